@@ -1,0 +1,124 @@
+// What a host (desktop, headless, the test phone) uses to run the platform: backends chosen at
+// start, drive mapping, the program registry, the event loop on the real or the virtual clock,
+// key input, and a look at what the phone shows. Programs never include this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fw::host {
+
+// ---- Backends -----------------------------------------------------------------------------
+
+// Where frames go: the desktop window, or nowhere (headless). Called on the loop thread.
+struct ScreenOutput {
+  virtual ~ScreenOutput() = default;
+  // rgba: width * height * 4 bytes, row by row, opacity 255.
+  virtual void Present(const std::uint8_t* rgba, int width, int height) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void Raise() {}
+};
+
+// Where the real loop waits: the desktop host polls its window here, the headless host sleeps.
+// Wait returns when `deadline` (a steady-clock time in microseconds) has passed or Wake was
+// called from another thread. It may deliver key input through fw::host::KeyDown/KeyUp.
+struct EventSource {
+  virtual ~EventSource() = default;
+  virtual void Wait(std::int64_t deadlineMicros) = 0;
+  virtual void Wake() = 0;
+};
+
+void SetScreenOutput(std::unique_ptr<ScreenOutput> output);  // nullptr: headless
+void SetEventSource(std::unique_ptr<EventSource> source);    // nullptr: plain sleeping
+
+// ---- Start and reset ------------------------------------------------------------------------
+
+// Brings the whole platform back to its start state: no processes, GUIs, timers, hooks, drives,
+// popups or players; the virtual clock at 0. Tests call it between cases.
+void Reset();
+void UseVirtualClock();  // time moves only through Advance()
+void UseRealClock();
+bool VirtualClock();
+void SetScreenSize(int width, int height);
+// Audio: the device through SDL2, or a null sink paced by the clock. UseDeviceAudio returns false
+// (and the null sink is used) when no device can be opened.
+bool UseDeviceAudio();
+void UseNullAudio();
+
+// ---- Drives -----------------------------------------------------------------------------------
+
+void MapDrive(int drive, const std::string& hostFolder);
+void UnmapDrives();
+std::string DriveFolder(int drive);  // empty when unmapped
+// The host path of a phone path, or empty when the path is refused (unmapped drive, "..", ...).
+std::string HostPath(const char* phonePath);
+// The phone path of a host path inside a mapped drive, or empty.
+std::string PhonePath(const std::string& hostPath);
+
+// ---- Programs -------------------------------------------------------------------------------
+
+using ProgramMain = int (*)(const char* programPath, const char* parameter);
+// A program runs when a path whose file name is `fileName` is executed (ExecuteFile) or when the
+// host starts it. `onUnload` runs when the program's image is released.
+void RegisterProgram(const std::string& fileName, const std::string& title, ProgramMain main,
+                     std::function<void()> onUnload = {});
+// Starts a registered program by its file name with a parameter (copied, kept alive while the
+// program runs). Returns false when no such program is registered.
+bool StartProgram(const std::string& fileName, const char* parameter);
+bool ProgramRunning(const std::string& fileName);
+int RunningProgramCount();
+
+// ---- The loop ---------------------------------------------------------------------------------
+
+// Delivers posted messages, GUI events, deferred calls and due timers until nothing is left to
+// do at the current time. Never moves the virtual clock.
+void RunUntilIdle();
+// Virtual clock: lets `ticks` pass, firing every timer in order at its own time.
+void Advance(std::uint64_t ticks);
+// Real clock: runs until no program is left or Quit() is called; sleeps between events.
+void RunLoop();
+void Quit();
+bool QuitRequested();
+
+// ---- Keys ---------------------------------------------------------------------------------------
+
+// One press (403) and, while held, one long press (405) about 0.6 s later; KeyUp releases (404).
+// Events go through the key hooks first, then to the top GUI.
+void KeyDown(int key);
+void KeyUp(int key);
+void ShowIdleScreen();  // the host's Home key
+// The desktop window was closed: the firmware closes the first program's screens, as when the
+// phone closes the player's screen (message 152 follows).
+void WindowClosed();
+
+// ---- What the phone shows ------------------------------------------------------------------
+
+// The current screen as RGBA (width * height * 4), drawn fresh.
+std::vector<std::uint8_t> Snapshot(int* width, int* height);
+bool SaveScreenPng(const std::string& hostFile);
+// "menu", "dialog", "question", "idle", a GUI's own kind, or "other".
+std::string TopKind();
+int TopGuiIdForState();
+std::vector<std::string> PopupHistory();  // UTF-8, oldest first
+std::string NowPlaying();                 // the last text sent to "Grantee", UTF-8
+std::string ProcessName(int id);          // UTF-8
+
+// ---- Other hosts on the same data root ------------------------------------------------------
+
+// Opens the control socket for this data root (private to the user). False when another host
+// already serves it.
+bool StartControlSocket(const std::string& dataRoot);
+void StopControlSocket();
+// Sends one remote command ("toggle", "stop", "next", "prev", "status") to the host of that
+// data root; the reply text comes back. False when no host serves the root.
+bool SendRemoteCommand(const std::string& dataRoot, const std::string& command,
+                       std::string* reply);
+// The host answers "status" with this.
+void SetStatusProvider(std::function<std::string()> provider);
+
+}  // namespace fw::host

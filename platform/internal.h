@@ -1,0 +1,47 @@
+// What the platform's own modules (kernel, gfx, ui, media, hosts) offer each other. Programs never
+// include this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace fw::internal {
+
+// ---- Kernel -------------------------------------------------------------------------------------
+
+// Runs fn on the loop thread at the given tick (of the clock in force). Returns an id for
+// CancelAt. Used for the platform's own timing: long presses, popup expiry, media events.
+std::uint64_t CallAt(std::uint64_t tick, std::function<void()> fn);
+void CancelAt(std::uint64_t id);
+// Posts a message from any thread (audio threads) and wakes the loop.
+void PostFromAnyThread(int process, int msg, std::uint32_t submess, std::intptr_t data);
+// Runs fn on the loop thread soon; callable from any thread.
+void RunOnLoop(std::function<void()> fn);
+// Each module registers how to bring itself back to its start state; host::Reset runs them.
+void AddResetHook(std::function<void()> hook);
+// Called once after every full redraw of the top GUI, to draw popups and other overlays.
+void SetOverlayPainter(std::function<void()> painter);
+
+// The platform's configuration editor for ".bcfg" files (ExecuteFile opens it). Returns 1 when
+// it opened.
+int OpenConfigEditor(const char* phonePath);
+
+// ---- Drawing target -------------------------------------------------------------------------------
+
+// The framebuffer: RGBA, width * height * 4, opacity always 255. gfx draws into it; the kernel
+// presents it after a redraw.
+std::uint8_t* Framebuffer();
+int FramebufferWidth();
+int FramebufferHeight();
+void ResizeFramebuffer(int width, int height);
+void ClearFramebuffer();
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+// The host path of a phone path, or empty when refused (same as host::HostPath).
+std::string ResolvePath(const char* phonePath);
+
+}  // namespace fw::internal

@@ -1,0 +1,464 @@
+// The firmware stand-in: the one API that both programs (the player and the skin editor) call.
+//
+// Everything here behaves as the phone's firmware does for its programs: 8-bit paths on numbered
+// drives, 16-bit wide texts with a fixed capacity, processes with message queues, one-shot timers
+// at 216 ticks a second, key events and hooks, full-screen GUIs, popups, menus, dialogs, drawing on
+// a small RGBA screen and a media player. Programs, GUI methods, timer callbacks, key hooks and
+// deferred calls all run on one event-loop thread, one at a time, so programs need no locks.
+//
+// What the hosts use to run this layer (backends, the loop, drive mapping) is in host_api.h.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace fw {
+
+// ---------------------------------------------------------------------------------------------
+// Memory and 8-bit texts
+// ---------------------------------------------------------------------------------------------
+
+inline void* MemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+inline void MemFree(void* p) { std::free(p); }
+inline void MemZero(void* p, std::size_t size) { std::memset(p, 0, size); }
+inline void MemCopy(void* dst, const void* src, std::size_t size) { std::memmove(dst, src, size); }
+using FreeFunction = void (*)(void*);
+using AllocFunction = void* (*)(std::size_t);
+// The firmware's allocation and free routines as function values. The free routine also unloads a
+// program when it is handed that program's image (see ProgramImage).
+AllocFunction MemAllocAddress();
+FreeFunction MemFreeAddress();
+
+inline std::size_t StrLen(const char* s) { return std::strlen(s); }
+inline char* StrCpy(char* dst, const char* src) { return std::strcpy(dst, src); }
+inline char* StrNCpy(char* dst, const char* src, std::size_t n) { return std::strncpy(dst, src, n); }
+inline char* StrCat(char* dst, const char* src) { return std::strcat(dst, src); }
+inline int StrCmp(const char* a, const char* b) { return std::strcmp(a, b); }
+inline const char* StrRChr(const char* s, int c) { return std::strrchr(s, c); }
+inline char* StrRChr(char* s, int c) { return std::strrchr(s, c); }
+
+// printf into a buffer of `size` bytes; never writes past it, always terminates. Returns the
+// length written.
+int FormatText(char* dst, std::size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// ---------------------------------------------------------------------------------------------
+// WideString: UTF-16 text with a capacity in characters fixed at creation. Writes beyond the
+// capacity are cut, never overflow.
+// ---------------------------------------------------------------------------------------------
+
+struct WideString {
+  std::u16string text;  // never longer than capacity
+  std::uint16_t capacity = 0;
+};
+
+WideString* WideAlloc(int capacity);
+void WideFree(WideString* ws);
+void WideCopy(WideString* dst, const WideString* src);
+int WideLength(const WideString* ws);
+// Formats into ws (replacing its text). Conversions: "%t" 8-bit text (phone code page), "%s"
+// 8-bit text, "%w" WideString*, "%i"/"%d"/"%u" integers with optional zero-pad and width
+// ("%02i"), "%c" a character, "%%".
+void WideFormat(WideString* ws, const char* format, ...);
+void WideFormatV(WideString* ws, const char* format, std::va_list args);
+// Phone code page (Windows-1251) 8-bit text into ws, at most maxChars characters.
+void TextToWide(WideString* ws, const char* text, int maxChars);
+// ws into 8-bit text (Windows-1251; characters outside it become '?'), at most size - 1 bytes and
+// always terminated. Returns the length.
+int WideToText(char* dst, std::size_t size, const WideString* ws);
+// UTF-8 into ws, at most maxChars characters. Invalid sequences become U+FFFD; never reads past
+// the terminating zero.
+void Utf8ToWide(WideString* ws, const char* utf8, int maxChars);
+// ws into UTF-8, at most size - 1 bytes (whole characters only), always terminated. Returns the
+// length. Utf8Length tells the size a buffer needs (without the terminator).
+int WideToUtf8(char* dst, std::size_t size, const WideString* ws);
+int Utf8Length(const WideString* ws);
+
+// Conversions for the platform and hosts.
+std::string Cp1251ToUtf8(const std::string& text);
+std::string Utf8ToCp1251(const std::string& text);
+std::u16string Utf8ToUtf16(const std::string& text);
+std::string Utf16ToUtf8(const std::u16string& text);
+bool IsValidUtf8(const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Files. A path is a drive digit, a colon and backslash-separated names ("0:\Sounds\a.mp3"). Each
+// drive maps to one host folder; an unmapped drive does not exist. Paths never leave their
+// drive's folder. An 8-bit path that is valid UTF-8 is taken as UTF-8, else as Windows-1251.
+// ---------------------------------------------------------------------------------------------
+
+enum : std::uint32_t {
+  A_ReadOnly = 0x0000,
+  A_WriteOnly = 0x0001,
+  A_ReadWrite = 0x0002,
+  A_Append = 0x0008,
+  A_Create = 0x0100,
+  A_Truncate = 0x0200,
+  A_Exclusive = 0x0400,
+  A_BIN = 0x8000,
+};
+enum : std::uint32_t { P_WRITE = 0x0080, P_READ = 0x0100 };
+enum : int { S_SET = 0, S_CUR = 1, S_END = 2 };
+
+int FileOpen(const char* path, std::uint32_t flags, std::uint32_t permission);  // handle or -1
+int FileRead(int handle, void* buffer, int length);         // count, or -1
+int FileWrite(int handle, const void* buffer, int length);  // count, or -1
+int FileSeek(int handle, int offset, int origin);           // new position, or -1
+int FileClose(int handle);
+int FileStat(const char* path);     // size, or -1 when missing
+int IsDirectory(const char* path);  // 1 for a folder (a trailing backslash is allowed)
+int MakeFolder(const char* path);   // 1 on success or when it exists
+int FileDelete(const char* path);   // 1 on success
+
+// Folder enumeration by wildcard mask ("0:\Sounds\*"). Names come back in UTF-8.
+struct DirEntry {
+  char name[256] = {};  // the entry's name, without its folder
+  int isFolder = 0;
+  int handle = -1;  // the enumeration, owned by the platform
+};
+int FindFirst(DirEntry* entry, const char* mask);  // 1 when an entry was found
+int FindNext(DirEntry* entry);
+void FindClose(DirEntry* entry);
+
+// Runs a program, or opens a file with its program: a registered program's marker file starts
+// that program in this host with the 8-bit parameter (the pointer itself is handed over); a
+// ".bcfg" file opens the configuration editor. Returns 1 when something was started, else 0.
+int ExecuteFile(const WideString* path, int zero, const char* parameter);
+
+// ---------------------------------------------------------------------------------------------
+// Processes and messages
+// ---------------------------------------------------------------------------------------------
+
+constexpr int MMI_PROCESS_ID = 0x4209;  // the interface process: message 1010 goes to everyone
+constexpr int MSG_IPC = 1010;
+constexpr int MSG_RECONFIGURE = 1009;
+constexpr int MSG_GUI_DESTROYED = 152;
+constexpr int MSG_PLAYER = 372;
+constexpr int MSG_IDLE_TICK = 3000;  // posted to every process after each idle-screen redraw
+
+struct Message {
+  std::int16_t msg = 0;
+  std::uint32_t submess = 0;
+  std::intptr_t data = 0;  // a value or a pointer, by message
+};
+
+// The inter-process record of message 1010: receivers get a pointer to the sender's record and
+// may write into its data.
+struct IpcRecord {
+  const char* receiver = nullptr;
+  const char* sender = nullptr;
+  std::intptr_t data = 0;
+};
+
+struct ProcessRecord;
+struct ProcessDescriptor {
+  int (*onMessage)(ProcessRecord* process, Message* message) = nullptr;
+  void (*onCreate)(ProcessRecord* process) = nullptr;
+  void (*onClose)(ProcessRecord* process) = nullptr;
+  WideString* name = nullptr;  // the task-list name; the program may change it at any time
+};
+
+struct ProcessRecord {
+  int id = 0;
+  std::int32_t state = 0;  // a handler writing -3 ends the process
+  std::int32_t unused = 0;
+  int guiId = 0;  // the process's main GUI
+  const ProcessDescriptor* descriptor = nullptr;
+};
+
+int CreateProcess(const ProcessDescriptor* descriptor);  // runs onCreate; returns the id
+void CloseProcess(int id);                                 // the close handler then runs
+int CurrentProcessId();
+ProcessRecord* FindProcess(int id);  // nullptr when no such process
+void SendMessage(int process, int msg, std::uint32_t submess, std::intptr_t data);
+// Runs fn once every message already posted has been delivered to every process.
+void RunDeferred(void (*fn)());
+void LockScheduler();
+void UnlockScheduler();
+
+// The firmware's process root: the idle screen's process is named here.
+struct ProcessRoot_t {
+  int reserved = 0;
+  int idleProcessId = 0;
+};
+ProcessRoot_t* ProcessRoot();
+
+// ---------------------------------------------------------------------------------------------
+// Clock and timers: 216 ticks make one second.
+// ---------------------------------------------------------------------------------------------
+
+constexpr int TICKS_PER_SECOND = 216;
+
+struct Timer {
+  std::uint32_t id = 0;  // 0: never armed; the kernel keeps the rest
+};
+void StartTimer(Timer* timer, int ticks, void (*callback)());  // re-arming replaces
+void StopTimer(Timer* timer);
+int IsTimerRunning(const Timer* timer);
+std::uint64_t CurrentTicks();
+
+struct TDate {
+  std::uint32_t year = 0;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+};
+struct TTime {
+  std::uint8_t hour = 0;
+  std::uint8_t min = 0;
+  std::uint8_t sec = 0;
+  std::uint32_t millisec = 0;
+};
+void GetDateTime(TDate* date, TTime* time);
+
+// ---------------------------------------------------------------------------------------------
+// Keys. Events: press 403, release 404, long press 405 (one per hold, about 0.6 s in).
+// ---------------------------------------------------------------------------------------------
+
+constexpr int KEY_DOWN = 403;
+constexpr int KEY_UP = 404;
+constexpr int LONG_PRESS = 405;
+
+enum KeyCode : int {
+  LEFT_SOFT = 1,
+  RIGHT_SOFT = 4,
+  VOL_UP_BUTTON = 20,
+  VOL_DOWN_BUTTON = 21,
+  GREEN_BUTTON = 11,
+  RED_BUTTON = 12,
+  ENTER_BUTTON = 26,
+  PLAY_BUTTON = 39,
+  UP_BUTTON = 59,
+  DOWN_BUTTON = 60,
+  LEFT_BUTTON = 61,
+  RIGHT_BUTTON = 62,
+  KEY_STAR = 42,
+  KEY_HASH = 35,
+  KEY_0 = 48,
+};
+
+using KeyHook = int (*)(int key, int kind);  // 2: consumed
+void AddKeyHook(KeyHook hook);
+void RemoveKeyHook(KeyHook hook);
+void KeypadLock();
+void KeypadUnlock();
+
+// ---------------------------------------------------------------------------------------------
+// Screen and GUIs
+// ---------------------------------------------------------------------------------------------
+
+struct Rect {
+  std::int16_t x = 0, y = 0, x2 = 0, y2 = 0;
+};
+void SetRect(Rect* rect, int x1, int y1, int x2, int y2);
+int ScreenWidth();
+int ScreenHeight();
+int HeaderHeight();
+int SoftkeysHeight();
+
+struct GuiMessage {
+  std::int16_t kind = 0;  // 403, 404, 405, or a soft-key command for menus and dialogs
+  std::int32_t key = 0;
+};
+
+struct Gui;
+struct GuiMethods {
+  void (*redraw)(Gui* gui) = nullptr;
+  void (*create)(Gui* gui) = nullptr;
+  void (*close)(Gui* gui) = nullptr;
+  void (*focus)(Gui* gui) = nullptr;
+  void (*unfocus)(Gui* gui) = nullptr;
+  int (*key)(Gui* gui, GuiMessage* message) = nullptr;  // 1 closes the GUI
+  void* none = nullptr;
+  void (*destroy)(void* data, FreeFunction freeFn) = nullptr;  // releases the record
+  int (*method8)() = nullptr;
+  int (*method9)() = nullptr;
+  void* end = nullptr;
+};
+
+// A GUI record: the program allocates it (MemAlloc, zeroed) and hands it to CreateGui; from then
+// on the firmware owns it and releases it through methods->destroy(record, freeFn).
+struct Gui {
+  Rect* canvas = nullptr;
+  const GuiMethods* methods = nullptr;
+  FreeFunction freeFn = nullptr;
+  std::int32_t flag2 = 0;     // the firmware's value 2
+  std::uint8_t state = 0;     // kept by the program's methods: 0 closed, 1 created, 2 focused
+  const char* kind = nullptr; // what the state document calls it ("filemanager", "editor", ...)
+  int id = 0;                 // set by CreateGui
+  int process = 0;            // set by CreateGui: the process that owns it
+  void* itemData = nullptr;   // the platform's own screens keep their data here
+};
+
+int CreateGui(Gui* gui);  // pushed on top with the focus; returns its id
+void CloseGui(int id);
+int IsGuiOnTop(int id);
+Gui* TopGui();
+int TopGuiId();
+void* GuiItemData(Gui* gui, int index);
+void RequestRedraw();  // redraws the top GUI once, soon (coalesced)
+void RedrawScreen();   // redraws at once
+void DisableIdleTimer();
+
+// ---------------------------------------------------------------------------------------------
+// Drawing (during a redraw). Colours are four bytes: red, green, blue, opacity 0..100. A null
+// colour draws nothing. Images are PNG files named by path, decoded once and cached.
+// ---------------------------------------------------------------------------------------------
+
+using Colour = const std::uint8_t*;
+
+void DrawImage(int x, int y, const char* path);
+int ImageWidth(const char* path);   // 0 when missing
+int ImageHeight(const char* path);  // 0 when missing
+constexpr int TEXT_ALIGNRIGHT = 4;
+constexpr int TEXT_ALIGNMIDDLE = 2;
+void DrawText(const WideString* text, int x1, int y1, int x2, int y2, int font, int flags,
+              Colour pen, Colour brush);
+void DrawScrollText(const WideString* text, int x1, int y1, int x2, int y2, int xOffset, int font,
+                    int flags, Colour pen, Colour brush);
+int TextWidth(const WideString* text, int font);
+int FontHeight(int font);
+void DrawFrame(int x1, int y1, int x2, int y2, int cornerX, int cornerY, int flags, Colour pen,
+               Colour brush);
+void DrawLine(int x1, int y1, int x2, int y2, int style, Colour colour);
+Colour PaletteColour(int index);
+
+// ---------------------------------------------------------------------------------------------
+// Popups, questions, menus, text dialogs and the idle screen
+// ---------------------------------------------------------------------------------------------
+
+// An overlay over the top screen for about two seconds; takes no keys; several queue.
+void ShowMessage(int kind, const char* text);
+void MessageBox(int kind, const char* text);
+// A GUI with yes on the left soft key and no on the right; callback(0) for yes, (1) for no.
+int AskYesNo(int kind, const char* text, void (*callback)(int answer));
+// Closes the menu or dialog whose handler is running (or the top one outside a handler).
+void CloseTopDialog(int how);
+
+struct SoftKey {
+  std::int16_t command = 0;
+  std::int16_t zero = 0;
+  const char* text = nullptr;  // nullptr with a picture
+  std::uint32_t picture = 0;
+};
+struct SoftKeysTable {
+  const SoftKey* keys = nullptr;
+  int count = 0;
+};
+struct MenuHeader {
+  Rect rect;
+  const char* icon = nullptr;
+  const char* title = nullptr;  // 8-bit
+  std::int32_t last = 0x7FFF;
+};
+
+struct MenuDescriptor {
+  int flags = 0;
+  int (*keyHook)(void* menu, GuiMessage* message) = nullptr;  // commands 24, 1, 61
+  void (*eventHook)(void* menu, int event) = nullptr;         // event 10 on focus
+  void* unused = nullptr;
+  const SoftKey* softkeys = nullptr;
+  const SoftKeysTable* softkeysTable = nullptr;
+  int style = 0;
+  void (*itemHandler)(void* menu, int row) = nullptr;
+  void* items = nullptr;
+  void* procs = nullptr;
+  int count = 0;
+};
+constexpr int MENU_CMD_LEFT = 24;
+constexpr int MENU_CMD_RIGHT = 1;
+constexpr int MENU_CMD_CENTRE = 61;
+constexpr int GUI_EVENT_FOCUS = 10;
+constexpr int GUI_EVENT_CLOSE = 3;
+
+int CreateMenu(int style, int zero, const MenuDescriptor* descriptor, const MenuHeader* header,
+               int firstRow, int rowCount, void* a, void* b);
+void* MenuAllocItem(void* menu);
+WideString* MenuAllocText(void* menu, int length);
+void MenuSetItemText(void* menu, void* item, WideString* text, int row);
+// An icon is an image path, or a built-in symbol from SymbolPicture.
+void MenuSetItemIcons(void* menu, void* item, const char* icon);
+const char* SymbolPicture(int code);  // 0xE10B checked box, 0xE10C empty box
+int MenuCurrentItem(void* menu);
+
+struct DialogControl {
+  int kind = 0;  // 0 plain, 1 label, 3 value
+  int flags = 0;
+  WideString* text = nullptr;
+  int maxLength = 0;
+};
+struct TextDialogDescriptor {
+  int style = 0;
+  int (*onKey)(void* dialog, GuiMessage* message) = nullptr;  // -1 closes
+  void (*eventHook)(void* dialog, int event) = nullptr;       // 10 focus, 3 close (once)
+  void (*locret)() = nullptr;
+  const SoftKey* softkeys = nullptr;
+  const SoftKeysTable* softkeysTable = nullptr;
+  Rect rect;
+  int values[6] = {};
+};
+void* DialogQueueCreate(AllocFunction alloc, FreeFunction freeFn);
+void DialogControlPrepare(DialogControl* control);
+void DialogControlConstruct(DialogControl* control, int kind, int flags, const WideString* text,
+                            int maxLength);
+void DialogQueueAdd(void* queue, DialogControl* control, AllocFunction alloc);
+int TextDialogCreate(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue,
+                     int a, int b);
+
+// The idle screen's GUI item 2 holds its canvas.
+struct IdleItem {
+  std::int32_t reserved[5] = {};
+  void* canvas = nullptr;
+};
+void DrawCanvasRegion(void* canvas, int x1, int y1, int x2, int y2, int flag);
+
+// ---------------------------------------------------------------------------------------------
+// Media player. Events arrive at the given process as message `msg` with the event code in the
+// submessage's low 16 bits and the handle in its high 16 bits: 4 sound started, 7 ended (also
+// when the file cannot be decoded).
+// ---------------------------------------------------------------------------------------------
+
+constexpr int PLAYER_EVENT_STARTED = 4;
+constexpr int PLAYER_EVENT_ENDED = 7;
+
+struct PlayOptions {
+  std::uint16_t flag = 0;
+  std::uint8_t pad[14] = {};
+  std::uint32_t value16 = 0;
+  std::uint32_t value20 = 0;
+  std::uint8_t pad2[8] = {};
+};
+std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,
+                      int zero, int process, int msg, const PlayOptions* options);
+void PlayerSetVolume(int handle, int volume);  // 0..15
+void PlayerPause(int handle);
+void PlayerResume(int handle);
+void PlayerStop(int handle);
+void PlayerSetPosition(int handle, int milliseconds);  // plays on from there, also from pause
+
+struct MediaInfoRecord {
+  std::uint16_t kind = 0;
+  const WideString* path = nullptr;
+  std::int32_t duration = 0;  // milliseconds, filled in
+};
+void MediaInfo(MediaInfoRecord* info);
+// The current stream's bytes: format 2 3GP, 4 MID, 8 WAV, 10 MP3; rate 4 22 kHz, 5 32 kHz,
+// 7 44.1 kHz, 8 48 kHz; channels 0 mono, 1 stereo.
+const std::uint8_t* PlayerFormatAddress();
+const std::uint8_t* PlayerSampleRateAddress();
+const std::uint8_t* PlayerChannelsAddress();
+int IsPlaybackBlocked();       // 0 here
+int IsSkipOnMissingAllowed();  // 1 here
+
+// ---------------------------------------------------------------------------------------------
+// Programs
+// ---------------------------------------------------------------------------------------------
+
+// A token for the running program's own loaded image, valid while its main runs. Handing it to
+// the free function of MemFreeAddress unloads the program.
+void* ProgramImage();
+
+}  // namespace fw

@@ -1,0 +1,364 @@
+// The player's shared names: the state of every part of the program and the operations that the
+// parts call across folders. Each part keeps its state in one struct instance with default member
+// initialisers, so ResetPlayerState() brings the whole program back to its start state in one
+// step. The members keep the names that the rest of the program and its documentation use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "player/core/config.h"
+
+namespace player {
+
+using fw::Timer;
+using fw::WideString;
+
+constexpr int PLAYLIST_COUNT = 5;
+constexpr int PLAYLIST_MAX_LINES = 511;
+constexpr int LANG_COUNT = 39;
+constexpr const char* VERSION = "1.0.1.3";
+
+// =================================================================================================
+// core/: start-up and shutdown
+// =================================================================================================
+struct StartupState {
+  std::uint32_t MAINCSM_ID = 0;
+  std::uint32_t MAINGUI_ID = 0;
+  std::uint8_t Quit_Required = 0;
+  char sfname[256] = {};
+  fw::Rect Canvas;
+  void* ELF_BEGIN = nullptr;  // the program's own image, released last
+  bool running = false;       // between main and the release of the image
+};
+extern StartupState startup;
+
+int main(const char* exename, const char* parameter);
+void maincsm_oncreate(fw::ProcessRecord* process);
+void maincsm_onclose(fw::ProcessRecord* process);
+void ElfKiller();
+void UpdateCSMname(const WideString* name);
+void QuitCallbackProc(int answer);
+void DoExit();
+void MemoryFree();
+void kill_data(void* data, fw::FreeFunction freeFn);
+extern WideString maincsm_name;  // the process name ("Cadenzo - track.mp3")
+
+// =================================================================================================
+// core/: language pack
+// =================================================================================================
+struct LangState {
+  const char* lgpData[LANG_COUNT] = {};
+  std::int32_t lgpLoaded = 0;
+};
+extern LangState lang;
+inline const char* lgp(int n) { return lang.lgpData[n]; }
+
+void lgpInitLangPack();
+void lgpFreeLangPack();
+void InitLangPack();
+
+// =================================================================================================
+// core/: process messages and inter-process protocol
+// =================================================================================================
+struct IpcState {
+  fw::IpcRecord gipc;
+  char ipc_my_name[32] = "Cadenzo";
+  Timer offtm;
+  std::uint32_t AutoExitCounter = 0;
+};
+extern IpcState ipc;
+constexpr const char* ipc_xtask_name = "XTask";
+constexpr const char* ipc_grantee_name = "Grantee";
+constexpr const char* ipc_control_name = "Control";
+
+int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message);
+void CheckDoubleRun();
+void ToDevelop();
+void SendNULL();
+void AutoExit();
+// Sends the track's name (zero-terminated UTF-8) to "Grantee"; the text stays valid until the
+// next announcement.
+void SendGrantee(const char* utf8);
+
+// =================================================================================================
+// playlist/: the store, playlist files, editing
+// =================================================================================================
+struct QueuedLine {
+  std::uint16_t playlist = 0;
+  std::uint16_t line = 0;  // 0: nothing queued
+};
+struct StoreState {
+  WideString* playlist_lines[PLAYLIST_COUNT][PLAYLIST_MAX_LINES + 1] = {};
+  std::int32_t TC[PLAYLIST_COUNT] = {};
+  std::int32_t CurrentTrack[PLAYLIST_COUNT] = {};
+  std::int32_t PlayedTrack[PLAYLIST_COUNT] = {};
+  std::int32_t ready[PLAYLIST_COUNT] = {};
+  std::int32_t CurrentPL = 0;
+  std::int32_t PlayedPL = 0;
+  QueuedLine NextPlayedTrack;
+};
+extern StoreState store;
+
+int PastLine(const WideString* line, int setCursor);  // 1 added, 0 refused (full)
+int LoadPlaylist(const char* path);
+void LoadingPlaylist(const char* path);
+void CleanPlaylist();
+void FreePlaylist();
+void LoadPlaylists(const char* folder);
+void LoadDefPlaylist();
+void SavePlaylist(const char* base);
+void SavePL();
+void NextPL();
+void PrevPL();
+void CTtoFirst();
+void PTtoFirst();
+WideString* GetCurrentTrack();
+WideString* GetPlayedTrack();
+void fix(char* path);
+void FullpathToFilename(const WideString* path, WideString* name);
+void FullpathToFile(const WideString* path, WideString* name);
+
+void DeleteLine();
+void MoveLineUp();
+void MoveLineDown();
+void MoveLineRight();
+void MoveLineLeft();
+void CopyLine(const WideString* text);
+
+// =================================================================================================
+// playback/: tracks, sequencing, volume and winding
+// =================================================================================================
+struct PlaybackState {
+  std::int16_t phandle = -1;
+  std::uint16_t PlayingStatus = 0;  // 0 stopped, 1 paused, 2 playing
+  std::int32_t ln = 0;
+  std::int32_t tm = 0;
+  std::uint16_t sttmr = 0;
+  Timer mytmr;
+  char announced[256] = {};  // the last text sent to "Grantee"
+};
+extern PlaybackState playback;
+
+void PlayMP3File(const WideString* track);
+void TogglePlayback();
+void StopAllPlayback();
+void PlayTrackUnderC();
+void EXT_REDRAW();
+void StopTMR(int reset);
+int findmp3length(const char* path);
+int GetPlayingStatus();
+int GetVolLevel();
+void SetPlayingStatus(int status);
+void SetPHandle(int handle);
+// Acts on one media-player event (message 372's submessage).
+void OnPlayerEvent(std::uint32_t submess);
+
+struct SequenceState {
+  std::uint16_t playmode = 0;
+};
+extern SequenceState sequence;
+
+void NextTrackX();
+void NextTrack();
+void RandTrack();
+void RepeatTrack();
+void PreviousTrack();
+void SetNextPlayed();
+void PlaySetTrack();
+int random(int n);
+
+struct VolumeState {
+  std::uint16_t SoundVolume = 0;
+  std::uint16_t SVforToggle = 0;
+  std::int32_t IsRewind = 0;
+  std::int16_t ModeRew = 0;
+  std::int32_t mlsc = 0;
+  std::int32_t StopCount = 0;
+  Timer tmr_rew;
+};
+extern VolumeState volume;
+
+void VolumeUp();
+void VolumeDown();
+void ToggleVolume();
+void StartRewindToEnd();
+void StartRewindToBegin();
+void StartRewind();
+void DoRewinded();
+void StopRewind();
+
+// =================================================================================================
+// screen/: skin files, images, main screen, playlist view, cursor and animations
+// =================================================================================================
+struct SkinState {
+  std::uint16_t coord[31] = {};
+  std::uint8_t COLOR[48] = {};
+};
+extern SkinState skin;
+inline fw::Colour SkinColour(int n) { return &skin.COLOR[4 * n]; }
+
+void load_skin(const char* path);
+// Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh").
+void LoadSkinFiles();
+
+struct ImagesState {
+  std::uint16_t Npng = 0;
+  std::uint16_t pngloadcomp = 0;
+  char path[256] = {};  // the loader's own path buffer
+};
+extern ImagesState images;
+
+void LoadPng();
+
+extern const fw::GuiMethods gui_methods;
+void OnRedraw(fw::Gui* gui);
+void onCreate(fw::Gui* gui);
+void onClose(fw::Gui* gui);
+void onFocus(fw::Gui* gui);
+void onUnfocus(fw::Gui* gui);
+int method8();
+int method9();
+
+struct ViewState {
+  std::uint16_t ShowNamesNoConst = 0;
+  std::int32_t scroll_disp = 0;
+  std::int32_t max_scroll_disp = 0;
+  Timer tmr_scroll;
+};
+extern ViewState view;
+
+// lines: 1-based line objects of the list; cursors, played, counts: one per list (played and
+// marks may be null); marks: one per line.
+void PL_Redraw(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
+               const std::int32_t* marks, const std::int32_t* counts, int list, int playedList);
+void BandRoll(int cursor, int count);
+void DisableScroll();
+void scroll_timer_proc();
+
+struct AnimationState {
+  std::int16_t v = 0, v1 = 0, v2 = 0;
+  std::int16_t i = 0;
+  std::int16_t n = 0;
+  std::int16_t d = 0;
+  std::int16_t p = 0, p1 = 0, p3 = 0;
+  std::int16_t ModeMove = 0;
+  std::int16_t imove = 0;
+  std::int16_t PL_move_L[6] = {};
+  std::int16_t op = 0;
+  std::int16_t s = 0;
+  std::int16_t SpeedMove = 0;
+  std::int16_t stop = 1;
+  Timer tmr_displacement;
+  Timer tmr_cursor_move;
+  Timer tmr_pl_move;
+  Timer tmr_opan;
+};
+extern AnimationState anim;
+
+void CTDown();
+void CTUp();
+void CTDownSix();
+void CTUpSix();
+void CTDownSpeed();
+void CTUpSpeed();
+void CTSpeed();
+void Disable_CTSpeed();
+void PL();
+void Disable_PL();
+void MovePL();
+void PL_mp();
+void Disable_PL_mp();
+void OpenAnim();
+void Disable_OpenAnim();
+void Disable_An(int scroll, int rewind, int open, int plSwitch, int cursor, int fast);
+
+// =================================================================================================
+// input/: key map and key dispatch
+// =================================================================================================
+constexpr int KEY_COUNT = 23;
+constexpr int ACTION_COUNT = 25;
+using KeyAction = void (*)();
+struct KeyName {
+  std::int32_t code;
+  const char* name;
+};
+struct KeyProc {
+  const char* name;
+  KeyAction proc;
+};
+extern const KeyName keynames[KEY_COUNT];
+extern const KeyProc keyprocs[ACTION_COUNT];
+
+struct KeymapState {
+  KeyAction procmap[KEY_COUNT] = {};  // filled with the defaults by ResetKeymap
+};
+extern KeymapState keymap;
+
+void LoadKeys();
+int EnumIni(int unused, const char* path, void (*perLine)(char* name, char* value));
+void KeysProc(char* name, char* value);
+char* strtolower(const char* src, char* dst, int size);
+void DoKey(int key);
+void DoErrKey();
+
+struct UiFlags {
+  std::uint16_t KeyLock = 0;
+  std::uint16_t EditPL = 0;
+  std::uint16_t move = 0;
+  std::uint16_t copy = 0;
+  std::uint16_t mode = 0;
+  std::uint16_t Stat_keypressed = 0;
+  std::uint16_t Mode_keypressed = 0;
+  std::uint16_t N_keypressed = 0;
+  std::uint16_t P_keypressed = 0;
+};
+extern UiFlags ui;
+
+int OnKey(fw::Gui* gui, fw::GuiMessage* message);
+int my_keyhook(int key, int kind);
+void NextTrackDown();
+void PrevTrackDown();
+void SwitchPlayModeDown();
+
+// =================================================================================================
+// dialogs/: menus, track information, file manager
+// =================================================================================================
+void MM_Show();
+void Disp_Sets_Menu();
+void initMainMenuLangPack();
+void initSetsMenuLangPack();
+void patch_header(fw::MenuHeader* header);
+void patch_input(fw::TextDialogDescriptor* descriptor);
+
+void ShowID3();
+void initItemInfoLangPack();
+
+struct FileManagerState {
+  WideString* Files[256] = {};
+  std::int32_t MarkLines[256] = {};
+  std::int32_t TCFM = 0;
+  std::int32_t CurFile = 1;
+  char nowpath[128] = {};
+  std::uint16_t FM_o = 0;
+};
+extern FileManagerState fm;
+
+void ShowFM();
+void FreeMemFM();
+
+// =================================================================================================
+// Reset of the whole program (tests, and a second start in the same host)
+// =================================================================================================
+// Every part's state back to its start values; the configuration back to its defaults; the key
+// map back to its defaults. Frees what the state owns.
+void ResetPlayerState();
+// Each folder offers the reset of its own parts.
+void ResetCoreState();
+void ResetPlaylistState();
+void ResetPlaybackState();
+void ResetScreenState();
+void ResetInputState();
+void ResetDialogState();
+
+}  // namespace player
