@@ -24,6 +24,14 @@ void RunOnLoop(std::function<void()> fn);
 void AddResetHook(std::function<void()> hook);
 // Called once after every full redraw of the top GUI, to draw popups and other overlays.
 void SetOverlayPainter(std::function<void()> painter);
+// Called after every redraw, once the frame has been presented (start-up measurements).
+void SetFrameObserver(std::function<void()> observer);
+// Runs one remote-control command ("toggle", "stop", "next", "prev", "status") in this host as
+// the control socket does, and gives the reply ("ok", the status text, or "error: ...").
+std::string ControlCommand(const std::string& command);
+// Makes this host a second host on a data root whose first host serves the control socket:
+// inter-process messages (1010) then also travel to that host. Empty: no longer.
+void ForwardIpcTo(const std::string& dataRoot);
 
 // The platform's configuration editor for ".bcfg" files (ExecuteFile opens it). Returns 1 when
 // it opened.

@@ -334,6 +334,29 @@ void patch_input(fw::TextDialogDescriptor* descriptor);
 void ShowID3();
 void initItemInfoLangPack();
 
+// An ID3v1 tag as read from the last 128 bytes of a file. Text fields are copied unchanged and are
+// not terminated: a field's text ends at its first zero byte or at the end of the field.
+struct ID3v1Tag {
+  char marker[3];
+  char title[30];
+  char artist[30];
+  char album[30];
+  char year[4];
+  char comment[30];  // 28 bytes filled in an ID3v1.1 tag
+  std::int32_t track;  // 0 unless ID3v1.1
+  std::int32_t genre;  // 0..255
+  std::int32_t v11;    // 1 for an ID3v1.1 tag
+  std::int32_t valid;  // 1 when the "TAG" marker was found
+};
+constexpr int ID3_GENRE_COUNT = 148;
+extern const char* const id3_genres[ID3_GENRE_COUNT];
+// Fills the tag of the file `path`; returns its valid flag. Without a tag, "No Tags!" is shown
+// while SHOW_POPUP is on.
+int ReadID3v1(const WideString* path, ID3v1Tag* tag);
+// A tag field as zero-terminated text: at most `fieldSize` bytes, ending at the field's first zero
+// byte. dst must hold fieldSize + 1 bytes; returns the length.
+int ID3FieldText(char* dst, const char* field, int fieldSize);
+
 struct FileManagerState {
   WideString* Files[256] = {};
   std::int32_t MarkLines[256] = {};

@@ -15,7 +15,6 @@ __attribute__((weak)) void QuitCallbackProc(int answer) {}
 __attribute__((weak)) void DoExit() {}
 __attribute__((weak)) void MemoryFree() {}
 __attribute__((weak)) void kill_data(void* data, fw::FreeFunction freeFn) {}
-__attribute__((weak)) WideString maincsm_name;
 __attribute__((weak)) LangState lang;
 __attribute__((weak)) void lgpInitLangPack() {}
 __attribute__((weak)) void lgpFreeLangPack() {}

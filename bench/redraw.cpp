@@ -1,0 +1,103 @@
+// One full redraw of the player screen at 132 x 176 with the default skin, the marquee of a long
+// cursor line running and a track playing: with a full playlist of 511 lines and with 6 lines.
+// The redraw converts only the six visible lines, so both figures should be about the same.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/host_api.h"
+#include "player/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Bench {
+  fs::path root;
+  fw::Gui* gui = nullptr;
+};
+Bench bench;
+
+void SetUpPhone(int lines) {
+  fw::host::Reset();
+  fw::host::UseVirtualClock();
+  fw::host::SetScreenSize(132, 176);
+  player::ResetConfig();
+  player::ResetScreenState();
+
+  bench.root = fs::temp_directory_path() / ("cadenzo_bench_redraw_" + std::to_string(::getpid()));
+  fs::remove_all(bench.root);
+  fs::path img = bench.root / "0" / "img";
+  fs::create_directories(img);
+  for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
+    fs::copy_file(entry.path(), img / entry.path().filename());
+  }
+  fw::host::MapDrive(0, (bench.root / "0").string());
+  fw::StrCpy(player::PIC_DIR, "0:\\img\\");
+  player::LoadSkinFiles();
+  player::LoadPng();
+  fw::host::RunUntilIdle();
+
+  player::StoreState& store = player::store;
+  for (int n = 1; n <= lines; ++n) {
+    fw::WideString* line = fw::WideAlloc(256);
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  n == lines / 2 ? "0:\\Music\\A rather long folder name\\%03d - A track whose "
+                                   "name is far too long for the screen.mp3"
+                                 : "0:\\Music\\Album\\%03d - Track.mp3",
+                  n);
+    fw::TextToWide(line, text, 255);
+    store.playlist_lines[0][n] = line;
+  }
+  store.TC[0] = lines;
+  store.CurrentTrack[0] = lines / 2;
+  store.PlayedTrack[0] = lines / 2;
+  store.CurrentPL = 0;
+  store.PlayedPL = 0;
+  player::view.ShowNamesNoConst = 1;
+  player::playback.PlayingStatus = 2;
+  player::playback.tm = 75;
+  player::playback.ln = 241;
+  player::volume.SoundVolume = 9;
+
+  bench.gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
+  fw::MemZero(bench.gui, sizeof(fw::Gui));
+  fw::Rect* canvas = &player::startup.Canvas;
+  fw::SetRect(canvas, 0, 0, 131, 175);
+  bench.gui->canvas = canvas;
+  bench.gui->methods = &player::gui_methods;
+  bench.gui->freeFn = fw::MemFreeAddress();
+  player::startup.MAINGUI_ID = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
+  fw::host::RunUntilIdle();
+  // Let the marquee start moving.
+  fw::host::Advance(432 + 27 * 3);
+}
+
+void TearDownPhone() {
+  player::ResetScreenState();
+  fw::host::Reset();
+  for (int n = 1; n <= player::PLAYLIST_MAX_LINES; ++n) {
+    fw::WideFree(player::store.playlist_lines[0][n]);
+    player::store.playlist_lines[0][n] = nullptr;
+  }
+  fs::remove_all(bench.root);
+}
+
+void BM_PlayerRedraw(benchmark::State& state) {
+  SetUpPhone(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    player::OnRedraw(bench.gui);
+    benchmark::ClobberMemory();
+  }
+  state.counters["marquee_offset"] = player::view.scroll_disp;
+  TearDownPhone();
+}
+BENCHMARK(BM_PlayerRedraw)->Arg(511)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

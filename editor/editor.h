@@ -1,0 +1,88 @@
+// The skin editor's own names: its globals, grouped per concern in struct instances with their
+// start values, and the operations its files offer each other. The editor shares the platform
+// layer with the player and nothing else; it carries its own reader and writer of the skin files.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace editor {
+
+constexpr int SLOT_COUNT = 45;
+constexpr int COLOUR_COUNT = 12;
+constexpr int COORD_LIMIT = 172;  // largest value typed into a slot
+constexpr int VISUAL_MAX_X = 132;
+constexpr int VISUAL_MAX_Y = 176;
+constexpr int REPEAT_TICKS = 100;
+
+// ---- Program: start, process, screen, end -------------------------------------------------------
+struct ProgramState {
+  char SKIN[256] = {};
+  char PIC_DIR[256] = {};
+  std::uint8_t Quit_Required = 0;
+  std::uint32_t MAINCSM_ID = 0;
+  std::uint32_t MAINGUI_ID = 0;
+  fw::Rect Canvas;
+  fw::Timer timer;
+  void* ELF_BEGIN = nullptr;  // the program's own image, released by ElfKiller
+};
+extern ProgramState program;
+
+void maincsm_oncreate(fw::ProcessRecord* process);
+int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message);
+void maincsm_onclose(fw::ProcessRecord* process);
+void QuitCallbackProc(int answer);
+void ElfKiller();
+void kill_data(void* data, fw::FreeFunction freeFn);
+void AskExit();
+void ShowAbout();
+extern const fw::GuiMethods gui_methods;
+
+// ---- Skin file
+// ------------------------------------------------------------------------------------
+struct SkinState {
+  std::int32_t coord[SLOT_COUNT] = {};
+  std::uint8_t COLOR[49] = {};  // 12 colours, then the spare byte
+  std::int32_t data2 = 1;       // 1 coordinate file, 0 colour file
+  std::int32_t memory = 49;
+  std::int32_t memoryc = 52;
+  std::uint8_t head[52] = {};  // the bytes as read, so that unused bytes are written back unchanged
+};
+extern SkinState skin;
+extern const char* const coordname[SLOT_COUNT];
+extern const char* const colorname[COLOUR_COUNT];
+extern const std::uint8_t colors[4][4];
+
+void load_skin(const char* path);
+void save_skin(const char* path);
+
+// ---- Screen: pages, selection, editing
+// --------------------------------------------------------------
+struct PageState {
+  std::uint16_t editmode = 0;  // 0 "Professional mode", 1 "Visual mode", 2 colour page
+  std::uint16_t i = 0;
+  std::uint16_t j = 0;
+  std::uint16_t imax = SLOT_COUNT - 1;
+  std::uint16_t imaxc = COLOUR_COUNT - 1;
+  std::uint16_t k = 12;
+  std::uint16_t c = 0;
+  std::uint16_t Nrgb = 48;
+  std::uint16_t v = 0;
+  std::uint8_t iColor[4] = {};
+  std::uint16_t stop = 0;
+  std::int32_t number[3 * SLOT_COUNT] = {};  // ones at n, tens at 45 + n, hundreds at 90 + n
+};
+extern PageState page;
+
+void OnRedraw(fw::Gui* gui);
+int OnKey(fw::Gui* gui, fw::GuiMessage* message);
+void WriteNmb();
+void input();
+void WriteCoord();
+void Set_iColor();
+void Set_Color();
+void PP();
+void MM();
+
+}  // namespace editor

@@ -1,0 +1,383 @@
+// The editor's screen: three pages switched in a cycle by "*". "Professional mode" lists the 45
+// coordinate slots and takes a value as its last three typed digits (at most 172); "Visual mode"
+// previews the player's layout and moves nine elements with the navigation keys (x within 0..132,
+// y within 0..176, the "_y+" companion cleared); the colour page edits the 12 colours through a
+// four-channel buffer that reaches the table only on enter or green. Held left or right keys on
+// the colour page step the channel by 2 every 100 ticks until released. The layout is drawn at
+// fixed positions for a screen 132 pixels wide.
+#include "editor/editor.h"
+
+namespace editor {
+
+PageState page;
+
+namespace {
+
+constexpr int FONT = 7;
+constexpr int PAGE_ROWS = 5;  // rows listed below the selected one
+
+const std::uint8_t COLOR_CURSOR[4] = {255, 255, 255, 100};
+const std::uint8_t COLOR_TEXT[4] = {0, 255, 0, 100};
+const std::uint8_t COLOR_TEXT1[4] = {0, 255, 255, 100};
+const std::uint8_t COLOR_TEXT2[4] = {255, 0, 0, 100};
+
+int Slot(int n) {
+  return skin.coord[n];
+}
+// The y of an element: its "_y" slot plus its "_y+" slot.
+int SlotY(int n) {
+  return skin.coord[n] + skin.coord[n + 1];
+}
+
+void Text(fw::WideString* ws, int x1, int y1, int x2, int y2) {
+  fw::DrawText(ws, x1, y1, x2, y2, FONT, 0, COLOR_TEXT1, nullptr);
+}
+
+void Fill(int x1, int y1, int x2, int y2, fw::Colour brush) {
+  fw::DrawFrame(x1, y1, x2, y2, 0, 0, 0, nullptr, brush);
+}
+
+void Image(int x, int y, const char* name) {
+  char path[512];
+  fw::FormatText(path, sizeof(path), "%s%s", program.PIC_DIR, name);
+  fw::DrawImage(x, y, path);
+}
+
+void DrawProfessional(fw::WideString* ws, int h) {
+  fw::WideFormat(ws, "%t", "Professional mode");
+  Text(ws, 17, 10, 115, 10 + h);
+  Fill(2, 50, 128, 50 + h, COLOR_CURSOR);
+  int i = page.i;
+  fw::WideFormat(ws, "%s %i%i%i", coordname[i], page.number[2 * SLOT_COUNT + i],
+                 page.number[SLOT_COUNT + i], page.number[i]);
+  Text(ws, 4, 50, 128, 50 + h);
+  for (int n = 1; n <= PAGE_ROWS; ++n) {
+    page.j = static_cast<std::uint16_t>((i + n) % SLOT_COUNT);
+    fw::WideFormat(ws, "%s %i", coordname[page.j], skin.coord[page.j]);
+    Text(ws, 4, 50 + 15 * n, 128, 50 + 15 * n + h);
+  }
+}
+
+void DrawVisual(fw::WideString* ws, int h) {
+  Fill(Slot(0), Slot(1) + Slot(2), Slot(0) + Slot(5) - 1, Slot(3) + Slot(4), COLOR_TEXT1);
+  Fill(Slot(6), Slot(1) + Slot(2), Slot(6) + Slot(7) - 1, Slot(1) + Slot(2) + 4, COLOR_CURSOR);
+  Image(Slot(12), SlotY(13), "volume.png");
+  Image(Slot(15), SlotY(16), "play.png");
+  fw::WideFormat(ws, "%t", "Visual mode");
+  Text(ws, Slot(18), SlotY(19), VISUAL_MAX_X, SlotY(19) + h);
+  fw::WideFormat(ws, "%t", "00:00");
+  Text(ws, Slot(33), SlotY(34), VISUAL_MAX_X, SlotY(34) + h);
+  fw::WideFormat(ws, "%t", "59:59");
+  Text(ws, Slot(36), SlotY(37), VISUAL_MAX_X, SlotY(37) + h);
+  fw::DrawFrame(Slot(39), SlotY(40), Slot(42), SlotY(43), 2, 2, 0, COLOR_CURSOR, COLOR_TEXT);
+  fw::DrawFrame(Slot(39), SlotY(40), Slot(42) - Slot(39), SlotY(43), 2, 2, 0, COLOR_TEXT1,
+                COLOR_TEXT2);
+  Image(Slot(21), SlotY(22), "playall.png");
+  Image(Slot(24), SlotY(25), "keylock.png");
+  Image(Slot(27), SlotY(28), "next.png");
+  Image(Slot(30), SlotY(31), "prev.png");
+  int x = Slot(page.k);
+  int y = SlotY(page.k + 1);
+  Fill(x - 3, y - 1, x + 1, y - 1, COLOR_CURSOR);
+  Fill(x - 1, y - 3, x - 1, y + 1, COLOR_CURSOR);
+}
+
+void DrawColours(fw::WideString* ws, int h) {
+  Fill(11 + 22 * page.v, 19, 33 + 22 * page.v, 41, COLOR_TEXT1);
+  for (int n = 0; n < 4; ++n) Fill(12 + 22 * n, 20, 32 + 22 * n, 40, colors[n]);
+  Fill(100, 20, 120, 40, page.iColor);
+  Fill(2, 50, 128, 50 + h, COLOR_CURSOR);
+  for (int n = 0; n < 4; ++n) {
+    fw::WideFormat(ws, "%i", static_cast<int>(page.iColor[n]));
+    Text(ws, 13 + 22 * n, 8, 128, 8 + h);
+  }
+  fw::WideFormat(ws, "%t", colorname[page.i % COLOUR_COUNT]);
+  Text(ws, 4, 50, 128, 50 + h);
+  for (int n = 1; n <= PAGE_ROWS; ++n) {
+    page.j = static_cast<std::uint16_t>((page.i + n) % COLOUR_COUNT);
+    fw::WideFormat(ws, "%t", colorname[page.j]);
+    Text(ws, 4, 50 + 15 * n, 128, 50 + 15 * n + h);
+  }
+}
+
+// The channel limit: 255 for red, green and blue, 100 for opacity.
+int ChannelMax(int channel) {
+  return channel == 3 ? 100 : 255;
+}
+
+void ChannelDown() {
+  std::uint8_t& value = page.iColor[page.v];
+  value = value == 0 ? static_cast<std::uint8_t>(ChannelMax(page.v)) : value - 1;
+}
+
+void ChannelUp() {
+  std::uint8_t& value = page.iColor[page.v];
+  value = value >= ChannelMax(page.v) ? 0 : value + 1;
+}
+
+void SelectColour(int index) {
+  page.i = static_cast<std::uint16_t>(index);
+  page.c = static_cast<std::uint16_t>(4 * index);
+  Set_iColor();
+}
+
+// The element's y: the "_y" slot alone, its "_y+" companion cleared by every vertical move.
+void MoveY(int kind, int step, int limit) {
+  std::int32_t& y = skin.coord[page.k + 1];
+  if (kind == fw::KEY_DOWN) {
+    if (step < 0 && y >= 1) y -= 1;
+    if (step > 0 && y < limit) y += 1;
+  } else {
+    y += 5 * step;
+    if (y < 0) y = 0;
+    if (y > limit) y = limit;
+  }
+  skin.coord[page.k + 2] = 0;
+}
+
+void MoveX(int kind, int step, int limit) {
+  std::int32_t& x = skin.coord[page.k];
+  if (kind == fw::KEY_DOWN) {
+    if (step < 0 && x >= 1) x -= 1;
+    if (step > 0 && x < limit) x += 1;
+  } else {
+    x += 5 * step;
+    if (x < 0) x = 0;
+    if (x > limit) x = limit;
+  }
+}
+
+// Answers 1 when the event belongs to the page (a redraw follows), 0 when it is not taken.
+int KeyProfessional(const fw::GuiMessage* message) {
+  if (message->kind != fw::KEY_DOWN) return 0;
+  int key = message->key;
+  switch (key) {
+    case fw::RIGHT_SOFT:
+      AskExit();
+      break;
+    case fw::LEFT_SOFT:
+      ShowAbout();
+      break;
+    case fw::GREEN_BUTTON:
+      WriteCoord();
+      save_skin(program.SKIN);
+      break;
+    case fw::ENTER_BUTTON:
+      WriteCoord();
+      break;
+    case fw::UP_BUTTON:
+      page.i = page.i == 0 ? page.imax : page.i - 1;
+      WriteNmb();
+      break;
+    case fw::DOWN_BUTTON:
+      page.i = page.i >= page.imax ? 0 : page.i + 1;
+      WriteNmb();
+      break;
+    case fw::KEY_STAR:
+      page.i = 0;
+      page.editmode = 1;
+      break;
+    default:
+      if (key >= fw::KEY_0 && key <= fw::KEY_0 + 9) {
+        input();
+        page.number[page.i] = key - fw::KEY_0;
+      }
+      break;
+  }
+  return 1;
+}
+
+int KeyVisual(const fw::GuiMessage* message) {
+  int kind = message->kind;
+  if (kind == fw::KEY_UP) return 0;
+  bool press = kind == fw::KEY_DOWN;
+  bool move = press || kind == fw::LONG_PRESS;
+  switch (message->key) {
+    case fw::RIGHT_SOFT:
+      if (press) AskExit();
+      break;
+    case fw::LEFT_SOFT:
+      if (press) ShowAbout();
+      break;
+    case fw::GREEN_BUTTON:
+      if (press) save_skin(program.SKIN);
+      break;
+    case fw::UP_BUTTON:
+      if (move) MoveY(kind, -1, VISUAL_MAX_Y);
+      break;
+    case fw::DOWN_BUTTON:
+      if (move) MoveY(kind, 1, VISUAL_MAX_Y);
+      break;
+    case fw::LEFT_BUTTON:
+      if (move) MoveX(kind, -1, VISUAL_MAX_X);
+      break;
+    case fw::RIGHT_BUTTON:
+      if (move) MoveX(kind, 1, VISUAL_MAX_X);
+      break;
+    case fw::KEY_STAR:
+      if (press) {
+        page.editmode = 2;
+        SelectColour(0);
+      }
+      break;
+    case fw::KEY_HASH:
+      if (press) page.k = page.k >= 36 ? 12 : page.k + 3;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int KeyColours(const fw::GuiMessage* message) {
+  int kind = message->kind;
+  bool press = kind == fw::KEY_DOWN;
+  switch (message->key) {
+    case fw::RIGHT_SOFT:
+      if (press) AskExit();
+      break;
+    case fw::LEFT_SOFT:
+      if (press) ShowAbout();
+      break;
+    case fw::GREEN_BUTTON:
+      if (press) {
+        Set_Color();
+        save_skin(program.SKIN);
+      }
+      break;
+    case fw::ENTER_BUTTON:
+      if (press) Set_Color();
+      break;
+    case fw::UP_BUTTON:
+      if (press) SelectColour(page.i == 0 ? page.imaxc : page.i - 1);
+      break;
+    case fw::DOWN_BUTTON:
+      if (press) SelectColour(page.i >= page.imaxc ? 0 : page.i + 1);
+      break;
+    case fw::LEFT_BUTTON:
+      if (press) ChannelDown();
+      if (kind == fw::LONG_PRESS) {
+        page.stop = 0;
+        MM();
+      }
+      if (kind == fw::KEY_UP) page.stop = 1;
+      break;
+    case fw::RIGHT_BUTTON:
+      if (press) ChannelUp();
+      if (kind == fw::LONG_PRESS) {
+        page.stop = 0;
+        PP();
+      }
+      if (kind == fw::KEY_UP) page.stop = 1;
+      break;
+    case fw::KEY_STAR:
+      if (press) {
+        page.i = 0;
+        page.c = 0;
+        page.editmode = 0;
+      }
+      break;
+    case fw::KEY_HASH:
+      if (press) page.v = page.v >= 3 ? 0 : page.v + 1;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void WriteNmb() {
+  int i = page.i;
+  int value = skin.coord[i];
+  page.number[2 * SLOT_COUNT + i] = value / 100;
+  page.number[SLOT_COUNT + i] = (value % 100) / 10;
+  page.number[i] = value % 10;
+}
+
+void input() {
+  int i = page.i;
+  page.number[2 * SLOT_COUNT + i] = page.number[SLOT_COUNT + i];
+  page.number[SLOT_COUNT + i] = page.number[i];
+}
+
+void WriteCoord() {
+  int i = page.i;
+  int value =
+      100 * page.number[2 * SLOT_COUNT + i] + 10 * page.number[SLOT_COUNT + i] + page.number[i];
+  skin.coord[i] = value > COORD_LIMIT ? COORD_LIMIT : value;
+}
+
+void Set_iColor() {
+  int c = (page.c / 4 % COLOUR_COUNT) * 4;
+  fw::MemCopy(page.iColor, skin.COLOR + c, 4);
+}
+
+void Set_Color() {
+  int c = (page.c / 4 % COLOUR_COUNT) * 4;
+  fw::MemCopy(skin.COLOR + c, page.iColor, 4);
+}
+
+void PP() {
+  if (page.stop != 0) {
+    fw::StopTimer(&program.timer);
+    return;
+  }
+  std::uint8_t& value = page.iColor[page.v];
+  int next = value + 2;
+  value = static_cast<std::uint8_t>(next < ChannelMax(page.v) + 1 ? next : 0);
+  fw::RequestRedraw();
+  fw::StartTimer(&program.timer, REPEAT_TICKS, PP);
+}
+
+void MM() {
+  if (page.stop != 0) {
+    fw::StopTimer(&program.timer);
+    return;
+  }
+  std::uint8_t& value = page.iColor[page.v];
+  value = value >= 4 ? static_cast<std::uint8_t>(value - 2)
+                     : static_cast<std::uint8_t>(ChannelMax(page.v));
+  fw::RequestRedraw();
+  fw::StartTimer(&program.timer, REPEAT_TICKS, MM);
+}
+
+void OnRedraw(fw::Gui*) {
+  if (fw::IsGuiOnTop(static_cast<int>(program.MAINGUI_ID)) == 0) return;
+  Image(0, 0, "background.png");
+  int h = fw::FontHeight(FONT);
+  fw::WideString* ws = fw::WideAlloc(128);
+  switch (page.editmode) {
+    case 0:
+      DrawProfessional(ws, h);
+      break;
+    case 1:
+      DrawVisual(ws, h);
+      break;
+    default:
+      DrawColours(ws, h);
+      break;
+  }
+  fw::WideFree(ws);
+}
+
+int OnKey(fw::Gui*, fw::GuiMessage* message) {
+  if (program.Quit_Required != 0) return 1;
+  int taken = 0;
+  switch (page.editmode) {
+    case 0:
+      taken = KeyProfessional(message);
+      break;
+    case 1:
+      taken = KeyVisual(message);
+      break;
+    default:
+      taken = KeyColours(message);
+      break;
+  }
+  if (taken != 0) fw::RequestRedraw();
+  return 0;
+}
+
+}  // namespace editor

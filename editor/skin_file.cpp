@@ -1,0 +1,99 @@
+// The editor's reader and writer of the two skin files. Both files share a three-byte head whose
+// byte 2 tells them apart: 1 a coordinate file (45 one-byte slots from offset 3), anything else a
+// colour file (12 colours of four bytes from offset 3, then a spare byte at 51). The reader takes
+// 52 bytes whatever the kind; the writer overwrites the first 52 bytes in place, leaves any
+// longer tail alone, and never creates a file.
+#include "editor/editor.h"
+
+namespace editor {
+
+SkinState skin;
+
+const char* const coordname[SLOT_COUNT] = {
+    "Band Roll_x",      "Band Roll 1_y",    "Band Roll 1_y+",    "Band Roll 2_y", "Band Roll 2_y+",
+    "Band Roll width",  "Band Roll cur_x",  "Band Roll cur w",   "Interval",      "Playlist_x",
+    "Playlist_y",       "Playlist_y+",      "Volume_x",          "Volume_y",      "Volume_y+",
+    "Status_x",         "Status_y",         "Status_y+",         "Number_x",      "Number_y",
+    "Number_y+",        "Playmode_x",       "Playmode_y",        "Playmode_y+",   "KeyLock_x",
+    "KeyLock_y",        "KeyLock_y+",       "Next Track_x",      "Next Track_y",  "Next Track_y+",
+    "Previous Track_x", "Previous Track_y", "Previous Track_y+", "Past time_x",   "Past time_y",
+    "Past time_y+",     "Length_x",         "Length_y",          "Length_y+",     "Progress_x",
+    "Progress_y",       "Progress_y+",      "Progress_x2",       "Progress_y2",   "Progress_y2+",
+};
+
+const char* const colorname[COLOUR_COUNT] = {
+    "Colour text",        "Line colour",          "Colour background", "Colour background cur",
+    "Colour text cursor", "Colour text play",     "Colour bandroll",   "Colour bandroll cur",
+    "Colour prog bg",     "Colour prog bg frame", "Colour prog main",  "Colour prog main frame",
+};
+
+const std::uint8_t colors[4][4] = {
+    {255, 0, 0, 100},
+    {0, 255, 0, 100},
+    {0, 0, 255, 100},
+    {198, 170, 175, 50},
+};
+
+namespace {
+
+constexpr int HEAD = 3;
+constexpr int KIND_BYTE = 2;
+constexpr int COLOUR_BYTES = 49;  // 12 colours and the spare byte
+
+}  // namespace
+
+void load_skin(const char* path) {
+  if (fw::FileStat(path) < 0) {
+    fw::ShowMessage(1, "Can't find file!");
+    return;
+  }
+  int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
+  if (handle == -1) return;
+  // The kind is known only after reading, so the larger length is read.
+  skin.memory = skin.memoryc;
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.memory));
+  // A short file leaves the rest of the buffer zero.
+  fw::MemZero(buffer, skin.memory);
+  fw::FileRead(handle, buffer, skin.memory);
+  fw::MemCopy(skin.head, buffer, sizeof(skin.head));
+  if (buffer[KIND_BYTE] == 1) {
+    skin.data2 = 1;
+    for (int n = 0; n < SLOT_COUNT; ++n) skin.coord[n] = buffer[HEAD + n];
+  } else {
+    skin.data2 = 0;
+    page.editmode = 2;
+    fw::MemCopy(skin.COLOR, buffer + HEAD, COLOUR_BYTES);
+  }
+  fw::MemFree(buffer);
+  fw::FileClose(handle);
+}
+
+void save_skin(const char* path) {
+  // A colour file is always written whole: its colours and spare byte end at byte 51.
+  if (page.editmode == 2 || skin.data2 != 1) skin.memory = skin.memoryc;
+  if (fw::FileStat(path) < 0) {
+    fw::ShowMessage(1, "Can't find file!");
+    return;
+  }
+  int handle = fw::FileOpen(path, fw::A_ReadWrite | fw::A_BIN, fw::P_READ | fw::P_WRITE);
+  if (handle == -1) return;
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.memory));
+  // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
+  // written back as they were read.
+  fw::MemCopy(buffer, skin.head, static_cast<std::size_t>(skin.memory));
+  if (skin.data2 == 1) {
+    buffer[KIND_BYTE] = 1;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+      buffer[HEAD + n] = static_cast<std::uint8_t>(skin.coord[n]);
+  } else {
+    if (buffer[KIND_BYTE] == 1)
+      buffer[KIND_BYTE] = 0;  // a colour file must not read as coordinates
+    fw::MemCopy(buffer + HEAD, skin.COLOR, COLOUR_BYTES);
+  }
+  int written = fw::FileWrite(handle, buffer, skin.memory);
+  fw::MemFree(buffer);
+  fw::FileClose(handle);
+  if (written == skin.memory) fw::ShowMessage(1, "Cfg file is saved!");
+}
+
+}  // namespace editor

@@ -1,0 +1,273 @@
+// The desktop window: an SDL2 window that shows the phone's screen zoomed with nearest-neighbour
+// scaling, and the keyboard as the phone's keys.
+//
+// The window is both the platform's screen output (each presented frame is uploaded to a streaming
+// texture) and its event source: the loop waits inside SDL_WaitEventTimeout until its next
+// deadline or the next window event, so an idle player sleeps. Other threads wake the loop with an
+// SDL user event. Key presses become fw::host::KeyDown, releases KeyUp; SDL's own key repeats are
+// ignored, since the kernel makes the long press from the hold. A key's release always releases
+// the phone key its press gave, whatever the modifiers do in between.
+#include "host/desktop_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "platform/internal.h"
+
+namespace host {
+namespace {
+
+constexpr int kHomeKey = -1;  // not a phone key: shows the idle screen
+
+struct KeyBinding {
+  SDL_Keycode sym;
+  bool shift;  // only with Shift held
+  int phoneKey;
+};
+
+constexpr KeyBinding kBindings[] = {
+    {SDLK_F1, false, fw::LEFT_SOFT},
+    {SDLK_F2, false, fw::RIGHT_SOFT},
+    {SDLK_F3, false, fw::GREEN_BUTTON},
+    {SDLK_F4, false, fw::RED_BUTTON},
+    {SDLK_ESCAPE, false, fw::RED_BUTTON},
+    {SDLK_RETURN, false, fw::ENTER_BUTTON},
+    {SDLK_KP_ENTER, false, fw::ENTER_BUTTON},
+    {SDLK_UP, false, fw::UP_BUTTON},
+    {SDLK_DOWN, false, fw::DOWN_BUTTON},
+    {SDLK_LEFT, false, fw::LEFT_BUTTON},
+    {SDLK_RIGHT, false, fw::RIGHT_BUTTON},
+    // Shifted digits first: Shift+3 is '#', Shift+8 is '*' on most layouts.
+    {SDLK_3, true, fw::KEY_HASH},
+    {SDLK_8, true, fw::KEY_STAR},
+    {SDLK_HASH, false, fw::KEY_HASH},
+    {SDLK_KP_DIVIDE, false, fw::KEY_HASH},
+    {SDLK_KP_HASH, false, fw::KEY_HASH},
+    {SDLK_ASTERISK, false, fw::KEY_STAR},
+    {SDLK_KP_MULTIPLY, false, fw::KEY_STAR},
+    {SDLK_PLUS, false, fw::VOL_UP_BUTTON},
+    {SDLK_EQUALS, false, fw::VOL_UP_BUTTON},
+    {SDLK_KP_PLUS, false, fw::VOL_UP_BUTTON},
+    {SDLK_PAGEUP, false, fw::VOL_UP_BUTTON},
+    {SDLK_MINUS, false, fw::VOL_DOWN_BUTTON},
+    {SDLK_KP_MINUS, false, fw::VOL_DOWN_BUTTON},
+    {SDLK_PAGEDOWN, false, fw::VOL_DOWN_BUTTON},
+    {SDLK_SPACE, false, fw::PLAY_BUTTON},
+    {SDLK_HOME, false, kHomeKey},
+};
+
+// The phone key of a keyboard key, or 0 when it has none.
+int PhoneKey(SDL_Keycode sym, Uint16 mod) {
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  for (const KeyBinding& b : kBindings) {
+    if (b.sym == sym && (!b.shift || shift)) return b.phoneKey;
+  }
+  if (sym >= SDLK_0 && sym <= SDLK_9) return fw::KEY_0 + int(sym - SDLK_0);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return fw::KEY_0 + 1 + int(sym - SDLK_KP_1);
+  if (sym == SDLK_KP_0) return fw::KEY_0;
+  return 0;
+}
+
+std::int64_t SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  Uint32 wakeEvent = 0;
+  std::map<SDL_Scancode, int> held;  // keyboard key -> the phone key its press gave
+  bool hasFrame = false;
+
+  ~SdlWindow() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void Show() {
+    SDL_RenderClear(renderer);
+    if (texture != nullptr && hasFrame) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+
+  void Present(const std::uint8_t* rgba, int width, int height) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return;
+    if (texture == nullptr || width != textureWidth || height != textureHeight) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+      if (texture == nullptr) return;
+      textureWidth = width;
+      textureHeight = height;
+      SDL_RenderSetLogicalSize(renderer, width, height);
+    }
+    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    hasFrame = true;
+    Show();
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        fw::host::WindowClosed();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          fw::host::WindowClosed();
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          ReleaseAll();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Show();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat != 0 || held.count(e.key.keysym.scancode) != 0) break;
+        const int key = PhoneKey(e.key.keysym.sym, e.key.keysym.mod);
+        if (key == 0) break;
+        held[e.key.keysym.scancode] = key;
+        if (key == kHomeKey) {
+          fw::host::ShowIdleScreen();
+        } else {
+          fw::host::KeyDown(key);
+        }
+        break;
+      }
+      case SDL_KEYUP: {
+        auto it = held.find(e.key.keysym.scancode);
+        if (it == held.end()) break;
+        const int key = it->second;
+        held.erase(it);
+        if (key != kHomeKey) fw::host::KeyUp(key);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Waits for the deadline or an event; then handles every event that is waiting.
+  void Wait(std::int64_t deadlineMicros) {
+    const std::int64_t now = SteadyMicros();
+    int timeoutMs = 0;
+    if (deadlineMicros > now) {
+      const std::int64_t left = deadlineMicros - now;
+      timeoutMs = int(std::min<std::int64_t>(left / 1000 + 1, INT_MAX / 2));
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs) == 1) {
+      Handle(e);
+      while (SDL_PollEvent(&e) == 1) Handle(e);
+    }
+  }
+
+  void Wake() {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+  }
+
+  // A key released while the window had no focus never reaches us: release what is held.
+  void ReleaseAll() {
+    for (const auto& [scancode, key] : held) {
+      if (key != kHomeKey) fw::host::KeyUp(key);
+    }
+    held.clear();
+  }
+};
+
+// The window is shared by the two backends the platform holds; whichever is dropped last closes
+// it.
+class WindowOutput final : public fw::host::ScreenOutput {
+ public:
+  explicit WindowOutput(std::shared_ptr<SdlWindow> w) : w_(std::move(w)) {}
+  void Present(const std::uint8_t* rgba, int width, int height) override {
+    w_->Present(rgba, width, height);
+  }
+  void SetTitle(const std::string& title) override {
+    SDL_SetWindowTitle(w_->window, title.c_str());
+  }
+  void Raise() override {
+    SDL_ShowWindow(w_->window);
+    SDL_RaiseWindow(w_->window);
+  }
+
+ private:
+  std::shared_ptr<SdlWindow> w_;
+};
+
+class WindowEvents final : public fw::host::EventSource {
+ public:
+  explicit WindowEvents(std::shared_ptr<SdlWindow> w) : w_(std::move(w)) {}
+  void Wait(std::int64_t deadlineMicros) override { w_->Wait(deadlineMicros); }
+  void Wake() override { w_->Wake(); }
+
+ private:
+  std::shared_ptr<SdlWindow> w_;
+};
+
+}  // namespace
+
+bool OpenDesktopWindow(int scale) {
+  scale = std::clamp(scale, 1, 16);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+
+  auto w = std::make_shared<SdlWindow>();
+  const int width = fw::internal::FramebufferWidth(), height = fw::internal::FramebufferHeight();
+  w->window = SDL_CreateWindow("Cadenzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width * scale, height * scale, SDL_WINDOW_RESIZABLE);
+  if (w->window == nullptr) return false;
+  w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+  if (w->renderer == nullptr) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+  if (w->renderer == nullptr) return false;
+  SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+  SDL_RenderSetLogicalSize(w->renderer, width, height);
+  SDL_RenderSetIntegerScale(w->renderer, SDL_TRUE);
+  w->wakeEvent = SDL_RegisterEvents(1);
+  if (w->wakeEvent == Uint32(-1)) w->wakeEvent = SDL_USEREVENT;
+  SDL_StopTextInput();
+  SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+  SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+  SDL_EventState(SDL_MOUSEMOTION, SDL_DISABLE);
+  w->Show();
+
+  fw::host::SetScreenOutput(std::make_unique<WindowOutput>(w));
+  fw::host::SetEventSource(std::make_unique<WindowEvents>(w));
+  return true;
+}
+
+std::string KeyboardHelp() {
+  return "Keys:\n"
+         "  F1                    left soft key\n"
+         "  F2                    right soft key\n"
+         "  F3                    green key (call)\n"
+         "  F4, Escape            red key (end)\n"
+         "  Enter, keypad Enter   centre key\n"
+         "  arrows                navigation keys\n"
+         "  0-9, keypad 0-9       digit keys\n"
+         "  *, keypad *, Shift+8  star key\n"
+         "  #, keypad /, Shift+3  hash key\n"
+         "  +, =, PageUp          volume up\n"
+         "  -, PageDown           volume down\n"
+         "  Space                 play key\n"
+         "  Home                  idle screen (the player keeps running)\n";
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// What the three host programs (cadenzo, cadenzo-cfg-editor, cadenzo-remote) and the test phone
+// share: the data root and its first run, the program registry, the command line, key scripts
+// and the state document.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// ---- Data root ------------------------------------------------------------------------------
+
+// --root DIR, else $XDG_DATA_HOME/cadenzo, else ~/.local/share/cadenzo.
+std::string DefaultDataRoot();
+// Where the default skin, language packs, key map and demo tracks are: next to the executable
+// (../share/cadenzo/assets), else the source tree's assets folder. Empty when neither exists.
+std::string AssetsFolder();
+// Fills a drive-0 folder like the first run: the skin, language packs, key map, the editor's
+// marker file, the playlists and etc folders and the demo tracks. Never overwrites a file.
+void FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder);
+
+// ---- Programs ---------------------------------------------------------------------------------
+
+// Registers the player and the skin editor. `onPlayerUnload` runs when the player has ended.
+void RegisterPrograms(std::function<void()> onPlayerUnload = {});
+
+// ---- Command line -----------------------------------------------------------------------------
+
+struct Options {
+  std::string root;
+  std::vector<std::pair<int, std::string>> drives;
+  int width = 132;
+  int height = 176;
+  int scale = 3;
+  bool headless = false;
+  std::string script;
+  bool exitAfterFirstFrame = false;
+  double quitAfter = 0;  // seconds; 0: never
+  bool help = false;
+  std::string argument;  // PLAYLIST or the editor's PATH
+};
+// Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
+std::string UsageText(const char* program, const char* argumentName);
+
+// Runs a host program: `editorOnly` runs the skin editor alone on its PATH. Returns the exit
+// status.
+int RunHost(const Options& options, bool editorOnly);
+
+// Maps the drives of the data root (DIR/N when it exists; DIR/0 is created and filled on first
+// run) and the --drive folders.
+void MapDataRoot(const Options& options, const std::string& root);
+
+// A program argument: a phone path as it stands, or a host path inside a mapped drive turned into
+// its phone path. Empty when it is neither.
+std::string ProgramArgument(const std::string& argument);
+
+// ---- Key scripts and the state document -------------------------------------------------------
+
+// The key code of a script key name, 0 for "home", -1 when unknown.
+int ScriptKeyCode(const std::string& name);
+// Runs a key script on the virtual clock. Returns 0, or 2 after a bad line (the message, naming
+// the line, goes to `errors`).
+int RunScript(std::istream& script, std::ostream& errors);
+int RunScriptFile(const std::string& file, std::ostream& errors);
+
+// The state document (JSON, UTF-8) of the player and the platform.
+std::string StateDocument();
+// The "top" field: the main GUI is "player" ("splash" until the skin images are checked).
+std::string TopForState();
+
+}  // namespace host

@@ -1,0 +1,199 @@
+// The host programs' common run: options, data root, backends, the program, then the real loop
+// (or a key script on the virtual clock) until the program has ended.
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "editor/entry.h"
+#include "host/desktop_window.h"
+#include "host/host_app.h"
+#include "platform/host_api.h"
+#include "platform/internal.h"
+#include "player/entry.h"
+
+namespace host {
+
+namespace {
+
+bool ParseInt(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *value = std::stoi(text);
+  return *value >= low && *value <= high;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  std::size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), 32, 2048, width) &&
+         ParseInt(text.substr(x + 1), 32, 2048, height);
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
+  auto value = [&](std::size_t* i, std::string* out) {
+    if (*i + 1 >= args.size()) {
+      *error = "option " + args[*i] + " needs a value";
+      return false;
+    }
+    *out = args[++*i];
+    return true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+    } else if (a == "--root") {
+      if (!value(&i, &o->root)) return false;
+    } else if (a == "--drive") {
+      if (!value(&i, &v)) return false;
+      int drive = 0;
+      std::size_t eq = v.find('=');
+      if (eq == std::string::npos || !ParseInt(v.substr(0, eq), 0, 4, &drive) ||
+          eq + 1 >= v.size()) {
+        *error = "--drive takes N=DIR with N from 0 to 4";
+        return false;
+      }
+      o->drives.emplace_back(drive, v.substr(eq + 1));
+    } else if (a == "--screen") {
+      if (!value(&i, &v)) return false;
+      if (!ParseSize(v, &o->width, &o->height)) {
+        *error = "--screen takes WIDTHxHEIGHT, e.g. 132x176";
+        return false;
+      }
+    } else if (a == "--scale") {
+      if (!value(&i, &v)) return false;
+      if (!ParseInt(v, 1, 16, &o->scale)) {
+        *error = "--scale takes a whole number from 1 to 16";
+        return false;
+      }
+    } else if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--script") {
+      if (!value(&i, &o->script)) return false;
+      o->headless = true;
+    } else if (a == "--exit-after-first-frame") {
+      o->exitAfterFirstFrame = true;
+    } else if (a == "--quit-after") {
+      if (!value(&i, &v)) return false;
+      std::istringstream in(v);
+      std::string rest;
+      if (!(in >> o->quitAfter) || (in >> rest) || !std::isfinite(o->quitAfter) ||
+          o->quitAfter <= 0) {
+        *error = "--quit-after takes a number of seconds";
+        return false;
+      }
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      *error = "unknown option " + a;
+      return false;
+    } else if (o->argument.empty()) {
+      o->argument = a;
+    } else {
+      *error = "only one path may be given";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string UsageText(const char* program, const char* argumentName) {
+  std::ostringstream out;
+  out << "usage: " << program << " [OPTIONS] " << argumentName << "\n"
+      << "  --root DIR         data root; drive N is DIR/N (default $XDG_DATA_HOME/cadenzo)\n"
+      << "  --drive N=DIR      map drive N (0..4) to a folder; repeatable\n"
+      << "  --screen WxH       screen size (default 132x176)\n"
+      << "  --scale N          window zoom (default 3)\n"
+      << "  --headless         no window and no audio device\n"
+      << "  --script FILE      run a key script on the virtual clock, then exit\n"
+      << "  --exit-after-first-frame  exit once the first frame is shown\n"
+      << "  --quit-after SECONDS      exit after that many seconds\n"
+      << "  --help             this text\n";
+  return out.str();
+}
+
+int RunHost(const Options& options, bool editorOnly) {
+  fw::host::Reset();
+  std::string root = options.root.empty() ? DefaultDataRoot() : options.root;
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  fw::host::SetScreenSize(options.width, options.height);
+  MapDataRoot(options, root);
+
+  RegisterPrograms([editorOnly] {
+    if (!editorOnly) fw::host::Quit();
+  });
+  if (editorOnly) {
+    fw::host::RegisterProgram(editor::PROGRAM_FILE, "Cadenzo cfg editor", &editor::main,
+                              [] { fw::host::Quit(); });
+  }
+
+  std::string parameter;
+  if (!options.argument.empty()) {
+    parameter = ProgramArgument(options.argument);
+    if (parameter.empty()) {
+      std::cerr << "cadenzo: " << options.argument
+                << " is neither a phone path nor a path inside a mapped drive\n";
+      return 2;
+    }
+  } else if (editorOnly) {
+    std::cerr << UsageText("cadenzo-cfg-editor", "PATH");
+    return 2;
+  }
+
+  bool headless = options.headless || !options.script.empty();
+  if (!options.script.empty()) {
+    fw::host::UseVirtualClock();
+  } else {
+    fw::host::UseRealClock();
+  }
+  if (!headless && !OpenDesktopWindow(options.scale)) {
+    std::cerr << "cadenzo: no display is available; running headless\n";
+    headless = true;
+  }
+  if (headless || !fw::host::UseDeviceAudio()) fw::host::UseNullAudio();
+
+  if (!editorOnly) {
+    if (!fw::host::StartControlSocket(root)) {
+      // Another host serves this data root: inter-process messages go there too.
+      fw::internal::ForwardIpcTo(root);
+    }
+    fw::host::SetStatusProvider([] { return StateDocument(); });
+  }
+  if (options.exitAfterFirstFrame) {
+    fw::internal::SetFrameObserver([editorOnly] {
+      if (editorOnly) {
+        if (fw::TopGuiId() != 0) fw::host::Quit();
+        return;
+      }
+      player::PlayerSnapshot s = player::Snapshot();
+      if (s.running && s.mainGuiId != 0 &&
+          static_cast<std::uint32_t>(fw::TopGuiId()) == s.mainGuiId) {
+        fw::host::Quit();
+      }
+    });
+  }
+  if (options.quitAfter > 0) {
+    auto ticks = static_cast<std::uint64_t>(std::llround(options.quitAfter * fw::TICKS_PER_SECOND));
+    fw::internal::CallAt(fw::CurrentTicks() + ticks, [] { fw::host::Quit(); });
+  }
+
+  const char* program = editorOnly ? editor::PROGRAM_FILE : player::PROGRAM_FILE;
+  fw::host::StartProgram(program, parameter.empty() ? nullptr : parameter.c_str());
+
+  int status = 0;
+  if (!options.script.empty()) {
+    status = RunScriptFile(options.script, std::cerr);
+  } else if (!fw::host::QuitRequested()) {
+    fw::host::RunLoop();
+  }
+  fw::host::StopControlSocket();
+  fw::internal::SetFrameObserver({});
+  fw::host::SetScreenOutput(nullptr);
+  fw::host::SetEventSource(nullptr);
+  return status;
+}
+
+}  // namespace host

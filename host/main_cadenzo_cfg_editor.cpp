@@ -1,0 +1,31 @@
+// cadenzo-cfg-editor [OPTIONS] PATH: runs the skin editor alone on a skin file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/desktop_window.h"
+#include "host/host_app.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  host::Options options;
+  std::string error;
+  if (!host::ParseOptions(args, &options, &error)) {
+    std::cerr << "cadenzo-cfg-editor: " << error << "\n"
+              << host::UsageText("cadenzo-cfg-editor", "PATH");
+    return 2;
+  }
+  if (options.help) {
+    std::cout << host::UsageText("cadenzo-cfg-editor", "PATH")
+              << "PATH is the skin file (skin.cfg or colour.cfg) as a phone path or a file inside "
+                 "a mapped drive.\n\nKeys:\n"
+              << host::KeyboardHelp();
+    return 0;
+  }
+  if (options.argument.empty()) {
+    std::cerr << "cadenzo-cfg-editor: the skin file's PATH is missing\n"
+              << host::UsageText("cadenzo-cfg-editor", "PATH");
+    return 2;
+  }
+  return host::RunHost(options, true);
+}

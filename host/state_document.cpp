@@ -1,0 +1,97 @@
+// The state document: the player's state and what the platform shows, as one JSON object. Every
+// text is escaped and made valid UTF-8, so the document always parses.
+#include <cstdio>
+#include <string>
+
+#include "host/host_app.h"
+#include "platform/host_api.h"
+#include "player/entry.h"
+#include "player/player.h"
+
+namespace host {
+
+namespace {
+
+std::string Quote(const std::string& raw) {
+  std::string text = fw::IsValidUtf8(raw) ? raw : fw::Cp1251ToUtf8(raw);
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(const char* name, long long value) {
+  return "\"" + std::string(name) + "\": " + std::to_string(value);
+}
+
+}  // namespace
+
+std::string TopForState() {
+  player::PlayerSnapshot s = player::Snapshot();
+  int top = fw::host::TopGuiIdForState();
+  if (s.running && top != 0 && static_cast<std::uint32_t>(top) == s.mainGuiId) {
+    return s.splash ? "splash" : "player";
+  }
+  return fw::host::TopKind();
+}
+
+std::string StateDocument() {
+  player::PlayerSnapshot s = player::Snapshot();
+  std::string json = "{\n";
+  json += "  \"status\": " + Quote(s.status.empty() ? "stopped" : s.status) + ",\n";
+  json += "  " + Number("elapsed", s.elapsed) + ", " + Number("length", s.length) + ", " +
+          Number("volume", s.volume) + ", " + Number("playmode", s.playmode) + ",\n";
+  json += "  " + Number("current_playlist", s.currentPlaylist) + ", " +
+          Number("played_playlist", s.playedPlaylist) + ",\n";
+  json += "  \"next_played\": {" + Number("playlist", s.nextPlaylist) + ", " +
+          Number("line", s.nextLine) + "},\n";
+  json += "  \"playlists\": [";
+  for (int i = 0; i < 5; ++i) {
+    const player::PlaylistSnapshot& p = s.playlists[i];
+    json += i == 0 ? "\n    {\"lines\": [" : ",\n    {\"lines\": [";
+    for (std::size_t l = 0; l < p.lines.size(); ++l) {
+      json += (l == 0 ? "" : ", ") + Quote(p.lines[l]);
+    }
+    json += "], " + Number("cursor", p.cursor) + ", " + Number("played", p.played) + ", " +
+            Number("ready", p.ready) + "}";
+  }
+  json += "\n  ],\n";
+  json += "  " + Number("keylock", s.keylock) + ", " + Number("editpl", s.editpl) + ",\n";
+  json += "  \"top\": " + Quote(TopForState()) + ",\n";
+  std::string name;
+  if (s.running) name = fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID));
+  json += "  \"process_name\": " + Quote(name) + ",\n";
+  json += "  \"now_playing\": " + Quote(fw::host::NowPlaying()) + ",\n";
+  json += "  \"popups\": [";
+  std::vector<std::string> popups = fw::host::PopupHistory();
+  for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);
+  json += "]\n}\n";
+  return json;
+}
+
+}  // namespace host

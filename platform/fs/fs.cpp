@@ -1,0 +1,362 @@
+// Drives and files. A phone path is a drive digit, a colon and backslash-separated names; each
+// drive maps to one host folder and an unmapped drive does not exist. A path is resolved by
+// names, never by the host's own path rules: empty and "." names are skipped, and a ".." name,
+// a name with a slash or anything else that could leave the drive's folder makes the whole path
+// refused. An 8-bit path that is valid UTF-8 is taken as UTF-8, anything else as Windows-1251.
+// Like the phone's file system, a name that does not exist as written is looked up again without
+// regard to ASCII letter case.
+//
+// Open files and folder enumerations live in tables owned here; the reset hook closes them all.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "platform/internal.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int DRIVE_COUNT = 10;
+
+struct Enumeration {
+  std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+  std::size_t next = 0;
+};
+
+struct FileState {
+  std::string drives[DRIVE_COUNT];
+  std::map<int, int> files;  // handle -> host descriptor
+  int nextFile = 1;
+  std::map<int, Enumeration> finds;
+  int nextFind = 1;
+};
+FileState files;
+
+void CloseAll() {
+  for (auto& [handle, fd] : files.files) ::close(fd);
+  files.files.clear();
+  files.finds.clear();
+}
+
+const bool kRegistered = [] {
+  internal::AddResetHook([] {
+    CloseAll();
+    for (auto& d : files.drives) d.clear();
+    files.nextFile = 1;
+    files.nextFind = 1;
+  });
+  return true;
+}();
+
+std::string ToUtf8(const std::string& eightBit) {
+  return IsValidUtf8(eightBit) ? eightBit : Cp1251ToUtf8(eightBit);
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
+    if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& hostPath) {
+  struct stat st;
+  return ::lstat(hostPath.c_str(), &st) == 0;
+}
+
+// The entry of `folder` named `name`, exactly, else without regard to ASCII case, else `name`.
+std::string FindName(const std::string& folder, const std::string& name) {
+  if (Exists(folder + "/" + name)) return name;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return name;
+  std::string found = name;
+  while (dirent* e = ::readdir(dir)) {
+    if (SameIgnoringAsciiCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Splits a phone path into its drive and its names (UTF-8). False when the path is refused.
+bool SplitPath(const char* phonePath, int* drive, std::vector<std::string>* names) {
+  if (phonePath == nullptr) return false;
+  std::string path = ToUtf8(phonePath);
+  if (path.size() < 2 || path[0] < '0' || path[0] > '9' || path[1] != ':') return false;
+  *drive = path[0] - '0';
+  if (files.drives[*drive].empty()) return false;
+  std::size_t pos = 2;
+  while (pos <= path.size()) {
+    std::size_t end = path.find('\\', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty() || name == ".") continue;
+    // ".." and host separators would step outside the drive's own naming.
+    if (name == ".." || name.find('/') != std::string::npos) return false;
+    names->push_back(std::move(name));
+  }
+  return true;
+}
+
+int NewFile(int fd) {
+  int handle = files.nextFile++;
+  files.files[handle] = fd;
+  return handle;
+}
+
+int Descriptor(int handle) {
+  auto it = files.files.find(handle);
+  return it == files.files.end() ? -1 : it->second;
+}
+
+// '*' any run of characters, '?' one byte; letters compared without ASCII case.
+bool MatchMask(const char* mask, const char* name) {
+  if (*mask == 0) return *name == 0;
+  if (*mask == '*') {
+    for (const char* n = name;; ++n) {
+      if (MatchMask(mask + 1, n)) return true;
+      if (*n == 0) return false;
+    }
+  }
+  if (*name == 0) return false;
+  if (*mask != '?' && !SameIgnoringAsciiCase(std::string(1, *mask), std::string(1, *name))) {
+    return false;
+  }
+  return MatchMask(mask + 1, name + 1);
+}
+
+bool FillEntry(DirEntry* entry) {
+  auto it = files.finds.find(entry->handle);
+  if (it == files.finds.end()) return false;
+  Enumeration& e = it->second;
+  if (e.next >= e.entries.size()) return false;
+  const auto& [name, folder] = e.entries[e.next++];
+  std::memset(entry->name, 0, sizeof entry->name);
+  std::memcpy(entry->name, name.data(), name.size());
+  entry->isFolder = folder ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
+namespace internal {
+
+std::string ResolvePath(const char* phonePath) {
+  int drive = 0;
+  std::vector<std::string> names;
+  if (!SplitPath(phonePath, &drive, &names)) return {};
+  std::string path = files.drives[drive];
+  for (const std::string& name : names) path += "/" + FindName(path, name);
+  return path;
+}
+
+}  // namespace internal
+
+namespace host {
+
+void MapDrive(int drive, const std::string& hostFolder) {
+  if (drive < 0 || drive >= DRIVE_COUNT) return;
+  std::string folder = hostFolder;
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (!ec) folder = absolute.lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  }
+  files.drives[drive] = folder;
+}
+
+void UnmapDrives() {
+  for (auto& d : files.drives) d.clear();
+}
+
+std::string DriveFolder(int drive) {
+  if (drive < 0 || drive >= DRIVE_COUNT) return {};
+  return files.drives[drive];
+}
+
+std::string HostPath(const char* phonePath) { return internal::ResolvePath(phonePath); }
+
+std::string PhonePath(const std::string& hostPath) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(hostPath, ec);
+  if (ec) return {};
+  std::string path = absolute.lexically_normal().string();
+  // The longest mapped folder that holds the path wins (a drive may lie inside another).
+  int best = -1;
+  for (int d = 0; d < DRIVE_COUNT; ++d) {
+    const std::string& folder = files.drives[d];
+    if (folder.empty()) continue;
+    bool inside = path == folder || (path.size() > folder.size() &&
+                                     path.compare(0, folder.size(), folder) == 0 &&
+                                     (folder == "/" || path[folder.size()] == '/'));
+    if (inside && (best < 0 || folder.size() > files.drives[best].size())) best = d;
+  }
+  if (best < 0) return {};
+  std::string rest = path.substr(std::min(path.size(), files.drives[best].size()));
+  std::string phone = std::string(1, static_cast<char>('0' + best)) + ":";
+  for (char c : rest) phone.push_back(c == '/' ? '\\' : c);
+  if (phone.size() == 2) phone += "\\";
+  return phone;
+}
+
+}  // namespace host
+
+int FileOpen(const char* path, std::uint32_t flags, std::uint32_t /*permission*/) {
+  std::string host = internal::ResolvePath(path);
+  if (host.empty()) return -1;
+  int mode = O_CLOEXEC;
+  switch (flags & 3) {
+    case A_WriteOnly:
+      mode |= O_WRONLY;
+      break;
+    case A_ReadWrite:
+      mode |= O_RDWR;
+      break;
+    default:
+      mode |= O_RDONLY;
+      break;
+  }
+  if (flags & A_Append) mode |= O_APPEND;
+  if (flags & A_Create) mode |= O_CREAT;
+  if (flags & A_Truncate) mode |= O_TRUNC;
+  if (flags & A_Exclusive) mode |= O_EXCL;
+  int fd = ::open(host.c_str(), mode, 0644);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return NewFile(fd);
+}
+
+int FileRead(int handle, void* buffer, int length) {
+  int fd = Descriptor(handle);
+  if (fd < 0 || length < 0 || (buffer == nullptr && length > 0)) return -1;
+  int total = 0;
+  while (total < length) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + total, length - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return total > 0 ? total : -1;
+    if (n == 0) break;
+    total += static_cast<int>(n);
+  }
+  return total;
+}
+
+int FileWrite(int handle, const void* buffer, int length) {
+  int fd = Descriptor(handle);
+  if (fd < 0 || length < 0 || (buffer == nullptr && length > 0)) return -1;
+  int total = 0;
+  while (total < length) {
+    ssize_t n = ::write(fd, static_cast<const char*>(buffer) + total, length - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return total > 0 ? total : -1;
+    total += static_cast<int>(n);
+  }
+  return total;
+}
+
+int FileSeek(int handle, int offset, int origin) {
+  int fd = Descriptor(handle);
+  if (fd < 0) return -1;
+  int whence = origin == S_CUR ? SEEK_CUR : origin == S_END ? SEEK_END : SEEK_SET;
+  off_t pos = ::lseek(fd, offset, whence);
+  if (pos < 0 || pos > 0x7FFFFFFF) return -1;
+  return static_cast<int>(pos);
+}
+
+int FileClose(int handle) {
+  auto it = files.files.find(handle);
+  if (it == files.files.end()) return -1;
+  ::close(it->second);
+  files.files.erase(it);
+  return 0;
+}
+
+int FileStat(const char* path) {
+  std::string host = internal::ResolvePath(path);
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return -1;
+  return static_cast<int>(std::min<off_t>(st.st_size, 0x7FFFFFFF));
+}
+
+int IsDirectory(const char* path) {
+  std::string host = internal::ResolvePath(path);
+  struct stat st;
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int MakeFolder(const char* path) {
+  std::string host = internal::ResolvePath(path);
+  if (host.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(host, ec);
+  return IsDirectory(path);
+}
+
+int FileDelete(const char* path) {
+  std::string host = internal::ResolvePath(path);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+  return ::unlink(host.c_str()) == 0 ? 1 : 0;
+}
+
+int FindFirst(DirEntry* entry, const char* mask) {
+  if (entry == nullptr || mask == nullptr) return 0;
+  entry->handle = -1;
+  std::string text = mask;
+  std::size_t slash = text.rfind('\\');
+  std::string folderPath = slash == std::string::npos ? text.substr(0, 2) : text.substr(0, slash);
+  std::string pattern = slash == std::string::npos ? text.substr(2) : text.substr(slash + 1);
+  if (pattern.empty()) pattern = "*";
+  pattern = ToUtf8(pattern);
+  std::string folder = internal::ResolvePath(folderPath.c_str());
+  if (folder.empty()) return 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  Enumeration e;
+  while (dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (name == "." || name == ".." || name.size() >= sizeof entry->name) continue;
+    if (!MatchMask(pattern.c_str(), name.c_str())) continue;
+    struct stat st;
+    bool isFolder = ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    e.entries.emplace_back(name, isFolder);
+  }
+  ::closedir(dir);
+  std::sort(e.entries.begin(), e.entries.end());
+  int handle = files.nextFind++;
+  files.finds[handle] = std::move(e);
+  entry->handle = handle;
+  return FillEntry(entry) ? 1 : 0;
+}
+
+int FindNext(DirEntry* entry) { return entry != nullptr && FillEntry(entry) ? 1 : 0; }
+
+void FindClose(DirEntry* entry) {
+  if (entry == nullptr) return;
+  files.finds.erase(entry->handle);
+  entry->handle = -1;
+}
+
+}  // namespace fw

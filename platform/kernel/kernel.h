@@ -1,0 +1,114 @@
+// What the kernel's own files share: the loop's queue, the processes, the GUI stack, the clock's
+// schedule and the key state. One instance, `kernel`, on the loop thread only; what other threads
+// hand over goes through `incoming` under its mutex.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "platform/internal.h"
+
+namespace fw::kernel {
+
+struct QueueItem {
+  int process = 0;  // the receiver of a message; MMI_PROCESS_ID passes it to every process
+  Message message;
+  std::function<void()> call;  // a deferred call or key event instead of a message
+  int caller = 0;              // the process on whose behalf the call runs
+};
+
+struct Process {
+  std::unique_ptr<ProcessRecord> record;
+  int busy = 0;          // handlers of this process now running
+  bool closing = false;  // the close handler runs or has run
+  int program = -1;      // the program whose main created it, or -1
+};
+
+struct Scheduled {
+  std::function<void()> fn;
+  int process = 0;
+};
+
+struct HeldKey {
+  int key = 0;
+  std::uint64_t longPress = 0;  // the pending long press (CallAt id), 0 when done
+};
+
+struct KernelState {
+  std::deque<QueueItem> queue;
+  std::map<int, Process> processes;  // by id, which is also the order of creation
+  int nextProcessId = 0x100;
+  int current = 0;  // the process whose code runs now
+
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Scheduled> schedule;  // (tick, id)
+  std::map<std::uint64_t, std::uint64_t> scheduledTick;                    // id -> tick
+  std::uint64_t nextScheduleId = 1;
+
+  std::vector<Gui*> guis;  // bottom first
+  int nextGuiId = 1;
+  bool redrawPending = false;
+  bool redrawing = false;
+  std::string title;
+
+  std::vector<std::pair<KeyHook, int>> hooks;  // hook, the process that installed it
+  std::vector<HeldKey> held;
+  bool keypadLocked = false;
+
+  bool quit = false;
+};
+extern KernelState kstate;
+
+// Things that other threads hand to the loop.
+struct Incoming {
+  std::mutex mutex;
+  std::vector<QueueItem> items;
+};
+Incoming& incoming();
+
+// The kclock.
+struct ClockState {
+  bool virtualClock = false;
+  std::uint64_t virtualTicks = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+extern ClockState kclock;
+std::int64_t TickToSteadyMicros(std::uint64_t tick);
+void WakeLoop();
+
+// Processes.
+void Deliver(int process, const Message& message);
+void DeliverItem(QueueItem& item);
+void CloseProcessNow(int id);
+void ResetProcesses();
+// Posts one message; with `forward` a 1010 broadcast may also travel to the host that serves
+// this data root.
+void Post(int process, int msg, std::uint32_t submess, std::intptr_t data);
+
+// GUIs and keys.
+void RedrawNow();
+void CloseGuisOfProcess(int process);
+void BringProcessToFront(int process);
+void ResetGuis();
+void DispatchKey(int key, int kind);
+
+// Programs.
+int ProgramOfCurrentMain();  // the program whose main runs now, or -1
+void ResetPrograms();
+int FirstRunningProgramProcess();
+
+// Peers and other hosts.
+void CreatePeers();
+void ResetPeers();
+// While this host is a second host on a data root, sends a 1010 broadcast to the first host and
+// writes the answer into the record. False when no first host is known or it did not answer.
+bool ForwardIpc(std::uint32_t submess, IpcRecord* record);
+
+}  // namespace fw::kernel

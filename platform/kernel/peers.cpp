@@ -1,0 +1,148 @@
+// The platform's three peers, processes of their own created at every reset:
+//   "XTask"   on submessage 2 brings the process named in the record's data to the front (its
+//             GUI to the top of the stack) and raises the window;
+//   "Grantee" on submessage 0 keeps the UTF-8 text that data points to (0: nothing plays) as the
+//             now-playing text and writes it to the host log when it changes;
+//   "Control" the remote-control bridge: each command becomes message 1010 to the interface
+//             process with the record {receiver "Cadenzo", sender "Control", data 0}.
+// Each peer reads only records addressed to it by name.
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "platform/kernel/kernel.h"
+
+namespace fw {
+
+using kernel::kstate;
+
+namespace kernel {
+
+namespace {
+
+constexpr std::size_t NOW_PLAYING_MAX = 1024;
+
+struct PeerState {
+  std::string nowPlaying;
+  std::deque<IpcRecord> controlRecords;  // each command's record stays valid for a while
+  std::function<std::string()> statusProvider;
+};
+PeerState peers;
+
+const char kCadenzo[] = "Cadenzo";
+const char kControl[] = "Control";
+
+const IpcRecord* AddressedTo(const Message* m, const char* name) {
+  if (m->msg != MSG_IPC || m->data == 0) return nullptr;
+  const auto* record = reinterpret_cast<const IpcRecord*>(m->data);
+  if (record->receiver == nullptr || std::strcmp(record->receiver, name) != 0) return nullptr;
+  return record;
+}
+
+int XTaskMessage(ProcessRecord*, Message* m) {
+  const IpcRecord* record = AddressedTo(m, "XTask");
+  if (record != nullptr && m->submess == 2) {
+    BringProcessToFront(static_cast<int>(record->data));
+  }
+  return 1;
+}
+
+int GranteeMessage(ProcessRecord*, Message* m) {
+  const IpcRecord* record = AddressedTo(m, "Grantee");
+  if (record == nullptr || m->submess != 0) return 1;
+  std::string text;
+  if (record->data != 0) {
+    const char* utf8 = reinterpret_cast<const char*>(record->data);
+    text.assign(utf8, strnlen(utf8, NOW_PLAYING_MAX));
+    if (!IsValidUtf8(text)) text = Cp1251ToUtf8(text);
+  }
+  if (text != peers.nowPlaying) {
+    peers.nowPlaying = text;
+    if (text.empty()) {
+      std::fprintf(stderr, "cadenzo: nothing playing\n");
+    } else {
+      std::fprintf(stderr, "cadenzo: now playing: %s\n", text.c_str());
+    }
+  }
+  return 1;
+}
+
+int ControlMessage(ProcessRecord*, Message*) { return 1; }
+
+struct PeerDescriptors {
+  WideString xtaskName, granteeName, controlName;
+  ProcessDescriptor xtask, grantee, control;
+  PeerDescriptors() {
+    xtaskName.text = u"XTask";
+    granteeName.text = u"Grantee";
+    controlName.text = u"Control";
+    for (WideString* w : {&xtaskName, &granteeName, &controlName}) {
+      w->capacity = static_cast<std::uint16_t>(w->text.size());
+    }
+    xtask.onMessage = &XTaskMessage;
+    xtask.name = &xtaskName;
+    grantee.onMessage = &GranteeMessage;
+    grantee.name = &granteeName;
+    control.onMessage = &ControlMessage;
+    control.name = &controlName;
+  }
+};
+PeerDescriptors& descriptors() {
+  static PeerDescriptors value;
+  return value;
+}
+
+}  // namespace
+
+void CreatePeers() {
+  int saved = kstate.current;
+  CreateProcess(&descriptors().xtask);
+  CreateProcess(&descriptors().grantee);
+  CreateProcess(&descriptors().control);
+  kstate.current = saved;
+}
+
+void ResetPeers() {
+  peers.nowPlaying.clear();
+  peers.controlRecords.clear();
+}
+
+}  // namespace kernel
+
+namespace internal {
+
+std::string ControlCommand(const std::string& command) {
+  static const struct {
+    const char* name;
+    std::uint32_t submess;
+  } kCommands[] = {{"toggle", 2}, {"stop", 3}, {"next", 4}, {"prev", 5}};
+  if (command == "status") {
+    return kernel::peers.statusProvider ? kernel::peers.statusProvider() : std::string("{}");
+  }
+  for (const auto& c : kCommands) {
+    if (command != c.name) continue;
+    auto& records = kernel::peers.controlRecords;
+    // Receivers may read the record until every message posted before the next few commands
+    // has been delivered; sixteen in flight is far more than a loop turn ever holds.
+    if (records.size() >= 16) records.pop_front();
+    records.push_back(IpcRecord{kernel::kCadenzo, kernel::kControl, 0});
+    SendMessage(MMI_PROCESS_ID, MSG_IPC, c.submess,
+                reinterpret_cast<std::intptr_t>(&records.back()));
+    return "ok";
+  }
+  return "error: unknown command";
+}
+
+}  // namespace internal
+
+namespace host {
+
+std::string NowPlaying() { return kernel::peers.nowPlaying; }
+
+void SetStatusProvider(std::function<std::string()> provider) {
+  kernel::peers.statusProvider = std::move(provider);
+}
+
+}  // namespace host
+
+}  // namespace fw

@@ -1,0 +1,85 @@
+// Decoders of the media player. Each turns one host file into interleaved signed 16-bit frames at
+// the file's own sample rate, mono or stereo. MP3 goes through libmpg123, MIDI through FluidSynth
+// and a General MIDI sound font, everything else (WAV, AAC in M4A/3GP) through the FFmpeg module,
+// which is loaded on first use only, so that playing MP3 never pays for it.
+//
+// Probing tells what a file holds (rate, channels, duration, format byte) and proves that its
+// first sound decodes, without keeping anything open: the null sink and MediaInfo use it. Opening
+// gives a decoder that the device sink reads from its audio thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw::media {
+
+// The stream bytes of the playlist view's format line.
+enum : std::uint8_t { FORMAT_3GP = 2, FORMAT_MID = 4, FORMAT_WAV = 8, FORMAT_MP3 = 10 };
+enum : std::uint8_t { RATE_22K = 4, RATE_32K = 5, RATE_44K = 7, RATE_48K = 8 };
+std::uint8_t RateCode(int rate);  // 0 for a rate without a code
+
+struct StreamInfo {
+  int rate = 0;
+  int channels = 0;  // 1 or 2
+  std::int64_t durationMs = 0;
+  std::uint8_t format = 0;  // FORMAT_*, 0 for anything else
+};
+
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  const StreamInfo& Info() const { return info_; }
+  // Up to maxFrames frames into out (maxFrames * channels samples). Returns the frames written,
+  // 0 at the end of the stream, -1 on an error that ends it.
+  virtual int Read(std::int16_t* out, int maxFrames) = 0;
+  // Moves to a position in milliseconds (clamped to the stream). False when it cannot.
+  virtual bool Seek(std::int64_t ms) = 0;
+
+ protected:
+  StreamInfo info_;
+};
+
+enum class DecoderKind { Mp3, Midi, Ffmpeg };
+// By the file's first bytes, then by its extension; unknown files go to the MP3 decoder, which
+// refuses them quickly.
+DecoderKind DetectKind(const std::string& hostPath);
+
+// nullptr when the file is missing or cannot be decoded.
+std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath);
+bool ProbeStream(const std::string& hostPath, StreamInfo* info);
+
+// Per decoder.
+std::unique_ptr<Decoder> OpenMp3(const std::string& hostPath);
+bool ProbeMp3(const std::string& hostPath, StreamInfo* info);
+std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath);
+bool ProbeMidi(const std::string& hostPath, StreamInfo* info);
+std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath);
+bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info);
+
+// The General MIDI sound font in use, empty when none is installed.
+std::string SoundFontPath();
+
+// The FFmpeg module: where it is looked for (the build directory, then the install directory),
+// whether it is loaded, and, for tests, other places to look instead (empty: the defaults).
+// Unloading is refused while a stream of the module is open.
+bool FfmpegModuleLoaded();
+void SetFfmpegModuleDirs(const std::vector<std::string>& dirs);
+void UnloadFfmpegModule();
+
+// A Standard MIDI File's timing: its length and the tick at a position.
+struct MidiTiming {
+  int division = 0;  // ticks per quarter note (> 0), or SMPTE (< 0, as stored)
+  std::int64_t lastTick = 0;
+  struct Tempo {
+    std::int64_t tick;
+    std::int64_t microsPerQuarter;
+  };
+  std::vector<Tempo> tempos;  // sorted by tick
+};
+bool ParseMidiTiming(const std::uint8_t* data, std::size_t size, MidiTiming* timing);
+std::int64_t MidiTickToMs(const MidiTiming& timing, std::int64_t tick);
+std::int64_t MidiMsToTick(const MidiTiming& timing, std::int64_t ms);
+
+}  // namespace fw::media

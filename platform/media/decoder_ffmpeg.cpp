@@ -1,0 +1,149 @@
+// The FFmpeg decoder module, loaded with dlopen the first time a file needs it (looked for in the
+// build directory, then the install directory). Until then no FFmpeg library is in the process.
+// Without the module such files simply do not play.
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/media/decoder.h"
+#include "platform/media/ffmpeg_module/ffmpeg_module.h"
+
+#ifndef CADENZO_MODULE_DIR
+#define CADENZO_MODULE_DIR ""
+#endif
+#ifndef CADENZO_INSTALL_MODULE_DIR
+#define CADENZO_INSTALL_MODULE_DIR ""
+#endif
+
+namespace fw::media {
+namespace {
+
+struct ModuleState {
+  std::mutex mutex;
+  void* library = nullptr;
+  const CadenzoFfmpegApi* api = nullptr;
+  bool tried = false;  // a failed load is not retried until the search places change
+  std::vector<std::string> dirs;
+  std::atomic<int> openStreams{0};
+};
+
+ModuleState& Module() {
+  static ModuleState state;
+  return state;
+}
+
+const CadenzoFfmpegApi* LoadModule() {
+  ModuleState& m = Module();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  if (m.api || m.tried) return m.api;
+  m.tried = true;
+  std::vector<std::string> dirs = m.dirs;
+  if (dirs.empty()) dirs = {CADENZO_MODULE_DIR, CADENZO_INSTALL_MODULE_DIR};
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    const std::string file = dir + "/" + CADENZO_FFMPEG_MODULE_FILE;
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) continue;
+    auto entry =
+        reinterpret_cast<const CadenzoFfmpegApi* (*)()>(dlsym(library, CADENZO_FFMPEG_ENTRY));
+    const CadenzoFfmpegApi* api = entry ? entry() : nullptr;
+    if (!api || api->version != CADENZO_FFMPEG_API_VERSION) {
+      dlclose(library);
+      continue;
+    }
+    m.library = library;
+    m.api = api;
+    break;
+  }
+  return m.api;
+}
+
+class FfmpegDecoder final : public Decoder {
+ public:
+  FfmpegDecoder(const CadenzoFfmpegApi* api, CadenzoFfmpegStream* stream, const StreamInfo& info)
+      : api_(api), stream_(stream) {
+    info_ = info;
+    ++Module().openStreams;
+  }
+  ~FfmpegDecoder() override {
+    api_->close(stream_);
+    --Module().openStreams;
+  }
+  FfmpegDecoder(const FfmpegDecoder&) = delete;
+  FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
+
+  int Read(std::int16_t* out, int maxFrames) override {
+    return api_->read(stream_, out, maxFrames);
+  }
+  bool Seek(std::int64_t ms) override { return api_->seek(stream_, ms) == 0; }
+
+ private:
+  const CadenzoFfmpegApi* api_;
+  CadenzoFfmpegStream* stream_;
+};
+
+CadenzoFfmpegStream* OpenStream(const CadenzoFfmpegApi* api, const std::string& hostPath,
+                                StreamInfo* info) {
+  CadenzoFfmpegInfo found{};
+  CadenzoFfmpegStream* stream = api->open(hostPath.c_str(), &found);
+  if (!stream) return nullptr;
+  if (found.rate <= 0 || (found.channels != 1 && found.channels != 2)) {
+    api->close(stream);
+    return nullptr;
+  }
+  info->rate = found.rate;
+  info->channels = found.channels;
+  info->durationMs = found.durationMs > 0 ? found.durationMs : 0;
+  info->format = found.container == CADENZO_FFMPEG_WAV   ? FORMAT_WAV
+                 : found.container == CADENZO_FFMPEG_ISO ? FORMAT_3GP
+                                                         : 0;
+  return stream;
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath) {
+  const CadenzoFfmpegApi* api = LoadModule();
+  if (!api) return nullptr;
+  StreamInfo info;
+  CadenzoFfmpegStream* stream = OpenStream(api, hostPath, &info);
+  if (!stream) return nullptr;
+  return std::make_unique<FfmpegDecoder>(api, stream, info);
+}
+
+bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info) {
+  const CadenzoFfmpegApi* api = LoadModule();
+  if (!api) return false;
+  StreamInfo found;
+  CadenzoFfmpegStream* stream = OpenStream(api, hostPath, &found);
+  if (!stream) return false;
+  api->close(stream);
+  *info = found;
+  return true;
+}
+
+bool FfmpegModuleLoaded() {
+  ModuleState& m = Module();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  return m.api != nullptr;
+}
+
+void SetFfmpegModuleDirs(const std::vector<std::string>& dirs) {
+  ModuleState& m = Module();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.dirs = dirs;
+  m.tried = false;
+}
+
+void UnloadFfmpegModule() {
+  ModuleState& m = Module();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  if (m.openStreams.load() > 0) return;
+  if (m.library) dlclose(m.library);
+  m.library = nullptr;
+  m.api = nullptr;
+  m.tried = false;
+}
+
+}  // namespace fw::media

@@ -1,0 +1,274 @@
+// MIDI through FluidSynth with a General MIDI sound font, rendered at 44.1 kHz stereo. The
+// player's clock is the synthesiser's own sample count, so rendering is exactly as fast as it is
+// read. Length and seeking come from our own reading of the file's tempo map: the synthesiser
+// knows ticks, the phone wants milliseconds. Without a sound font nothing plays.
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/media/decoder.h"
+
+namespace fw::media {
+namespace {
+
+constexpr int kMidiRate = 44100;
+constexpr std::size_t kMaxMidiFile = 16u << 20;
+constexpr std::int64_t kReleaseMs = 250;
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>* data) {
+  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (!f) return false;
+  data->clear();
+  std::uint8_t chunk[16384];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    data->insert(data->end(), chunk, chunk + got);
+    if (data->size() > kMaxMidiFile) break;
+  }
+  std::fclose(f);
+  return data->size() <= kMaxMidiFile;
+}
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+// A variable-length quantity; false when it runs past the end or is longer than four bytes.
+bool ReadVarLen(const std::uint8_t* data, std::size_t end, std::size_t* pos, std::uint32_t* value) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (*pos >= end) return false;
+    std::uint8_t b = data[(*pos)++];
+    v = (v << 7) | (b & 0x7F);
+    if (!(b & 0x80)) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Walks one track: its last tick and its tempo changes. A damaged track ends where it breaks.
+void ScanTrack(const std::uint8_t* data, std::size_t pos, std::size_t end, MidiTiming* timing) {
+  std::int64_t tick = 0;
+  std::uint8_t running = 0;
+  while (pos < end) {
+    std::uint32_t delta = 0;
+    if (!ReadVarLen(data, end, &pos, &delta)) break;
+    tick += delta;
+    if (pos >= end) break;
+    std::uint8_t status = data[pos];
+    if (status & 0x80) {
+      ++pos;
+    } else if (running) {
+      status = running;  // running status: this byte is already data
+    } else {
+      break;
+    }
+    if (status == 0xFF) {
+      if (pos >= end) break;
+      const std::uint8_t type = data[pos++];
+      std::uint32_t length = 0;
+      if (!ReadVarLen(data, end, &pos, &length) || length > end - pos) break;
+      if (type == 0x51 && length == 3) {
+        const std::int64_t us =
+            (std::int64_t{data[pos]} << 16) | (std::int64_t{data[pos + 1]} << 8) | data[pos + 2];
+        if (us > 0) timing->tempos.push_back({tick, us});
+      }
+      pos += length;
+      if (type == 0x2F) break;
+    } else if (status == 0xF0 || status == 0xF7) {
+      std::uint32_t length = 0;
+      if (!ReadVarLen(data, end, &pos, &length) || length > end - pos) break;
+      pos += length;
+    } else if (status >= 0xF0) {
+      break;  // no other system message belongs in a file
+    } else {
+      running = status;
+      const std::size_t dataBytes = ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0) ? 1 : 2;
+      if (dataBytes > end - pos) break;
+      pos += dataBytes;
+    }
+    timing->lastTick = std::max(timing->lastTick, tick);
+  }
+  timing->lastTick = std::max(timing->lastTick, tick);
+}
+
+void QuietLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
+}
+
+bool ProbeTiming(const std::string& hostPath, MidiTiming* timing, StreamInfo* info) {
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(hostPath, &data)) return false;
+  if (!ParseMidiTiming(data.data(), data.size(), timing)) return false;
+  info->rate = kMidiRate;
+  info->channels = 2;
+  info->durationMs = MidiTickToMs(*timing, timing->lastTick);
+  info->format = FORMAT_MID;
+  return true;
+}
+
+class MidiDecoder final : public Decoder {
+ public:
+  ~MidiDecoder() override {
+    if (player_) {
+      fluid_player_stop(player_);
+      delete_fluid_player(player_);
+    }
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+  }
+
+  bool Open(const std::string& hostPath, const std::string& soundFont) {
+    if (!ProbeTiming(hostPath, &timing_, &info_)) return false;
+    QuietLibrary();
+    settings_ = new_fluid_settings();
+    if (!settings_) return false;
+    fluid_settings_setnum(settings_, "synth.sample-rate", kMidiRate);
+    fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_ || fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return false;
+    player_ = new_fluid_player(synth_);
+    if (!player_ || fluid_player_add(player_, hostPath.c_str()) != FLUID_OK) return false;
+    return fluid_player_play(player_) == FLUID_OK;
+  }
+
+  // The track ends at its last event, with a short tail for the notes' release: the synthesiser's
+  // player would go on for seconds after it.
+  int Read(std::int16_t* out, int maxFrames) override {
+    const std::int64_t end = (info_.durationMs + kReleaseMs) * kMidiRate / 1000;
+    if (maxFrames <= 0 || rendered_ >= end) return 0;
+    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
+    const int frames = static_cast<int>(std::min<std::int64_t>(maxFrames, end - rendered_));
+    if (fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) return -1;
+    rendered_ += frames;
+    return frames;
+  }
+
+  bool Seek(std::int64_t ms) override {
+    if (ms < 0) ms = 0;
+    const std::int64_t tick = std::min(MidiMsToTick(timing_, ms), timing_.lastTick);
+    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
+    fluid_synth_all_notes_off(synth_, -1);
+    rendered_ = MidiTickToMs(timing_, tick) * kMidiRate / 1000;
+    return fluid_player_seek(player_, static_cast<int>(tick)) == FLUID_OK;
+  }
+
+ private:
+  MidiTiming timing_;
+  std::int64_t rendered_ = 0;  // frames since the start of the track
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+};
+
+}  // namespace
+
+bool ParseMidiTiming(const std::uint8_t* data, std::size_t size, MidiTiming* timing) {
+  *timing = MidiTiming{};
+  if (size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
+  const std::uint32_t headerLength = Be32(data + 4);
+  if (headerLength < 6 || headerLength > size - 8) return false;
+  const int tracks = (data[10] << 8) | data[11];
+  const auto division = static_cast<std::int16_t>((data[12] << 8) | data[13]);
+  if (division == 0) return false;
+  if (division < 0 && (-(division >> 8) <= 0 || (division & 0xFF) == 0)) return false;
+  timing->division = division;
+  std::size_t pos = 8 + headerLength;
+  for (int seen = 0; seen < tracks && size - pos >= 8;) {
+    const std::uint32_t length = Be32(data + pos + 4);
+    const bool isTrack = std::memcmp(data + pos, "MTrk", 4) == 0;
+    const std::size_t start = pos + 8;
+    const std::size_t end = length > size - start ? size : start + length;
+    if (isTrack) {
+      ScanTrack(data, start, end, timing);
+      ++seen;
+    }
+    pos = end;
+  }
+  std::stable_sort(
+      timing->tempos.begin(), timing->tempos.end(),
+      [](const MidiTiming::Tempo& a, const MidiTiming::Tempo& b) { return a.tick < b.tick; });
+  return true;
+}
+
+std::int64_t MidiTickToMs(const MidiTiming& timing, std::int64_t tick) {
+  if (tick <= 0 || timing.division == 0) return 0;
+  if (timing.division < 0) {
+    const std::int64_t fps = -(timing.division >> 8);  // 24, 25, 29 (29.97) or 30
+    const std::int64_t perFrame = timing.division & 0xFF;
+    return tick * 1000 / (fps * perFrame);
+  }
+  // Microseconds, segment by segment of constant tempo (120 bpm until the first change).
+  std::int64_t micros = 0;
+  std::int64_t at = 0;
+  std::int64_t tempo = 500000;
+  for (const MidiTiming::Tempo& t : timing.tempos) {
+    if (t.tick >= tick) break;
+    micros += (t.tick - at) * tempo / timing.division;
+    at = t.tick;
+    tempo = t.microsPerQuarter;
+  }
+  micros += (tick - at) * tempo / timing.division;
+  return micros / 1000;
+}
+
+std::int64_t MidiMsToTick(const MidiTiming& timing, std::int64_t ms) {
+  if (ms <= 0 || timing.division == 0) return 0;
+  if (timing.division < 0) {
+    const std::int64_t fps = -(timing.division >> 8);
+    const std::int64_t perFrame = timing.division & 0xFF;
+    return ms * fps * perFrame / 1000;
+  }
+  const std::int64_t target = ms * 1000;
+  std::int64_t micros = 0;
+  std::int64_t at = 0;
+  std::int64_t tempo = 500000;
+  for (const MidiTiming::Tempo& t : timing.tempos) {
+    const std::int64_t segment = (t.tick - at) * tempo / timing.division;
+    if (micros + segment >= target) break;
+    micros += segment;
+    at = t.tick;
+    tempo = t.microsPerQuarter;
+  }
+  return at + (target - micros) * timing.division / tempo;
+}
+
+std::string SoundFontPath() {
+  static const char* const kFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                       "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                       "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  for (const char* font : kFonts)
+    if (::access(font, R_OK) == 0) return font;
+  return {};
+}
+
+std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath) {
+  const std::string font = SoundFontPath();
+  if (font.empty()) return nullptr;
+  auto decoder = std::make_unique<MidiDecoder>();
+  if (!decoder->Open(hostPath, font)) return nullptr;
+  return decoder;
+}
+
+bool ProbeMidi(const std::string& hostPath, StreamInfo* info) {
+  if (SoundFontPath().empty()) return false;
+  MidiTiming timing;
+  StreamInfo found;
+  if (!ProbeTiming(hostPath, &timing, &found)) return false;
+  *info = found;
+  return true;
+}
+
+}  // namespace fw::media

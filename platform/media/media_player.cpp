@@ -1,0 +1,267 @@
+// The firmware's media player: one track at a time. PlayFile hands out a fresh handle for every
+// call and stops the track before; the events of a track go to the process and message its caller
+// named, with the handle in the submessage's high 16 bits and the code (4 started, 7 ended) in its
+// low 16 bits. A file that is missing or does not decode ends at once with 7, so that the player's
+// sequencing goes on. Pause, resume, stop and position address the current handle only.
+//
+// Volume and the three stream bytes belong to the player, not to a track: a new track starts at
+// the volume last set, and the bytes describe the last stream started.
+#include "platform/media/media_player.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/host_api.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+namespace fw::media {
+namespace {
+
+struct MediaInfoCache {
+  std::string path;
+  std::int64_t size = -1;
+  std::int64_t mtimeNs = 0;
+  StreamInfo info;
+};
+
+struct MediaState {
+  std::int16_t nextHandle = 1;
+  std::int16_t current = -1;  // the track playing or paused; -1 when none
+  int process = 0;
+  int msg = 0;
+  int volume = 6;
+  std::uint8_t format = 0;
+  std::uint8_t rate = 0;
+  std::uint8_t channels = 0;
+  MediaInfoCache cache;
+};
+
+MediaState state;
+std::uint64_t generation = 1;
+
+std::unique_ptr<Sink>& TheSink() {
+  static std::unique_ptr<Sink> sink;
+  return sink;
+}
+
+void StopCurrent() {
+  if (state.current == -1) return;
+  state.current = -1;
+  if (TheSink()) TheSink()->Stop();
+}
+
+void EnsureResetHook() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  internal::AddResetHook([] {
+    ++generation;
+    StopCurrent();
+    std::unique_ptr<Sink>& sink = TheSink();
+    if (sink && !sink->IsDevice()) sink.reset();  // the null sink keeps nothing worth keeping
+    state = MediaState{};
+  });
+}
+
+Sink& CurrentSink() {
+  EnsureResetHook();
+  std::unique_ptr<Sink>& sink = TheSink();
+  if (!sink) sink = MakeNullSink();
+  return *sink;
+}
+
+void Post(std::int16_t handle, int code) {
+  SendMessage(state.process, state.msg,
+              (static_cast<std::uint32_t>(static_cast<std::uint16_t>(handle)) << 16) |
+                  static_cast<std::uint32_t>(code),
+              0);
+}
+
+std::string WideUtf8(const WideString* ws) {
+  return ws ? Utf16ToUtf8(ws->text) : std::string();
+}
+
+// The stream of a host file, remembered for the last file asked about (the player asks for the
+// length of the file it has just started).
+bool CachedProbe(const std::string& hostPath, StreamInfo* info) {
+  struct stat st {};
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::int64_t mtimeNs =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  MediaInfoCache& c = state.cache;
+  if (c.path == hostPath && c.size == st.st_size && c.mtimeNs == mtimeNs) {
+    *info = c.info;
+    return true;
+  }
+  StreamInfo found;
+  if (!ProbeStream(hostPath, &found)) return false;
+  c = MediaInfoCache{hostPath, static_cast<std::int64_t>(st.st_size), mtimeNs, found};
+  *info = found;
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t Generation() {
+  return generation;
+}
+
+float VolumeGain(int volume) {
+  if (volume <= 0) return 0.0f;
+  if (volume >= 15) return 1.0f;
+  return std::pow(10.0f, -2.0f * static_cast<float>(15 - volume) / 20.0f);
+}
+
+void StreamStarted(std::int16_t handle) {
+  if (handle != state.current) return;
+  Post(handle, PLAYER_EVENT_STARTED);
+}
+
+void StreamEnded(std::int16_t handle) {
+  if (handle != state.current) return;
+  state.current = -1;
+  Post(handle, PLAYER_EVENT_ENDED);
+}
+
+// Used by the null sink to prove a file playable without decoding it all.
+bool ProbeForPlayback(const std::string& hostPath, StreamInfo* info) {
+  return CachedProbe(hostPath, info);
+}
+
+}  // namespace fw::media
+
+namespace fw {
+
+std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,
+                      int zero, int process, int msg, const PlayOptions* options) {
+  (void)flags;
+  (void)zero;
+  (void)options;
+  using namespace fw::media;
+  Sink& sink = CurrentSink();
+  StopCurrent();
+
+  const std::int16_t handle = state.nextHandle;
+  state.nextHandle = handle >= 0x7FFF ? 1 : static_cast<std::int16_t>(handle + 1);
+
+  std::string folderText = WideUtf8(folder);
+  const std::string nameText = WideUtf8(name);
+  if (!folderText.empty() && folderText.back() != '\\' && !nameText.empty()) folderText += '\\';
+  const std::string phonePath = folderText + nameText;
+  const std::string hostPath = internal::ResolvePath(phonePath.c_str());
+
+  state.current = handle;
+  state.process = process;
+  state.msg = msg;
+  sink.SetGain(VolumeGain(state.volume));
+  StreamInfo info;
+  if (!sink.Start(hostPath, handle, &info)) {
+    // Nothing to play: the end comes at once, so that the caller moves on.
+    state.current = -1;
+    Post(handle, PLAYER_EVENT_ENDED);
+    return handle;
+  }
+  state.format = info.format;
+  state.rate = RateCode(info.rate);
+  state.channels = info.channels >= 2 ? 1 : 0;
+  return handle;
+}
+
+void PlayerSetVolume(int handle, int volume) {
+  (void)handle;  // the volume is the player's, whichever track it was set for
+  using namespace fw::media;
+  state.volume = volume < 0 ? 0 : volume > 15 ? 15 : volume;
+  CurrentSink().SetGain(VolumeGain(state.volume));
+}
+
+void PlayerPause(int handle) {
+  using namespace fw::media;
+  if (handle != state.current || handle == -1) return;
+  CurrentSink().Pause();
+}
+
+void PlayerResume(int handle) {
+  using namespace fw::media;
+  if (handle != state.current || handle == -1) return;
+  CurrentSink().Resume();
+}
+
+void PlayerStop(int handle) {
+  using namespace fw::media;
+  if (handle != state.current || handle == -1) return;
+  StopCurrent();
+}
+
+void PlayerSetPosition(int handle, int milliseconds) {
+  using namespace fw::media;
+  if (handle != state.current || handle == -1) return;
+  CurrentSink().SetPosition(milliseconds < 0 ? 0 : milliseconds);
+}
+
+void MediaInfo(MediaInfoRecord* info) {
+  using namespace fw::media;
+  if (info == nullptr) return;
+  EnsureResetHook();
+  info->duration = 0;
+  const std::string phonePath = WideUtf8(info->path);
+  StreamInfo stream;
+  if (!CachedProbe(internal::ResolvePath(phonePath.c_str()), &stream)) return;
+  info->duration =
+      static_cast<std::int32_t>(stream.durationMs > 0x7FFFFFFF ? 0x7FFFFFFF : stream.durationMs);
+}
+
+const std::uint8_t* PlayerFormatAddress() {
+  return &fw::media::state.format;
+}
+const std::uint8_t* PlayerSampleRateAddress() {
+  return &fw::media::state.rate;
+}
+const std::uint8_t* PlayerChannelsAddress() {
+  return &fw::media::state.channels;
+}
+int IsPlaybackBlocked() {
+  return 0;
+}
+int IsSkipOnMissingAllowed() {
+  return 1;
+}
+
+namespace host {
+
+bool UseDeviceAudio() {
+  using namespace fw::media;
+  EnsureResetHook();
+  std::unique_ptr<Sink>& sink = TheSink();
+  if (sink && sink->IsDevice()) return true;
+  std::string error;
+  std::unique_ptr<Sink> device = MakeDeviceSink(&error);
+  if (!device) {
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fprintf(stderr, "cadenzo: no audio device (%s); playing without sound\n", error.c_str());
+    }
+    UseNullAudio();
+    return false;
+  }
+  StopCurrent();
+  ++generation;
+  sink = std::move(device);
+  return true;
+}
+
+void UseNullAudio() {
+  using namespace fw::media;
+  EnsureResetHook();
+  std::unique_ptr<Sink>& sink = TheSink();
+  if (sink && !sink->IsDevice()) return;
+  StopCurrent();
+  ++generation;
+  sink = MakeNullSink();
+}
+
+}  // namespace host
+}  // namespace fw

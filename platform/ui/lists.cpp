@@ -1,0 +1,601 @@
+// Menus and text dialogs: the platform's list screens.
+//
+// A menu is a GUI with a title, rows filled by the program's row handler (a text and an icon per
+// row, asked again each time the menu gets the focus, so a row shows the state of that moment),
+// a selection that wraps at both ends and scrolls, and three soft keys. The soft keys and the
+// centre key reach the program's key hook as commands 24, 1 and 61; a hook that answers 0 leaves
+// the menu its own handling (command 1 closes it). A text dialog is a GUI with a title and
+// read-only lines (labels and values), wrapped to the width and scrolled with up and down; its
+// key handler sees every key first, answering -1 closes it, and its event handler hears 10 on
+// each focus and 3 once when it closes.
+//
+// CloseTopDialog closes the menu or dialog whose handler is running, also when that handler has
+// just opened another screen over it: the screens whose handlers run are kept on a stack, and a
+// close asked from inside a handler is carried out once the handler has returned.
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/internal.h"
+#include "platform/ui/ui.h"
+
+namespace fw {
+namespace ui {
+namespace {
+
+constexpr int kMaxRows = 4096;
+constexpr int kMaxLines = 4096;
+const char kSymbolChecked[] = "\x01symbol:E10B";
+const char kSymbolEmpty[] = "\x01symbol:E10C";
+const char kSymbolOther[] = "\x01symbol:other";
+
+enum class ListKind { Menu, Dialog };
+
+struct MenuItem {
+  std::u16string text;
+  std::string icon;
+  int row = -1;
+};
+
+struct Line {
+  std::u16string text;
+  int kind = 0;  // 0 plain, 1 label, 3 value
+};
+
+struct DialogQueue {
+  std::vector<Line> lines;
+};
+
+struct ListScreen {
+  Gui gui;
+  Rect canvas;
+  ListKind kind = ListKind::Menu;
+  std::u16string title;
+  SoftLabels soft;
+  bool closeRequested = false;  // asked from inside one of its handlers
+  bool closing = false;
+  // Menus.
+  const MenuDescriptor* menu = nullptr;
+  int rowCount = 0;
+  int selected = 0;
+  int top = 0;
+  std::vector<MenuItem> rows;
+  std::vector<std::unique_ptr<MenuItem>> items;
+  std::vector<std::unique_ptr<WideString>> texts;
+  // Dialogs.
+  const TextDialogDescriptor* dialog = nullptr;
+  std::vector<Line> lines;
+  int scroll = 0;  // first shown wrapped line
+  bool closeEventSent = false;
+};
+
+struct ListState {
+  std::vector<std::unique_ptr<ListScreen>> screens;  // in creation order
+  std::vector<ListScreen*> running;                  // whose handlers run, innermost last
+  std::vector<std::unique_ptr<DialogQueue>> queues;
+};
+ListState lists;
+MenuItem scratchItem;
+WideString scratchText;
+
+ListScreen* FindByGui(const void* gui) {
+  for (auto& s : lists.screens) {
+    if (&s->gui == gui) return s.get();
+  }
+  return nullptr;
+}
+
+ListScreen* FindByHandle(const void* handle) {
+  for (auto& s : lists.screens) {
+    if (s.get() == handle) return s.get();
+  }
+  return nullptr;
+}
+
+bool Running(const ListScreen* s) {
+  return std::find(lists.running.begin(), lists.running.end(), s) != lists.running.end();
+}
+
+// Marks `s` as the screen whose handler runs for the lifetime of the scope.
+struct HandlerScope {
+  explicit HandlerScope(ListScreen* s) { lists.running.push_back(s); }
+  ~HandlerScope() { lists.running.pop_back(); }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+void CloseById(int id) {
+  if (id != 0) CloseGui(id);
+}
+
+// Closes a screen outside its key method (a focus event, a row handler, another screen's code).
+void CloseLater(ListScreen* s) {
+  if (s->closing) return;
+  s->closing = true;
+  const int id = s->gui.id;
+  internal::RunOnLoop([id] { CloseById(id); });
+}
+
+// What a key method answers for a screen that is to close: 1, on which the kernel closes the
+// GUI whose key method it was, also when another screen has been opened over it meanwhile.
+int CloseFromKey(ListScreen* s) {
+  if (s->closing) return 0;
+  s->closing = true;
+  return 1;
+}
+
+int CommandOf(int key) {
+  switch (key) {
+    case LEFT_SOFT:
+      return MENU_CMD_LEFT;
+    case RIGHT_SOFT:
+      return MENU_CMD_RIGHT;
+    case ENTER_BUTTON:
+      return MENU_CMD_CENTRE;
+    default:
+      return 0;
+  }
+}
+
+// ---- Menus ------------------------------------------------------------------------------------
+
+void FillRows(ListScreen* s) {
+  s->items.clear();
+  s->texts.clear();
+  s->rows.assign(s->rowCount, MenuItem{});
+  if (s->menu == nullptr || s->menu->itemHandler == nullptr) return;
+  const int id = s->gui.id;
+  for (int row = 0; row < s->rowCount; ++row) {
+    {
+      HandlerScope scope(s);
+      s->menu->itemHandler(s, row);
+    }
+    if (FindByHandle(s) == nullptr || (id != 0 && s->gui.id != id)) return;
+  }
+}
+
+void DrawCheckBox(int x, int y, int size, bool checked) {
+  DrawFrame(x, y, x + size - 1, y + size - 1, 0, 0, 0, kFrame, kWhite);
+  if (!checked) return;
+  DrawFrame(x + 2, y + 2, x + size - 3, y + size - 3, 0, 0, 0, nullptr, kSelectBack);
+  DrawLine(x + 2, y + size / 2, x + size / 2 - 1, y + size - 3, 0, kBlack);
+  DrawLine(x + size / 2 - 1, y + size - 3, x + size - 3, y + 2, 0, kBlack);
+}
+
+bool IsSymbol(const std::string& icon) {
+  return !icon.empty() && icon[0] == '\x01';
+}
+
+int IconWidth(const std::string& icon, int rowH) {
+  if (icon.empty()) return 0;
+  if (IsSymbol(icon)) return std::min(rowH - 2, 11);
+  return ImageWidth(icon.c_str());
+}
+int IconHeight(const std::string& icon, int rowH) {
+  if (icon.empty()) return 0;
+  if (IsSymbol(icon)) return std::min(rowH - 2, 11);
+  return ImageHeight(icon.c_str());
+}
+
+void DrawMenu(ListScreen* s) {
+  const int w = ScreenWidth();
+  const int top = BodyTop();
+  const int bottom = BodyBottom();
+  DrawFrame(0, top, w - 1, bottom, 0, 0, 0, nullptr, kBodyBack);
+  const int font = kListFont;
+  int rowH = LineHeight(font) + 2;
+  int iconW = 0;
+  for (const MenuItem& row : s->rows) {
+    rowH = std::max(rowH, std::min(IconHeight(row.icon, 13) + 2, 40));
+    iconW = std::max(iconW, std::min(IconWidth(row.icon, 13), 40));
+  }
+  const int visible = std::max(1, (bottom - top + 1) / rowH);
+  if (s->selected < s->top) s->top = s->selected;
+  if (s->selected >= s->top + visible) s->top = s->selected - visible + 1;
+  s->top = std::clamp(s->top, 0, std::max(0, s->rowCount - visible));
+  const bool bar = s->rowCount > visible;
+  const int right = bar ? w - 5 : w - 1;
+  for (int i = 0; i < visible && s->top + i < s->rowCount; ++i) {
+    const int row = s->top + i;
+    const MenuItem& item = s->rows[row];
+    const int y = top + i * rowH;
+    const bool sel = row == s->selected;
+    if (sel) DrawFrame(1, y, right - 1, y + rowH - 1, 2, 2, 0, nullptr, kSelectBack);
+    int x = 3;
+    if (!item.icon.empty()) {
+      const int ih = IconHeight(item.icon, rowH);
+      const int iy = y + std::max(0, (rowH - ih) / 2);
+      if (IsSymbol(item.icon)) {
+        if (item.icon != kSymbolOther) DrawCheckBox(x, iy, ih, item.icon == kSymbolChecked);
+      } else {
+        DrawImage(x, iy, item.icon.c_str());
+      }
+    }
+    if (iconW > 0) x += iconW + 3;
+    const int ty = y + std::max(0, (rowH - FontHeight(font)) / 2);
+    DrawWide(item.text, x, ty, right - 2, y + rowH - 1, font, 0, sel ? kSelectText : kBodyText,
+             nullptr);
+  }
+  if (bar) {
+    const int trackH = bottom - top + 1;
+    const int thumbH = std::max(6, trackH * visible / s->rowCount);
+    const int maxTop = std::max(1, s->rowCount - visible);
+    const int thumbY = top + (trackH - thumbH) * s->top / maxTop;
+    DrawFrame(w - 4, top, w - 2, bottom, 0, 0, 0, nullptr, kSoftBack);
+    DrawFrame(w - 4, thumbY, w - 2, thumbY + thumbH - 1, 0, 0, 0, nullptr, kFrame);
+  }
+}
+
+int MenuKey(ListScreen* s, GuiMessage* message) {
+  const int key = message->key;
+  const int command = message->kind == KEY_DOWN ? CommandOf(key) : 0;
+  if (command != 0) {
+    int answer = 0;
+    if (s->menu != nullptr && s->menu->keyHook != nullptr) {
+      GuiMessage hookMessage;
+      hookMessage.kind = static_cast<std::int16_t>(command);
+      hookMessage.key = key;
+      HandlerScope scope(s);
+      answer = s->menu->keyHook(s, &hookMessage);
+    }
+    if (FindByHandle(s) == nullptr) return 0;
+    if (s->closeRequested || answer == -1) return CloseFromKey(s);
+    if (answer == 0 && command == MENU_CMD_RIGHT) return CloseFromKey(s);
+    RequestRedraw();
+    return 0;
+  }
+  if (message->kind == KEY_DOWN && key == RED_BUTTON) return CloseFromKey(s);
+  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
+  if (s->rowCount <= 0) return 0;
+  if (key == UP_BUTTON) {
+    s->selected = s->selected > 0 ? s->selected - 1 : s->rowCount - 1;
+    RequestRedraw();
+  } else if (key == DOWN_BUTTON) {
+    s->selected = s->selected + 1 < s->rowCount ? s->selected + 1 : 0;
+    RequestRedraw();
+  }
+  return 0;
+}
+
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+struct WrappedLine {
+  std::u16string text;
+  int kind = 0;
+};
+
+std::vector<WrappedLine> WrapDialog(const ListScreen* s, int width) {
+  std::vector<WrappedLine> out;
+  for (const Line& line : s->lines) {
+    const int indent = line.kind == 3 ? 8 : 0;
+    for (std::u16string& text : WrapText(line.text, width - indent, kListFont)) {
+      out.push_back({std::move(text), line.kind});
+    }
+  }
+  return out;
+}
+
+int DialogVisibleLines() {
+  return std::max(1, (BodyBottom() - BodyTop() - 3) / LineHeight(kListFont));
+}
+
+void DrawDialog(ListScreen* s) {
+  const int w = ScreenWidth();
+  const int top = BodyTop();
+  const int bottom = BodyBottom();
+  DrawFrame(0, top, w - 1, bottom, 0, 0, 0, nullptr, kBodyBack);
+  const int line = LineHeight(kListFont);
+  const std::vector<WrappedLine> wrapped = WrapDialog(s, w - 10);
+  const int visible = DialogVisibleLines();
+  const int total = static_cast<int>(wrapped.size());
+  s->scroll = std::clamp(s->scroll, 0, std::max(0, total - visible));
+  for (int i = 0; i < visible && s->scroll + i < total; ++i) {
+    const WrappedLine& l = wrapped[s->scroll + i];
+    const int y = top + 2 + i * line;
+    const int x = l.kind == 3 ? 11 : 3;
+    DrawWide(l.text, x, y, w - 6, y + line - 1, kListFont, 0, l.kind == 1 ? kMutedText : kBodyText,
+             nullptr);
+  }
+  if (total > visible) {
+    const int trackH = bottom - top + 1;
+    const int thumbH = std::max(6, trackH * visible / total);
+    const int thumbY = top + (trackH - thumbH) * s->scroll / std::max(1, total - visible);
+    DrawFrame(w - 4, top, w - 2, bottom, 0, 0, 0, nullptr, kSoftBack);
+    DrawFrame(w - 4, thumbY, w - 2, thumbY + thumbH - 1, 0, 0, 0, nullptr, kFrame);
+  }
+}
+
+int DialogKey(ListScreen* s, GuiMessage* message) {
+  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
+  const int key = message->key;
+  const int command = message->kind == KEY_DOWN ? CommandOf(key) : 0;
+  int answer = 0;
+  if (s->dialog != nullptr && s->dialog->onKey != nullptr) {
+    GuiMessage hookMessage;
+    hookMessage.kind = static_cast<std::int16_t>(command != 0 ? command : message->kind);
+    hookMessage.key = key;
+    HandlerScope scope(s);
+    answer = s->dialog->onKey(s, &hookMessage);
+  }
+  if (FindByHandle(s) == nullptr) return 0;
+  if (s->closeRequested || answer == -1) return CloseFromKey(s);
+  if (answer != 0) {
+    RequestRedraw();
+    return 0;
+  }
+  if (message->kind == KEY_DOWN && (key == RIGHT_SOFT || key == RED_BUTTON)) {
+    return CloseFromKey(s);
+  }
+  if (key == UP_BUTTON || key == DOWN_BUTTON) {
+    s->scroll += key == UP_BUTTON ? -1 : 1;
+    s->scroll = std::max(0, s->scroll);  // the far end is clamped when drawn
+    const int total = static_cast<int>(WrapDialog(s, ScreenWidth() - 10).size());
+    s->scroll = std::min(s->scroll, std::max(0, total - DialogVisibleLines()));
+    RequestRedraw();
+  }
+  return 0;
+}
+
+// ---- GUI methods
+// ----------------------------------------------------------------------------------
+
+void ListRedraw(Gui* gui) {
+  ListScreen* s = FindByGui(gui);
+  if (s == nullptr) return;
+  DrawTitleBar(s->title);
+  if (s->kind == ListKind::Menu) {
+    DrawMenu(s);
+  } else {
+    DrawDialog(s);
+  }
+  DrawSoftBar(s->soft);
+}
+
+void ListCreate(Gui* gui) {
+  if (FindByGui(gui) != nullptr) gui->state = 1;
+}
+
+void ListFocus(Gui* gui) {
+  ListScreen* s = FindByGui(gui);
+  if (s == nullptr) return;
+  gui->state = 2;
+  if (s->kind == ListKind::Menu) {
+    FillRows(s);
+    if (FindByHandle(s) == nullptr) return;
+    if (s->menu != nullptr && s->menu->eventHook != nullptr) {
+      HandlerScope scope(s);
+      s->menu->eventHook(s, GUI_EVENT_FOCUS);
+    }
+  } else if (s->dialog != nullptr && s->dialog->eventHook != nullptr) {
+    HandlerScope scope(s);
+    s->dialog->eventHook(s, GUI_EVENT_FOCUS);
+  }
+  if (FindByHandle(s) != nullptr && s->closeRequested) CloseLater(s);
+}
+
+void ListUnfocus(Gui* gui) {
+  if (FindByGui(gui) != nullptr) gui->state = 1;
+}
+
+void ListClose(Gui* gui) {
+  ListScreen* s = FindByGui(gui);
+  if (s == nullptr) return;
+  gui->state = 0;
+  s->closing = true;
+  if (s->kind == ListKind::Dialog && !s->closeEventSent) {
+    s->closeEventSent = true;
+    if (s->dialog != nullptr && s->dialog->eventHook != nullptr) {
+      HandlerScope scope(s);
+      s->dialog->eventHook(s, GUI_EVENT_CLOSE);
+    }
+  }
+}
+
+int ListKey(Gui* gui, GuiMessage* message) {
+  ListScreen* s = FindByGui(gui);
+  if (s == nullptr || message == nullptr || s->closing) return 0;
+  return s->kind == ListKind::Menu ? MenuKey(s, message) : DialogKey(s, message);
+}
+
+void ListDestroy(void* data, FreeFunction) {
+  auto it = std::find_if(lists.screens.begin(), lists.screens.end(),
+                         [data](const auto& s) { return &s->gui == data; });
+  if (it == lists.screens.end()) return;
+  std::erase(lists.running, it->get());
+  lists.screens.erase(it);
+}
+
+int AnswerZero() {
+  return 0;
+}
+
+const GuiMethods kListMethods = {ListRedraw, ListCreate, ListClose,   ListFocus,  ListUnfocus,  //
+                                 ListKey,    nullptr,    ListDestroy, AnswerZero, AnswerZero,   //
+                                 nullptr};
+
+ListScreen* NewScreen(ListKind kind, const MenuHeader* header) {
+  EnsureUi();
+  auto s = std::make_unique<ListScreen>();
+  s->kind = kind;
+  if (header != nullptr) s->title = Wide(header->title);
+  SetRect(&s->canvas, 0, 0, ScreenWidth() - 1, ScreenHeight() - 1);
+  s->gui.canvas = &s->canvas;
+  s->gui.methods = &kListMethods;
+  s->gui.freeFn = MemFreeAddress();
+  s->gui.flag2 = 2;
+  s->gui.kind = kind == ListKind::Menu ? "menu" : "dialog";
+  s->gui.itemData = s.get();
+  lists.screens.push_back(std::move(s));
+  return lists.screens.back().get();
+}
+
+MenuItem* ItemOf(ListScreen* s, void* item) {
+  for (auto& i : s->items) {
+    if (i.get() == item) return i.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ResetLists() {
+  // The kernel may still call the methods of records it held before its own reset: keep them
+  // alive one reset longer, unknown to the methods.
+  static std::vector<std::unique_ptr<ListScreen>> previous;
+  previous = std::move(lists.screens);
+  lists = ListState{};
+  scratchItem = MenuItem{};
+  scratchText = WideString{};
+}
+
+}  // namespace ui
+
+using ui::lists;
+
+void CloseTopDialog(int) {
+  using namespace ui;
+  EnsureUi();
+  ListScreen* target = nullptr;
+  for (auto it = lists.running.rbegin(); it != lists.running.rend() && target == nullptr; ++it) {
+    if (FindByHandle(*it) != nullptr && !(*it)->closing) target = *it;
+  }
+  if (target == nullptr) {
+    if (Gui* top = TopGui(); top != nullptr) target = FindByGui(top);
+  }
+  if (target == nullptr) {
+    for (auto it = lists.screens.rbegin(); it != lists.screens.rend(); ++it) {
+      if (!(*it)->closing && (*it)->gui.id != 0) {
+        target = it->get();
+        break;
+      }
+    }
+  }
+  if (target == nullptr || target->closing) return;
+  if (Running(target)) {
+    target->closeRequested = true;  // carried out when its handler returns
+    return;
+  }
+  target->closing = true;
+  CloseGui(target->gui.id);
+}
+
+int CreateMenu(int, int, const MenuDescriptor* descriptor, const MenuHeader* header, int firstRow,
+               int rowCount, void*, void*) {
+  using namespace ui;
+  ListScreen* s = NewScreen(ListKind::Menu, header);
+  s->menu = descriptor;
+  if (descriptor != nullptr) s->soft = LabelsOf(descriptor->softkeys, descriptor->softkeysTable);
+  s->rowCount = std::clamp(rowCount, 0, kMaxRows);
+  s->selected = s->rowCount > 0 ? std::clamp(firstRow, 0, s->rowCount - 1) : 0;
+  s->rows.assign(s->rowCount, MenuItem{});
+  return CreateGui(&s->gui);
+}
+
+void* MenuAllocItem(void* menu) {
+  using namespace ui;
+  ListScreen* s = FindByHandle(menu);
+  if (s == nullptr) return &scratchItem;
+  s->items.push_back(std::make_unique<MenuItem>());
+  return s->items.back().get();
+}
+
+WideString* MenuAllocText(void* menu, int length) {
+  using namespace ui;
+  ListScreen* s = FindByHandle(menu);
+  if (s == nullptr) {
+    scratchText = WideString{};
+    return &scratchText;
+  }
+  auto text = std::make_unique<WideString>();
+  text->capacity = static_cast<std::uint16_t>(std::clamp(length, 0, 0xFFFF));
+  s->texts.push_back(std::move(text));
+  return s->texts.back().get();
+}
+
+void MenuSetItemText(void* menu, void* item, WideString* text, int row) {
+  using namespace ui;
+  ListScreen* s = FindByHandle(menu);
+  if (s == nullptr || row < 0 || row >= s->rowCount) return;
+  MenuItem* i = ItemOf(s, item);
+  s->rows[row].text = text != nullptr ? text->text : std::u16string();
+  if (i != nullptr) {
+    i->row = row;
+    s->rows[row].icon = i->icon;
+  }
+}
+
+void MenuSetItemIcons(void* menu, void* item, const char* icon) {
+  using namespace ui;
+  ListScreen* s = FindByHandle(menu);
+  if (s == nullptr) return;
+  MenuItem* i = ItemOf(s, item);
+  if (i == nullptr) return;
+  i->icon = icon != nullptr ? std::string(icon) : std::string();
+  if (i->row >= 0 && i->row < s->rowCount) s->rows[i->row].icon = i->icon;
+}
+
+const char* SymbolPicture(int code) {
+  if (code == 0xE10B) return ui::kSymbolChecked;
+  if (code == 0xE10C) return ui::kSymbolEmpty;
+  return ui::kSymbolOther;
+}
+
+int MenuCurrentItem(void* menu) {
+  using namespace ui;
+  ListScreen* s = FindByHandle(menu);
+  if (s == nullptr && !lists.running.empty()) s = FindByHandle(lists.running.back());
+  return s != nullptr && s->kind == ListKind::Menu ? s->selected : 0;
+}
+
+void* DialogQueueCreate(AllocFunction, FreeFunction) {
+  ui::EnsureUi();
+  lists.queues.push_back(std::make_unique<ui::DialogQueue>());
+  return lists.queues.back().get();
+}
+
+void DialogControlPrepare(DialogControl* control) {
+  if (control != nullptr) *control = DialogControl{};
+}
+
+void DialogControlConstruct(DialogControl* control, int kind, int flags, const WideString* text,
+                            int maxLength) {
+  if (control == nullptr) return;
+  control->kind = kind;
+  control->flags = flags;
+  // The control only refers to the text; the platform never writes through it.
+  control->text = const_cast<WideString*>(text);
+  control->maxLength = maxLength;
+}
+
+void DialogQueueAdd(void* queue, DialogControl* control, AllocFunction) {
+  using namespace ui;
+  auto it = std::find_if(lists.queues.begin(), lists.queues.end(),
+                         [queue](const auto& q) { return q.get() == queue; });
+  if (it == lists.queues.end() || control == nullptr) return;
+  if (static_cast<int>((*it)->lines.size()) >= kMaxLines) return;
+  // The line is copied: callers format every line into the same text object.
+  Line line;
+  line.kind = control->kind;
+  if (control->text != nullptr) line.text = control->text->text;
+  if (control->maxLength > 0 && static_cast<int>(line.text.size()) > control->maxLength) {
+    line.text.resize(control->maxLength);
+  }
+  (*it)->lines.push_back(std::move(line));
+}
+
+int TextDialogCreate(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue,
+                     int, int) {
+  using namespace ui;
+  ListScreen* s = NewScreen(ListKind::Dialog, header);
+  s->dialog = descriptor;
+  if (descriptor != nullptr) s->soft = LabelsOf(descriptor->softkeys, descriptor->softkeysTable);
+  auto it = std::find_if(lists.queues.begin(), lists.queues.end(),
+                         [queue](const auto& q) { return q.get() == queue; });
+  if (it != lists.queues.end()) {
+    s->lines = std::move((*it)->lines);
+    lists.queues.erase(it);  // the dialog has taken the queue over
+  }
+  return CreateGui(&s->gui);
+}
+
+}  // namespace fw

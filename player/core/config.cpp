@@ -1,0 +1,201 @@
+// The configuration block. The program carries the whole 3632-byte image with its compiled-in
+// defaults: every item's header (type, displayed name, bounds), its value and, for a choice, its
+// choice texts. Loading reads the file Cadenzo.bcfg over the block in one read when the file has
+// exactly the block's size; otherwise the block as it stands is written out as the file. The
+// player reads the values in place (config.h); the headers are for the outside editor only.
+//
+// Displayed names and choice texts are Windows-1251. They are written here in UTF-8 and turned
+// into Windows-1251 bytes at compile time, so a name that does not fit (31 bytes and a zero) or
+// holds a character outside the code page fails the build.
+#include "player/core/config.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace player {
+
+namespace {
+
+// One UTF-8 sequence of the texts below into its Windows-1251 byte. Only ASCII and the Russian
+// alphabet occur in the block's texts.
+constexpr int Cp1251Of(unsigned code) {
+  if (code < 0x80) return static_cast<int>(code);
+  if (code >= 0x410 && code <= 0x44F) return static_cast<int>(code - 0x410 + 0xC0);
+  if (code == 0x401) return 0xA8;  // Ё
+  if (code == 0x451) return 0xB8;  // ё
+  return -1;
+}
+
+// Copies a UTF-8 literal into a fixed field as zero-terminated Windows-1251, rest zero. Evaluated
+// at compile time; a bad text makes the evaluation fail.
+template <std::size_t N>
+constexpr void SetText(char (&field)[N], const char* utf8) {
+  for (std::size_t i = 0; i < N; ++i) field[i] = 0;
+  std::size_t out = 0;
+  for (std::size_t i = 0; utf8[i] != 0;) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned code = 0;
+    if (c < 0x80) {
+      code = c;
+      i += 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      i += 2;
+    } else {
+      throw "text outside the phone code page";
+    }
+    int byte = Cp1251Of(code);
+    if (byte < 0) throw "text outside the phone code page";
+    if (out + 1 >= N) throw "text too long for its field";
+    field[out++] = static_cast<char>(static_cast<unsigned char>(byte));
+  }
+}
+
+constexpr void Header(CfgHeader& h, std::int32_t type, const char* name, std::int32_t min,
+                      std::int32_t max) {
+  h.type = type;
+  SetText(h.name, name);
+  h.min = min;
+  h.max = max;
+}
+
+constexpr void Text(CfgText& item, const char* name, const char* value) {
+  Header(item.h, CFG_TEXT, name, 3, 127);
+  SetText(item.value, value);
+}
+
+constexpr void Int(CfgInt& item, const char* name, std::int32_t min, std::int32_t max,
+                   std::int32_t value) {
+  Header(item.h, CFG_INT, name, min, max);
+  item.value = value;
+}
+
+template <int N>
+constexpr void Choice(CfgChoice<N>& item, const char* name, std::int32_t value,
+                      const char* const (&choices)[N]) {
+  Header(item.h, CFG_CHOICE, name, 0, N);
+  item.value = value;
+  for (int i = 0; i < N; ++i) SetText(item.choices[i], choices[i]);
+}
+
+constexpr void Group(CfgGroup& item, const char* title) {
+  Header(item.h, CFG_GROUP, title, title[0] != 0 ? 1 : 0, 0);
+}
+
+consteval ConfigBlock MakeDefaults() {
+  ConfigBlock b{};
+  Text(b.cfghdr0, "Станд. плейлист", "0:\\Sounds\\Playlist.m3u");
+  Text(b.cfghdr01, "Станд. плейлист 2", "0:\\Sounds\\Playlist2.m3u");
+  Text(b.cfghdr02, "Станд. плейлист 3", "0:\\Sounds\\Playlist3.m3u");
+  Header(b.cfghdr03.h, CFG_POINT, "Координаты иконки на Idle", 0, 0);
+  b.cfghdr03.x = 5;
+  b.cfghdr03.y = 120;
+  Int(b.cfghdr04, "Время до автозакрытия", 0, 2000, 0);
+
+  Group(b.cfghdr_m11, "Настройки");
+  Choice<3>(b.cfghdr12, "Показ. полные имена", 2, {"Tags(don't work)", "Full", "Name"});
+  Choice<2>(b.cfghdr13, "Показывать эффекты", 1, {"Нет", "Да"});
+  Choice<2>(b.cfghdr14, "Показывать анимацию", 1, {"Нет", "Да"});
+  Choice<2>(b.cfghdr15, "Показывать информацию", 1, {"Нет", "Да"});
+  Choice<2>(b.cfghdr16, "Показывать попапы", 1, {"Нет", "Да"});
+  Choice<2>(b.cfghdr16_0, "Показывать 1 трек", 1, {"Да", "Нет"});
+  Choice<4>(b.cfghdr17, "Режим воспр.", 0,
+            {"Воспр. все", "Повторить все", "Случайно", "Повторять один"});
+  Choice<2>(b.cfghdr18, "Расширение плейлиста", 0, {"czl", "m3u"});
+  Int(b.cfghdr19, "Станд. громкость", 0, 15, 6);
+  Int(b.cfghdr20, "Размер шрифта", 0, 20, 7);
+  Choice<3>(b.cfghdr21, "Отправлять имя файла", 0, {"Нет", "Name", "ID3 Tag"});
+  Group(b.cfghdr_m10, "");
+
+  Group(b.cfghdr_m21, "Пути к файлам/папкам");
+  Text(b.cfghdr22, "Папка для графики", "0:\\ZBin\\Cadenzo\\img\\");
+  Text(b.cfghdr23, "Папка для плейлистов", "0:\\ZBin\\Cadenzo\\Playlists\\");
+  Text(b.cfghdr24, "Папка музыки", "0:\\Sounds\\");
+  Text(b.cfghdr25, "Cadenzo cfg editor", "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
+  Text(b.cfghdr26, "Файл ленгпака", "0:\\ZBin\\Cadenzo\\RU.txt");
+  Group(b.cfghdr_m20, "");
+
+  Group(b.cfghdr_m31, "Настройки конфига клавиш");
+  Choice<2>(b.cfghdr32, "Загружать из файла?", 1, {"Нет", "Да"});
+  Text(b.cfghdr33, "Файл настроек клавиш", "0:\\ZBin\\Cadenzo\\czkeys.cfg");
+  Group(b.cfghdr_m30, "");
+
+  Group(b.cfghdr_m41, "Настройки скорости");
+  Int(b.cfghdr42, "Скорость быстрого листания", 0, 30, 10);
+  Int(b.cfghdr43, "Шаг быстрого листания", 0, 30, 1);
+  Int(b.cfghdr44, "Скорость перемотки", 0, 60, 20);
+  Int(b.cfghdr45, "Шаг перемотки", 0, 60, 1);
+  Int(b.cfghdr46, "Скорость перелистывания пл", 0, 40, 10);
+  Int(b.cfghdr47, "Скорость открытия пл", 0, 40, 10);
+  Group(b.cfghdr_m40, "");
+  return b;
+}
+
+constexpr std::size_t kBlockSize = sizeof(ConfigBlock);
+
+// The path of the file that was last read or written, kept here because the caller's text may
+// not live as long.
+struct ConfigFileState {
+  char path[256] = {};
+};
+ConfigFileState configFile;
+
+// A text value of a damaged or foreign file may fill its 128 bytes without a zero; every reader
+// of the settings relies on the zero, so the last byte becomes one.
+void TerminateTexts(ConfigBlock& b) {
+  CfgText* texts[] = {&b.cfghdr0,  &b.cfghdr01, &b.cfghdr02, &b.cfghdr22, &b.cfghdr23,
+                      &b.cfghdr24, &b.cfghdr25, &b.cfghdr26, &b.cfghdr33};
+  for (CfgText* t : texts) t->value[sizeof(t->value) - 1] = 0;
+}
+
+}  // namespace
+
+extern constinit const ConfigBlock kConfigDefaults = MakeDefaults();
+constinit ConfigBlock config = MakeDefaults();
+const char* successed_config_filename = configFile.path;
+
+int LoadConfigData(const char* path) {
+  auto* buffer = static_cast<char*>(fw::MemAlloc(kBlockSize));
+  if (buffer == nullptr) return -1;
+  int result = -1;
+  int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
+  int readCount = -1;
+  int fileSize = -1;
+  if (handle != -1) {
+    readCount = fw::FileRead(handle, buffer, static_cast<int>(kBlockSize));
+    fileSize = fw::FileSeek(handle, 0, fw::S_END);
+    fw::FileClose(handle);
+  }
+  if (handle != -1 && readCount == fileSize && fileSize == static_cast<int>(kBlockSize)) {
+    std::memcpy(&config, buffer, kBlockSize);
+    TerminateTexts(config);
+    result = 0;
+  } else {
+    handle = fw::FileOpen(path, fw::A_ReadWrite | fw::A_Create | fw::A_Truncate,
+                          fw::P_READ | fw::P_WRITE);
+    if (handle != -1) {
+      int written = fw::FileWrite(handle, &config, static_cast<int>(kBlockSize));
+      result = written == static_cast<int>(kBlockSize) ? 0 : -1;
+      fw::FileClose(handle);
+    }
+  }
+  fw::MemFree(buffer);
+  if (result == 0 && path != configFile.path) {
+    fw::FormatText(configFile.path, sizeof(configFile.path), "%s", path);
+  }
+  return result;
+}
+
+void InitConfig() {
+  if (LoadConfigData("4:\\ZBin\\etc\\Cadenzo.bcfg") == -1) {
+    LoadConfigData("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  }
+}
+
+void ResetConfig() {
+  config = kConfigDefaults;
+  configFile = ConfigFileState{};
+}
+
+}  // namespace player

@@ -1,0 +1,167 @@
+// The language pack: the 39 texts that the player shows, read from the file named by LANGFILE,
+// one entry per non-empty line (CR and LF end a line, empty lines take no number, a zero byte ends
+// the text, a line keeps at most 128 bytes). Without a readable file the compiled-in English texts
+// stand, with the code "en". Texts read from the file are separate allocations owned by the
+// table (lgpLoaded 1); the compiled-in ones are never freed. Whenever the table changes, the
+// menus and dialogs take the new pointers through InitLangPack.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+constexpr const char* kDefaultTexts[LANG_COUNT] = {
+    "Menu",
+    "SetNextTrack",
+    "ShowID3",
+    "FileManager",
+    "Settings",
+    "AboutDlg",
+    "Exit",
+    "Selest",
+    "Back",
+    "Instruments",
+    "EditPList",
+    "Coordinates",
+    "Colours",
+    "Refresh",
+    "ID3_Tag_Info",
+    "Full_name",
+    "Size",
+    "Title",
+    "Artist",
+    "Album",
+    "Year",
+    "Comment",
+    "Number",
+    "Genre",
+    "Can not find file!",
+    "Load a playlist!",
+    "Keypad Unlock",
+    "Keypad Lock",
+    "Cadenzo Config Updated!",
+    "PlayList Saved!",
+    "Exit?",
+    "Is not selected!",
+    "No Tags!",
+    "Already Started!",
+    "Error_1!",
+    "Error_2!",
+    "Czkeys error!",
+    " png-files are absent. It can reduce speed of work",
+    "en",
+};
+
+constexpr const char* kMissingText = "Error! Update lang.txt!";
+constexpr int kLineMax = 128;
+constexpr int kCodeEntry = LANG_COUNT - 1;
+
+// A copy of `length` bytes of `text` plus a terminating zero, owned by the table.
+char* CopyText(const char* text, std::size_t length) {
+  auto* copy = static_cast<char*>(fw::MemAlloc(length + 1));
+  if (copy == nullptr) return nullptr;
+  fw::MemCopy(copy, text, length);
+  copy[length] = 0;
+  return copy;
+}
+
+void SetDefaults() {
+  for (int i = 0; i < LANG_COUNT; ++i) lang.lgpData[i] = kDefaultTexts[i];
+  lang.lgpLoaded = 0;
+}
+
+// Splits the file's text into the table's entries. Bytes of a line beyond the 128 that the line
+// buffer holds are dropped: the entry keeps the line's first 128 bytes.
+void SplitLines(const char* text) {
+  char line[kLineMax];
+  int length = 0;
+  int entry = 0;
+  for (const char* p = text; entry < LANG_COUNT; ++p) {
+    char c = *p;
+    if (c == 0 || c == '\r' || c == '\n') {
+      if (length > 0) {
+        lang.lgpData[entry++] = CopyText(line, static_cast<std::size_t>(length));
+        length = 0;
+      }
+      if (c == 0) break;
+      continue;
+    }
+    if (length < kLineMax) line[length++] = c;
+  }
+}
+
+}  // namespace
+
+LangState lang;
+
+void InitLangPack() {
+  initItemInfoLangPack();
+  initSetsMenuLangPack();
+  initMainMenuLangPack();
+}
+
+void lgpFreeLangPack() {
+  if (lang.lgpLoaded == 1) {
+    for (const char*& text : lang.lgpData) {
+      fw::MemFree(const_cast<char*>(text));
+      text = nullptr;
+    }
+  }
+  // Whoever still reads the table until the next build finds the compiled-in texts rather than
+  // freed memory, and a second free finds nothing to free.
+  SetDefaults();
+}
+
+void lgpInitLangPack() {
+  lgpFreeLangPack();  // a table that was not freed before is not leaked
+  for (const char*& text : lang.lgpData) text = nullptr;
+  lang.lgpLoaded = 0;
+
+  char* text = nullptr;
+  int size = fw::FileStat(LANGFILE);
+  if (size >= 0) {
+    int handle = fw::FileOpen(LANGFILE, fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
+    if (handle != -1) {
+      text = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
+      if (text != nullptr) {
+        int count = size > 0 ? fw::FileRead(handle, text, size) : 0;
+        if (count < 0) count = 0;
+        if (count > size) count = size;
+        text[count] = 0;
+      }
+      fw::FileClose(handle);
+    }
+  }
+  if (text == nullptr) {
+    SetDefaults();
+    InitLangPack();
+    return;
+  }
+
+  SplitLines(text);
+  fw::MemFree(text);
+
+  lang.lgpLoaded = 1;
+  const char* code = lang.lgpData[kCodeEntry];
+  if (code != nullptr && std::strlen(code) >= 3) {
+    fw::MemFree(const_cast<char*>(code));
+    lang.lgpData[kCodeEntry] = CopyText("ru", 2);
+  }
+  for (const char*& entry : lang.lgpData) {
+    if (entry == nullptr) entry = CopyText(kMissingText, std::strlen(kMissingText));
+  }
+  // Only when memory ran out can an entry still be empty: then the whole table falls back to
+  // the compiled-in texts.
+  bool complete = true;
+  for (const char* entry : lang.lgpData) complete = complete && entry != nullptr;
+  if (!complete) {
+    for (const char* entry : lang.lgpData) fw::MemFree(const_cast<char*>(entry));
+    SetDefaults();
+  }
+  InitLangPack();
+}
+
+}  // namespace player

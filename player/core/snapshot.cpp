@@ -1,0 +1,92 @@
+// A look at the player's state for the host's state document and the remote "status" command,
+// and the reset of the whole program to its start state (tests, and a new start in one host).
+#include <string>
+
+#include "platform/platform.h"
+#include "player/core/second_copy.h"
+#include "player/entry.h"
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+std::string LineText(const WideString* line) {
+  if (line == nullptr) return {};
+  std::string text(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
+  int length = fw::WideToUtf8(text.data(), text.size(), line);
+  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  return text;
+}
+
+}  // namespace
+
+PlayerSnapshot Snapshot() {
+  PlayerSnapshot s;
+  switch (playback.PlayingStatus) {
+    case 1:
+      s.status = "paused";
+      break;
+    case 2:
+      s.status = "playing";
+      break;
+    default:
+      s.status = "stopped";
+      break;
+  }
+  s.elapsed = playback.tm;
+  s.length = playback.ln;
+  s.volume = volume.SoundVolume;
+  s.playmode = sequence.playmode;
+  s.currentPlaylist = store.CurrentPL;
+  s.playedPlaylist = store.PlayedPL;
+  s.nextPlaylist = store.NextPlayedTrack.playlist;
+  s.nextLine = store.NextPlayedTrack.line;
+  for (int i = 0; i < PLAYLIST_COUNT; ++i) {
+    PlaylistSnapshot& p = s.playlists[i];
+    int count = store.TC[i];
+    if (count < 0) count = 0;
+    if (count > PLAYLIST_MAX_LINES) count = PLAYLIST_MAX_LINES;
+    p.lines.reserve(static_cast<std::size_t>(count));
+    for (int line = 1; line <= count; ++line) {
+      p.lines.push_back(LineText(store.playlist_lines[i][line]));
+    }
+    p.cursor = store.CurrentTrack[i];
+    p.played = store.PlayedTrack[i];
+    p.ready = store.ready[i];
+  }
+  s.keylock = ui.KeyLock;
+  s.editpl = ui.EditPL;
+  s.mainGuiId = startup.MAINGUI_ID;
+  s.splash = images.pngloadcomp != 1;
+  s.running = startup.running;
+  return s;
+}
+
+void ResetCoreState() {
+  fw::StopTimer(&ipc.offtm);
+  lgpFreeLangPack();
+  lang = LangState{};
+  startup = StartupState{};
+  ipc = IpcState{};
+  maincsm_name.text.clear();
+  maincsm_name.capacity = 139;
+  ResetSecondCopies();
+}
+
+void ResetPlayerState() {
+  Timer* timers[] = {&ipc.offtm,        &playback.mytmr,        &volume.tmr_rew,
+                     &view.tmr_scroll,  &anim.tmr_displacement, &anim.tmr_cursor_move,
+                     &anim.tmr_pl_move, &anim.tmr_opan};
+  for (Timer* timer : timers) fw::StopTimer(timer);
+  fw::RemoveKeyHook(my_keyhook);
+  ResetCoreState();
+  ResetPlaylistState();
+  ResetPlaybackState();
+  ResetScreenState();
+  ResetInputState();
+  ResetDialogState();
+  ResetConfig();
+}
+
+}  // namespace player

@@ -1,0 +1,166 @@
+// Start-up and shutdown. main prepares what the player needs (configuration, skin files, language
+// pack, playlists), creates the player's process and installs the key hook; from then on the
+// player lives through its process. The close handler defers the clean-up, which stops all eight
+// timers and playback, frees the playlists and texts, removes the key hook and, last, releases
+// the program's own image.
+//
+// Both copies of a double start run in one host and so share this program's state: a second
+// copy started while the first runs leaves that state alone. It only announces itself through a
+// small process of its own, which the double-start check then ends (ipc.cpp).
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "player/core/second_copy.h"
+#include "player/entry.h"
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+constexpr int kNameCapacity = 139;
+
+void CreateMainProcess();
+
+}  // namespace
+
+StartupState startup;
+WideString maincsm_name{u"", kNameCapacity};
+
+const fw::ProcessDescriptor MAINCSM = {maincsm_onmessage, maincsm_oncreate, maincsm_onclose,
+                                       &maincsm_name};
+
+int main(const char* exename, const char* parameter) {
+  (void)exename;
+  if (startup.running) {
+    StartSecondCopy();
+    return 0;
+  }
+  // A player that ran and ended earlier in this host left its state behind (playlists freed,
+  // the quit flag set): a new start begins from the start state.
+  if (startup.MAINCSM_ID != 0 || startup.Quit_Required != 0) ResetPlayerState();
+  startup.ELF_BEGIN = fw::ProgramImage();
+  startup.running = true;
+
+  InitConfig();
+  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "skin.cfg");
+  load_skin(startup.sfname);
+  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "colour.cfg");
+  load_skin(startup.sfname);
+  lgpInitLangPack();
+  fw::RunDeferred(LoadKeys);
+  fw::RunDeferred(LoadPng);
+
+  sequence.playmode = static_cast<std::uint16_t>(PlayMode);
+  volume.SoundVolume = static_cast<std::uint16_t>(soundvolume);
+  view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
+
+  if (parameter != nullptr) LoadingPlaylist(parameter);
+  if (store.TC[store.CurrentPL] == 0 && DEFAULT_PLAYLIST[0] != 0) {
+    LoadingPlaylist(DEFAULT_PLAYLIST);
+    store.CurrentPL++;
+    LoadingPlaylist(DEFAULT_PLAYLIST1);
+    store.CurrentPL++;
+    LoadingPlaylist(DEFAULT_PLAYLIST2);
+    store.CurrentPL = 0;
+  }
+  UpdateCSMname(nullptr);
+  CreateMainProcess();
+  return 0;
+}
+
+namespace {
+
+void CreateMainProcess() {
+  fw::LockScheduler();
+  playback.phandle = -1;
+  startup.MAINCSM_ID = static_cast<std::uint32_t>(fw::CreateProcess(&MAINCSM));
+  fw::AddKeyHook(my_keyhook);
+  fw::UnlockScheduler();
+}
+
+}  // namespace
+
+void maincsm_oncreate(fw::ProcessRecord* process) {
+  auto* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
+  fw::MemZero(gui, sizeof(fw::Gui));
+  fw::SetRect(&startup.Canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
+  gui->canvas = &startup.Canvas;
+  gui->methods = &gui_methods;
+  gui->freeFn = fw::MemFreeAddress();
+  gui->flag2 = 2;
+  gui->kind = "player";
+
+  process->state = 0;
+  process->unused = 0;
+  int id = fw::CreateGui(gui);
+  process->guiId = id;
+  startup.MAINGUI_ID = static_cast<std::uint32_t>(id);
+
+  if (AUTO_EXIT_MIN != 0) AutoExit();
+
+  ipc.gipc.receiver = ipc.ipc_my_name;
+  ipc.gipc.sender = ipc.ipc_my_name;
+  ipc.gipc.data = -1;
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&ipc.gipc));
+}
+
+void maincsm_onclose(fw::ProcessRecord* process) {
+  (void)process;
+  fw::RunDeferred(ElfKiller);
+}
+
+void MemoryFree() {
+  fw::StopTimer(&view.tmr_scroll);
+  fw::StopTimer(&anim.tmr_displacement);
+  fw::StopTimer(&anim.tmr_cursor_move);
+  fw::StopTimer(&anim.tmr_pl_move);
+  fw::StopTimer(&anim.tmr_opan);
+  FreePlaylist();
+}
+
+void ElfKiller() {
+  if (!startup.running) return;  // the clean-up runs once per start
+  fw::StopTimer(&ipc.offtm);
+  fw::StopTimer(&playback.mytmr);
+  StopAllPlayback();
+  fw::StopTimer(&volume.tmr_rew);
+  MemoryFree();
+  lgpFreeLangPack();
+  fw::RemoveKeyHook(my_keyhook);
+  startup.running = false;
+  kill_data(startup.ELF_BEGIN, fw::MemFreeAddress());
+}
+
+void kill_data(void* data, fw::FreeFunction freeFn) {
+  if (freeFn != nullptr) freeFn(data);
+}
+
+// The name's text lives on the heap once it is long. Its storage is given back before the
+// program's static objects are destroyed, so that the object is left as an empty text whoever
+// destroys it.
+void ReleaseProcessName() {
+  std::u16string().swap(maincsm_name.text);
+}
+
+void UpdateCSMname(const WideString* name) {
+  static const bool releaseAtExit = std::atexit(ReleaseProcessName) == 0;
+  (void)releaseAtExit;
+  maincsm_name.capacity = kNameCapacity;
+  if (name == nullptr) {
+    fw::WideFormat(&maincsm_name, "%s", "Cadenzo");
+  } else {
+    fw::WideFormat(&maincsm_name, "%s - %w", "Cadenzo", name);
+  }
+}
+
+void QuitCallbackProc(int answer) {
+  if (answer == 0) startup.Quit_Required = 1;
+}
+
+void DoExit() {
+  fw::AskYesNo(1, lgp(30), QuitCallbackProc);
+}
+
+}  // namespace player

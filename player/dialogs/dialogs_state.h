@@ -1,0 +1,97 @@
+// State that only the dialogs folder uses: the menus' and the information dialog's static records,
+// their icon paths and the skin-editor parameter. The records are rebuilt field by field (texts by
+// the language loader, rectangles and icons at each opening), so the whole struct starts zeroed and
+// ResetDialogState brings it back in one step.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "player/player.h"
+
+namespace player {
+
+constexpr int MAIN_MENU_ROWS = 7;
+constexpr int SETS_MENU_ROWS = 4;
+constexpr std::uint32_t CENTRE_PICTURE = 0x7FFFC0FB;
+constexpr int SYMBOL_CHECKED = 0xE10B;
+constexpr int SYMBOL_UNCHECKED = 0xE10C;
+
+// A language text, or an empty text while the table is not built.
+inline const char* LangText(int n) {
+  return lgp(n) != nullptr ? lgp(n) : "";
+}
+
+struct MenusState {
+  fw::MenuHeader mm_header;
+  fw::MenuHeader sets_header;
+  fw::SoftKey mm_softkeys[3];
+  fw::SoftKey sets_softkeys[3];
+  fw::SoftKeysTable mm_skt;
+  fw::SoftKeysTable sets_skt;
+  fw::MenuDescriptor mm_desc;
+  fw::MenuDescriptor sets_desc;
+  const char* mm_items[MAIN_MENU_ROWS] = {};
+  const char* sets_items[SETS_MENU_ROWS] = {};
+  char pic[MAIN_MENU_ROWS][128] = {};
+  char pic2[SETS_MENU_ROWS - 1][128] = {};
+  const char* S_ICONS[MAIN_MENU_ROWS] = {};
+  const char* stS_ICONS[SETS_MENU_ROWS] = {};
+  const char* icon_array[2] = {};
+  int MainMenu_ID = 0;
+  int SetsMenu_ID = 0;
+  // The skin-file path handed to the skin editor: static because the started program receives
+  // the pointer itself.
+  char cfgxname[256] = {};
+};
+extern MenusState menus;
+
+struct InfoState {
+  fw::MenuHeader info_header;
+  fw::SoftKey info_softkeys[3];
+  fw::SoftKeysTable info_skt;
+  fw::TextDialogDescriptor info_desc;
+  WideString* ws_info = nullptr;  // the dialog's line buffer, from creation to closing
+  ID3v1Tag* MainTag = nullptr;    // the tag while the dialog is built
+};
+extern InfoState info;
+
+// Menus
+void SetNextPlayedOn();
+void FM();
+void Sets_Menu();
+void Settings();
+void AboutDlg();
+void ExitRow();
+void Set_Edit_PL();
+void Coordinates();
+void Colours();
+void Refresh();
+void ResetMenusState();
+
+// Track information
+// Receives each line of the information dialog, its text in info.ws_info: the control kind (0
+// plain, 1 label, 3 value), flags and maximum length.
+using InfoLineSink = void (*)(int kind, int flags, int maxLength);
+// The dialog's lines in order: an empty line, then label and value lines of the tag.
+void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add);
+void Disp_Info(const ID3v1Tag* tag);
+int info_onkey(void* dialog, fw::GuiMessage* message);
+void info_ghook(void* dialog, int event);
+void inp_locret();
+void ResetInfoState();
+
+// File manager
+void LoadDaemonList(const char* folder, int recursive, int destination);
+void CopyFName(WideString* const* files, std::int32_t* marks, int count);
+void GO();
+void PastFile(const WideString* text, int setCursor);
+void DeleteFiles();
+int OnKeyFM(fw::Gui* gui, fw::GuiMessage* message);
+void ResetFileManagerState();
+// 1 when the last three characters of the name are one of the six usable endings (any case).
+int IsUsableName(const char* name);
+// 1 when the last three characters are "czl" or "m3u" (any case).
+int IsPlaylistName(const char* name);
+
+}  // namespace player

@@ -1,0 +1,355 @@
+// The file manager: a full-screen screen that browses the drives and folders, listing only
+// subfolders and files the player can use (endings mp3, wav, aac, mid and the playlist endings
+// czl, m3u, compared on the last three characters in any case). Entries are full paths owned by
+// the list, 1-based in Files[1..TCFM]; the list holds at most 255 and ignores any further ones.
+// Marked entries (whole folder trees included) are added to the current playlist; enter plays a
+// file at once. The list is drawn by the playlist view over the skin's background.
+#include <cctype>
+
+#include "player/dialogs/dialogs_state.h"
+#include "player/player.h"
+
+namespace player {
+
+FileManagerState fm;
+
+namespace {
+
+constexpr int FM_MAX_ENTRIES = 255;
+constexpr int PATH_SIZE = 256;
+constexpr int DRIVES[4] = {0, 1, 2, 4};
+
+fw::Rect fm_canvas;
+
+void OnRedrawFM(fw::Gui* gui);
+void OnCreateFM(fw::Gui* gui) {
+  gui->state = 1;
+}
+void OnCloseFM(fw::Gui* gui) {
+  gui->state = 0;
+}
+void OnFocusFM(fw::Gui* gui) {
+  fw::DisableIdleTimer();
+  gui->state = 2;
+}
+void OnUnfocusFM(fw::Gui* gui) {
+  if (gui->state == 2) gui->state = 1;
+}
+int met0() {
+  return 0;
+}
+
+const fw::GuiMethods fm_methods = {
+    OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnKeyFM,
+    nullptr,    kill_data,  met0,      met0,      nullptr,
+};
+
+int EndsWith3(const char* name, const char* const* endings, int count) {
+  std::size_t len = fw::StrLen(name);
+  if (len < 3) return 0;
+  const char* tail = name + len - 3;
+  for (int e = 0; e < count; ++e) {
+    int same = 1;
+    for (int n = 0; n < 3; ++n) {
+      if (std::tolower(static_cast<unsigned char>(tail[n])) != endings[e][n]) same = 0;
+    }
+    if (same) return 1;
+  }
+  return 0;
+}
+
+void ClearMarks() {
+  for (std::int32_t& mark : fm.MarkLines) mark = 0;
+}
+
+// The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
+// file operations take as such: names outside the phone code page keep working.
+void EntryPath(const WideString* entry, char* path) {
+  fw::WideToUtf8(path, PATH_SIZE, entry);
+}
+
+void AppendDriveList() {
+  for (int drive : DRIVES) {
+    char root[8];
+    fw::FormatText(root, sizeof(root), "%d:\\", drive);
+    // Only drives that exist are listed (an absent memory card is left out).
+    if (fw::IsDirectory(root) == 0) continue;
+    WideString* ws = fw::WideAlloc(PATH_SIZE);
+    fw::WideFormat(ws, "%d:\\", drive);
+    PastFile(ws, 0);
+    fw::WideFree(ws);
+  }
+}
+
+// Lists a new folder or drive into the emptied list, cursor on the first entry.
+void OpenFolder(const char* folder) {
+  ClearMarks();
+  DeleteFiles();
+  fm.CurFile = 1;
+  LoadDaemonList(folder, 0, 0);
+  OpenAnim();
+}
+
+void OnRedrawFM(fw::Gui* gui) {
+  if (gui->state != 2) return;
+  fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
+                SkinColour(2));
+  char path[PATH_SIZE];
+  fw::FormatText(path, sizeof(path), "%s%s%s", PIC_DIR, "background", ".png");
+  fw::DrawImage(0, 0, path);
+  view.ShowNamesNoConst = fm.nowpath[0] != 0 ? 3 : 1;
+  PL_Redraw(fm.Files, &fm.CurFile, nullptr, fm.MarkLines, &fm.TCFM, 0, 0);
+}
+
+}  // namespace
+
+int IsUsableName(const char* name) {
+  static const char* const endings[6] = {"mp3", "wav", "aac", "mid", "czl", "m3u"};
+  return EndsWith3(name, endings, 6);
+}
+
+int IsPlaylistName(const char* name) {
+  static const char* const endings[2] = {"czl", "m3u"};
+  return EndsWith3(name, endings, 2);
+}
+
+void PastFile(const WideString* text, int setCursor) {
+  if (fm.TCFM >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
+  WideString* ws = fw::WideAlloc(PATH_SIZE);
+  fw::WideCopy(ws, text);
+  fm.TCFM++;
+  fm.Files[fm.TCFM] = ws;
+  if (setCursor != 0) fm.CurFile = fm.TCFM;
+}
+
+void DeleteFiles() {
+  if (fm.TCFM == 0) return;
+  DisableScroll();
+  for (int n = fm.TCFM; n >= 1; --n) {
+    if (fm.Files[n] != nullptr) fw::WideFree(fm.Files[n]);
+    fm.Files[n] = nullptr;
+  }
+  fm.TCFM = 0;
+  fm.CurFile = 1;
+}
+
+void LoadDaemonList(const char* folder, int recursive, int destination) {
+  if (destination == 0) {
+    fw::StrNCpy(fm.nowpath, folder, sizeof(fm.nowpath) - 1);
+    fm.nowpath[sizeof(fm.nowpath) - 1] = 0;
+  }
+  std::size_t folderLen = fw::StrLen(folder);
+  if (folderLen + 2 > PATH_SIZE) return;
+  char mask[PATH_SIZE];
+  fw::FormatText(mask, sizeof(mask), "%s*", folder);
+
+  fw::DirEntry entry;
+  if (fw::FindFirst(&entry, mask) != 0) {
+    WideString* ws = fw::WideAlloc(PATH_SIZE);
+    char path[PATH_SIZE];
+    do {
+      // A full path that does not fit the buffer (with room for a trailing "\") is skipped
+      // rather than cut into another path.
+      if (folderLen + fw::StrLen(entry.name) + 2 > PATH_SIZE) continue;
+      fw::FormatText(path, sizeof(path), "%s%s", folder, entry.name);
+      if (fw::IsDirectory(path) != 0) {
+        fw::StrCat(path, "\\");
+        if (recursive != 0) {
+          LoadDaemonList(path, recursive, destination);
+        } else {
+          fix(path);
+          fw::Utf8ToWide(ws, path, PATH_SIZE);
+          PastFile(ws, 0);
+        }
+      } else if (IsUsableName(entry.name) != 0) {
+        fix(path);
+        fw::Utf8ToWide(ws, path, PATH_SIZE);
+        if (destination == 0) {
+          PastFile(ws, 0);
+        } else if (IsPlaylistName(entry.name) != 0) {
+          LoadPlaylist(path);
+        } else {
+          PastLine(ws, 0);
+        }
+      }
+    } while (fw::FindNext(&entry) != 0);
+    fw::WideFree(ws);
+  }
+  fw::FindClose(&entry);
+}
+
+void CopyFName(WideString* const* files, std::int32_t* marks, int count) {
+  char path[PATH_SIZE];
+  for (int n = 1; n <= count && n <= FM_MAX_ENTRIES; ++n) {
+    if (marks[n] == 0 || files[n] == nullptr) continue;
+    EntryPath(files[n], path);
+    std::size_t len = fw::StrLen(path);
+    if (len > 0 && path[len - 1] == '\\') {
+      LoadDaemonList(path, 1, 1);
+    } else if (IsPlaylistName(path) != 0) {
+      LoadPlaylist(path);
+    } else {
+      PastLine(files[n], 0);
+    }
+  }
+  for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
+}
+
+void GO() {
+  ClearMarks();
+  if (fw::StrLen(fm.nowpath) < 4) {
+    fw::MemZero(fm.nowpath, sizeof(fm.nowpath));
+    DeleteFiles();
+    fm.CurFile = 1;
+    AppendDriveList();
+    return;
+  }
+  std::size_t len = fw::StrLen(fm.nowpath);
+  if (fm.nowpath[len - 1] == '\\') fm.nowpath[len - 1] = 0;
+  char* slash = fw::StrRChr(fm.nowpath, '\\');
+  if (slash != nullptr) {
+    slash[1] = 0;
+  } else {
+    fm.nowpath[0] = 0;  // no folder left: the drive list
+  }
+  char parent[sizeof(fm.nowpath)];
+  fw::StrCpy(parent, fm.nowpath);
+  DeleteFiles();
+  fm.CurFile = 1;
+  if (parent[0] == 0) {
+    AppendDriveList();
+  } else {
+    LoadDaemonList(parent, 0, 0);
+  }
+}
+
+void ShowFM() {
+  fw::SetRect(&fm_canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
+  fw::Gui* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
+  fw::MemZero(gui, sizeof(fw::Gui));
+  gui->canvas = &fm_canvas;
+  gui->methods = &fm_methods;
+  gui->freeFn = fw::MemFreeAddress();
+  gui->flag2 = 2;
+  gui->kind = "filemanager";
+  fw::CreateGui(gui);
+
+  fm.FM_o = 1;
+  fw::MemZero(fm.nowpath, sizeof(fm.nowpath));
+  ClearMarks();
+  if (MUSIC[0] != 0) {
+    DeleteFiles();
+    fm.CurFile = 1;
+    LoadDaemonList(MUSIC, 0, 0);
+  } else {
+    GO();
+  }
+  OpenAnim();
+}
+
+void FreeMemFM() {
+  DeleteFiles();
+  fm.CurFile = 1;
+  fm.FM_o = 0;
+  ClearMarks();
+  view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
+}
+
+int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
+  if (message->kind == fw::KEY_DOWN) {
+    switch (message->key) {
+      case fw::LEFT_SOFT:
+        FreeMemFM();
+        return 1;
+      case fw::RIGHT_SOFT:
+        if (fm.nowpath[0] == 0) {
+          FreeMemFM();
+          return 1;
+        }
+        GO();
+        OpenAnim();
+        break;
+      case fw::GREEN_BUTTON:
+        CTtoFirst();
+        CopyFName(fm.Files, fm.MarkLines, fm.TCFM);
+        break;
+      case fw::ENTER_BUTTON: {
+        if (fm.TCFM == 0 || fm.CurFile < 1 || fm.CurFile > fm.TCFM) break;
+        WideString* entry = fm.Files[fm.CurFile];
+        char path[PATH_SIZE];
+        EntryPath(entry, path);
+        if (fm.nowpath[0] == 0 || fw::IsDirectory(path) != 0) {
+          std::size_t len = fw::StrLen(path);
+          // A folder deeper than the listed-folder buffer can hold is not entered.
+          if (len == 0 || len >= sizeof(fm.nowpath)) break;
+          if (path[len - 1] != '\\') fw::StrCat(path, "\\");
+          OpenFolder(path);
+        } else if (IsPlaylistName(path) == 0) {
+          StopAllPlayback();
+          PlayMP3File(entry);
+        }
+        break;
+      }
+      case fw::KEY_STAR:
+        for (int n = 1; n <= fm.TCFM; ++n) fm.MarkLines[n] = fm.MarkLines[n] != 0 ? 0 : 1;
+        break;
+      case fw::KEY_0:
+        if (fm.TCFM > 0 && fm.CurFile >= 1 && fm.CurFile <= fm.TCFM) {
+          fm.MarkLines[fm.CurFile] = fm.MarkLines[fm.CurFile] != 0 ? 0 : 1;
+          if (fm.CurFile < fm.TCFM) fm.CurFile++;
+        }
+        break;
+      case fw::KEY_0 + 1:
+        fm.nowpath[0] = 0;
+        GO();
+        OpenAnim();
+        break;
+      case fw::KEY_0 + 2:
+        if (fm.TCFM > 0) {
+          fm.CurFile -= 6;
+          if (fm.CurFile < 1) fm.CurFile = 1;
+          DisableScroll();
+        }
+        break;
+      case fw::KEY_0 + 8:
+        if (fm.TCFM > 0) {
+          fm.CurFile += 6;
+          if (fm.CurFile > fm.TCFM) fm.CurFile = fm.TCFM;
+          DisableScroll();
+        }
+        break;
+      case fw::UP_BUTTON:
+        if (fm.TCFM > 0) {
+          fm.CurFile = fm.CurFile <= 1 ? fm.TCFM : fm.CurFile - 1;
+          DisableScroll();
+        }
+        break;
+      case fw::DOWN_BUTTON:
+        if (fm.TCFM > 0) {
+          fm.CurFile = fm.CurFile >= fm.TCFM ? 1 : fm.CurFile + 1;
+          DisableScroll();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  fw::RedrawScreen();
+  return 0;
+}
+
+void ResetFileManagerState() {
+  for (WideString*& entry : fm.Files) {
+    if (entry != nullptr) fw::WideFree(entry);
+    entry = nullptr;
+  }
+  fm = FileManagerState{};
+}
+
+void ResetDialogState() {
+  ResetMenusState();
+  ResetInfoState();
+  ResetFileManagerState();
+}
+
+}  // namespace player

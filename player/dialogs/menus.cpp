@@ -1,0 +1,275 @@
+// The main menu and the settings menu. Both are list menus of the firmware's menu service built
+// from static records: header, soft keys, descriptor, row texts from the language pack, row icons
+// (image files of the skin, or the check-box symbols for the edit-mode row) and a table of row
+// actions indexed by the row number. The left soft key and the centre key run the current row;
+// every key is then left to the firmware, which moves the selection and closes on "Back".
+#include "player/dialogs/dialogs_state.h"
+#include "player/player.h"
+
+namespace player {
+
+MenusState menus;
+
+namespace {
+
+using RowAction = void (*)();
+
+const RowAction menuprocs[MAIN_MENU_ROWS] = {
+    SetNextPlayedOn, ShowID3, FM, Sets_Menu, Settings, AboutDlg, ExitRow,
+};
+const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
+    Set_Edit_PL,
+    Coordinates,
+    Colours,
+    Refresh,
+};
+
+const char* const main_icon_names[MAIN_MENU_ROWS] = {
+    "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit",
+};
+const char* const sets_icon_names[SETS_MENU_ROWS - 1] = {"coordinates", "colours", "refresh"};
+
+// Language entries of the rows, in row order.
+const int main_item_lang[MAIN_MENU_ROWS] = {1, 2, 3, 9, 4, 5, 6};
+const int sets_item_lang[SETS_MENU_ROWS] = {10, 11, 12, 13};
+
+// Credits, one name per line.
+const char* const about_credits =
+    "Cadenzo, a skinnable music player\n"
+    "The Cadenzo team\n"
+    "Core crew\n"
+    "Playlist crew\n"
+    "Playback crew\n"
+    "Screen crew\n"
+    "Input crew\n"
+    "Dialogs crew";
+
+void RunRow(const RowAction* procs, int count, void* menu) {
+  int row = fw::MenuCurrentItem(menu);
+  if (row >= 0 && row < count && procs[row] != nullptr) procs[row]();
+}
+
+int mmenu_keyhook(void* menu, fw::GuiMessage* message) {
+  if (message->kind == fw::MENU_CMD_LEFT || message->kind == fw::MENU_CMD_CENTRE) {
+    RunRow(menuprocs, MAIN_MENU_ROWS, menu);
+  }
+  return 0;
+}
+
+int sets_menu_keyhook(void* menu, fw::GuiMessage* message) {
+  if (message->kind == fw::MENU_CMD_LEFT || message->kind == fw::MENU_CMD_CENTRE) {
+    RunRow(sets_menuprocs, SETS_MENU_ROWS, menu);
+  }
+  return 0;
+}
+
+void mmenu_ghook(void*, int event) {
+  if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
+}
+
+void sets_menu_ghook(void*, int event) {
+  if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
+}
+
+// Fills one row: its text (converted with "%t") and its icon.
+void FillRow(void* menu, int row, const char* text, const char* icon) {
+  void* item = fw::MenuAllocItem(menu);
+  const char* t = text != nullptr ? text : "";
+  WideString* ws = fw::MenuAllocText(menu, static_cast<int>(fw::StrLen(t)));
+  fw::WideFormat(ws, "%t", t);
+  if (icon != nullptr) fw::MenuSetItemIcons(menu, item, icon);
+  fw::MenuSetItemText(menu, item, ws, row);
+}
+
+void menuitemhandler(void* menu, int row) {
+  if (row < 0 || row >= MAIN_MENU_ROWS) {
+    FillRow(menu, row, "", nullptr);
+    return;
+  }
+  FillRow(menu, row, menus.mm_items[row], menus.S_ICONS[row]);
+}
+
+void sets_menuitemhandler(void* menu, int row) {
+  if (row < 0 || row >= SETS_MENU_ROWS) {
+    FillRow(menu, row, "", nullptr);
+    return;
+  }
+  // The check box shows the edit mode as it is when the firmware fills the row.
+  const char* icon = row == 0 ? menus.icon_array[ui.EditPL != 0 ? 0 : 1] : menus.stS_ICONS[row];
+  FillRow(menu, row, menus.sets_items[row], icon);
+}
+
+void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
+  keys[0] = {fw::MENU_CMD_LEFT, 0, LangText(7), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, LangText(8), 0};
+  keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
+  table->keys = keys;
+  table->count = 3;
+}
+
+void SetDescriptor(fw::MenuDescriptor* desc, int (*keyHook)(void*, fw::GuiMessage*),
+                   void (*eventHook)(void*, int), const fw::SoftKey* keys,
+                   const fw::SoftKeysTable* table, void (*itemHandler)(void*, int), int count) {
+  desc->flags = 8;
+  desc->keyHook = keyHook;
+  desc->eventHook = eventHook;
+  desc->unused = nullptr;
+  desc->softkeys = keys;
+  desc->softkeysTable = table;
+  desc->style = 0x11;
+  desc->itemHandler = itemHandler;
+  desc->items = nullptr;
+  desc->procs = nullptr;
+  desc->count = count;
+}
+
+void SetIconPath(char* buffer, const char* name) {
+  // PIC_DIR is at most 127 bytes and the names are short, so the 128-byte buffer is enough for
+  // every valid setting; a longer folder is cut rather than written past the buffer.
+  fw::FormatText(buffer, 128, "%s%s%s", PIC_DIR, name, ".png");
+}
+
+void CloseMenu() {
+  fw::CloseTopDialog(1);
+}
+
+// Starts the skin editor on one of the two skin files of the graphics folder.
+void StartEditor(const char* fileName) {
+  WideString* ws = fw::WideAlloc(256);
+  fw::TextToWide(ws, EXENAME, static_cast<int>(fw::StrLen(EXENAME)) + 1);
+  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, fileName);
+  fw::ExecuteFile(ws, 0, menus.cfgxname);
+  fw::WideFree(ws);
+}
+
+}  // namespace
+
+void patch_header(fw::MenuHeader* header) {
+  header->rect.x = 0;
+  header->rect.y = 0;
+  header->rect.x2 = static_cast<std::int16_t>(fw::ScreenWidth() - 1);
+  header->rect.y2 = static_cast<std::int16_t>(fw::HeaderHeight());
+}
+
+void patch_input(fw::TextDialogDescriptor* descriptor) {
+  descriptor->rect.x = 0;
+  descriptor->rect.y = static_cast<std::int16_t>(fw::HeaderHeight() + 1);
+  descriptor->rect.x2 = static_cast<std::int16_t>(fw::ScreenWidth() - 1);
+  descriptor->rect.y2 = static_cast<std::int16_t>(fw::ScreenHeight() - fw::SoftkeysHeight() - 1);
+}
+
+void initMainMenuLangPack() {
+  SetSoftKeys(menus.mm_softkeys, &menus.mm_skt);
+  menus.mm_header.title = LangText(0);
+  menus.mm_header.icon = nullptr;
+  menus.mm_header.last = 0x7FFF;
+  for (int row = 0; row < MAIN_MENU_ROWS; ++row)
+    menus.mm_items[row] = LangText(main_item_lang[row]);
+}
+
+void initSetsMenuLangPack() {
+  SetSoftKeys(menus.sets_softkeys, &menus.sets_skt);
+  menus.sets_header.title = LangText(9);
+  menus.sets_header.icon = nullptr;
+  menus.sets_header.last = 0x7FFF;
+  for (int row = 0; row < SETS_MENU_ROWS; ++row)
+    menus.sets_items[row] = LangText(sets_item_lang[row]);
+}
+
+void MM_Show() {
+  for (int row = 0; row < MAIN_MENU_ROWS; ++row) {
+    SetIconPath(menus.pic[row], main_icon_names[row]);
+    menus.S_ICONS[row] = menus.pic[row];
+  }
+  menus.icon_array[0] = fw::SymbolPicture(SYMBOL_CHECKED);
+  menus.icon_array[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
+  patch_header(&menus.mm_header);
+  SetDescriptor(&menus.mm_desc, mmenu_keyhook, mmenu_ghook, menus.mm_softkeys, &menus.mm_skt,
+                menuitemhandler, MAIN_MENU_ROWS);
+  menus.MainMenu_ID =
+      fw::CreateMenu(0, 0, &menus.mm_desc, &menus.mm_header, 0, MAIN_MENU_ROWS, nullptr, nullptr);
+}
+
+void Disp_Sets_Menu() {
+  for (int n = 0; n < SETS_MENU_ROWS - 1; ++n) {
+    SetIconPath(menus.pic2[n], sets_icon_names[n]);
+    menus.stS_ICONS[n + 1] = menus.pic2[n];
+  }
+  menus.icon_array[0] = fw::SymbolPicture(SYMBOL_CHECKED);
+  menus.icon_array[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
+  patch_header(&menus.sets_header);
+  SetDescriptor(&menus.sets_desc, sets_menu_keyhook, sets_menu_ghook, menus.sets_softkeys,
+                &menus.sets_skt, sets_menuitemhandler, SETS_MENU_ROWS);
+  menus.SetsMenu_ID = fw::CreateMenu(0, 0, &menus.sets_desc, &menus.sets_header, 0, SETS_MENU_ROWS,
+                                     nullptr, nullptr);
+}
+
+// ---- Main menu rows ---------------------------------------------------------------------------
+
+void SetNextPlayedOn() {
+  SetNextPlayed();
+  CloseMenu();
+}
+
+void FM() {
+  ShowFM();
+  CloseMenu();
+}
+
+void Sets_Menu() {
+  Disp_Sets_Menu();
+  CloseMenu();
+}
+
+void Settings() {
+  WideString* ws = fw::WideAlloc(150);
+  fw::TextToWide(ws, successed_config_filename != nullptr ? successed_config_filename : "", 128);
+  fw::ExecuteFile(ws, 0, nullptr);
+  fw::WideFree(ws);
+  CloseMenu();
+}
+
+void AboutDlg() {
+  fw::ShowMessage(0, about_credits);
+  char text[128];
+  fw::FormatText(text, sizeof(text), "Cadenzo v%s\n%s", VERSION,
+                 "The Cadenzo team\nCore crew\nPlaylist crew\nPlayback crew\nScreen crew\n"
+                 "Input crew\nDialogs crew");
+  fw::ShowMessage(0, text);
+  CloseMenu();
+}
+
+// Ends the player at once, without the exit question; the menu is not closed here.
+void ExitRow() {
+  QuitCallbackProc(0);
+}
+
+// ---- Settings menu rows -----------------------------------------------------------------------
+
+void Set_Edit_PL() {
+  ui.EditPL = ui.EditPL == 0 ? 1 : 0;
+  fw::RequestRedraw();
+  CloseMenu();
+}
+
+void Coordinates() {
+  StartEditor("skin.cfg");
+}
+
+void Colours() {
+  StartEditor("colour.cfg");
+}
+
+void Refresh() {
+  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, "skin.cfg");
+  load_skin(menus.cfgxname);
+  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, "colour.cfg");
+  load_skin(menus.cfgxname);
+  CloseMenu();
+}
+
+void ResetMenusState() {
+  menus = MenusState{};
+}
+
+}  // namespace player

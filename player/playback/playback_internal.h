@@ -1,0 +1,24 @@
+// State and steps that only the playback folder uses.
+#pragma once
+
+#include <cstdint>
+
+#include "player/player.h"
+
+namespace player {
+
+struct PlaybackPrivate {
+  // PlayMP3File skips missing files in a loop instead of by recursion: while a call is running,
+  // a nested call that meets a missing file only asks the running one for the next skip.
+  int playDepth = 0;
+  bool skipPending = false;
+  // The pseudo-random generator's state, mixed with the clock at every draw, so that two draws
+  // within one tick still differ.
+  std::uint32_t randomState = 0x9E3779B9u;
+};
+extern PlaybackPrivate playback_private;
+
+// Ends winding without applying its position (the track it wound is stopped or replaced).
+void CancelRewind();
+
+}  // namespace player

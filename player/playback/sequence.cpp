@@ -1,0 +1,129 @@
+// Track sequencing: which line of the played playlist plays next, after a track has ended (by the
+// play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one), on the next and previous
+// commands, and when a line has been queued to be played next. The sequence always runs in the
+// played playlist; only the queued line can move playback to another playlist. Nothing happens
+// while the played playlist lists playlist files (ready 0).
+#include "player/playback/playback_internal.h"
+#include "player/player.h"
+
+namespace player {
+
+SequenceState sequence;
+
+namespace {
+
+// The common start; false when the played playlist holds no tracks.
+bool BeginChange() {
+  if (store.ready[store.PlayedPL] == 0) return false;
+  if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
+  return true;
+}
+
+bool Queued() {
+  return store.NextPlayedTrack.line != 0;
+}
+
+}  // namespace
+
+void NextTrackX() {
+  if (!BeginChange()) return;
+  int p = store.PlayedTrack[store.PlayedPL];
+  int n = store.TC[store.PlayedPL];
+  if (p < n || Queued()) {
+    if (Queued()) {
+      PlaySetTrack();
+    } else {
+      store.PlayedTrack[store.PlayedPL] = p + 1;
+    }
+    PlayMP3File(GetPlayedTrack());
+    return;
+  }
+  CancelRewind();
+  StopTMR(1);
+  playback.PlayingStatus = 0;
+  store.PlayedTrack[store.PlayedPL] = 1;
+}
+
+void NextTrack() {
+  if (!BeginChange()) return;
+  if (Queued()) {
+    PlaySetTrack();
+  } else {
+    int p = store.PlayedTrack[store.PlayedPL];
+    store.PlayedTrack[store.PlayedPL] = p < store.TC[store.PlayedPL] ? p + 1 : 1;
+  }
+  PlayMP3File(GetPlayedTrack());
+}
+
+void RepeatTrack() {
+  if (!BeginChange()) return;
+  if (Queued()) PlaySetTrack();
+  PlayMP3File(GetPlayedTrack());
+}
+
+void PreviousTrack() {
+  if (!BeginChange()) return;
+  int p = store.PlayedTrack[store.PlayedPL];
+  store.PlayedTrack[store.PlayedPL] = p >= 2 ? p - 1 : store.TC[store.PlayedPL];
+  PlayMP3File(GetPlayedTrack());
+}
+
+void RandTrack() {
+  if (!BeginChange()) return;
+  if (Queued()) {
+    PlaySetTrack();
+  } else {
+    int pl = store.PlayedPL;
+    int old = store.PlayedTrack[pl];
+    int n = store.TC[pl];
+    int drawn = random(n);
+    // The new line differs from the old one. With one line (or none) no other line exists: the
+    // same line plays again. A bounded number of draws, then the line after the old one.
+    if (n >= 2) {
+      for (int tries = 0; drawn == old && tries < 64; tries++) drawn = random(n);
+      if (drawn == old) drawn = old % n + 1;
+    }
+    if (drawn > n) drawn = 1;
+    store.PlayedTrack[pl] = drawn;
+    if (store.CurrentPL == pl && (store.CurrentTrack[store.CurrentPL] == old || old == 0)) {
+      store.CurrentTrack[store.CurrentPL] = drawn;
+    }
+  }
+  PlayMP3File(GetPlayedTrack());
+}
+
+int random(int n) {
+  fw::TDate date;
+  fw::TTime time;
+  fw::GetDateTime(&date, &time);
+  std::uint32_t s = time.hour + static_cast<std::uint32_t>(time.min) * time.sec + time.millisec +
+                    date.year + date.month + date.day + time.sec * time.millisec;
+  // The clock alone repeats within a tick; a generator of our own moves on at every draw.
+  std::uint32_t x = playback_private.randomState ^ s;
+  if (x == 0) x = 0x9E3779B9u;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  playback_private.randomState = x;
+  if (n <= 0) return 1;
+  return static_cast<int>(x % static_cast<std::uint32_t>(n)) + 1;
+}
+
+void SetNextPlayed() {
+  store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(store.CurrentPL);
+  store.NextPlayedTrack.line = static_cast<std::uint16_t>(store.CurrentTrack[store.CurrentPL]);
+}
+
+void PlaySetTrack() {
+  QueuedLine q = store.NextPlayedTrack;
+  store.NextPlayedTrack = QueuedLine{};
+  if (q.playlist >= PLAYLIST_COUNT) return;
+  store.PlayedTrack[store.PlayedPL] = 0;
+  store.PlayedPL = q.playlist;
+  store.PlayedTrack[store.PlayedPL] = q.line;
+  // The queue is a line number: lines deleted since may have taken it past the end, and the
+  // cursor stays on a line.
+  if (q.line <= store.TC[store.PlayedPL]) store.CurrentTrack[store.PlayedPL] = q.line;
+}
+
+}  // namespace player

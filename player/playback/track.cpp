@@ -1,0 +1,286 @@
+// Track playback: starting, pausing, resuming and stopping tracks through the firmware's media
+// player, the elapsed-time timer, and the media player's events. The player keeps at most one
+// firmware player handle (phandle, -1 = none); a stopped player's handle stays until the next track
+// starts. PlayingStatus is 0 stopped, 1 paused, 2 playing; tm counts the whole seconds played since
+// the start event (paused time is not counted), ln is the track's length in whole seconds.
+//
+// A missing file is skipped to the next line without wrapping; a run of missing files is skipped
+// in a loop, so a playlist of 511 missing files costs no stack.
+#include <cstring>
+
+#include "player/playback/playback_internal.h"
+#include "player/player.h"
+#include "player/playlist/playlist_internal.h"
+
+namespace player {
+
+PlaybackState playback;
+PlaybackPrivate playback_private;
+
+namespace {
+
+// The track's name for "Grantee": "artist - title" from the ID3v1 tag (FnameIPC 2) or the file
+// name without folder and extension (1). Kept in playback.announced until the next announcement.
+void AnnounceTrack(const WideString* track) {
+  WideString* text = fw::WideAlloc(256);
+  if (FnameIPC == 2) {
+    ID3v1Tag tag = {};
+    char line[128] = {};
+    if (ReadID3v1(track, &tag) != 0) {
+      char artist[31] = {};
+      char title[31] = {};
+      ID3FieldText(artist, tag.artist, 30);
+      ID3FieldText(title, tag.title, 30);
+      if (artist[0] != 0 && title[0] != 0) {
+        fw::FormatText(line, sizeof line, "%s - %s", artist, title);
+      }
+    }
+    fw::WideFormat(text, "%t", line);
+  } else {
+    FullpathToFilename(track, text);
+  }
+  fw::WideToUtf8(playback.announced, sizeof playback.announced, text);
+  fw::WideFree(text);
+  SendGrantee(playback.announced);
+}
+
+// Starts one track; a missing file asks the running PlayMP3File for the next skip.
+void PlayOne(const WideString* track) {
+  // 1. Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped:
+  // the status never claims a track that does not play.
+  if (store.TC[store.PlayedPL] == 0) {
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(25, "Load a playlist!"));
+    if (playback.PlayingStatus != 0) {
+      if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
+      CancelRewind();
+      StopTMR(1);
+      playback.PlayingStatus = 0;
+    }
+    return;
+  }
+  // 2.
+  if (fw::IsPlaybackBlocked() != 0) return;
+  // 3.
+  char path[256] = {};
+  if (track != nullptr) fw::WideToText(path, sizeof path, track);
+  // 4. A missing file (or a line that no longer exists) is skipped.
+  if (track == nullptr || fw::FileStat(path) < 0) {
+    if (fw::IsSkipOnMissingAllowed() != 0) {
+      if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(24, "Can not find file!"));
+      ToDevelop();
+      playback_private.skipPending = true;
+    }
+    return;
+  }
+  // 5.
+  CancelRewind();
+  StopTMR(1);
+  // 6. Folder (with its backslash, at most 127 characters) and file name.
+  char folder[128] = {};
+  const char* file = path;
+  if (const char* slash = std::strrchr(path, '\\')) {
+    std::size_t n = static_cast<std::size_t>(slash - path) + 1;
+    if (n > sizeof folder - 1) n = sizeof folder - 1;
+    std::memcpy(folder, path, n);
+    file = slash + 1;
+  }
+  WideString* wfolder = fw::WideAlloc(128);
+  WideString* wfile = fw::WideAlloc(128);
+  fw::TextToWide(wfolder, folder, 128);
+  fw::TextToWide(wfile, file, 128);
+  // 7.
+  fw::PlayOptions options;
+  options.flag = 1;
+  options.value16 = 0x80000000u;
+  options.value20 = 1;
+  playback.phandle =
+      fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
+  // 8. The length query starts at the drive digit.
+  const char* colon = std::strrchr(path, ':');
+  const char* from = (colon != nullptr && colon > path) ? colon - 1 : path;
+  playback.ln = findmp3length(from);
+  // 9, 10.
+  playback.PlayingStatus = 2;
+  UpdateCSMname(wfile);
+  fw::WideFree(wfolder);
+  fw::WideFree(wfile);
+  // 11.
+  if (FnameIPC != 0) AnnounceTrack(track);
+}
+
+}  // namespace
+
+void PlayMP3File(const WideString* track) {
+  if (playback_private.playDepth > 0) {
+    PlayOne(track);
+    return;
+  }
+  playback_private.playDepth++;
+  playback_private.skipPending = false;
+  PlayOne(track);
+  while (playback_private.skipPending) {
+    playback_private.skipPending = false;
+    NextTrackX();  // plays the next line through PlayOne, or stops at the end of the list
+  }
+  playback_private.playDepth--;
+}
+
+int findmp3length(const char* path) {
+  fw::MediaInfoRecord info;
+  info.kind = 0x2000;
+  WideString* wpath = fw::WideAlloc(128);
+  if (path != nullptr) fw::TextToWide(wpath, path, 128);
+  info.path = wpath;
+  fw::MediaInfo(&info);
+  fw::WideFree(wpath);
+  return info.duration / 1000;
+}
+
+void TogglePlayback() {
+  ui.Stat_keypressed = 1;
+  switch (playback.PlayingStatus) {
+    case 0:
+      // PlayMP3File sets the status itself once a track really starts; an empty playlist or a
+      // list of missing files leaves it stopped.
+      if (store.ready[store.PlayedPL] == 1) {
+        store.PlayedTrack[store.PlayedPL] = 1;
+        PlayMP3File(GetPlayedTrack());
+      }
+      break;
+    case 1:
+      if (playback.phandle != -1) {
+        fw::PlayerResume(playback.phandle);
+        EXT_REDRAW();
+        playback.PlayingStatus = 2;
+      }
+      break;
+    case 2:
+      if (playback.phandle != -1) {
+        fw::PlayerPause(playback.phandle);
+        StopTMR(0);
+        playback.PlayingStatus = 1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void StopAllPlayback() {
+  SendNULL();
+  StopTMR(1);
+  ui.Stat_keypressed = 1;
+  if (playback.PlayingStatus != 0 && playback.phandle != -1) {
+    CancelRewind();
+    fw::PlayerStop(playback.phandle);
+    playback.PlayingStatus = 0;
+  }
+}
+
+void PlayTrackUnderC() {
+  int c = store.CurrentPL;
+  if (store.ready[c] == 1) {
+    ui.Stat_keypressed = 1;
+    if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
+    if (store.PlayedPL != c) {
+      store.PlayedTrack[store.PlayedPL] = 0;
+      store.PlayedPL = c;
+    }
+    store.PlayedTrack[store.PlayedPL] = store.CurrentTrack[c];
+    PlayMP3File(GetPlayedTrack());
+    return;
+  }
+  const WideString* line = GetCurrentTrack();
+  if (line == nullptr) return;
+  char path[256] = {};
+  fw::WideToText(path, sizeof path, line);
+  LoadingPlaylist(path);
+  OpenAnim();
+}
+
+void EXT_REDRAW() {
+  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) fw::RequestRedraw();
+  if (playback.tm != 0 || playback.sttmr == 1) {
+    playback.tm++;
+  } else {
+    playback.sttmr = 1;
+  }
+  fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+}
+
+void StopTMR(int reset) {
+  fw::StopTimer(&playback.mytmr);
+  if (reset != 0) {
+    playback.tm = 0;
+    playback.ln = 0;
+    playback.sttmr = 0;
+  }
+}
+
+int GetPlayingStatus() {
+  return playback.PlayingStatus & 0xFF;
+}
+
+int GetVolLevel() {
+  return volume.SoundVolume;
+}
+
+void SetPlayingStatus(int status) {
+  playback.PlayingStatus = static_cast<std::uint16_t>(status);
+}
+
+void SetPHandle(int handle) {
+  playback.phandle = static_cast<std::int16_t>(handle & 0xFFFF);
+}
+
+void OnPlayerEvent(std::uint32_t submess) {
+  std::int16_t handle = static_cast<std::int16_t>(submess >> 16);
+  if (playback.phandle == -1 || handle != playback.phandle) return;
+  switch (submess & 0xFFFF) {
+    case fw::PLAYER_EVENT_ENDED:
+      // A track that the user stopped has no successor.
+      if (playback.PlayingStatus == 0) break;
+      // When nothing follows (the played playlist now lists playlist files, or the play mode is
+      // none of the four), the track has ended all the same: the player stops.
+      if (store.ready[store.PlayedPL] == 0 || sequence.playmode > 3) {
+        CancelRewind();
+        StopTMR(1);
+        playback.PlayingStatus = 0;
+      }
+      switch (sequence.playmode) {
+        case 0:
+          NextTrackX();
+          break;
+        case 1:
+          NextTrack();
+          break;
+        case 2:
+          RandTrack();
+          break;
+        case 3:
+          RepeatTrack();
+          break;
+        default:
+          break;
+      }
+      fw::RequestRedraw();
+      break;
+    case fw::PLAYER_EVENT_STARTED:
+      EXT_REDRAW();
+      if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, volume.SoundVolume);
+      break;
+    default:
+      break;
+  }
+}
+
+void ResetPlaybackState() {
+  fw::StopTimer(&playback.mytmr);
+  fw::StopTimer(&volume.tmr_rew);
+  playback = PlaybackState{};
+  playback_private = PlaybackPrivate{};
+  sequence = SequenceState{};
+  volume = VolumeState{};
+}
+
+}  // namespace player

@@ -1,0 +1,182 @@
+// Editing of the current playlist in the playlist-edit mode: delete the cursor line, move it up or
+// down (wrapping at the ends), move it to the next or previous playlist, or duplicate it when the
+// copy flag is set. Every operation keeps the cursor on the line being handled and keeps the played
+// line on the same track; the played line is only touched while the current playlist is the played
+// one. Lines are moved as objects: their texts are never changed.
+#include <cstring>
+
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+int Cursor() {
+  return store.CurrentTrack[store.CurrentPL];
+}
+int Count() {
+  return store.TC[store.CurrentPL];
+}
+WideString** Row() {
+  return store.playlist_lines[store.CurrentPL];
+}
+
+// The played line when the current playlist is the played one, else null.
+std::int32_t* Played() {
+  return store.CurrentPL == store.PlayedPL ? &store.PlayedTrack[store.PlayedPL] : nullptr;
+}
+
+// A copy of the cursor line's text in a temporary of 256 characters; null without a cursor line.
+WideString* CursorText() {
+  int k = Cursor();
+  if (k < 1 || k > Count() || Row()[k] == nullptr) return nullptr;
+  WideString* temp = fw::WideAlloc(256);
+  fw::WideCopy(temp, Row()[k]);
+  return temp;
+}
+
+void MoveAcross(void (*switchPlaylist)()) {
+  WideString* temp = CursorText();
+  if (temp == nullptr) return;
+  int target =
+      (store.CurrentPL + (switchPlaylist == NextPL ? 1 : PLAYLIST_COUNT - 1)) % PLAYLIST_COUNT;
+  // A full target refuses the line; it then stays where it is.
+  if (store.TC[target] >= PLAYLIST_MAX_LINES) {
+    fw::WideFree(temp);
+    return;
+  }
+  if (ui.copy == 0) {
+    DeleteLine();
+  } else {
+    ui.copy = 0;
+    DisableScroll();
+  }
+  switchPlaylist();
+  store.CurrentPL = target;  // the switch has made it current; the line goes there in any case
+  PastLine(temp, 1);
+  fw::WideFree(temp);
+}
+
+}  // namespace
+
+void DeleteLine() {
+  DisableScroll();
+  int k = Cursor();
+  int n = Count();
+  if (k < 1 || n == 0 || k > n) return;
+  if (std::int32_t* played = Played()) {
+    if (*played == k) {
+      *played = 0;
+    } else if (*played > k) {
+      (*played)--;
+    }
+  }
+  WideString** row = Row();
+  WideString* removed = row[k];
+  for (int i = k; i < n; i++) row[i] = row[i + 1];
+  row[n] = nullptr;
+  fw::WideFree(removed);
+  store.TC[store.CurrentPL] = n - 1;
+  if (k == n && k >= 2) store.CurrentTrack[store.CurrentPL] = k - 1;
+}
+
+void CopyLine(const WideString* text) {
+  int k = Cursor();
+  int n = Count();
+  ui.copy = 0;
+  if (n >= PLAYLIST_MAX_LINES || k < 1 || k > n) return;  // no room, or no cursor line
+  WideString** row = Row();
+  std::memmove(&row[k + 1], &row[k], static_cast<std::size_t>(n - k + 1) * sizeof row[0]);
+  row[k] = fw::WideAlloc(256);
+  if (text != nullptr) fw::WideCopy(row[k], text);
+  store.TC[store.CurrentPL] = n + 1;
+  if (std::int32_t* played = Played()) {
+    if (*played >= k) (*played)++;
+  }
+}
+
+void MoveLineUp() {
+  DisableScroll();
+  WideString* temp = CursorText();
+  if (temp == nullptr) return;
+  int k = Cursor();
+  int n = Count();
+  WideString** row = Row();
+  std::int32_t* played = Played();
+  if (ui.copy != 0) {
+    CopyLine(temp);
+  } else if (k == 1) {
+    if (played != nullptr) {
+      if (*played == 1) {
+        *played = n;
+      } else if (*played >= 2) {
+        (*played)--;
+      }
+    }
+    WideString* first = row[1];
+    for (int i = 1; i < n; i++) row[i] = row[i + 1];
+    row[n] = first;
+    store.CurrentTrack[store.CurrentPL] = n;
+  } else {
+    if (played != nullptr) {
+      if (*played == k) {
+        *played = k - 1;
+      } else if (*played == k - 1) {
+        *played = k;
+      }
+    }
+    WideString* swap = row[k - 1];
+    row[k - 1] = row[k];
+    row[k] = swap;
+    store.CurrentTrack[store.CurrentPL] = k - 1;
+  }
+  fw::WideFree(temp);
+}
+
+void MoveLineDown() {
+  DisableScroll();
+  WideString* temp = CursorText();
+  if (temp == nullptr) return;
+  int k = Cursor();
+  int n = Count();
+  WideString** row = Row();
+  std::int32_t* played = Played();
+  if (ui.copy != 0) {
+    CopyLine(temp);
+  } else if (k == n) {
+    if (played != nullptr) {
+      if (*played == n) {
+        *played = 1;
+      } else if (*played >= 1) {
+        (*played)++;
+      }
+    }
+    WideString* last = row[n];
+    for (int i = n; i > 1; i--) row[i] = row[i - 1];
+    row[1] = last;
+    store.CurrentTrack[store.CurrentPL] = 1;
+  } else {
+    if (played != nullptr) {
+      if (*played == k) {
+        *played = k + 1;
+      } else if (*played == k + 1) {
+        *played = k;
+      }
+    }
+    WideString* swap = row[k + 1];
+    row[k + 1] = row[k];
+    row[k] = swap;
+    store.CurrentTrack[store.CurrentPL] = k + 1;
+  }
+  fw::WideFree(temp);
+}
+
+void MoveLineRight() {
+  MoveAcross(NextPL);
+}
+
+void MoveLineLeft() {
+  MoveAcross(PrevPL);
+}
+
+}  // namespace player

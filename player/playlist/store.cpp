@@ -1,0 +1,368 @@
+// The playlist store: five playlists of at most 511 lines each, numbered from 1. A line is a
+// WideString of 256 characters owned by the store: it is created when the line is added (the
+// caller's text is copied) and freed when the line is removed. Per playlist the store keeps the
+// line count TC, the cursor CurrentTrack, the played line PlayedTrack (0 = none) and ready (1 =
+// tracks read from a playlist file, 0 = a listing of playlist files or never loaded).
+//
+// Invariants kept here: a playlist with lines has its cursor in 1..TC; only the played playlist
+// has a played line; a full playlist refuses further lines instead of growing past its row.
+//
+// Playlist files are UTF-8 text, one entry a line; lines starting with "#" are no entries and
+// every byte 0x1F is dropped. Lines end with CR LF; bare LF and bare CR ends are read too. Text
+// after the last line end belongs to no line. Saving writes a new file each time (playlist.czl,
+// playlist1.czl, ... in the playlists folder), ".m3u" with the "#EXTM3U" header when EXT is 1.
+#include <cstring>
+
+#include "player/player.h"
+#include "player/playlist/playlist_internal.h"
+
+namespace player {
+
+StoreState store;
+
+namespace {
+
+constexpr int LINE_CHARS = 256;
+constexpr int LINE_BYTES = 256;  // 255 bytes and a terminator
+
+// Frees every line of playlist p and empties its row.
+void FreeRow(int p) {
+  for (int n = 1; n <= PLAYLIST_MAX_LINES; n++) {
+    if (store.playlist_lines[p][n] != nullptr) {
+      fw::WideFree(store.playlist_lines[p][n]);
+      store.playlist_lines[p][n] = nullptr;
+    }
+  }
+  store.TC[p] = 0;
+}
+
+// Removes every line of playlist p as deleting at the cursor until none is left would.
+void CleanRow(int p) {
+  FreeRow(p);
+  if (store.CurrentTrack[p] != 0) store.CurrentTrack[p] = 1;
+  if (p == store.PlayedPL) store.PlayedTrack[p] = 0;
+}
+
+// Drops a trailing incomplete UTF-8 sequence from a line that was cut at its byte limit.
+void TrimCutCharacter(char* line) {
+  int len = static_cast<int>(std::strlen(line));
+  int start = len;
+  while (start > 0 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80) start--;
+  if (start == 0) return;
+  unsigned char lead = static_cast<unsigned char>(line[start - 1]);
+  int need = 1;
+  if (lead >= 0xF0) {
+    need = 4;
+  } else if (lead >= 0xE0) {
+    need = 3;
+  } else if (lead >= 0xC0) {
+    need = 2;
+  }
+  if (lead >= 0xC0 && len - (start - 1) < need) line[start - 1] = 0;
+}
+
+// One line of a playlist file: drops 0x1F bytes and "#" lines, appends the rest. Returns 1 when
+// a line was added.
+int ProcessLine(char* line, bool cut) {
+  fix(line);
+  if (line[0] == '#') return 0;
+  if (cut) TrimCutCharacter(line);
+  WideString* text = fw::WideAlloc(LINE_CHARS);
+  fw::Utf8ToWide(text, line, LINE_CHARS);
+  int added = PastLine(text, 0);
+  fw::WideFree(text);
+  return added;
+}
+
+int EndsWithPlaylistExtension(const char* name) {
+  std::size_t len = std::strlen(name);
+  if (len < 3) return 0;
+  char tail[4] = {};
+  for (int i = 0; i < 3; i++) {
+    char c = name[len - 3 + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    tail[i] = c;
+  }
+  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
+}
+
+}  // namespace
+
+int PastLine(const WideString* line, int setCursor) {
+  int p = store.CurrentPL;
+  if (store.TC[p] >= PLAYLIST_MAX_LINES) return 0;
+  WideString* copy = fw::WideAlloc(LINE_CHARS);
+  if (line != nullptr) fw::WideCopy(copy, line);
+  store.TC[p]++;
+  store.playlist_lines[p][store.TC[p]] = copy;
+  if (setCursor != 0) store.CurrentTrack[p] = store.TC[p];
+  // A playlist with lines keeps its cursor on a line.
+  if (store.CurrentTrack[p] < 1) store.CurrentTrack[p] = 1;
+  return 1;
+}
+
+int ParsePlaylistText(const char* data, int size) {
+  char line[LINE_BYTES] = {};
+  int used = 0;
+  bool cut = false;
+  int count = 0;
+  int k = 0;
+  while (k < size) {
+    char c = data[k];
+    if (c == '\r' || c == '\n') {
+      count += ProcessLine(line, cut);
+      std::memset(line, 0, sizeof line);
+      used = 0;
+      cut = false;
+      // CR LF is one line end; a bare CR or a bare LF is one too.
+      k += (c == '\r' && k + 1 < size && data[k + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (used < LINE_BYTES - 1) {
+      line[used++] = c;
+    } else {
+      cut = true;
+    }
+    k++;
+  }
+  return count;
+}
+
+int LoadPlaylist(const char* path) {
+  if (path == nullptr) return 0;
+  int size = fw::FileStat(path);
+  if (size < 1) return 0;
+  int f = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
+  if (f < 0) return 0;
+  char* buffer = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
+  int got = fw::FileRead(f, buffer, size);
+  fw::FileClose(f);
+  if (got < 0) got = 0;
+  buffer[got] = 0;
+  int count = ParsePlaylistText(buffer, got);
+  fw::MemFree(buffer);
+  return count;
+}
+
+void LoadingPlaylist(const char* path) {
+  CTtoFirst();
+  PTtoFirst();
+  CleanPlaylist();
+  LoadPlaylist(path);
+  store.ready[store.CurrentPL] = 1;
+}
+
+void CleanPlaylist() {
+  CleanRow(store.CurrentPL);
+  DisableScroll();
+}
+
+void FreePlaylist() {
+  for (int round = 0; round < PLAYLIST_COUNT; round++) {
+    CleanRow(store.CurrentPL);
+    store.CurrentPL = (store.CurrentPL + 1) % PLAYLIST_COUNT;
+  }
+  DisableScroll();
+}
+
+namespace {
+
+void ListFolder(const char* folder) {
+  char mask[256];
+  if (fw::FormatText(mask, sizeof mask, "%s*", folder) >= static_cast<int>(sizeof mask) - 1) {
+    return;
+  }
+  fw::DirEntry entry;
+  if (fw::FindFirst(&entry, mask) == 1) {
+    do {
+      if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
+      char full[256];
+      int len = fw::FormatText(full, sizeof full, "%s%s", folder, entry.name);
+      // A path that does not fit is skipped whole: a cut path could name another file or the
+      // folder itself.
+      if (len >= static_cast<int>(sizeof full) - 1) continue;
+      if (fw::IsDirectory(full) == 1) {
+        char sub[256];
+        if (fw::FormatText(sub, sizeof sub, "%s\\", full) >= static_cast<int>(sizeof sub) - 1) {
+          continue;
+        }
+        ListFolder(sub);
+      } else if (EndsWithPlaylistExtension(entry.name)) {
+        fix(full);
+        WideString* text = fw::WideAlloc(LINE_CHARS);
+        fw::Utf8ToWide(text, full, LINE_CHARS);
+        PastLine(text, 0);
+        fw::WideFree(text);
+      }
+    } while (fw::FindNext(&entry) == 1);
+  }
+  fw::FindClose(&entry);
+}
+
+}  // namespace
+
+void LoadPlaylists(const char* folder) {
+  if (folder != nullptr) ListFolder(folder);
+  if (store.TC[store.CurrentPL] > 0) {
+    CTtoFirst();
+    PTtoFirst();
+  }
+  store.ready[store.CurrentPL] = 0;
+}
+
+void LoadDefPlaylist() {
+  CTtoFirst();
+  PTtoFirst();
+  LoadingPlaylist(DEFAULT_PLAYLIST);
+}
+
+int WritePlaylist(const char* base, char* written, int writtenSize) {
+  const char* ext = EXT != 0 ? ".m3u" : ".czl";
+  char name[256];
+  fw::FormatText(name, sizeof name, "%s%s", base, ext);
+  // Every save is a new file: base, base1, base2, ... A name that no longer fits ends the search.
+  for (int n = 1; fw::FileStat(name) >= 0; n++) {
+    int len = fw::FormatText(name, sizeof name, "%s%i%s", base, n, ext);
+    if (len >= static_cast<int>(sizeof name) - 1 || n > 99999) return 0;
+  }
+  if (written != nullptr && writtenSize > 0) fw::FormatText(written, writtenSize, "%s", name);
+  int f = fw::FileOpen(name, fw::A_ReadWrite | fw::A_Create | fw::A_Truncate | fw::A_BIN,
+                       fw::P_READ | fw::P_WRITE);
+  if (f < 0) return 0;
+  bool ok = true;
+  auto put = [&](const void* bytes, int length) {
+    if (ok && length > 0 && fw::FileWrite(f, bytes, length) != length) ok = false;
+  };
+  if (EXT == 1) {
+    put("#EXTM3U", 7);
+    put("\r\n", 2);
+  }
+  int p = store.CurrentPL;
+  for (int n = 1; n <= store.TC[p]; n++) {
+    const WideString* line = store.playlist_lines[p][n];
+    if (line != nullptr) {
+      int size = fw::Utf8Length(line) + 1;
+      char* utf8 = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size)));
+      int length = fw::WideToUtf8(utf8, static_cast<std::size_t>(size), line);
+      put(utf8, length);
+      fw::MemFree(utf8);
+    }
+    put("\r\n", 2);
+  }
+  if (fw::FileClose(f) < 0) ok = false;
+  if (!ok) {
+    fw::FileDelete(name);  // a cut playlist file is worse than none
+    return 0;
+  }
+  return 1;
+}
+
+void SavePlaylist(const char* base) {
+  if (base == nullptr) return;
+  if (WritePlaylist(base, nullptr, 0) == 1 && SHOW_POPUP != 0) {
+    fw::ShowMessage(1, LangText(29, "PlayList Saved!"));
+  }
+}
+
+void SavePL() {
+  char base[256];
+  fw::FormatText(base, sizeof base, "%s%s", PLAYLISTS, "playlist");
+  SavePlaylist(base);
+}
+
+void NextPL() {
+  anim.ModeMove = 1;
+  MovePL();
+}
+
+void PrevPL() {
+  anim.ModeMove = -1;
+  MovePL();
+}
+
+void CTtoFirst() {
+  store.CurrentTrack[store.CurrentPL] = 1;
+}
+
+void PTtoFirst() {
+  if (store.CurrentPL == store.PlayedPL) store.PlayedTrack[store.PlayedPL] = 0;
+}
+
+WideString* GetCurrentTrack() {
+  int p = store.CurrentPL;
+  if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
+  int k = store.CurrentTrack[p];
+  if (k < 1 || k > store.TC[p]) return nullptr;
+  return store.playlist_lines[p][k];
+}
+
+WideString* GetPlayedTrack() {
+  int p = store.PlayedPL;
+  if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
+  int k = store.PlayedTrack[p];
+  if (k < 1 || k > store.TC[p]) return nullptr;
+  return store.playlist_lines[p][k];
+}
+
+void fix(char* path) {
+  if (path == nullptr) return;
+  std::size_t len = strnlen(path, 256);
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < len; in++) {
+    if (path[in] != 0x1F) path[out++] = path[in];
+  }
+  if (out < len) path[out] = 0;
+}
+
+namespace {
+
+// The path as UTF-8 in a buffer sized by its real length; freed by the caller.
+char* PathUtf8(const WideString* path) {
+  int size = fw::Utf8Length(path) + 1;
+  char* utf8 = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size)));
+  fw::WideToUtf8(utf8, static_cast<std::size_t>(size), path);
+  return utf8;
+}
+
+}  // namespace
+
+void FullpathToFilename(const WideString* path, WideString* name) {
+  if (path == nullptr || name == nullptr) return;
+  char* utf8 = PathUtf8(path);
+  char* start = std::strrchr(utf8, '\\');
+  start = start != nullptr ? start + 1 : utf8;
+  char* dot = std::strrchr(start, '.');
+  if (dot != nullptr) *dot = 0;
+  fw::Utf8ToWide(name, start, name->capacity);
+  fw::MemFree(utf8);
+}
+
+void FullpathToFile(const WideString* path, WideString* name) {
+  if (path == nullptr || name == nullptr) return;
+  char* utf8 = PathUtf8(path);
+  std::size_t len = std::strlen(utf8);
+  bool folder = len > 0 && utf8[len - 1] == '\\';
+  if (folder) utf8[len - 1] = 0;
+  char* start = std::strrchr(utf8, '\\');
+  start = start != nullptr ? start + 1 : utf8;
+  if (folder) {
+    // The removed backslash goes back after the last element: it takes the place it had.
+    std::size_t n = std::strlen(start);
+    start[n] = '\\';
+    start[n + 1] = 0;
+  }
+  fw::Utf8ToWide(name, start, name->capacity);
+  fw::MemFree(utf8);
+}
+
+const char* LangText(int n, const char* fallback) {
+  const char* text = (n >= 0 && n < LANG_COUNT) ? lang.lgpData[n] : nullptr;
+  return text != nullptr ? text : fallback;
+}
+
+void ResetPlaylistState() {
+  for (int p = 0; p < PLAYLIST_COUNT; p++) FreeRow(p);
+  store = StoreState{};
+}
+
+}  // namespace player

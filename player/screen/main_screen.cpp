@@ -1,0 +1,185 @@
+// The player's one full-screen screen. Until the image loader has finished it shows the splash
+// screen with a progress bar; from then on the skinned player: background, volume scale and knob,
+// play-status, play-mode, next and previous buttons, the key-lock indicator, the progress bar, the
+// elapsed time and the track length, and the playlist view on top. Everything is read at drawing
+// time from its owners; the screen keeps only the state byte of its GUI record. Image paths are
+// formatted in the player's path buffer sfname; the texts use font 7 and no background.
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+constexpr int kTextFont = 7;
+constexpr int kImageCount = 39;
+constexpr int kVolumeSteps = 14;
+
+enum : int {
+  kColLine = 1,
+  kColBackground = 2,
+  kColProgBg = 8,
+  kColProgBgFrame = 9,
+  kColProgMain = 10,
+  kColProgMainFrame = 11,
+};
+
+char* ImagePath(const char* name, const char* suffix) {
+  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, name, suffix, ".png");
+  return startup.sfname;
+}
+
+void DrawSkinImage(int x, int y, const char* name, const char* suffix) {
+  fw::DrawImage(x, y, ImagePath(name, suffix));
+}
+
+void DrawSplash(int w, int h) {
+  fw::WideString* version = fw::WideAlloc(16);
+  fw::TextToWide(version, VERSION, 16);
+  int v = fw::TextWidth(version, kTextFont);
+
+  fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1), fw::PaletteColour(1));
+  DrawSkinImage(0, 0, "splash", "");
+  fw::DrawFrame(0, h - 6, w - v - 2, h, 4, 4, 0, fw::PaletteColour(1), fw::PaletteColour(0));
+  unsigned fill = (static_cast<unsigned>(w - v - 4) * images.Npng) / kImageCount;
+  fw::DrawFrame(2, h - 4, static_cast<int>(fill), h - 2, 4, 4, 0, nullptr, fw::PaletteColour(1));
+  fw::DrawText(version, 0, h - fw::FontHeight(kTextFont), w - 2, h, kTextFont, fw::TEXT_ALIGNRIGHT,
+               fw::PaletteColour(0), nullptr);
+  fw::WideFree(version);
+}
+
+void DrawVolume() {
+  const std::uint16_t* c = skin.coord;
+  DrawSkinImage(c[9], c[10], "volume", "");
+  int scaleW = fw::ImageWidth(startup.sfname);
+  int scaleH = fw::ImageHeight(startup.sfname);
+  ImagePath("volume", "1");
+  int knobW = fw::ImageWidth(startup.sfname);
+  int knobH = fw::ImageHeight(startup.sfname);
+  int level = volume.SoundVolume;
+  int x = 0;
+  int y = 0;
+  if (scaleH < scaleW) {
+    auto offset = static_cast<std::uint16_t>((level * (scaleW - knobW - 2)) / kVolumeSteps + 1);
+    x = c[9] + offset;
+    y = c[10] + (3 * scaleH) / 5;
+  } else {
+    auto offset = static_cast<std::uint16_t>(
+        ((kVolumeSteps - level) * (scaleH - knobH - 2)) / kVolumeSteps + 1);
+    x = c[9] + scaleW / 5;
+    y = c[10] + offset;
+  }
+  fw::DrawImage(x, y, startup.sfname);
+}
+
+void DrawButtons() {
+  const std::uint16_t* c = skin.coord;
+  static const char* const kStatusNames[] = {"stop", "pause", "play"};
+  static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
+
+  int status = playback.PlayingStatus;
+  if (status > 2) status = 0;
+  DrawSkinImage(c[11], c[12], kStatusNames[status], ui.Stat_keypressed == 1 ? "_down" : "");
+
+  int mode = sequence.playmode;
+  if (mode > 3) mode = 0;
+  DrawSkinImage(c[15], c[16], kModeNames[mode], ui.Mode_keypressed == 1 ? "_down" : "");
+
+  if (ui.N_keypressed == 2) {
+    DrawSkinImage(c[19], c[20], "rewte", "");
+  } else {
+    DrawSkinImage(c[19], c[20], "next", ui.N_keypressed == 1 ? "_down" : "");
+  }
+  if (ui.P_keypressed == 2) {
+    DrawSkinImage(c[21], c[22], "rewtb", "");
+  } else {
+    DrawSkinImage(c[21], c[22], "prev", ui.P_keypressed == 1 ? "_down" : "");
+  }
+
+  if (ui.KeyLock != 0) DrawSkinImage(c[17], c[18], "keylock", "");
+}
+
+void DrawProgress() {
+  const std::uint16_t* c = skin.coord;
+  fw::DrawFrame(c[27], c[28], c[29], c[30], 2, 2, 0, SkinColour(kColProgBgFrame),
+                SkinColour(kColProgBg));
+  std::int64_t elapsed = 0;
+  if (playback.ln != 0) {
+    elapsed = (static_cast<std::int64_t>(playback.tm) * (c[29] - c[27] - 1)) / playback.ln;
+  }
+  auto part = static_cast<std::int32_t>(elapsed);
+  if (part != 0) {
+    fw::DrawFrame(c[27] + 1, c[28], c[27] + part, c[30], 2, 2, 0, SkinColour(kColProgMainFrame),
+                  SkinColour(kColProgMain));
+  }
+}
+
+void DrawTime(std::int32_t seconds, int x, int y) {
+  fw::WideString* text = fw::WideAlloc(32);
+  fw::WideFormat(text, "%02i:%02i", seconds / 60, seconds % 60);
+  fw::DrawText(text, x, y, x + fw::TextWidth(text, kTextFont), y + fw::FontHeight(kTextFont),
+               kTextFont, 0, SkinColour(kColLine), nullptr);
+  fw::WideFree(text);
+}
+
+void DrawPlayer(int w, int h) {
+  const std::uint16_t* c = skin.coord;
+  fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1), SkinColour(kColBackground));
+  DrawSkinImage(0, 0, "background", "");
+  DrawVolume();
+  DrawButtons();
+  DrawProgress();
+  DrawTime(playback.tm, c[23], c[24]);
+  DrawTime(playback.ln, c[25], c[26]);
+
+  int list = store.CurrentPL;
+  if (list < 0 || list >= PLAYLIST_COUNT) return;
+  PL_Redraw(store.playlist_lines[list], store.CurrentTrack, store.PlayedTrack, nullptr, store.TC,
+            list, store.PlayedPL);
+}
+
+}  // namespace
+
+void OnRedraw(fw::Gui* /*gui*/) {
+  if (!fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID))) return;
+  int w = fw::ScreenWidth();
+  int h = fw::ScreenHeight();
+  if (images.pngloadcomp != 1) {
+    DrawSplash(w, h);
+  } else {
+    DrawPlayer(w, h);
+  }
+}
+
+void onCreate(fw::Gui* gui) {
+  gui->state = 1;
+}
+
+void onClose(fw::Gui* gui) {
+  gui->state = 0;
+}
+
+void onFocus(fw::Gui* gui) {
+  gui->state = 2;
+  fw::DisableIdleTimer();
+}
+
+void onUnfocus(fw::Gui* gui) {
+  if (gui->state != 2) return;
+  gui->state = 1;
+  fw::DisableIdleTimer();
+}
+
+int method8() {
+  return 0;
+}
+
+int method9() {
+  return 0;
+}
+
+extern const fw::GuiMethods gui_methods = {
+    OnRedraw, onCreate,  onClose, onFocus, onUnfocus, OnKey,
+    nullptr,  kill_data, method8, method9, nullptr,
+};
+
+}  // namespace player

@@ -1,0 +1,89 @@
+// The test phone with what the application core's scenarios add: the configuration file written
+// from a block the test edits, playlists, images, and time moved by single ticks.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "player/core/config.h"
+#include "player/core/second_copy.h"
+#include "player/entry.h"
+#include "player/player.h"
+#include "tests/support/test_phone.h"
+
+namespace coretest {
+
+constexpr std::uint64_t kSecond = fw::TICKS_PER_SECOND;
+constexpr const char* kConfigPath = "0:\\ZBin\\etc\\Cadenzo.bcfg";
+
+class CorePhone : public TestPhone {
+ protected:
+  void SetUp() override {
+    TestPhone::SetUp();
+    settings_ = player::kConfigDefaults;
+  }
+
+  // An M3U playlist of the given track paths.
+  void WritePlaylist(const std::string& phonePath, const std::vector<std::string>& tracks) {
+    std::string text = "#EXTM3U\r\n";
+    for (const std::string& t : tracks) text += t + "\r\n";
+    WriteFile(phonePath, text);
+  }
+
+  // The configuration file on drive 0 holding `settings_`.
+  void WriteSettings() {
+    WriteFile(kConfigPath,
+              std::string(reinterpret_cast<const char*>(&settings_), sizeof settings_));
+  }
+
+  // A solid square PNG image.
+  void WritePng(const std::string& phonePath, int size, std::uint8_t r, std::uint8_t g,
+                std::uint8_t b) {
+    WriteFile(phonePath, "");  // makes the folders
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      pixels[i] = r;
+      pixels[i + 1] = g;
+      pixels[i + 2] = b;
+      pixels[i + 3] = 255;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(
+        png_image_write_to_file(&image, HostPath(phonePath).c_str(), 0, pixels.data(), 0, nullptr));
+  }
+
+  // Starts the player as the loader does, with `settings_` as its configuration file.
+  void StartWithSettings(const char* parameter = nullptr) {
+    WriteSettings();
+    StartPlayer(parameter);
+    ASSERT_TRUE(PlayerRunning());
+  }
+
+  void AdvanceTicks(std::uint64_t ticks) {
+    fw::host::Advance(ticks);
+    RunUntilIdle();
+  }
+
+  int PopupCount(const std::string& text) {
+    int count = 0;
+    for (const std::string& p : Popups()) count += p == text ? 1 : 0;
+    return count;
+  }
+
+  int MainProcess() const { return static_cast<int>(player::startup.MAINCSM_ID); }
+  int MainGui() const { return static_cast<int>(player::startup.MAINGUI_ID); }
+
+  player::ConfigBlock settings_{};
+};
+
+}  // namespace coretest

@@ -1,0 +1,380 @@
+// The message handler and the inter-process protocol: commands from other programs, the double
+// start, the configuration update, the auto-exit timer and the idle-screen icon.
+#include <cstring>
+
+#include "tests/core/core_phone.h"
+
+namespace coretest {
+namespace {
+
+using player::ipc;
+using player::startup;
+
+void Broadcast(std::uint32_t submess, fw::IpcRecord* record) {
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, submess,
+                  reinterpret_cast<std::intptr_t>(record));
+  fw::host::RunUntilIdle();
+}
+
+// Playlist 0 holds one track whose file is missing: a command that plays anything shows
+// "Can not find file!"; the stop command tells "Grantee" that nothing plays.
+class IpcCommands : public CorePhone {
+ protected:
+  void SetUp() override {
+    CorePhone::SetUp();
+    settings_.cfghdr21.value = 1;  // FnameIPC
+    WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3"});
+    StartWithSettings();
+    player::SendGrantee("before");
+    RunUntilIdle();
+    ASSERT_EQ(fw::host::NowPlaying(), "before");
+  }
+  bool Acted() {
+    return PopupCount("Can not find file!") > 0 || fw::host::NowPlaying() != "before";
+  }
+};
+
+struct CommandCase {
+  const char* name;
+  std::uint32_t submess;
+  const char* sender;
+  bool acts;
+};
+
+class IpcCommandTable : public IpcCommands, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(IpcCommandTable, RaisesDataAndActsOnlyForControl) {
+  const CommandCase& c = GetParam();
+  char receiver[] = "Cadenzo";  // compared as text, not by address
+  fw::IpcRecord record{receiver, c.sender, 41};
+  Broadcast(c.submess, &record);
+  EXPECT_EQ(record.data, 42);
+  EXPECT_EQ(Acted(), c.acts);
+  EXPECT_TRUE(PlayerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, IpcCommandTable,
+                         ::testing::Values(CommandCase{"ToggleFromControl", 2, "Control", true},
+                                           CommandCase{"StopFromControl", 3, "Control", true},
+                                           CommandCase{"NextFromControl", 4, "Control", true},
+                                           CommandCase{"PreviousFromControl", 5, "Control", true},
+                                           CommandCase{"ToggleFromOther", 2, "Remote", false},
+                                           CommandCase{"StopFromOther", 3, "control", false},
+                                           CommandCase{"NextFromOther", 4, "Controller", false},
+                                           CommandCase{"PreviousFromOther", 5, "XTask", false}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(IpcCommands, MessagesNotForThePlayerAreIgnored) {
+  struct Case {
+    const char* receiver;
+    std::uint32_t submess;
+  } cases[] = {{"Nobody", 2},  {"cadenzo", 3}, {"Cadenzo2", 4},  {"", 5},
+               {"Cadenzo", 0}, {"Cadenzo", 6}, {"Cadenzo", 1000}};
+  for (const Case& c : cases) {
+    fw::IpcRecord record{c.receiver, "Control", 7};
+    Broadcast(c.submess, &record);
+    EXPECT_EQ(record.data, 7) << c.receiver << " " << c.submess;
+  }
+  fw::IpcRecord noReceiver{nullptr, "Control", 7};
+  Broadcast(2, &noReceiver);
+  EXPECT_EQ(noReceiver.data, 7);
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, 0);  // no record at all
+  RunUntilIdle();
+  EXPECT_FALSE(Acted());
+  EXPECT_TRUE(PlayerRunning());
+}
+
+TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
+  char name[] = "Cadenzo";  // another copy's own name object
+  fw::IpcRecord record{name, name, -1};
+  Broadcast(1, &record);
+  EXPECT_EQ(record.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  EXPECT_TRUE(PlayerRunning());
+  EXPECT_EQ(PopupCount("Already Started!"), 0);
+}
+
+TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
+  ipc.gipc.receiver = nullptr;
+  player::ToDevelop();  // the player's screen is on top: nothing is sent
+  EXPECT_EQ(ipc.gipc.receiver, nullptr);
+  fw::host::ShowIdleScreen();
+  RunUntilIdle();
+  player::ToDevelop();
+  EXPECT_STREQ(ipc.gipc.receiver, "XTask");
+  EXPECT_STREQ(ipc.gipc.sender, "Cadenzo");
+  EXPECT_EQ(ipc.gipc.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  RunUntilIdle();
+  EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
+}
+
+TEST_F(IpcCommands, GranteeTextOutlivesTheCallersBuffer) {
+  {
+    std::string text = "Artist - Title \xD0\x96";
+    player::SendGrantee(text.c_str());
+    text.assign(text.size(), 'x');
+  }
+  RunUntilIdle();
+  EXPECT_EQ(fw::host::NowPlaying(), "Artist - Title \xD0\x96");
+  // A text longer than the buffer is cut at a whole character.
+  std::string longText(400, 'a');
+  for (int i = 0; i < 400; ++i) longText += "\xD0\x96";
+  player::SendGrantee(longText.c_str());
+  RunUntilIdle();
+  std::string got = fw::host::NowPlaying();
+  EXPECT_TRUE(fw::IsValidUtf8(got));
+  EXPECT_GT(got.size(), 1000u);
+  EXPECT_EQ(got, longText.substr(0, got.size()));
+}
+
+// ---- Double start -------------------------------------------------------------------------------
+
+TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
+  WritePlaylist("0:\\Sounds\\other.m3u", {"0:\\x1.mp3", "0:\\x2.mp3", "0:\\x3.mp3"});
+  StartWithSettings();
+  const std::uint32_t firstId = startup.MAINCSM_ID;
+  player::volume.SoundVolume = 11;  // changed by the user since the start
+
+  EXPECT_EQ(player::main("0:\\ZBin\\Cadenzo\\Cadenzo.elf", "0:\\Sounds\\other.m3u"), 0);
+  RunUntilIdle();
+
+  EXPECT_EQ(PopupCount("Already Started!"), 1);
+  EXPECT_TRUE(PlayerRunning());
+  EXPECT_EQ(startup.MAINCSM_ID, firstId);
+  EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
+  EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
+  EXPECT_EQ(player::store.TC[0], 2);  // the new copy's playlist is not loaded
+  EXPECT_EQ(player::volume.SoundVolume, 11);
+  for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
+
+  // The first copy goes on as before.
+  AdvanceTicks(30 * kSecond);
+  EXPECT_TRUE(PlayerRunning());
+  EXPECT_EQ(PopupCount("Already Started!"), 1);
+}
+
+TEST_F(CorePhone, SecondStartWithoutPopupsEndsSilently) {
+  settings_.cfghdr16.value = 0;  // SHOW_POPUP
+  StartWithSettings();
+  player::main("0:\\ZBin\\Cadenzo\\Cadenzo.elf", nullptr);
+  RunUntilIdle();
+  EXPECT_EQ(PopupCount("Already Started!"), 0);
+  EXPECT_TRUE(PlayerRunning());
+  for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
+}
+
+TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
+  StartWithSettings();
+  player::CheckDoubleRun();  // nobody answered: data is still -1
+  RunUntilIdle();
+  EXPECT_TRUE(PlayerRunning());
+
+  ipc.gipc.data = 0x7777;  // a running copy in another host answered with its id
+  player::CheckDoubleRun();
+  EXPECT_STREQ(ipc.gipc.receiver, "XTask");
+  EXPECT_EQ(ipc.gipc.data, 0x7777);
+  RunUntilIdle();
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_EQ(PopupCount("Already Started!"), 1);
+}
+
+// ---- Configuration update -----------------------------------------------------------------------
+
+std::string LangFile(const char* entry28) {
+  std::string text;
+  for (int i = 0; i < player::LANG_COUNT - 1; ++i) {
+    text += i == 28 ? std::string(entry28) : "t" + std::to_string(i);
+    text += "\r\n";
+  }
+  return text + "xx\r\n";
+}
+
+class ConfigUpdate : public CorePhone {
+ protected:
+  void SendUpdate(const char* path) {
+    std::strcpy(path_, path);
+    fw::SendMessage(MainProcess(), fw::MSG_RECONFIGURE, 0, reinterpret_cast<std::intptr_t>(path_));
+    RunUntilIdle();
+  }
+  char path_[128] = {};
+};
+
+TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
+  WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded once"));
+  StartWithSettings();
+  ASSERT_STREQ(player::lgp(28), "Reloaded once");
+  ASSERT_FALSE(fw::IsTimerRunning(&ipc.offtm));
+
+  settings_.cfghdr12.value = 1;   // SHOW_NAMES
+  settings_.cfghdr04.value = 5;   // AUTO_EXIT_MIN
+  settings_.cfghdr17.value = 3;   // PlayMode
+  settings_.cfghdr19.value = 12;  // soundvolume
+  WriteSettings();
+  WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded twice"));
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+
+  EXPECT_EQ(player::SHOW_NAMES, 1);
+  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
+  EXPECT_STREQ(player::lgp(28), "Reloaded twice");
+  EXPECT_EQ(PopupCount("Reloaded twice"), 1);
+  EXPECT_TRUE(fw::IsTimerRunning(&ipc.offtm));
+  EXPECT_EQ(ipc.AutoExitCounter, 0u);
+  EXPECT_EQ(player::sequence.playmode, 0);
+  EXPECT_EQ(player::volume.SoundVolume, 6);
+  EXPECT_TRUE(PlayerRunning());
+}
+
+TEST_F(ConfigUpdate, OtherPathsAreIgnored) {
+  StartWithSettings();
+  settings_.cfghdr12.value = 0;
+  WriteSettings();
+  for (const char* path : {"4:\\ZBin\\etc\\Cadenzo.bcfg", "0:\\ZBin\\etc\\Other.bcfg", ""}) {
+    SendUpdate(path);
+  }
+  fw::SendMessage(MainProcess(), fw::MSG_RECONFIGURE, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(player::SHOW_NAMES, 2);
+  EXPECT_EQ(player::view.ShowNamesNoConst, 2);
+  EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 0);
+}
+
+TEST_F(ConfigUpdate, PopupFollowsTheNewSetting) {
+  StartWithSettings();
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
+  settings_.cfghdr16.value = 0;  // SHOW_POPUP
+  WriteSettings();
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
+}
+
+// ---- Auto-exit ----------------------------------------------------------------------------------
+
+class AutoExitMinutes : public CorePhone, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AutoExitMinutes, EndsThePlayerAfterItsMinutesWithoutKeys) {
+  settings_.cfghdr04.value = GetParam();
+  StartWithSettings();
+  ASSERT_EQ(ipc.AutoExitCounter, 1u);
+  AdvanceTicks(static_cast<std::uint64_t>(GetParam()) * 60 * kSecond - 1);
+  EXPECT_TRUE(PlayerRunning());
+  AdvanceTicks(1);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Minutes, AutoExitMinutes, ::testing::Values(1, 2));
+
+TEST_F(CorePhone, AutoExitNeverWithZeroMinutes) {
+  StartWithSettings();
+  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
+  AdvanceTicks(3 * 3600 * kSecond);
+  EXPECT_TRUE(PlayerRunning());
+}
+
+TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
+  settings_.cfghdr04.value = 1;
+  StartWithSettings();
+  AdvanceTicks(50 * kSecond);
+  Press(fw::DOWN_BUTTON);
+  EXPECT_EQ(ipc.AutoExitCounter, 0u);
+  // The running timer counts on from 0: 60 s, 75, 90, 105 and at 120 s the fifth period.
+  AdvanceTicks(70 * kSecond - 1);
+  EXPECT_TRUE(PlayerRunning());
+  AdvanceTicks(1);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+class AutoExitUpdate : public ConfigUpdate {};
+
+TEST_F(AutoExitUpdate, ConfigurationUpdatePostponesIt) {
+  settings_.cfghdr04.value = 1;
+  StartWithSettings();
+  AdvanceTicks(50 * kSecond);
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  AdvanceTicks(70 * kSecond - 1);
+  EXPECT_TRUE(PlayerRunning());
+  AdvanceTicks(1);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(AutoExitUpdate, SwitchedOnByAnUpdate) {
+  StartWithSettings();
+  AdvanceTicks(100 * kSecond);
+  settings_.cfghdr04.value = 5;
+  WriteSettings();
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  // Counted from the update: 21 periods of 15 s make more than 5 minutes.
+  AdvanceTicks(315 * kSecond - 1);
+  EXPECT_TRUE(PlayerRunning());
+  AdvanceTicks(1);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
+  settings_.cfghdr04.value = 5;
+  StartWithSettings();
+  AdvanceTicks(100 * kSecond);
+  settings_.cfghdr04.value = 0;
+  WriteSettings();
+  SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
+  AdvanceTicks(15 * kSecond);
+  EXPECT_FALSE(fw::IsTimerRunning(&ipc.offtm));
+  AdvanceTicks(3600 * kSecond);
+  EXPECT_TRUE(PlayerRunning());
+}
+
+// ---- Idle-screen icon -------------------------------------------------------------------------
+
+struct IconCase {
+  const char* name;
+  std::uint16_t status;
+  std::uint8_t rgb[3];
+};
+
+class IdleIcon : public CorePhone, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
+  settings_.cfghdr03.x = 20;  // IDLE_X
+  settings_.cfghdr03.y = 30;  // IDLE_Y
+  WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
+  WritePng("0:\\ZBin\\Cadenzo\\img\\pause_idle.png", 10, 0, 250, 0);
+  WritePng("0:\\ZBin\\Cadenzo\\img\\play_idle.png", 10, 0, 0, 250);
+  StartWithSettings();
+  player::playback.PlayingStatus = GetParam().status;
+  fw::host::ShowIdleScreen();
+  AdvanceTicks(2 * kSecond);
+  ASSERT_EQ(TopKind(), "idle");
+
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> screen = fw::host::Snapshot(&w, &h);
+  auto pixel = [&](int x, int y) { return &screen[(static_cast<std::size_t>(y) * w + x) * 4]; };
+  for (auto [x, y] : {std::pair{20, 30}, std::pair{29, 39}, std::pair{25, 35}}) {
+    const std::uint8_t* p = pixel(x, y);
+    EXPECT_EQ(p[0], GetParam().rgb[0]) << x << "," << y;
+    EXPECT_EQ(p[1], GetParam().rgb[1]) << x << "," << y;
+    EXPECT_EQ(p[2], GetParam().rgb[2]) << x << "," << y;
+  }
+  // Outside the icon the idle screen shows its own content.
+  for (auto [x, y] : {std::pair{19, 30}, std::pair{30, 39}, std::pair{25, 40}}) {
+    const std::uint8_t* p = pixel(x, y);
+    bool iconColour =
+        p[0] == GetParam().rgb[0] && p[1] == GetParam().rgb[1] && p[2] == GetParam().rgb[2];
+    EXPECT_FALSE(iconColour) << x << "," << y;
+  }
+  // The sfname buffer names the image of the status.
+  EXPECT_NE(std::string(player::startup.sfname).find(std::string(GetParam().name) + "_idle.png"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, IdleIcon,
+                         ::testing::Values(IconCase{"stop", 0, {250, 0, 0}},
+                                           IconCase{"pause", 1, {0, 250, 0}},
+                                           IconCase{"play", 2, {0, 0, 250}}),
+                         [](const ::testing::TestParamInfo<IconCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace coretest

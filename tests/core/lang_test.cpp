@@ -1,0 +1,288 @@
+// The language pack read from its file: line splitting, the 39 entries, the language code, the
+// defaults, and the texts shipped with the player.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "player/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using player::lang;
+using player::LANG_COUNT;
+
+constexpr const char* kMissing = "Error! Update lang.txt!";
+
+// The compiled-in texts, as a user of the player sees them without a language file.
+const char* const kEnglish[LANG_COUNT] = {
+    "Menu",
+    "SetNextTrack",
+    "ShowID3",
+    "FileManager",
+    "Settings",
+    "AboutDlg",
+    "Exit",
+    "Selest",
+    "Back",
+    "Instruments",
+    "EditPList",
+    "Coordinates",
+    "Colours",
+    "Refresh",
+    "ID3_Tag_Info",
+    "Full_name",
+    "Size",
+    "Title",
+    "Artist",
+    "Album",
+    "Year",
+    "Comment",
+    "Number",
+    "Genre",
+    "Can not find file!",
+    "Load a playlist!",
+    "Keypad Unlock",
+    "Keypad Lock",
+    "Cadenzo Config Updated!",
+    "PlayList Saved!",
+    "Exit?",
+    "Is not selected!",
+    "No Tags!",
+    "Already Started!",
+    "Error_1!",
+    "Error_2!",
+    "Czkeys error!",
+    " png-files are absent. It can reduce speed of work",
+    "en",
+};
+
+std::string Lines(int count, const char* prefix, const char* end) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += prefix + std::to_string(i) + end;
+  return text;
+}
+
+class LangPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::host::Reset();
+    player::ResetConfig();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) c = c == '/' ? '_' : c;
+    root_ = fs::temp_directory_path() / ("cadenzo-lang-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "0" / "ZBin" / "Cadenzo");
+    fw::host::MapDrive(0, (root_ / "0").string());
+  }
+  void TearDown() override {
+    player::lgpFreeLangPack();
+    lang = player::LangState{};
+    player::ResetConfig();
+    fw::host::Reset();
+    fs::remove_all(root_);
+  }
+  // Writes the language file at the configured LANGFILE (0:\ZBin\Cadenzo\RU.txt).
+  void WriteLangFile(const std::string& bytes) {
+    std::ofstream out(root_ / "0" / "ZBin" / "Cadenzo" / "RU.txt",
+                      std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> entries;
+    for (const char* text : lang.lgpData) entries.push_back(text != nullptr ? text : "<null>");
+    return entries;
+  }
+  void ExpectDefaults() {
+    EXPECT_EQ(lang.lgpLoaded, 0);
+    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kEnglish[i]) << i;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(LangPack, MissingFileGivesTheEnglishDefaults) {
+  player::lgpInitLangPack();
+  ExpectDefaults();
+}
+
+TEST_F(LangPack, EmptyFileGivesTheUpdateMessageEverywhere) {
+  WriteLangFile("");
+  player::lgpInitLangPack();
+  EXPECT_EQ(lang.lgpLoaded, 1);
+  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kMissing) << i;
+}
+
+// Files that must all give the entries "t0" .. "t38" (with the code rule for entry 38 not
+// applying, since "t38" is three characters: it becomes "ru").
+struct SplitCase {
+  const char* name;
+  std::string bytes;
+};
+
+class LangSplit : public LangPack, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(LangSplit, GivesTheNonEmptyLinesInOrder) {
+  WriteLangFile(GetParam().bytes);
+  player::lgpInitLangPack();
+  ASSERT_EQ(lang.lgpLoaded, 1);
+  for (int i = 0; i < LANG_COUNT - 1; ++i) {
+    EXPECT_STREQ(lang.lgpData[i], ("t" + std::to_string(i)).c_str()) << i;
+  }
+  EXPECT_STREQ(lang.lgpData[38], "ru");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LangSplit,
+    ::testing::Values(SplitCase{"CrLf", Lines(39, "t", "\r\n")},
+                      SplitCase{"NoFinalLineEnd", Lines(38, "t", "\r\n") + "t38"},
+                      SplitCase{"LfOnly", Lines(39, "t", "\n")},
+                      SplitCase{"CrOnly", Lines(39, "t", "\r")},
+                      SplitCase{"BlankLinesBetween", "\r\n\r\n" + Lines(39, "t", "\r\n\n\r\r\n")},
+                      SplitCase{"FortyAndMoreLines",
+                                Lines(39, "t", "\r\n") + Lines(10, "x", "\r\n")},
+                      SplitCase{"TextEndsAtZeroByte",
+                                Lines(39, "t", "\r\n") + std::string(1, '\0') + "late\r\n"}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+TEST_F(LangPack, FewerLinesLeaveTheRestAsUpdateMessages) {
+  WriteLangFile("one\r\n\r\n two \r\nthree");
+  player::lgpInitLangPack();
+  EXPECT_STREQ(lang.lgpData[0], "one");
+  EXPECT_STREQ(lang.lgpData[1], " two ");  // nothing is trimmed
+  EXPECT_STREQ(lang.lgpData[2], "three");
+  for (int i = 3; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kMissing) << i;
+  // Each missing entry is a copy of its own.
+  EXPECT_NE(lang.lgpData[3], lang.lgpData[4]);
+}
+
+TEST_F(LangPack, ZeroByteInTheFirstLineEndsTheText) {
+  WriteLangFile(std::string("ab\0cd\r\nef\r\n", 11));
+  player::lgpInitLangPack();
+  EXPECT_STREQ(lang.lgpData[0], "ab");
+  EXPECT_STREQ(lang.lgpData[1], kMissing);
+}
+
+TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
+  struct Case {
+    const char* code;
+    const char* expected;
+  } cases[] = {{"eng", "ru"}, {"english", "ru"}, {"ua", "ua"}, {"d", "d"}};
+  for (const Case& c : cases) {
+    WriteLangFile(Lines(38, "t", "\r\n") + c.code + "\r\n");
+    player::lgpInitLangPack();
+    EXPECT_STREQ(lang.lgpData[38], c.expected) << c.code;
+    player::lgpFreeLangPack();
+  }
+}
+
+TEST_F(LangPack, LongLinesAreCutAt128Bytes) {
+  std::string first(200, 'a');
+  std::string exact(128, 'b');
+  WriteLangFile(first + "\r\n" + exact + "\r\nshort\r\n");
+  player::lgpInitLangPack();
+  EXPECT_EQ(std::string(lang.lgpData[0]), std::string(128, 'a'));
+  EXPECT_EQ(std::string(lang.lgpData[1]), exact);
+  EXPECT_STREQ(lang.lgpData[2], "short");  // the cut line's rest takes no entry
+}
+
+TEST_F(LangPack, TenMegabyteSingleLine) {
+  std::string huge(10 * 1024 * 1024, 'z');
+  huge[0] = 'A';
+  WriteLangFile(huge);
+  player::lgpInitLangPack();
+  EXPECT_EQ(std::string(lang.lgpData[0]), "A" + std::string(127, 'z'));
+  EXPECT_STREQ(lang.lgpData[1], kMissing);
+}
+
+TEST_F(LangPack, LeadingSpaceOfThePngMessageIsKept) {
+  std::string text =
+      Lines(37, "t", "\r\n") + " png-files are absent. It can reduce speed of work\r\nen\r\n";
+  WriteLangFile(text);
+  player::lgpInitLangPack();
+  EXPECT_STREQ(lang.lgpData[37], " png-files are absent. It can reduce speed of work");
+  EXPECT_STREQ(lang.lgpData[38], "en");
+}
+
+TEST_F(LangPack, ReloadWithTheFileRemovedFallsBackToTheDefaults) {
+  WriteLangFile(Lines(39, "t", "\r\n"));
+  player::lgpInitLangPack();
+  ASSERT_EQ(lang.lgpLoaded, 1);
+  ASSERT_STREQ(lang.lgpData[0], "t0");
+
+  fs::remove(root_ / "0" / "ZBin" / "Cadenzo" / "RU.txt");
+  player::lgpFreeLangPack();
+  player::lgpInitLangPack();
+  ExpectDefaults();
+}
+
+TEST_F(LangPack, FreeingTwiceAndBuildingWithoutFreeingAreSafe) {
+  WriteLangFile(Lines(39, "t", "\r\n"));
+  player::lgpInitLangPack();
+  player::lgpInitLangPack();  // rebuilt without a free in between: nothing leaks (sanitizer run)
+  EXPECT_STREQ(lang.lgpData[5], "t5");
+  player::lgpFreeLangPack();
+  player::lgpFreeLangPack();  // nothing is freed twice
+  // Whoever reads the table before the next build finds texts, not freed memory.
+  for (const char* text : lang.lgpData) ASSERT_NE(text, nullptr);
+}
+
+TEST_F(LangPack, LanguageFileFromTheConfiguration) {
+  std::strcpy(player::LANGFILE, "0:\\ZBin\\Cadenzo\\EN.txt");
+  std::ofstream(root_ / "0" / "ZBin" / "Cadenzo" / "EN.txt", std::ios::binary) << "Hello\r\n";
+  WriteLangFile("Privet\r\n");
+  player::lgpInitLangPack();
+  EXPECT_STREQ(lang.lgpData[0], "Hello");
+}
+
+// The language files shipped with the player.
+std::string ReadAsset(const char* name) {
+  std::ifstream in(fs::path(CADENZO_ASSETS_DIR) / "lang" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(LangPack, ShippedEnglishFileGivesTheCompiledInTexts) {
+  std::string text = ReadAsset("EN.txt");
+  ASSERT_FALSE(text.empty());
+  WriteLangFile(text);
+  player::lgpInitLangPack();
+  EXPECT_EQ(lang.lgpLoaded, 1);
+  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kEnglish[i]) << i;
+}
+
+TEST(LangAssets, FilesAreCrLfLinesOfEightBitText) {
+  for (const char* name : {"EN.txt", "RU.txt"}) {
+    SCOPED_TRACE(name);
+    std::string text = ReadAsset(name);
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 39u);
+    for (const std::string& line : lines) {
+      EXPECT_FALSE(line.empty());
+      EXPECT_LE(line.size(), 128u);
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(lines[37][0], ' ') << "the count of missing images stands before it";
+  }
+  std::string ru = ReadAsset("RU.txt");
+  EXPECT_EQ(ru.substr(ru.size() - 4), "ru\r\n");
+  // Russian text in Windows-1251, not UTF-8: "Меню" is CC E5 ED FE.
+  EXPECT_EQ(ru.substr(0, 4), "\xCC\xE5\xED\xFE");
+  EXPECT_FALSE(fw::IsValidUtf8(ru));
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Start-up and shutdown scenarios: what the start loads, the process and its screen, leaving by
+// the exit question and the clean-up of everything the player holds.
+#include <cstring>
+
+#include "tests/core/core_phone.h"
+
+namespace coretest {
+namespace {
+
+using player::store;
+
+// Which playlists the start fills, by the parameter and the default playlist setting.
+struct StartCase {
+  const char* name;
+  const char* parameterFile;  // written under Sounds\ when set; nullptr: no parameter
+  int parameterLines;         // lines in that file
+  bool defaultPlaylistSet;    // DEFAULT_PLAYLIST as configured, or an empty text
+  int expectedCount[3];       // TC of playlists 0..2
+  int expectedReady[3];       // ready of playlists 0..2
+};
+
+class StartSequence : public CorePhone, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartSequence, FillsThePlaylists) {
+  const StartCase& c = GetParam();
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
+  WritePlaylist("0:\\Sounds\\Playlist2.m3u", {"0:\\Sounds\\c.mp3"});
+  // Playlist3.m3u is missing: its playlist stays empty but counts as loaded.
+  if (!c.defaultPlaylistSet) settings_.cfghdr0.value[0] = 0;
+  std::string parameter;
+  if (c.parameterFile != nullptr) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < c.parameterLines; ++i)
+      lines.push_back("0:\\Music\\" + std::to_string(i) + ".mp3");
+    WritePlaylist(std::string("0:\\Sounds\\") + c.parameterFile, lines);
+    parameter = std::string("0:\\Sounds\\") + c.parameterFile;
+  }
+  StartWithSettings(c.parameterFile != nullptr ? parameter.c_str() : nullptr);
+
+  ASSERT_TRUE(PlayerRunning());
+  EXPECT_EQ(store.CurrentPL, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(store.TC[i], c.expectedCount[i]) << "playlist " << i;
+    EXPECT_EQ(store.ready[i], c.expectedReady[i]) << "playlist " << i;
+  }
+  EXPECT_EQ(store.TC[3], 0);
+  EXPECT_EQ(store.ready[3], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartSequence,
+    ::testing::Values(
+        StartCase{"NoParameter", nullptr, 0, true, {2, 1, 0}, {1, 1, 1}},
+        StartCase{"ParameterWithLines", "mine.m3u", 3, true, {3, 0, 0}, {1, 0, 0}},
+        StartCase{"ParameterWithoutLines", "empty.m3u", 0, true, {2, 1, 0}, {1, 1, 1}},
+        StartCase{"EmptyDefaultPlaylist", nullptr, 0, false, {0, 0, 0}, {0, 0, 0}},
+        StartCase{"EmptyDefaultWithParameter", "mine.m3u", 4, false, {4, 0, 0}, {1, 0, 0}}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3"});
+  StartWithSettings("0:\\Sounds\\nowhere.m3u");
+  EXPECT_EQ(store.TC[0], 1);
+  EXPECT_EQ(store.ready[1], 1);
+  EXPECT_EQ(store.ready[2], 1);
+}
+
+TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
+  settings_.cfghdr17.value = 2;  // PlayMode
+  settings_.cfghdr19.value = 9;  // soundvolume
+  settings_.cfghdr12.value = 1;  // SHOW_NAMES
+  StartWithSettings();
+
+  EXPECT_EQ(player::sequence.playmode, 2);
+  EXPECT_EQ(player::volume.SoundVolume, 9);
+  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
+  EXPECT_EQ(player::playback.phandle, -1);
+  ASSERT_NE(player::startup.MAINCSM_ID, 0u);
+  ASSERT_NE(player::startup.MAINGUI_ID, 0u);
+  EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
+  EXPECT_EQ(TopKind(), "player");
+  EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
+  fw::ProcessRecord* process = fw::FindProcess(MainProcess());
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->guiId, MainGui());
+  // The main screen's rectangle is the whole screen.
+  EXPECT_EQ(player::startup.Canvas.x, 0);
+  EXPECT_EQ(player::startup.Canvas.y, 0);
+  EXPECT_EQ(player::startup.Canvas.x2, fw::ScreenWidth() - 1);
+  EXPECT_EQ(player::startup.Canvas.y2, fw::ScreenHeight() - 1);
+  // The configuration was loaded from drive 0 (drive 4 is not mapped).
+  EXPECT_STREQ(player::successed_config_filename, "0:\\ZBin\\etc\\Cadenzo.bcfg");
+  // A first start answers its own announcement with nobody: it stays, without a popup.
+  EXPECT_EQ(player::ipc.gipc.data, -1);
+  EXPECT_EQ(PopupCount("Already Started!"), 0);
+  EXPECT_TRUE(player::Snapshot().running);
+}
+
+TEST_F(CorePhone, ProcessNameFollowsTheLatestTrack) {
+  StartWithSettings();
+  fw::WideString* name = fw::WideAlloc(64);
+  fw::TextToWide(name, "track01.mp3", 64);
+  player::UpdateCSMname(name);
+  EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - track01.mp3");
+  fw::TextToWide(name, "\xC7\xE8\xEC\xE0.mp3", 64);  // "Зима.mp3" in the phone code page
+  player::UpdateCSMname(name);
+  EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - \xD0\x97\xD0\xB8\xD0\xBC\xD0\xB0.mp3");
+  fw::WideFree(name);
+  player::UpdateCSMname(nullptr);
+  EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
+}
+
+void NoOp() {}
+
+// Everything the clean-up must release, checked after the player has gone.
+TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
+  settings_.cfghdr04.value = 3;  // AUTO_EXIT_MIN: the auto-exit timer runs
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
+  WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
+  StartWithSettings();
+  ASSERT_EQ(player::lang.lgpLoaded, 1);
+  ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.offtm));
+  fw::Timer* timers[] = {&player::playback.mytmr,       &player::volume.tmr_rew,
+                         &player::view.tmr_scroll,      &player::anim.tmr_displacement,
+                         &player::anim.tmr_cursor_move, &player::anim.tmr_pl_move,
+                         &player::anim.tmr_opan};
+  for (fw::Timer* t : timers) fw::StartTimer(t, 100 * kSecond, NoOp);
+  for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
+  ASSERT_EQ(store.TC[0], 2);
+
+  fw::CloseProcess(MainProcess());
+  RunUntilIdle();
+
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_FALSE(player::startup.running);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
+  for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
+  for (int i = 0; i < player::PLAYLIST_COUNT; ++i) EXPECT_EQ(store.TC[i], 0) << i;
+  EXPECT_EQ(player::lang.lgpLoaded, 0);
+  EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
+
+  // The key hook is gone: a volume key reaches nobody, and nothing of the player runs later.
+  std::uint16_t volumeBefore = player::volume.SoundVolume;
+  Press(fw::VOL_UP_BUTTON);
+  AdvanceTicks(200 * kSecond);
+  EXPECT_EQ(player::volume.SoundVolume, volumeBefore);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
+  settings_.cfghdr21.value = 1;  // FnameIPC
+  StartWithSettings();
+  player::SendGrantee("Some Artist - Song");
+  RunUntilIdle();
+  ASSERT_EQ(fw::host::NowPlaying(), "Some Artist - Song");
+
+  fw::CloseProcess(MainProcess());
+  RunUntilIdle();
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_EQ(fw::host::NowPlaying(), "");
+}
+
+TEST_F(CorePhone, ExitQuestionAnsweredNoKeepsThePlayer) {
+  StartWithSettings();
+  player::DoExit();
+  RunUntilIdle();
+  EXPECT_EQ(TopKind(), "question");
+  ASSERT_GE(PopupCount("Exit?"), 1);
+  Press(fw::RIGHT_SOFT);  // no
+  EXPECT_EQ(player::startup.Quit_Required, 0);
+  AdvanceTicks(5 * kSecond);
+  EXPECT_TRUE(PlayerRunning());
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(CorePhone, ExitQuestionAnsweredYesEndsAtTheNextKey) {
+  StartWithSettings();
+  player::DoExit();
+  RunUntilIdle();
+  Press(fw::LEFT_SOFT);  // yes
+  EXPECT_EQ(player::startup.Quit_Required, 1);
+  Press(fw::KEY_0 + 1);
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(CorePhone, MenuExitQuitsWithoutAQuestion) {
+  StartWithSettings();
+  player::QuitCallbackProc(0);
+  EXPECT_EQ(player::startup.Quit_Required, 1);
+  EXPECT_EQ(PopupCount("Exit?"), 0);
+  // Any message to the process now ends it.
+  fw::SendMessage(MainProcess(), 1, 0, 0);
+  RunUntilIdle();
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(CorePhone, OtherAnswersLeaveTheQuitFlag) {
+  for (int answer : {1, 2, -1}) {
+    player::QuitCallbackProc(answer);
+    EXPECT_EQ(player::startup.Quit_Required, 0) << answer;
+  }
+}
+
+TEST_F(CorePhone, ClosingTheMainScreenEndsTheProcess) {
+  StartWithSettings();
+  fw::CloseGui(MainGui());
+  RunUntilIdle();
+  EXPECT_FALSE(PlayerRunning());
+}
+
+TEST_F(CorePhone, ClosingAnotherScreenDoesNot) {
+  StartWithSettings();
+  fw::SendMessage(MainProcess(), fw::MSG_GUI_DESTROYED, 0,
+                  static_cast<std::intptr_t>(player::startup.MAINGUI_ID) + 100);
+  RunUntilIdle();
+  EXPECT_TRUE(PlayerRunning());
+}
+
+TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3"});
+  StartWithSettings();
+  player::QuitCallbackProc(0);
+  fw::SendMessage(MainProcess(), 1, 0, 0);
+  RunUntilIdle();
+  ASSERT_FALSE(PlayerRunning());
+
+  StartWithSettings();
+  EXPECT_TRUE(PlayerRunning());
+  EXPECT_EQ(player::startup.Quit_Required, 0);
+  EXPECT_EQ(store.TC[0], 1);
+  AdvanceTicks(5 * kSecond);
+  EXPECT_TRUE(PlayerRunning());
+}
+
+}  // namespace
+}  // namespace coretest

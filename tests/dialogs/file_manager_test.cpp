@@ -1,0 +1,233 @@
+// The file manager on a folder tree the tests build: what it lists, how its keys move and mark,
+// what it adds to the current playlist, the drive list and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "player/dialogs/dialogs_state.h"
+#include "tests/dialogs/dialogs_fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileManagerTest : public DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    Write("Music/Song.MP3", "x");
+    Write("Music/rec.amr", "x");
+    Write("Music/list.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
+    Write("Music/namemp3", "x");
+    Write("Music/ab", "x");
+    Write("Music/sub/a.wav", "x");
+    Write("Music/sub/notes.txt", "x");
+    Write("Music/sub/deep/b.MiD", "x");
+    Write("Music/sub/deep/inner.czl", "0:\\Other\\x.aac\r\n");
+    fw::StrCpy(player::MUSIC, "0:\\Music\\");
+  }
+
+  static Names Entries() {
+    Names out;
+    for (int n = 1; n <= player::fm.TCFM; ++n) out.push_back(Utf8(player::fm.Files[n]));
+    return out;
+  }
+  static int IndexOf(const std::string& entry) {
+    for (int n = 1; n <= player::fm.TCFM; ++n) {
+      if (Utf8(player::fm.Files[n]) == entry) return n;
+    }
+    return 0;
+  }
+  static int MarkCount() {
+    int count = 0;
+    for (std::int32_t mark : player::fm.MarkLines) count += mark;
+    return count;
+  }
+  void Open() {
+    player::ShowFM();
+    fw::host::RunUntilIdle();
+    ASSERT_EQ(TopKind(), "filemanager");
+  }
+  void MoveTo(int entry) {
+    while (player::fm.CurFile != entry) Press(fw::DOWN_BUTTON);
+  }
+};
+
+TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
+  Open();
+  EXPECT_EQ(player::fm.FM_o, 1);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
+  EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\list.m3u",
+                                       "0:\\Music\\namemp3", "0:\\Music\\sub\\"}));
+  EXPECT_EQ(player::fm.CurFile, 1);
+  // Inside a folder the rows show the last path element.
+  fw::RedrawScreen();
+  EXPECT_EQ(player::view.ShowNamesNoConst, 3);
+}
+
+TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
+  for (int n = 0; n < 10; ++n) Write("Music/more/t" + std::to_string(n) + ".mp3", "x");
+  fw::StrCpy(player::MUSIC, "0:\\Music\\more\\");
+  Open();
+  ASSERT_EQ(player::fm.TCFM, 10);
+  struct Step {
+    int key;
+    int cursor;
+  };
+  const Step steps[] = {
+      {fw::UP_BUTTON, 10},  {fw::DOWN_BUTTON, 1}, {fw::KEY_0 + 8, 7},
+      {fw::KEY_0 + 8, 10},  {fw::KEY_0 + 2, 4},   {fw::KEY_0 + 2, 1},
+      {fw::DOWN_BUTTON, 2}, {fw::DOWN_BUTTON, 3}, {fw::KEY_0 + 2, 1},
+  };
+  for (const Step& s : steps) {
+    Press(s.key);
+    EXPECT_EQ(player::fm.CurFile, s.cursor) << "key " << s.key;
+  }
+}
+
+TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
+  Open();
+  int count = player::fm.TCFM;
+  MoveTo(count);
+  Press(fw::KEY_0);  // the last entry: marked, cursor stays
+  EXPECT_EQ(player::fm.MarkLines[count], 1);
+  EXPECT_EQ(player::fm.CurFile, count);
+  Press(fw::UP_BUTTON);
+  Press(fw::KEY_0);  // marked, cursor one down
+  EXPECT_EQ(player::fm.MarkLines[count - 1], 1);
+  EXPECT_EQ(player::fm.CurFile, count);
+  Press(fw::KEY_0);  // unmarked again
+  EXPECT_EQ(player::fm.MarkLines[count], 0);
+  Press(fw::KEY_STAR);  // inverts every mark
+  EXPECT_EQ(MarkCount(), count - 1);
+  EXPECT_EQ(player::fm.MarkLines[count - 1], 0);
+  Press(fw::KEY_STAR);
+  Press(fw::KEY_STAR);
+  EXPECT_EQ(MarkCount(), count - 1);
+  EXPECT_EQ(player::fm.MarkLines[0], 0);
+  EXPECT_EQ(player::fm.MarkLines[count + 1], 0);
+}
+
+TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
+  AddLine("0:\\Before.mp3");
+  player::store.CurrentTrack[0] = 1;
+  Open();
+  player::fm.MarkLines[IndexOf("0:\\Music\\sub\\")] = 1;
+  player::fm.MarkLines[IndexOf("0:\\Music\\list.m3u")] = 1;
+  player::fm.MarkLines[IndexOf("0:\\Music\\namemp3")] = 1;
+  Press(fw::GREEN_BUTTON);
+  Names lines = Lines(0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "0:\\Before.mp3");
+  EXPECT_EQ(Sorted(Names(lines.begin() + 1, lines.end())),
+            Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\b.MiD", "0:\\Other\\x.aac",
+                    "0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
+  EXPECT_EQ(player::store.CurrentTrack[0], 1);
+  EXPECT_EQ(MarkCount(), 0);
+  EXPECT_EQ(TopKind(), "filemanager");
+}
+
+TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
+  Open();
+  MoveTo(IndexOf("0:\\Music\\sub\\"));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\sub\\");
+  EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\"}));
+  EXPECT_EQ(player::fm.CurFile, 1);
+  Press(fw::RIGHT_SOFT);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
+  Press(fw::RIGHT_SOFT);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\");
+  EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\"}));
+  Press(fw::RIGHT_SOFT);  // from a drive root to the drive list
+  EXPECT_STREQ(player::fm.nowpath, "");
+  EXPECT_EQ(Entries(), Names{"0:\\"});
+  fw::RedrawScreen();
+  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
+  // Enter on a drive lists its root.
+  Press(fw::ENTER_BUTTON);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\");
+  // In the drive list the right soft key closes the file manager.
+  Press(fw::KEY_0 + 1);
+  EXPECT_STREQ(player::fm.nowpath, "");
+  Press(fw::RIGHT_SOFT);
+  EXPECT_NE(TopKind(), "filemanager");
+  EXPECT_EQ(player::fm.FM_o, 0);
+  EXPECT_EQ(player::fm.TCFM, 0);
+  EXPECT_EQ(player::view.ShowNamesNoConst, player::SHOW_NAMES);
+}
+
+TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
+  MapDrive(4);
+  MapDrive(3);
+  MapDrive(1);
+  player::MUSIC[0] = 0;  // no music folder: the drive list at once
+  Open();
+  EXPECT_STREQ(player::fm.nowpath, "");
+  EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
+}
+
+TEST_F(FileManagerTest, EnterOnAPlaylistDoesNothingAndOnATrackPlaysIt) {
+  AddLine("0:\\Music\\Song.MP3");
+  Open();
+  MoveTo(IndexOf("0:\\Music\\list.m3u"));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
+  EXPECT_EQ(player::fm.TCFM, 4);
+  MoveTo(IndexOf("0:\\Music\\Song.MP3"));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(TopKind(), "filemanager");
+}
+
+TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
+  player::SHOW_NAMES = 2;
+  Open();
+  fw::RedrawScreen();
+  EXPECT_EQ(player::view.ShowNamesNoConst, 3);
+  Press(fw::LEFT_SOFT);
+  EXPECT_NE(TopKind(), "filemanager");
+  EXPECT_EQ(player::fm.FM_o, 0);
+  EXPECT_EQ(player::fm.TCFM, 0);
+  EXPECT_EQ(player::fm.Files[1], nullptr);
+  EXPECT_EQ(player::view.ShowNamesNoConst, 2);
+}
+
+TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
+  for (int n = 0; n < 300; ++n) Write("Big/f" + std::to_string(1000 + n) + ".mp3", "");
+  fw::StrCpy(player::MUSIC, "0:\\Big\\");
+  Open();
+  EXPECT_EQ(player::fm.TCFM, 255);
+  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fm.Files[n], nullptr);
+  Press(fw::UP_BUTTON);
+  EXPECT_EQ(player::fm.CurFile, 255);
+  Press(fw::KEY_STAR);
+  EXPECT_EQ(MarkCount(), 255);
+}
+
+TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
+  MakeFolder("Empty");
+  fw::StrCpy(player::MUSIC, "0:\\Empty\\");
+  Open();
+  EXPECT_EQ(player::fm.TCFM, 0);
+  for (int key : std::initializer_list<int>{fw::UP_BUTTON, fw::DOWN_BUTTON, fw::KEY_0,
+                                            fw::KEY_0 + 2, fw::KEY_0 + 8, fw::KEY_STAR,
+                                            fw::ENTER_BUTTON, fw::GREEN_BUTTON}) {
+    Press(key);
+    EXPECT_EQ(player::fm.CurFile, 1);
+  }
+  EXPECT_EQ(MarkCount(), 0);
+  EXPECT_EQ(player::store.TC[0], 0);
+}
+
+}  // namespace
+}  // namespace dialogs_test

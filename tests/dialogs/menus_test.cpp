@@ -1,0 +1,199 @@
+// The main and settings menus on a running player: which key runs a row, which rows close their
+// menu, the edit-mode check box, the skin editor started from the settings menu, the exit row,
+// the information dialog and the language texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "player/dialogs/dialogs_state.h"
+#include "tests/dialogs/dialogs_fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+enum MainRow { kSetNext, kShowID3, kFileManager, kInstruments, kSettings, kAbout, kExit };
+enum SetsRow { kEditPList, kCoordinates, kColours, kRefresh };
+
+class MenusTest : public DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    FillDriveZero();
+    StartPlayer();
+    ASSERT_EQ(TopKind(), "player");
+  }
+  void OpenMainMenu() {
+    Press(fw::LEFT_SOFT);  // the key map's "mainmenu"
+    ASSERT_EQ(TopKind(), "menu");
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.MainMenu_ID);
+  }
+  void OpenSetsMenu() {
+    OpenMainMenu();
+    Choose(kInstruments);
+    ASSERT_EQ(TopKind(), "menu");
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+  }
+  void Choose(int row, int key = fw::ENTER_BUTTON) {
+    for (int n = 0; n < row; ++n) Press(fw::DOWN_BUTTON);
+    Press(key);
+  }
+  std::vector<std::uint8_t> Screen() {
+    int w = 0, h = 0;
+    return fw::host::Snapshot(&w, &h);
+  }
+};
+
+TEST_F(MenusTest, CentreAndLeftSoftRunTheRowRightSoftOnlyCloses) {
+  for (int key : {fw::ENTER_BUTTON, fw::LEFT_SOFT}) {
+    SCOPED_TRACE(key);
+    OpenMainMenu();
+    Choose(kInstruments, key);
+    // The settings menu is open and the main menu is gone: one "Back" reaches the player.
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+    Press(fw::RIGHT_SOFT);
+    EXPECT_EQ(TopKind(), "player");
+  }
+  int setsMenu = player::menus.SetsMenu_ID;
+  OpenMainMenu();
+  Press(fw::DOWN_BUTTON);
+  Press(fw::DOWN_BUTTON);
+  Press(fw::DOWN_BUTTON);
+  Press(fw::RIGHT_SOFT);
+  EXPECT_EQ(TopKind(), "player");
+  EXPECT_EQ(player::menus.SetsMenu_ID, setsMenu);
+}
+
+TEST_F(MenusTest, EditPListRowShowsTheModeTogglesItAndCloses) {
+  player::ui.EditPL = 1;
+  OpenSetsMenu();
+  std::vector<std::uint8_t> checked = Screen();
+  Choose(kEditPList);
+  EXPECT_EQ(player::ui.EditPL, 0);
+  EXPECT_EQ(TopKind(), "player");
+
+  OpenSetsMenu();
+  std::vector<std::uint8_t> unchecked = Screen();
+  EXPECT_NE(checked, unchecked);  // only the check box of the first row differs
+  Choose(kEditPList, fw::LEFT_SOFT);
+  EXPECT_EQ(player::ui.EditPL, 1);
+  OpenSetsMenu();
+  EXPECT_EQ(Screen(), checked);
+}
+
+TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
+  struct Case {
+    int row;
+    const char* file;
+  };
+  for (const Case& c : {Case{kCoordinates, "skin.cfg"}, Case{kColours, "colour.cfg"}}) {
+    SCOPED_TRACE(c.file);
+    OpenSetsMenu();
+    Choose(c.row);
+    ASSERT_TRUE(EditorRunning());
+    EXPECT_EQ(TopKind(), "editor");
+    EXPECT_EQ(std::string(editor::program.SKIN), std::string(player::PIC_DIR) + c.file);
+    EXPECT_STREQ(player::menus.cfgxname, editor::program.SKIN);
+    // Leave the editor through its exit question: the settings menu is still there.
+    Press(fw::RIGHT_SOFT);
+    Press(fw::LEFT_SOFT);
+    Press(fw::KEY_0);
+    Wait(0.1);
+    EXPECT_FALSE(EditorRunning());
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+    Choose(kRefresh - c.row);  // the selection is still on the editor's row
+    EXPECT_EQ(TopKind(), "player");
+    EXPECT_EQ(player::ui.EditPL, 0);
+  }
+}
+
+TEST_F(MenusTest, ExitRowEndsThePlayerWithoutTheQuestion) {
+  OpenMainMenu();
+  std::size_t popups = Popups().size();
+  Choose(kExit);
+  EXPECT_NE(TopKind(), "question");
+  Press(fw::KEY_0 + 5);
+  Wait(0.5);
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_EQ(Popups().size(), popups);
+}
+
+TEST_F(MenusTest, AboutShowsTwoMessagesWithTheVersionAndCloses) {
+  OpenMainMenu();
+  std::size_t before = Popups().size();
+  Choose(kAbout);
+  std::vector<std::string> popups = Popups();
+  ASSERT_EQ(popups.size(), before + 2);
+  EXPECT_EQ(popups.back().rfind("Cadenzo v1.0.1.3\n", 0), 0u);
+  EXPECT_LE(popups.back().size(), 127u);
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(MenusTest, SettingsRowOpensTheConfigurationFileAndCloses) {
+  ASSERT_NE(player::successed_config_filename[0], 0);
+  OpenMainMenu();
+  int mainMenu = player::menus.MainMenu_ID;
+  Choose(kSettings);
+  EXPECT_EQ(TopKind(), "menu");  // the configuration editor
+  EXPECT_NE(fw::host::TopGuiIdForState(), mainMenu);
+  Press(fw::RED_BUTTON);
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(MenusTest, FileManagerRowOpensItOverTheClosedMenu) {
+  OpenMainMenu();
+  Choose(kFileManager);
+  EXPECT_EQ(TopKind(), "filemanager");
+  Press(fw::LEFT_SOFT);
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
+  std::string tag =
+      "TAG" + std::string("Hello") + std::string(25, '\0') + "World" + std::string(25, '\0');
+  tag.resize(128, '\0');
+  tag[127] = 0;
+  Write("Music/song.mp3", std::string(300, 'x') + tag);
+  player::CleanPlaylist();
+  AddLine("0:\\Music\\song.mp3");
+  player::store.CurrentTrack[player::store.CurrentPL] = 1;
+  OpenMainMenu();
+  Choose(kShowID3);
+  EXPECT_EQ(TopKind(), "dialog");
+  EXPECT_EQ(player::info.MainTag, nullptr);
+  ASSERT_NE(player::info.ws_info, nullptr);
+  Press(fw::LEFT_SOFT);  // "Selest" closes the dialog, and its line buffer goes with it
+  EXPECT_EQ(TopKind(), "player");
+  EXPECT_EQ(player::info.ws_info, nullptr);
+
+  // A track without a tag opens nothing.
+  Write("Music/plain.mp3", std::string(300, 'x'));
+  player::CleanPlaylist();
+  AddLine("0:\\Music\\plain.mp3");
+  player::store.CurrentTrack[player::store.CurrentPL] = 1;
+  OpenMainMenu();
+  Choose(kShowID3);
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(MenusTest, NewLanguageTextsReachTheMenus) {
+  std::string text;
+  for (int n = 0; n < 39; ++n) text += "L" + std::to_string(n) + "\r\n";
+  WriteFile(player::LANGFILE, text);
+  player::lgpFreeLangPack();
+  player::lgpInitLangPack();
+  EXPECT_STREQ(player::menus.mm_header.title, "L0");
+  EXPECT_STREQ(player::menus.sets_header.title, "L9");
+  EXPECT_STREQ(player::menus.mm_softkeys[0].text, "L7");
+  EXPECT_STREQ(player::menus.mm_softkeys[1].text, "L8");
+  EXPECT_STREQ(player::menus.sets_softkeys[1].text, "L8");
+  EXPECT_STREQ(player::info.info_header.title, "L14");
+  const char* mainRows[] = {"L1", "L2", "L3", "L9", "L4", "L5", "L6"};
+  for (int row = 0; row < 7; ++row) EXPECT_STREQ(player::menus.mm_items[row], mainRows[row]);
+  const char* setsRows[] = {"L10", "L11", "L12", "L13"};
+  for (int row = 0; row < 4; ++row) EXPECT_STREQ(player::menus.sets_items[row], setsRows[row]);
+}
+
+}  // namespace
+}  // namespace dialogs_test

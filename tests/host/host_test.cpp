@@ -1,0 +1,404 @@
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/host_app.h"
+#include "platform/internal.h"
+#include "tests/support/test_phone.h"
+
+namespace {
+
+// A strict JSON checker (RFC 8259 grammar; strings must be valid UTF-8 without raw controls).
+struct Json {
+  const std::string& s;
+  std::size_t i = 0;
+  void Space() {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+  }
+  bool Literal(const char* word) {
+    std::size_t n = std::strlen(word);
+    if (s.compare(i, n, word) != 0) return false;
+    i += n;
+    return true;
+  }
+  bool String() {
+    if (s[i] != '"') return false;
+    std::size_t start = ++i;
+    while (i < s.size() && s[i] != '"') {
+      auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        ++i;
+        if (i >= s.size()) return false;
+        if (s[i] == 'u') {
+          for (int k = 1; k <= 4; ++k) {
+            if (i + k >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + k]))) {
+              return false;
+            }
+          }
+          i += 4;
+        } else if (std::string("\"\\/bfnrt").find(s[i]) == std::string::npos) {
+          return false;
+        }
+      }
+      ++i;
+    }
+    if (i >= s.size()) return false;
+    bool valid = fw::IsValidUtf8(s.substr(start, i - start));
+    ++i;
+    return valid;
+  }
+  bool Number() {
+    std::size_t start = i;
+    if (s[i] == '-') ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    return i > start && std::isdigit(static_cast<unsigned char>(s[i - 1]));
+  }
+  bool Value() {
+    Space();
+    if (i >= s.size()) return false;
+    bool ok;
+    if (s[i] == '{') {
+      ++i, Space();
+      ok = true;
+      if (s[i] == '}') {
+        ++i;
+      } else {
+        for (;;) {
+          Space();
+          if (!String()) return false;
+          Space();
+          if (s[i++] != ':' || !Value()) return false;
+          Space();
+          if (s[i] == ',') { ++i; continue; }
+          if (s[i++] != '}') return false;
+          break;
+        }
+      }
+    } else if (s[i] == '[') {
+      ++i, Space();
+      ok = true;
+      if (s[i] == ']') {
+        ++i;
+      } else {
+        for (;;) {
+          if (!Value()) return false;
+          Space();
+          if (s[i] == ',') { ++i; continue; }
+          if (s[i++] != ']') return false;
+          break;
+        }
+      }
+    } else if (s[i] == '"') {
+      ok = String();
+    } else if (s[i] == 't' || s[i] == 'f' || s[i] == 'n') {
+      ok = Literal("true") || Literal("false") || Literal("null");
+    } else {
+      ok = Number();
+    }
+    Space();
+    return ok;
+  }
+};
+bool ValidJson(const std::string& text) {
+  Json j{text};
+  return j.Value() && j.i == text.size();
+}
+
+class Host : public TestPhone {};
+
+// ---- Scripts --------------------------------------------------------------------------------
+
+struct BadLine {
+  const char* script;
+  int line;
+};
+
+class BadScripts : public TestPhone, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(BadScripts, StopWithStatusTwoNamingTheLine) {
+  std::istringstream script(GetParam().script);
+  std::ostringstream errors;
+  EXPECT_EQ(host::RunScript(script, errors), 2) << GetParam().script;
+  EXPECT_NE(errors.str().find("line " + std::to_string(GetParam().line) + ":"), std::string::npos)
+      << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScripts,
+    ::testing::Values(BadLine{"jump 5\n", 1}, BadLine{"# fine\n\npress banana\n", 3},
+                      BadLine{"press\n", 1}, BadLine{"press 5 6\n", 1},
+                      BadLine{"wait -1\n", 1}, BadLine{"wait soon\n", 1},
+                      BadLine{"wait 1 2\n", 1}, BadLine{"hold 5\n", 1},
+                      BadLine{"hold 5 nan\n", 1}, BadLine{"keydown up\nwait 1e9\n", 2},
+                      BadLine{"remote reboot\n", 1}, BadLine{"shot\n", 1},
+                      BadLine{"press 5\nstate /nonexistent-folder/x.json\n", 2}));
+
+int scriptKeys = 0;
+std::vector<std::string> scriptEvents;
+int RecordingHook(int key, int kind) {
+  scriptEvents.push_back(std::to_string(kind) + "/" + std::to_string(key) + "@" +
+                         std::to_string(fw::CurrentTicks()));
+  ++scriptKeys;
+  return 2;
+}
+
+TEST_F(Host, ScriptRunsKeysAndWaitsOnTheVirtualClock) {
+  scriptEvents.clear();
+  fw::AddKeyHook(&RecordingHook);
+  std::string stateFile = Root() + "/state.json";
+  std::istringstream script(
+      "# a comment line\n"
+      "   \n"
+      "press #\n"
+      "wait 1\n"
+      "hold play 1\n"
+      "keydown lsoft\n"
+      "keyup lsoft\n"
+      "wait 0.5\n"
+      "state " + stateFile + "\n");
+  std::ostringstream errors;
+  ASSERT_EQ(host::RunScript(script, errors), 0) << errors.str();
+  EXPECT_EQ(scriptEvents, (std::vector<std::string>{"403/35@0", "404/35@0", "403/39@216",
+                                                    "405/39@346", "404/39@432", "403/1@432",
+                                                    "404/1@432"}));
+  EXPECT_EQ(fw::CurrentTicks(), 540u);
+  std::ifstream in(stateFile);
+  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(ValidJson(json)) << json;
+}
+
+TEST_F(Host, KeyNamesOfScripts) {
+  EXPECT_EQ(host::ScriptKeyCode("5"), fw::KEY_0 + 5);
+  EXPECT_EQ(host::ScriptKeyCode("volup"), fw::VOL_UP_BUTTON);
+  EXPECT_EQ(host::ScriptKeyCode("*"), fw::KEY_STAR);
+  EXPECT_EQ(host::ScriptKeyCode("play"), 39);
+  EXPECT_EQ(host::ScriptKeyCode("home"), 0);
+  EXPECT_EQ(host::ScriptKeyCode("55"), -1);
+  EXPECT_EQ(host::ScriptKeyCode("Enter"), -1);
+}
+
+// ---- The state document ---------------------------------------------------------------------
+
+TEST_F(Host, StateDocumentIsValidJsonWhateverTheTexts) {
+  // Texts with quotes, backslashes, control characters and Windows-1251 bytes must be escaped.
+  std::string name = "a \"quoted\" \\ name\n\t\x01 \xCF\xF0\xE8";
+  fw::IpcRecord record{"Grantee", "Cadenzo", reinterpret_cast<std::intptr_t>(name.c_str())};
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&record));
+  RunUntilIdle();
+  std::string json = host::StateDocument();
+  EXPECT_TRUE(ValidJson(json)) << json;
+  EXPECT_NE(json.find("\"now_playing\": \"a \\\"quoted\\\" \\\\ name\\n\\t\\u0001 При\""),
+            std::string::npos)
+      << json;
+  for (const char* field : {"\"status\"", "\"elapsed\"", "\"playlists\"", "\"next_played\"",
+                            "\"top\"", "\"process_name\"", "\"popups\"", "\"keylock\""}) {
+    EXPECT_NE(json.find(field), std::string::npos) << field;
+  }
+}
+
+TEST_F(Host, StateDocumentOfARunningPlayer) {
+  FillDriveZero();
+  StartPlayer();
+  ASSERT_TRUE(PlayerRunning());
+  std::string json = host::StateDocument();
+  EXPECT_TRUE(ValidJson(json)) << json;
+  EXPECT_NE(json.find("\"process_name\": \"Cadenzo\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"top\": \"player\""), std::string::npos) << json;
+  // The same document answers the remote "status".
+  fw::host::SetStatusProvider([] { return host::StateDocument(); });
+  EXPECT_EQ(fw::internal::ControlCommand("status"), json);
+}
+
+// ---- First run and the data root ------------------------------------------------------------
+
+TEST_F(Host, FirstRunFillsDriveZeroWithoutOverwriting) {
+  std::string assets = Root() + "/assets";
+  for (const char* f : {"skin/background.png", "skin/skin.cfg", "lang/RU.txt", "lang/EN.txt",
+                        "czkeys.cfg", "sounds/Playlist.m3u", "sounds/a.mp3"}) {
+    std::filesystem::create_directories(std::filesystem::path(assets + "/" + f).parent_path());
+    std::ofstream(assets + "/" + f) << "asset " << f;
+  }
+  WriteFile("0:\\ZBin\\Cadenzo\\czkeys.cfg", "mine");
+  WriteFile("0:\\Sounds\\Playlist.m3u", "my playlist");
+  host::FillDriveZero(Root() + "/0", assets);
+
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\czkeys.cfg"), "mine");
+  EXPECT_EQ(ReadFile("0:\\Sounds\\Playlist.m3u"), "my playlist");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\img\\skin.cfg"), "asset skin/skin.cfg");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\img\\background.png"), "asset skin/background.png");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\RU.txt"), "asset lang/RU.txt");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\EN.txt"), "asset lang/EN.txt");
+  EXPECT_EQ(ReadFile("0:\\Sounds\\a.mp3"), "asset sounds/a.mp3");
+  EXPECT_GT(fw::FileStat("0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf"), 0);
+  EXPECT_EQ(fw::IsDirectory("0:\\ZBin\\Cadenzo\\Playlists"), 1);
+  EXPECT_EQ(fw::IsDirectory("0:\\ZBin\\etc"), 1);
+
+  // A second fill changes nothing the user changed.
+  WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "edited");
+  host::FillDriveZero(Root() + "/0", assets);
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\RU.txt"), "edited");
+}
+
+TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {
+  std::string root = Root() + "/data";
+  std::filesystem::create_directories(root + "/2");
+  std::string music = Root() + "/music";
+  std::filesystem::create_directories(music);
+  fw::host::UnmapDrives();
+  host::Options options;
+  options.drives.emplace_back(1, music);
+  host::MapDataRoot(options, root);
+  EXPECT_EQ(fw::host::DriveFolder(0), root + "/0");
+  EXPECT_EQ(fw::host::DriveFolder(1), music);
+  EXPECT_EQ(fw::host::DriveFolder(2), root + "/2");
+  EXPECT_EQ(fw::host::DriveFolder(4), "");  // never created: the configuration lands on 0
+  EXPECT_FALSE(std::filesystem::exists(root + "/4"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/0/ZBin/Cadenzo"));  // first run
+  EXPECT_EQ(host::ProgramArgument(music + "/list.m3u"), "1:\\list.m3u");
+  EXPECT_EQ(host::ProgramArgument("0:\\Sounds\\Playlist.m3u"), "0:\\Sounds\\Playlist.m3u");
+  EXPECT_EQ(host::ProgramArgument("/somewhere/else.m3u"), "");
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  bool ok;
+};
+
+class CommandLine : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CommandLine, Parses) {
+  host::Options options;
+  std::string error;
+  EXPECT_EQ(host::ParseOptions(GetParam().args, &options, &error), GetParam().ok) << error;
+  EXPECT_EQ(error.empty(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        OptionCase{{"--root", "/r", "--drive", "1=/m", "--screen", "176x220", "--scale", "2",
+                    "--headless", "0:\\a.m3u"},
+                   true},
+        OptionCase{{"--script", "s.txt", "--exit-after-first-frame", "--quit-after", "2.5"}, true},
+        OptionCase{{"--drive", "5=/x"}, false}, OptionCase{{"--drive", "1"}, false},
+        OptionCase{{"--screen", "big"}, false}, OptionCase{{"--scale", "0"}, false},
+        OptionCase{{"--root"}, false}, OptionCase{{"--quit-after", "-1"}, false},
+        OptionCase{{"--frobnicate"}, false}, OptionCase{{"a.m3u", "b.m3u"}, false}));
+
+TEST(CommandLineValues, AreKept) {
+  host::Options o;
+  std::string error;
+  ASSERT_TRUE(host::ParseOptions({"--screen", "176x220", "--script", "s", "--drive", "3=/x", "p"},
+                                 &o, &error));
+  EXPECT_EQ(o.width, 176);
+  EXPECT_EQ(o.height, 220);
+  EXPECT_TRUE(o.headless);  // a script implies headless
+  EXPECT_EQ(o.drives, (std::vector<std::pair<int, std::string>>{{3, "/x"}}));
+  EXPECT_EQ(o.argument, "p");
+}
+
+// ---- The control socket ---------------------------------------------------------------------
+
+class ControlSocket : public TestPhone {
+ protected:
+  void SetUp() override {
+    TestPhone::SetUp();
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    saved_ = old != nullptr ? old : "";
+    runtime_ = Root() + "/run";
+    std::filesystem::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    dataRoot_ = Root() + "/data";
+    std::filesystem::create_directories(dataRoot_);
+  }
+  void TearDown() override {
+    fw::host::StopControlSocket();
+    if (saved_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+    }
+    TestPhone::TearDown();
+  }
+  // Sends a command from another thread while this one runs the loop, as a second program would.
+  std::pair<bool, std::string> Send(const std::string& command) {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string reply;
+    std::thread client([&] {
+      ok = fw::host::SendRemoteCommand(dataRoot_, command, &reply);
+      done = true;
+    });
+    while (!done) {
+      RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.join();
+    RunUntilIdle();
+    return {ok, reply};
+  }
+  std::string runtime_, dataRoot_, saved_;
+};
+
+std::vector<std::pair<std::uint32_t, std::string>> ipcSeen;
+int IpcListener(fw::ProcessRecord* p, fw::Message* m) {
+  if (m->msg == fw::MSG_IPC && m->data != 0) {
+    auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+    ipcSeen.emplace_back(m->submess, std::string(r->receiver) + "<-" + r->sender);
+    if (std::string(r->receiver) == "Cadenzo" && m->submess == 1) r->data = p->id;
+  }
+  return 1;
+}
+fw::ProcessDescriptor ipcListener{&IpcListener, nullptr, nullptr, nullptr};
+
+TEST_F(ControlSocket, CommandsStatusAndMalformedInput) {
+  ipcSeen.clear();
+  int listener = fw::CreateProcess(&ipcListener);
+  fw::host::SetStatusProvider([] { return std::string("{\"status\": \"stopped\"}"); });
+  EXPECT_FALSE(fw::host::SendRemoteCommand(dataRoot_, "status", nullptr));  // nobody serves yet
+  ASSERT_TRUE(fw::host::StartControlSocket(dataRoot_));
+
+  // Private: the folder 0700, the socket 0600.
+  struct stat st;
+  ASSERT_EQ(::stat((runtime_ + "/cadenzo").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const auto& e : std::filesystem::directory_iterator(runtime_ + "/cadenzo")) {
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+
+  EXPECT_EQ(Send("status"), std::make_pair(true, std::string("{\"status\": \"stopped\"}")));
+  EXPECT_EQ(Send("next"), std::make_pair(true, std::string("ok")));
+  ASSERT_EQ(ipcSeen.size(), 1u);
+  EXPECT_EQ(ipcSeen[0], std::make_pair(4u, std::string("Cadenzo<-Control")));
+
+  for (const char* bad : {"", "shutdown", "ipc", "ipc\tx\t1\tA\tB", "ipc\t1\t1\tA",
+                          "ipc\t1\t99999999999999999999999\tA\tB", "toggle now"}) {
+    auto [ok, reply] = Send(bad);
+    EXPECT_TRUE(ok) << bad;
+    EXPECT_EQ(reply.rfind("error", 0), 0u) << bad << " -> " << reply;
+  }
+  EXPECT_EQ(Send(std::string(10000, 'x')).second.rfind("error", 0), 0u);
+
+  // Another host's announcement is delivered here and the answer comes back.
+  ipcSeen.clear();
+  auto [ok, reply] = Send("ipc\t1\t-1\tCadenzo\tCadenzo");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reply, "ok " + std::to_string(listener));
+  EXPECT_EQ(ipcSeen, (decltype(ipcSeen){{1u, "Cadenzo<-Cadenzo"}}));
+
+  // The server still answers after all that; once stopped, nobody serves the root.
+  EXPECT_EQ(Send("stop").second, "ok");
+  fw::host::StopControlSocket();
+  EXPECT_FALSE(Send("status").first);
+  EXPECT_TRUE(fw::host::StartControlSocket(dataRoot_));  // a stale socket file is no obstacle
+}
+
+}  // namespace

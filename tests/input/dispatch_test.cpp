@@ -1,0 +1,249 @@
+// Key dispatch: the key lock, the playlist-edit mode, the normal state's long presses and the
+// global key hook's short and long presses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_api.h"
+#include "player/player.h"
+#include "tests/support/test_phone.h"
+
+namespace {
+
+using player::store;
+using player::ui;
+
+class Dispatch : public TestPhone {
+ protected:
+  static int Key(int kind, int key) {
+    fw::GuiMessage message;
+    message.kind = static_cast<std::int16_t>(kind);
+    message.key = key;
+    return player::OnKey(nullptr, &message);
+  }
+  // A press, a long press and the release, as a held key gives them.
+  static void Hold(int key) {
+    Key(fw::KEY_DOWN, key);
+    Key(fw::LONG_PRESS, key);
+    Key(fw::KEY_UP, key);
+  }
+  static void Tap(int key) {
+    Key(fw::KEY_DOWN, key);
+    Key(fw::KEY_UP, key);
+  }
+  static long Popups(const std::string& text) {
+    auto all = fw::host::PopupHistory();
+    return std::count(all.begin(), all.end(), text);
+  }
+  // Lines X, Y, Z in playlist 0 (current), the cursor on `cursor`.
+  // The lines name files that exist (empty ones), so that playing them skips nothing.
+  void Fill(int cursor) {
+    for (const char* name : {"X", "Y", "Z"}) {
+      WriteFile(std::string("0:\\") + name, std::string(1, '\0'));
+      std::string text = std::string("0:\\") + name;
+      player::WideString* w = fw::WideAlloc(256);
+      fw::Utf8ToWide(w, text.c_str(), 256);
+      player::PastLine(w, 0);
+      fw::WideFree(w);
+    }
+    store.CurrentTrack[0] = cursor;
+    store.ready[0] = 1;
+  }
+  static std::string Line(int n) {
+    return fw::Utf16ToUtf8(store.playlist_lines[0][n]->text).substr(3);
+  }
+};
+
+TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
+  player::sequence.playmode = 1;
+  Hold('#');
+  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_EQ(player::sequence.playmode, 1);  // the press stepped it on, the hold back
+  EXPECT_EQ(ui.Mode_keypressed, 0);
+  EXPECT_EQ(Popups("Keypad Lock"), 1);
+
+  player::volume.SoundVolume = 5;
+  Tap('#');
+  Tap('*');
+  Tap('5');
+  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_EQ(player::sequence.playmode, 1);
+  EXPECT_EQ(player::volume.SoundVolume, 5);
+
+  Hold('#');
+  EXPECT_EQ(ui.KeyLock, 0);
+  EXPECT_EQ(Popups("Keypad Unlock"), 1);
+  EXPECT_EQ(player::sequence.playmode, 1);
+}
+
+TEST_F(Dispatch, KeyLockFromPlayModeZeroGoesBackToThree) {
+  player::SHOW_POPUP = 0;
+  Key(fw::LONG_PRESS, '#');  // a hold whose press went elsewhere
+  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(Popups("Keypad Lock"), 0);
+}
+
+TEST_F(Dispatch, HoldingStarEntersEditModeAndKeepsTheVolume) {
+  player::volume.SoundVolume = 7;
+  Hold('*');
+  EXPECT_EQ(ui.EditPL, 1);
+  EXPECT_EQ(player::volume.SoundVolume, 7);
+  EXPECT_EQ(player::volume.SVforToggle, 0);
+  Tap('*');
+  EXPECT_EQ(ui.EditPL, 0);
+  EXPECT_EQ(player::volume.SoundVolume, 7);
+}
+
+TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
+  Fill(2);
+  player::keymap.procmap[11] = player::SwitchPlayModeDown;  // "0"
+  ui.EditPL = 1;
+  Tap('0');
+  EXPECT_EQ(store.TC[0], 2);
+  EXPECT_EQ(Line(2), "Z");
+  EXPECT_EQ(player::sequence.playmode, 0);
+}
+
+TEST_F(Dispatch, EditModeMovesLines) {
+  Fill(2);
+  ui.EditPL = 1;
+  Tap(fw::ENTER_BUTTON);
+  EXPECT_EQ(ui.move, 1);
+  Tap(fw::UP_BUTTON);  // Y up
+  EXPECT_EQ(Line(1), "Y");
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  Key(fw::KEY_DOWN, fw::DOWN_BUTTON);
+  Key(fw::LONG_PRESS, fw::DOWN_BUTTON);  // a long press moves the line again
+  Key(fw::KEY_UP, fw::DOWN_BUTTON);
+  EXPECT_EQ(Line(3), "Y");
+  EXPECT_EQ(store.CurrentTrack[0], 3);
+  Tap(fw::ENTER_BUTTON);
+  EXPECT_EQ(ui.move, 0);
+
+  // "5" switches moving on with the copy flag: the next move duplicates.
+  Tap('5');
+  EXPECT_EQ(ui.move, 1);
+  EXPECT_EQ(ui.copy, 1);
+  Tap(fw::UP_BUTTON);
+  EXPECT_EQ(store.TC[0], 4);
+  EXPECT_EQ(Line(3), "Y");
+  EXPECT_EQ(Line(4), "Y");
+  EXPECT_EQ(ui.copy, 0);
+
+  // Leaving and coming back keeps the moving sub-mode.
+  Tap('*');
+  EXPECT_EQ(ui.EditPL, 0);
+  EXPECT_EQ(ui.move, 1);
+}
+
+TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
+  Fill(1);
+  ui.EditPL = 1;
+  ui.move = 1;
+  Tap(fw::RIGHT_BUTTON);
+  EXPECT_EQ(store.CurrentPL, 1);
+  EXPECT_EQ(store.TC[1], 1);
+  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[1][1]->text), "0:\\X");
+  EXPECT_EQ(store.TC[0], 2);
+}
+
+TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
+  ui.N_keypressed = 1;
+  ui.P_keypressed = 2;
+  ui.Stat_keypressed = 1;
+  ui.Mode_keypressed = 1;
+  ui.EditPL = 1;
+  Key(fw::KEY_UP, '6');
+  EXPECT_EQ(ui.N_keypressed, 1);
+  ui.EditPL = 0;
+  Key(fw::KEY_UP, '6');
+  EXPECT_EQ(ui.N_keypressed + ui.P_keypressed + ui.Stat_keypressed + ui.Mode_keypressed, 0);
+}
+
+TEST_F(Dispatch, AfterConfirmedExitEveryKeyClosesTheScreen) {
+  EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 0);
+  player::startup.Quit_Required = 1;
+  for (auto state : {0, 1, 2}) {
+    ui.KeyLock = state == 1;
+    ui.EditPL = state == 2;
+    EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 1);
+    EXPECT_EQ(Key(fw::KEY_UP, fw::UP_BUTTON), 1);
+  }
+}
+
+TEST_F(Dispatch, SwitchModeCycles) {
+  const int expected[] = {1, 2, 3, 0, 1};
+  for (int want : expected) {
+    player::SwitchPlayModeDown();
+    EXPECT_EQ(player::sequence.playmode, want);
+  }
+}
+
+// The hook through the platform's key events: a short press acts at the release, a hold changes
+// the track once, whatever the key lock.
+class Hook : public Dispatch {
+ protected:
+  void SetUp() override {
+    Dispatch::SetUp();
+    fw::AddKeyHook(player::my_keyhook);
+  }
+  static void Press(int key, double seconds) {
+    fw::host::KeyDown(key);
+    fw::host::RunUntilIdle();
+    fw::host::Advance(static_cast<std::uint64_t>(seconds * fw::TICKS_PER_SECOND));
+    fw::host::KeyUp(key);
+    fw::host::RunUntilIdle();
+  }
+};
+
+TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
+  player::volume.SoundVolume = 5;
+  fw::host::KeyDown(fw::VOL_UP_BUTTON);
+  fw::host::RunUntilIdle();
+  EXPECT_EQ(player::volume.SoundVolume, 5);
+  fw::host::KeyUp(fw::VOL_UP_BUTTON);
+  fw::host::RunUntilIdle();
+  EXPECT_EQ(player::volume.SoundVolume, 6);
+  Press(fw::VOL_DOWN_BUTTON, 0.1);
+  Press(fw::VOL_DOWN_BUTTON, 0.1);
+  EXPECT_EQ(player::volume.SoundVolume, 4);
+}
+
+TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
+  Fill(1);
+  store.PlayedTrack[0] = 1;
+  player::volume.SoundVolume = 5;
+  ui.KeyLock = 1;  // the hook does not look at the lock
+  fw::host::KeyDown(fw::VOL_UP_BUTTON);
+  fw::host::RunUntilIdle();
+  fw::host::Advance(3 * fw::TICKS_PER_SECOND);
+  EXPECT_EQ(ui.N_keypressed, 1);
+  EXPECT_EQ(ui.mode, 1);
+  fw::host::KeyUp(fw::VOL_UP_BUTTON);
+  fw::host::RunUntilIdle();
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(ui.N_keypressed, 0);
+  EXPECT_EQ(ui.mode, 0);
+
+  Press(fw::VOL_DOWN_BUTTON, 2);
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(ui.P_keypressed, 0);
+}
+
+TEST_F(Hook, OnlyItsThreeKeysAreConsumed) {
+  EXPECT_EQ(player::my_keyhook(fw::VOL_UP_BUTTON, fw::KEY_DOWN), 2);
+  EXPECT_EQ(player::my_keyhook(fw::PLAY_BUTTON, fw::KEY_DOWN), 2);
+  EXPECT_EQ(player::my_keyhook('5', fw::KEY_DOWN), 0);
+  EXPECT_EQ(player::my_keyhook('5', fw::LONG_PRESS), 0);
+  EXPECT_EQ(player::my_keyhook(fw::VOL_UP_BUTTON, 999), 0);
+}
+
+}  // namespace

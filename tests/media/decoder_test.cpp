@@ -1,0 +1,228 @@
+// The decoders themselves, decoding every sample: lengths, sound, seeking, MIDI timing, the
+// FFmpeg module loaded only when needed, and the volume curve.
+#include "platform/media/decoder.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/media/media_player.h"
+#include "tests/media/media_fixture.h"
+
+namespace {
+
+using fw::media::Decoder;
+
+struct Decoded {
+  std::int64_t frames = 0;
+  double rms = 0;
+};
+
+Decoded DecodeAll(Decoder& decoder, std::int64_t maxFrames = INT64_MAX) {
+  const int channels = decoder.Info().channels;
+  std::vector<std::int16_t> buffer(1024 * static_cast<std::size_t>(channels));
+  Decoded d;
+  double sum = 0;
+  for (;;) {
+    const int got = decoder.Read(buffer.data(), 1024);
+    EXPECT_GE(got, 0) << "decoding error";
+    if (got <= 0 || d.frames >= maxFrames) break;
+    d.frames += got;
+    for (int i = 0; i < got * channels; ++i) sum += double(buffer[i]) * buffer[i];
+  }
+  d.rms = d.frames ? std::sqrt(sum / double(d.frames * channels)) / 32768.0 : 0;
+  return d;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::int64_t durationMs;
+  std::int64_t toleranceMs;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) {
+  return out << c.name;
+}
+
+class DecodeTest : public MediaPhone, public ::testing::WithParamInterface<DecodeCase> {
+ protected:
+  void SetUp() override {
+    MediaPhone::SetUp();
+    WriteMedia("tone.wav", MakeWav(22050, 2, 1.75));
+  }
+};
+
+TEST_P(DecodeTest, EverySampleDecodesToTheStatedLength) {
+  const DecodeCase& c = GetParam();
+  auto decoder = fw::media::OpenDecoder(MediaHostPath(c.name));
+  ASSERT_TRUE(decoder);
+  const fw::media::StreamInfo info = decoder->Info();
+  EXPECT_NEAR(info.durationMs, c.durationMs, c.toleranceMs);
+  const Decoded all = DecodeAll(*decoder);
+  // What is decoded agrees with the length told beforehand, to within one MP3 frame.
+  EXPECT_NEAR(all.frames * 1000 / info.rate, info.durationMs, 1152 * 1000 / info.rate + 1);
+  EXPECT_GT(all.rms, 0.05) << "the test files hold tones, not silence";
+  EXPECT_EQ(decoder->Read(std::vector<std::int16_t>(64).data(), 16), 0) << "stays at the end";
+}
+
+TEST_P(DecodeTest, SeekingLeavesTheRestOfTheTrack) {
+  const DecodeCase& c = GetParam();
+  auto decoder = fw::media::OpenDecoder(MediaHostPath(c.name));
+  ASSERT_TRUE(decoder);
+  const fw::media::StreamInfo info = decoder->Info();
+  DecodeAll(*decoder, info.rate / 4);  // a little way in first
+  const std::int64_t target = info.durationMs / 2;
+  ASSERT_TRUE(decoder->Seek(target));
+  const Decoded rest = DecodeAll(*decoder);
+  EXPECT_NEAR(rest.frames * 1000 / info.rate, info.durationMs - target, 60);
+  ASSERT_TRUE(decoder->Seek(0));
+  EXPECT_NEAR(DecodeAll(*decoder).frames * 1000 / info.rate, info.durationMs, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecodeTest,
+                         ::testing::Values(DecodeCase{"cbr.mp3", 3000, 30},
+                                           DecodeCase{"vbr.mp3", 5000, 30},
+                                           DecodeCase{"noxing.mp3", 4000, 80},
+                                           DecodeCase{"tone.m4a", 3500, 50},
+                                           DecodeCase{"tone.wav", 1750, 2}));
+
+TEST(DetectKind, FirstBytesWinOverTheName) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    const char* file;
+    std::string bytes;
+    fw::media::DecoderKind kind;
+  } cases[] = {
+      {"a.mp3", "MThd\0\0\0\6", fw::media::DecoderKind::Midi},
+      {"b.mp3", std::string("RIFF\0\0\0\0WAVEfmt ", 16), fw::media::DecoderKind::Ffmpeg},
+      {"c.mp3",
+       std::string("\0\0\0\x18"
+                   "ftypM4A ",
+                   12),
+       fw::media::DecoderKind::Ffmpeg},
+      {"d.wav", "ID3\4\0", fw::media::DecoderKind::Mp3},
+      {"e.m4a", "\xFF\xFB\x90\x64", fw::media::DecoderKind::Mp3},
+      {"f.mp3", "\xFF\xF1\x50\x80", fw::media::DecoderKind::Ffmpeg},  // AAC ADTS
+      {"g.MID", "plain", fw::media::DecoderKind::Midi},
+      {"h.Wav", "plain", fw::media::DecoderKind::Ffmpeg},
+      {"i.txt", "plain", fw::media::DecoderKind::Mp3},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.file;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(fw::media::DetectKind(path), c.kind) << c.file;
+    std::remove(path.c_str());
+  }
+}
+
+TEST(MidiTiming, TempoChangesGiveTheLength) {
+  // Eight quarters at 120 bpm (4 s), then three at 60 bpm (3 s).
+  const std::string file = MakeMidi(480, 8, 3);
+  fw::media::MidiTiming timing;
+  ASSERT_TRUE(fw::media::ParseMidiTiming(reinterpret_cast<const std::uint8_t*>(file.data()),
+                                         file.size(), &timing));
+  EXPECT_EQ(timing.lastTick, 11 * 480);
+  EXPECT_EQ(fw::media::MidiTickToMs(timing, timing.lastTick), 7000);
+  EXPECT_EQ(fw::media::MidiTickToMs(timing, 8 * 480), 4000);
+  for (std::int64_t ms : {0, 250, 3999, 4000, 5500, 7000})
+    EXPECT_NEAR(fw::media::MidiTickToMs(timing, fw::media::MidiMsToTick(timing, ms)), ms, 1) << ms;
+}
+
+TEST(MidiTiming, DamagedFilesNeverReadPastTheirEnd) {
+  const std::string file = MakeMidi(96, 16, 4);
+  // Every cut of the file parses without reading past it (the sanitizer build checks) and never
+  // claims more than the whole file holds.
+  fw::media::MidiTiming whole;
+  ASSERT_TRUE(fw::media::ParseMidiTiming(reinterpret_cast<const std::uint8_t*>(file.data()),
+                                         file.size(), &whole));
+  for (std::size_t cut = 0; cut < file.size(); ++cut) {
+    std::vector<std::uint8_t> part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+    fw::media::MidiTiming timing;
+    if (fw::media::ParseMidiTiming(part.data(), part.size(), &timing))
+      EXPECT_LE(timing.lastTick, whole.lastTick) << cut;
+    else
+      EXPECT_LT(cut, 14u) << "only a cut header is refused";
+  }
+  // A header that claims more than there is, and a zero division.
+  std::string liar = file;
+  liar[5] = '\x7F';
+  fw::media::MidiTiming timing;
+  EXPECT_FALSE(fw::media::ParseMidiTiming(reinterpret_cast<const std::uint8_t*>(liar.data()),
+                                          liar.size(), &timing));
+  std::string zero = file;
+  zero[12] = zero[13] = 0;
+  EXPECT_FALSE(fw::media::ParseMidiTiming(reinterpret_cast<const std::uint8_t*>(zero.data()),
+                                          zero.size(), &timing));
+}
+
+class MidiPlayTest : public MediaPhone {};
+
+TEST_F(MidiPlayTest, PlaysWithASoundFontAndEndsAtOnceWithout) {
+  WriteMedia("tune.mid", MakeMidi(480, 4, 1));  // 2 s + 1 s
+  const int h = Play("tune.mid");
+  if (fw::media::SoundFontPath().empty()) {
+    EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_STARTED), -1);
+    EXPECT_NE(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
+    return;
+  }
+  EXPECT_EQ(DurationMs("0:\\Media\\tune.mid"), 3000);
+  EXPECT_EQ(*fw::PlayerFormatAddress(), fw::media::FORMAT_MID);
+  EXPECT_EQ(*fw::PlayerSampleRateAddress(), fw::media::RATE_44K);
+  const std::uint64_t start = fw::CurrentTicks();
+  AdvanceTicks(TicksFor(3000));
+  EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(start + TicksFor(3000)));
+
+  auto decoder = fw::media::OpenDecoder(MediaHostPath("tune.mid"));
+  ASSERT_TRUE(decoder);
+  const Decoded all = DecodeAll(*decoder, 10 * 44100);
+  EXPECT_GT(all.rms, 0.001) << "the synthesiser made sound";
+  // The last note's release sounds a little beyond the last event.
+  EXPECT_GE(all.frames * 1000 / 44100, 3000);
+  EXPECT_LE(all.frames * 1000 / 44100, 3300);
+}
+
+class ModuleTest : public MediaPhone {
+ protected:
+  void TearDown() override {
+    fw::media::SetFfmpegModuleDirs({});
+    MediaPhone::TearDown();
+  }
+};
+
+TEST_F(ModuleTest, LoadedOnlyForFilesThatNeedIt) {
+  fw::media::UnloadFfmpegModule();
+  ASSERT_FALSE(fw::media::FfmpegModuleLoaded());
+  Play("cbr.mp3");
+  EXPECT_GT(DurationMs("0:\\Media\\vbr.mp3"), 0);
+  AdvanceTicks(10 * 216);
+  EXPECT_FALSE(fw::media::FfmpegModuleLoaded()) << "MP3 does not need FFmpeg";
+  EXPECT_GT(DurationMs("0:\\Media\\tone.m4a"), 0);
+  EXPECT_TRUE(fw::media::FfmpegModuleLoaded());
+}
+
+TEST_F(ModuleTest, WithoutTheModuleSuchFilesEndAtOnce) {
+  fw::media::UnloadFfmpegModule();
+  fw::media::SetFfmpegModuleDirs({Root() + "/no-module-here"});
+  const int h = Play("tone.m4a");
+  EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_STARTED), -1);
+  EXPECT_NE(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
+  const int mp3 = Play("cbr.mp3");  // MP3 goes on regardless
+  EXPECT_NE(TickOf(mp3, fw::PLAYER_EVENT_STARTED), -1);
+}
+
+TEST(VolumeGain, SilentAtZeroFullAtFifteenEvenStepsBetween) {
+  EXPECT_EQ(fw::media::VolumeGain(0), 0.0f);
+  EXPECT_EQ(fw::media::VolumeGain(15), 1.0f);
+  EXPECT_EQ(fw::media::VolumeGain(-3), 0.0f);
+  EXPECT_EQ(fw::media::VolumeGain(99), 1.0f);
+  const double step = 20 * std::log10(fw::media::VolumeGain(2) / fw::media::VolumeGain(1));
+  EXPECT_GT(step, 1.0);
+  for (int v = 2; v <= 15; ++v)
+    EXPECT_NEAR(20 * std::log10(fw::media::VolumeGain(v) / fw::media::VolumeGain(v - 1)), step,
+                1e-3)
+        << v;
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "tests/support/test_phone.h"
+
+namespace {
+
+class Files : public TestPhone {};
+
+class Confinement : public TestPhone, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Confinement, PathsThatLeaveTheDriveAreRefused) {
+  // A file right beside drive 0's folder: reachable only by leaving the drive.
+  WriteFile("0:\\inside.txt", "in");
+  std::ofstream(Root() + "/outside.txt") << "secret";
+  const char* path = GetParam();
+  EXPECT_EQ(fw::host::HostPath(path), "") << path;
+  EXPECT_EQ(fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, 0), -1) << path;
+  EXPECT_EQ(fw::FileStat(path), -1) << path;
+  EXPECT_EQ(fw::FileOpen(path, 0x302, fw::P_READ | fw::P_WRITE), -1) << path;
+  EXPECT_EQ(fw::MakeFolder(path), 0) << path;
+  EXPECT_EQ(fw::FileDelete(path), 0) << path;
+  // Nothing was made or removed outside the drive.
+  EXPECT_TRUE(std::filesystem::exists(Root() + "/outside.txt"));
+  std::set<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(Root())) {
+    top.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(top, (std::set<std::string>{"0", "outside.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Confinement,
+                         ::testing::Values("0:\\..\\outside.txt", "0:\\ZBin\\..\\..\\outside.txt",
+                                           "0:..\\outside.txt", "0:\\/../outside.txt",
+                                           "0:/../outside.txt", "0:\\a/b", "1:\\inside.txt",
+                                           "9:\\x", "x:\\inside.txt", "", "0", ":\\inside.txt"));
+
+TEST_F(Files, ResolvesInsideTheDrive) {
+  WriteFile("0:\\Sounds\\a.mp3", "abc");
+  std::string expected = Root() + "/0/Sounds/a.mp3";
+  EXPECT_EQ(HostPath("0:\\Sounds\\a.mp3"), expected);
+  EXPECT_EQ(HostPath("0:\\Sounds\\.\\\\a.mp3"), expected);  // "." and empty names are skipped
+  EXPECT_EQ(HostPath("0:\\SOUNDS\\A.MP3"), expected);       // letter case as on the phone
+  EXPECT_EQ(fw::host::PhonePath(expected), "0:\\Sounds\\a.mp3");
+  EXPECT_EQ(fw::host::PhonePath(Root() + "/0"), "0:\\");
+  EXPECT_EQ(fw::host::PhonePath(Root() + "/elsewhere.mp3"), "");
+  EXPECT_EQ(fw::FileStat("0:\\Sounds\\a.mp3"), 3);
+  EXPECT_EQ(fw::IsDirectory("0:\\Sounds\\"), 1);
+  EXPECT_EQ(fw::IsDirectory("0:\\Sounds\\a.mp3"), 0);
+}
+
+TEST_F(Files, EightBitPathsAreUtf8ElseWindows1251) {
+  WriteFile("0:\\Музыка\\Песня.mp3", "la");  // the test writes UTF-8: the host name is UTF-8
+  EXPECT_TRUE(std::filesystem::exists(Root() + "/0/Музыка/Песня.mp3"));
+  // The same path in the phone code page.
+  const char* cp1251 = "0:\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xCF\xE5\xF1\xED\xFF.mp3";
+  EXPECT_EQ(fw::FileStat(cp1251), 2);
+  int h = fw::FileOpen(cp1251, fw::A_ReadOnly | fw::A_BIN, 0);
+  ASSERT_GE(h, 0);
+  char buffer[4] = {};
+  EXPECT_EQ(fw::FileRead(h, buffer, sizeof buffer), 2);
+  EXPECT_STREQ(buffer, "la");
+  fw::FileClose(h);
+}
+
+TEST_F(Files, OpenModesReadWriteSeek) {
+  const char* path = "0:\\f.bin";
+  EXPECT_EQ(fw::FileOpen(path, fw::A_ReadWrite, 0), -1);  // 2: no create
+  int h = fw::FileOpen(path, 0x302, fw::P_READ | fw::P_WRITE);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(fw::FileWrite(h, "hello world", 11), 11);
+  EXPECT_EQ(fw::FileSeek(h, 6, fw::S_SET), 6);
+  char buffer[16] = {};
+  EXPECT_EQ(fw::FileRead(h, buffer, 5), 5);
+  EXPECT_STREQ(buffer, "world");
+  EXPECT_EQ(fw::FileSeek(h, 0, fw::S_END), 11);
+  EXPECT_EQ(fw::FileClose(h), 0);
+  EXPECT_EQ(fw::FileRead(h, buffer, 1), -1);  // a closed handle
+
+  h = fw::FileOpen(path, fw::A_ReadWrite, 0);  // 2 on an existing file keeps its bytes
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(fw::FileWrite(h, "J", 1), 1);
+  fw::FileClose(h);
+  EXPECT_EQ(ReadFile(path), "Jello world");
+
+  h = fw::FileOpen(path, 0x302, 0);  // create+truncate empties it
+  ASSERT_GE(h, 0);
+  fw::FileClose(h);
+  EXPECT_EQ(fw::FileStat(path), 0);
+
+  h = fw::FileOpen(path, 0x8000, 0);  // read only
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(fw::FileWrite(h, "x", 1), -1);
+  EXPECT_EQ(fw::FileRead(h, buffer, -1), -1);
+  fw::FileClose(h);
+
+  EXPECT_EQ(fw::MakeFolder("0:\\New\\Deep"), 1);
+  EXPECT_EQ(fw::MakeFolder("0:\\New\\Deep"), 1);
+  EXPECT_EQ(fw::FileOpen("0:\\New", 0x8000, 0), -1);  // a folder is no file
+  EXPECT_EQ(fw::FileDelete("0:\\New"), 0);
+  EXPECT_EQ(fw::FileDelete(path), 1);
+  EXPECT_EQ(fw::FileStat(path), -1);
+  EXPECT_EQ(fw::FileDelete(path), 0);
+}
+
+TEST_F(Files, UnmappedDriveDoesNotExist) {
+  EXPECT_EQ(fw::IsDirectory("4:\\"), 0);
+  fw::DirEntry entry;
+  EXPECT_EQ(fw::FindFirst(&entry, "4:\\*"), 0);
+  MapDrive(4);
+  EXPECT_EQ(fw::IsDirectory("4:\\"), 1);
+  EXPECT_EQ(fw::MakeFolder("4:\\ZBin"), 1);
+}
+
+TEST_F(Files, FindListsNamesInUtf8WithFoldersFlagged) {
+  WriteFile("0:\\M\\b.MP3", "1");
+  WriteFile("0:\\M\\a.mp3", "1");
+  WriteFile("0:\\M\\notes.txt", "1");
+  WriteFile("0:\\M\\Ёлка.mp3", "1");
+  ASSERT_EQ(fw::MakeFolder("0:\\M\\Sub"), 1);
+
+  auto list = [](const char* mask) {
+    std::vector<std::pair<std::string, int>> found;
+    fw::DirEntry entry;
+    if (fw::FindFirst(&entry, mask)) {
+      do found.emplace_back(entry.name, entry.isFolder);
+      while (fw::FindNext(&entry));
+    }
+    fw::FindClose(&entry);
+    return found;
+  };
+  using Found = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(list("0:\\M\\*"), (Found{{"Sub", 1},
+                                      {"a.mp3", 0},
+                                      {"b.MP3", 0},
+                                      {"notes.txt", 0},
+                                      {"Ёлка.mp3", 0}}));
+  EXPECT_EQ(list("0:\\M\\*.mp3"), (Found{{"a.mp3", 0}, {"b.MP3", 0}, {"Ёлка.mp3", 0}}));
+  EXPECT_EQ(list("0:\\M\\?.mp3"), (Found{{"a.mp3", 0}, {"b.MP3", 0}}));
+  EXPECT_EQ(list("0:\\M\\*.wav"), Found{});
+  EXPECT_EQ(list("0:\\Missing\\*"), Found{});
+  EXPECT_EQ(list("0:\\..\\*"), Found{});
+
+  // A closed enumeration gives nothing more.
+  fw::DirEntry entry;
+  ASSERT_EQ(fw::FindFirst(&entry, "0:\\M\\*"), 1);
+  fw::FindClose(&entry);
+  EXPECT_EQ(fw::FindNext(&entry), 0);
+}
+
+TEST_F(Files, ResetClosesOpenFiles) {
+  WriteFile("0:\\a.txt", "x");
+  int h = fw::FileOpen("0:\\a.txt", 0x8000, 0);
+  ASSERT_GE(h, 0);
+  fw::host::Reset();
+  char c;
+  EXPECT_EQ(fw::FileRead(h, &c, 1), -1);
+  EXPECT_EQ(fw::FileStat("0:\\a.txt"), -1);  // no drives after a reset either
+}
+
+}  // namespace

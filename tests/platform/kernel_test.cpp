@@ -1,0 +1,475 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "tests/support/test_phone.h"
+
+namespace {
+
+// What the test processes, GUIs, timers and hooks saw, in order.
+std::vector<std::string> events;
+void Log(const std::string& e) { events.push_back(e); }
+
+int ProcessNumber(int id);
+
+std::vector<int> created;  // ids of the test processes, in order
+int ProcessNumber(int id) {
+  for (std::size_t i = 0; i < created.size(); ++i) {
+    if (created[i] == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+std::string Name(int id) { return "p" + std::to_string(ProcessNumber(id)); }
+
+// Behaviour switches of the test processes.
+struct Behaviour {
+  bool endOnMessage = false;      // handler writes -3
+  bool answerAnnouncement = false;  // writes its id into a 1010 record with receiver "T"
+  bool deferOnOwnAnnouncement = false;
+};
+std::vector<Behaviour> behaviour(8);
+
+fw::IpcRecord announcement{"T", "me", -1};
+std::intptr_t seenByDeferred = 0;
+
+void CheckAnswer() {
+  seenByDeferred = announcement.data;
+  Log("deferred");
+}
+
+int OnMessage(fw::ProcessRecord* p, fw::Message* m) {
+  EXPECT_EQ(fw::CurrentProcessId(), p->id);
+  int n = ProcessNumber(p->id);
+  Log(Name(p->id) + ":" + std::to_string(m->msg) + "/" + std::to_string(m->submess) + "/" +
+      std::to_string(m->data == reinterpret_cast<std::intptr_t>(&announcement) ? -7 : m->data));
+  if (m->msg == fw::MSG_IPC && m->data == reinterpret_cast<std::intptr_t>(&announcement)) {
+    if (behaviour[n].answerAnnouncement) announcement.data = p->id;
+    if (behaviour[n].deferOnOwnAnnouncement) fw::RunDeferred(CheckAnswer);
+  }
+  if (behaviour[n].endOnMessage) p->state = -3;
+  return 1;
+}
+void OnCreate(fw::ProcessRecord* p) { Log("create"), (void)p; }
+void OnClose(fw::ProcessRecord* p) { Log(Name(p->id) + ":close"); }
+
+fw::ProcessDescriptor descriptor{&OnMessage, &OnCreate, &OnClose, nullptr};
+
+class Kernel : public TestPhone {
+ protected:
+  void SetUp() override {
+    TestPhone::SetUp();
+    events.clear();
+    created.clear();
+    behaviour.assign(8, Behaviour{});
+    announcement = fw::IpcRecord{"T", "me", -1};
+    seenByDeferred = 0;
+  }
+  int NewProcess() {
+    int id = fw::CreateProcess(&descriptor);
+    created.push_back(id);
+    return id;
+  }
+  // Events of the test processes only (peers and platform processes also get broadcasts).
+  static std::vector<std::string> Events() { return events; }
+};
+
+void DeferredA() { Log("deferred A"); }
+void DeferredB() { Log("deferred B"); }
+
+TEST_F(Kernel, MessagesAndDeferredCallsRunInPostedOrder) {
+  int a = NewProcess();
+  int b = NewProcess();
+  events.clear();
+  fw::SendMessage(a, 1, 0, 0);
+  fw::RunDeferred(DeferredA);
+  fw::SendMessage(b, 2, 0, 0);
+  fw::SendMessage(a, 3, 0, 0);
+  fw::RunDeferred(DeferredB);
+  EXPECT_TRUE(events.empty());  // posting never delivers at once
+  RunUntilIdle();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p0:1/0/0", "deferred A", "p1:2/0/0", "p0:3/0/0",
+                                                "deferred B"}));
+}
+
+TEST_F(Kernel, InterfaceProcessPassesMessagesToEveryoneAndAnswersPrecedeDeferredChecks) {
+  // The double-start pattern: the starting process announces itself through 0x4209; the running
+  // one writes its id into the shared record; the starter's deferred check must see that id.
+  int running = NewProcess();
+  int starting = NewProcess();
+  behaviour[0].answerAnnouncement = true;
+  behaviour[1].deferOnOwnAnnouncement = true;
+  // Make the starter come first in delivery order too: a newer process announcing to older ones.
+  behaviour[1].answerAnnouncement = false;
+  events.clear();
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&announcement));
+  RunUntilIdle();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p0:1010/1/-7", "p1:1010/1/-7", "deferred"}));
+  EXPECT_EQ(seenByDeferred, running);
+  (void)starting;
+}
+
+TEST_F(Kernel, StateMinusThreeEndsTheProcessAfterItsHandler) {
+  int a = NewProcess();
+  int b = NewProcess();
+  behaviour[0].endOnMessage = true;
+  events.clear();
+  fw::SendMessage(a, 10, 0, 0);
+  fw::SendMessage(a, 11, 0, 0);  // never delivered: the process has ended
+  fw::SendMessage(b, 12, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p0:10/0/0", "p0:close", "p1:12/0/0"}));
+  EXPECT_EQ(fw::FindProcess(a), nullptr);
+  EXPECT_NE(fw::FindProcess(b), nullptr);
+
+  // CloseProcess from outside runs the close handler at once, and only once.
+  events.clear();
+  fw::CloseProcess(b);
+  fw::CloseProcess(b);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p1:close"}));
+  EXPECT_EQ(fw::FindProcess(b), nullptr);
+}
+
+// ---- GUIs ----------------------------------------------------------------------------------------
+
+int keyAnswer = 0;
+void GRedraw(fw::Gui* g) { Log("redraw " + std::string(g->kind)); }
+void GCreate(fw::Gui* g) { Log("create " + std::string(g->kind)); }
+void GClose(fw::Gui* g) { Log("close " + std::string(g->kind)); }
+void GFocus(fw::Gui* g) { Log("focus " + std::string(g->kind)); }
+void GUnfocus(fw::Gui* g) { Log("unfocus " + std::string(g->kind)); }
+int GKey(fw::Gui* g, fw::GuiMessage* m) {
+  Log("key " + std::string(g->kind) + " " + std::to_string(m->kind) + "/" +
+      std::to_string(m->key));
+  return keyAnswer;
+}
+void GDestroy(void* data, fw::FreeFunction freeFn) {
+  Log("destroy " + std::string(static_cast<fw::Gui*>(data)->kind));
+  freeFn(data);
+}
+const fw::GuiMethods methods{&GRedraw, &GCreate, &GClose, &GFocus, &GUnfocus, &GKey,
+                             nullptr,  &GDestroy, nullptr, nullptr, nullptr};
+
+fw::Gui* NewGui(const char* kind) {
+  auto* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
+  fw::MemZero(gui, sizeof(fw::Gui));
+  gui->methods = &methods;
+  gui->freeFn = fw::MemFreeAddress();
+  gui->kind = kind;
+  return gui;
+}
+
+// A process that opens a GUI when created.
+int guiIdOfProcess = 0;
+void OpenGuiOnCreate(fw::ProcessRecord* p) {
+  p->guiId = fw::CreateGui(NewGui("main"));
+  guiIdOfProcess = p->guiId;
+}
+fw::ProcessDescriptor withGui{&OnMessage, &OpenGuiOnCreate, &OnClose, nullptr};
+
+TEST_F(Kernel, GuiStackFocusAndCloseByKey) {
+  int owner = fw::CreateProcess(&withGui);
+  created.push_back(owner);
+  RunUntilIdle();
+  events.clear();
+
+  int top = fw::CreateGui(NewGui("second"));
+  EXPECT_EQ(Events(), (std::vector<std::string>{"unfocus main", "create second", "focus second"}));
+  EXPECT_EQ(fw::TopGuiId(), top);
+  EXPECT_EQ(fw::IsGuiOnTop(guiIdOfProcess), 0);
+  EXPECT_EQ(fw::host::TopKind(), "second");
+  RunUntilIdle();  // one coalesced redraw of the top GUI
+  EXPECT_EQ(std::count(events.begin(), events.end(), "redraw second"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "redraw main"), 0);
+
+  // A key method answering 1 closes its GUI: close, destroy, focus below, 152 to every process,
+  // and the GUI's process hears of the key.
+  events.clear();
+  keyAnswer = 1;
+  fw::host::KeyDown(fw::KEY_0 + 5);
+  RunUntilIdle();
+  keyAnswer = 0;
+  std::vector<std::string> expected{"key second 403/53", "close second", "destroy second",
+                                    "focus main",
+                                    "p0:152/0/" + std::to_string(top),
+                                    "redraw main"};
+  // The GUI was created outside any process: no key message for it.
+  EXPECT_EQ(Events(), expected);
+  EXPECT_EQ(fw::TopGuiId(), guiIdOfProcess);
+
+  events.clear();
+  fw::host::KeyUp(fw::KEY_0 + 5);
+  RunUntilIdle();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"key main 404/53", "p0:404/53/0", "redraw main"}));
+}
+
+TEST_F(Kernel, ClosingAProcessClosesItsGuis) {
+  int owner = fw::CreateProcess(&withGui);
+  created.push_back(owner);
+  RunUntilIdle();
+  events.clear();
+  fw::CloseProcess(owner);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p0:close", "close main", "destroy main"}));
+  EXPECT_EQ(fw::TopGui(), nullptr);
+  EXPECT_EQ(fw::host::TopKind(), "other");
+}
+
+// ---- Keys -----------------------------------------------------------------------------------------
+
+int hookAnswer = 0;
+int Hook(int key, int kind) {
+  Log("hook " + std::to_string(kind) + "/" + std::to_string(key));
+  return key == fw::VOL_UP_BUTTON ? 2 : hookAnswer;
+}
+
+TEST_F(Kernel, LongPressComesOncePerHold) {
+  fw::CreateGui(NewGui("g"));
+  RunUntilIdle();
+  fw::AddKeyHook(&Hook);
+  fw::AddKeyHook(&Hook);  // installed once
+  auto keys = [] {
+    std::vector<std::string> k;
+    for (auto& e : events) {
+      if (e.rfind("key ", 0) == 0 || e.rfind("hook ", 0) == 0) k.push_back(e);
+    }
+    return k;
+  };
+
+  events.clear();
+  KeyDown(fw::KEY_HASH);
+  Wait(129.0 / fw::TICKS_PER_SECOND);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35"}));
+  Wait(1.0 / fw::TICKS_PER_SECOND);  // 130 ticks: the long press
+  Wait(5);                            // held on: no second one
+  KeyUp(fw::KEY_HASH);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35", "hook 405/35",
+                                              "key g 405/35", "hook 404/35", "key g 404/35"}));
+
+  // A short press gives no long press, even when time passes afterwards; a second KeyDown of a
+  // held key is no new press.
+  events.clear();
+  KeyDown(fw::KEY_STAR);
+  KeyDown(fw::KEY_STAR);
+  Wait(0.3);
+  KeyUp(fw::KEY_STAR);
+  Wait(2);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/42", "key g 403/42", "hook 404/42",
+                                              "key g 404/42"}));
+
+  // A hook answering 2 consumes the event; removed hooks see nothing.
+  events.clear();
+  Press(fw::VOL_UP_BUTTON);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/20", "hook 404/20"}));
+  fw::RemoveKeyHook(&Hook);
+  events.clear();
+  Press(fw::VOL_UP_BUTTON);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"key g 403/20", "key g 404/20"}));
+}
+
+// ---- Timers ---------------------------------------------------------------------------------------
+
+fw::Timer t1, t2, t3;
+std::vector<std::pair<std::string, std::uint64_t>> fired;
+void Fire1() { fired.emplace_back("t1", fw::CurrentTicks()); }
+void Fire2() { fired.emplace_back("t2", fw::CurrentTicks()); }
+int periodicLeft = 0;
+void Fire3() {
+  fired.emplace_back("t3", fw::CurrentTicks());
+  if (--periodicLeft > 0) fw::StartTimer(&t3, 100, Fire3);
+}
+
+TEST_F(Kernel, TimersFireInOrderAtTheirOwnTicks) {
+  t1 = t2 = t3 = fw::Timer{};
+  fired.clear();
+  periodicLeft = 3;
+  fw::StartTimer(&t1, 300, Fire1);
+  fw::StartTimer(&t2, 50, Fire2);
+  fw::StartTimer(&t3, 100, Fire3);
+  fw::StartTimer(&t1, 250, Fire1);  // re-arming replaces
+  EXPECT_EQ(fw::IsTimerRunning(&t1), 1);
+  fw::host::Advance(1000);
+  using Fired = std::vector<std::pair<std::string, std::uint64_t>>;
+  EXPECT_EQ(fired, (Fired{{"t2", 50}, {"t3", 100}, {"t3", 200}, {"t1", 250}, {"t3", 300}}));
+  EXPECT_EQ(fw::CurrentTicks(), 1000u);
+  EXPECT_EQ(fw::IsTimerRunning(&t1), 0);
+
+  fired.clear();
+  fw::StartTimer(&t1, 10, Fire1);
+  fw::StopTimer(&t1);
+  EXPECT_EQ(fw::IsTimerRunning(&t1), 0);
+  fw::Timer never;
+  EXPECT_EQ(fw::IsTimerRunning(&never), 0);
+  fw::StopTimer(&never);
+  fw::host::Advance(100);
+  EXPECT_TRUE(fired.empty());
+
+  // Internal calls share the schedule and can be cancelled.
+  std::vector<int> calls;
+  fw::internal::CallAt(fw::CurrentTicks() + 5, [&] { calls.push_back(5); });
+  std::uint64_t cancelled = fw::internal::CallAt(fw::CurrentTicks() + 3, [&] { calls.push_back(3); });
+  fw::internal::CallAt(fw::CurrentTicks() + 1, [&] { calls.push_back(1); });
+  fw::internal::CancelAt(cancelled);
+  fw::host::Advance(10);
+  EXPECT_EQ(calls, (std::vector<int>{1, 5}));
+}
+
+TEST_F(Kernel, VirtualDateMovesWithTheClock) {
+  fw::TDate d1, d2;
+  fw::TTime a, b;
+  fw::GetDateTime(&d1, &a);
+  Wait(61.5);
+  fw::GetDateTime(&d2, &b);
+  EXPECT_EQ(d1.year, d2.year);
+  EXPECT_EQ((b.hour * 3600 + b.min * 60 + b.sec) - (a.hour * 3600 + a.min * 60 + a.sec), 61);
+  EXPECT_EQ(b.millisec, 500u);
+}
+
+TEST_F(Kernel, ThreadsHandWorkToTheLoop) {
+  int a = NewProcess();
+  events.clear();
+  std::thread worker([a] {
+    fw::internal::PostFromAnyThread(a, 372, 7, 0);
+    fw::internal::RunOnLoop([] { Log("on loop"); });
+  });
+  worker.join();
+  EXPECT_TRUE(events.empty());
+  RunUntilIdle();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"p0:372/7/0", "on loop"}));
+}
+
+// ---- Programs -----------------------------------------------------------------------------------
+
+const char* handedParameter = nullptr;
+void* image = nullptr;
+int unloads = 0;
+int TestMain(const char*, const char* parameter) {
+  handedParameter = parameter;
+  image = fw::ProgramImage();
+  return 0;
+}
+
+TEST_F(Kernel, ProgramsStartFromMarkerFilesAndUnloadThroughTheFreeRoutine) {
+  handedParameter = nullptr;
+  image = nullptr;
+  unloads = 0;
+  fw::host::RegisterProgram("Tool.elf", "Tool", &TestMain, [] { ++unloads; });
+  auto* path = fw::WideAlloc(64);
+  fw::TextToWide(path, "0:\\ZBin\\Tool.elf", 64);
+  static const char parameter[] = "0:\\x.cfg";
+  EXPECT_EQ(fw::ExecuteFile(path, 0, parameter), 0);  // no marker file: nothing starts
+  EXPECT_FALSE(fw::host::ProgramRunning("Tool.elf"));
+
+  WriteFile("0:\\ZBin\\Tool.elf", "marker");
+  EXPECT_EQ(fw::ExecuteFile(path, 0, parameter), 1);
+  EXPECT_EQ(handedParameter, parameter);  // the pointer itself
+  EXPECT_TRUE(fw::host::ProgramRunning("Tool.elf"));
+  EXPECT_EQ(fw::ProgramImage(), nullptr);  // only during main
+  void* first = image;
+  ASSERT_NE(first, nullptr);
+
+  // A second copy has an image of its own; the program ends with its last copy.
+  EXPECT_EQ(fw::ExecuteFile(path, 0, parameter), 1);
+  void* second = image;
+  ASSERT_NE(second, first);
+  fw::MemFreeAddress()(second);
+  EXPECT_TRUE(fw::host::ProgramRunning("Tool.elf"));
+  EXPECT_EQ(unloads, 0);
+  fw::MemFreeAddress()(second);  // a stale image token is ignored, never freed as memory
+  EXPECT_EQ(unloads, 0);
+  fw::MemFreeAddress()(first);
+  EXPECT_FALSE(fw::host::ProgramRunning("Tool.elf"));
+  EXPECT_EQ(unloads, 1);
+  EXPECT_EQ(fw::host::RunningProgramCount(), 0);
+
+  // StartProgram keeps its own copy of the parameter; unknown programs do not start.
+  std::string text = "0:\\y.m3u";
+  EXPECT_TRUE(fw::host::StartProgram("tool.ELF", text.c_str()));
+  const char* kept = handedParameter;
+  EXPECT_NE(kept, text.c_str());
+  EXPECT_TRUE(fw::host::StartProgram("Tool.elf", "another"));
+  EXPECT_STREQ(kept, "0:\\y.m3u");  // still valid after later starts
+  EXPECT_EQ(fw::host::RunningProgramCount(), 1);
+  EXPECT_FALSE(fw::host::StartProgram("Missing.elf", nullptr));
+  fw::MemFreeAddress()(fw::MemAlloc(16));  // plain memory is still freed as such
+
+  // A host executable named by a phone path never runs: only registered names start.
+  fw::TextToWide(path, "0:\\ZBin\\run.sh", 64);
+  WriteFile("0:\\ZBin\\run.sh", "#!/bin/sh\ntouch /tmp/should-not-exist\n");
+  EXPECT_EQ(fw::ExecuteFile(path, 0, nullptr), 0);
+  fw::WideFree(path);
+}
+
+// ---- Peers ------------------------------------------------------------------------------------------
+
+TEST_F(Kernel, PeersXTaskGranteeAndControl) {
+  int owner = fw::CreateProcess(&withGui);
+  created.push_back(owner);
+  fw::CreateGui(NewGui("other"));
+  RunUntilIdle();
+  ASSERT_EQ(fw::host::TopKind(), "other");
+
+  // "XTask" brings the named process's GUI to the top.
+  fw::IpcRecord xtask{"XTask", "Cadenzo", owner};
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, reinterpret_cast<std::intptr_t>(&xtask));
+  RunUntilIdle();
+  EXPECT_EQ(fw::TopGuiId(), guiIdOfProcess);
+
+  // "Grantee" keeps a copy of the text.
+  std::string name = "Song \"one\".mp3";
+  fw::IpcRecord grantee{"Grantee", "Cadenzo", reinterpret_cast<std::intptr_t>(name.c_str())};
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&grantee));
+  RunUntilIdle();
+  name = "changed";
+  EXPECT_EQ(fw::host::NowPlaying(), "Song \"one\".mp3");
+  grantee.data = 0;
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&grantee));
+  RunUntilIdle();
+  EXPECT_EQ(fw::host::NowPlaying(), "");
+
+  // "Control" posts 1010 to everyone from the sender "Control".
+  struct Seen {
+    std::uint32_t submess;
+    std::string receiver, sender;
+    std::intptr_t data;
+  };
+  static std::vector<Seen> seen;
+  seen.clear();
+  static fw::ProcessDescriptor listener{
+      [](fw::ProcessRecord*, fw::Message* m) {
+        if (m->msg == fw::MSG_IPC && m->data != 0) {
+          auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+          seen.push_back({m->submess, r->receiver, r->sender, r->data});
+          r->data += 1;
+        }
+        return 1;
+      },
+      nullptr, nullptr, nullptr};
+  fw::CreateProcess(&listener);
+  for (const char* c : {"toggle", "stop", "next", "prev"}) {
+    EXPECT_EQ(fw::internal::ControlCommand(c), "ok");
+  }
+  EXPECT_EQ(fw::internal::ControlCommand("reboot"), "error: unknown command");
+  RunUntilIdle();
+  ASSERT_EQ(seen.size(), 4u);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i].submess, i + 2);
+    EXPECT_EQ(seen[i].receiver, "Cadenzo");
+    EXPECT_EQ(seen[i].sender, "Control");
+    EXPECT_EQ(seen[i].data, 0);
+  }
+}
+
+TEST_F(Kernel, ResetBringsThePlatformBack) {
+  NewProcess();
+  fw::CreateGui(NewGui("g"));
+  fw::Timer t;
+  fw::StartTimer(&t, 10, Fire1);
+  Wait(1);
+  fw::host::Reset();
+  EXPECT_EQ(fw::TopGui(), nullptr);
+  EXPECT_EQ(fw::CurrentTicks(), 0u);
+  EXPECT_EQ(fw::IsTimerRunning(&t), 0);
+  EXPECT_EQ(fw::FindProcess(created[0]), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+// Playback on the test phone: tracks are short silent WAV files made here, the player is started
+// with a playlist of them and driven by its keys while the virtual clock runs.
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_phone.h"
+
+namespace {
+
+using player::playback;
+using player::store;
+
+class Playback : public TestPhone {
+ protected:
+  // A silent mono 8 kHz WAV of `seconds`, with an ID3v1 tag when artist or title is given.
+  static std::string Wav(double seconds, const std::string& artist = "",
+                         const std::string& title = "") {
+    const std::uint32_t samples = static_cast<std::uint32_t>(seconds * 8000);
+    const std::uint32_t data = samples * 2;
+    std::string w;
+    auto u32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; i++) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](std::uint16_t v) {
+      w += static_cast<char>(v & 0xFF);
+      w += static_cast<char>(v >> 8);
+    };
+    w += "RIFF";
+    u32(36 + data);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(data);
+    w += std::string(data, '\0');
+    if (!artist.empty() || !title.empty()) {
+      std::string tag(128, '\0');
+      tag.replace(0, 3, "TAG");
+      tag.replace(3, title.size(), title);
+      tag.replace(33, artist.size(), artist);
+      tag[127] = static_cast<char>(255);
+      w += tag;
+    }
+    return w;
+  }
+  // Tracks t1..tN of `seconds` in 0:\Music\, and the playlist 0:\Music\list.m3u of them; a
+  // missing track is listed but not written.
+  void MakeList(int count, double seconds, const std::vector<int>& missing = {}) {
+    std::string list = "#EXTM3U\r\n";
+    for (int i = 1; i <= count; i++) {
+      std::string path = "0:\\Music\\t" + std::to_string(i) + ".wav";
+      if (std::find(missing.begin(), missing.end(), i) == missing.end()) {
+        WriteFile(path, Wav(seconds));
+      }
+      list += path + "\r\n";
+    }
+    WriteFile("0:\\Music\\list.m3u", list);
+  }
+  void Start() {
+    FillDriveZero();
+    StartPlayer("0:\\Music\\list.m3u");
+    ASSERT_TRUE(PlayerRunning());
+    ASSERT_EQ(store.ready[0], 1);
+  }
+  // The played lines seen while `seconds` pass, each change once.
+  std::vector<int> Trace(double seconds) {
+    std::vector<int> seen = {store.PlayedTrack[store.PlayedPL]};
+    for (double t = 0; t < seconds; t += 0.05) {
+      Wait(0.05);
+      int now = store.PlayedTrack[store.PlayedPL];
+      if (now != seen.back()) seen.push_back(now);
+    }
+    return seen;
+  }
+  long Count(const std::string& text) {
+    auto all = Popups();
+    return std::count(all.begin(), all.end(), text);
+  }
+};
+
+TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
+  MakeList(3, 1.0);
+  Start();
+  player::sequence.playmode = 0;
+  Press('5');
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+            "Cadenzo - t1.wav");
+  EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+            "Cadenzo - t3.wav");
+}
+
+struct ModeCase {
+  int mode;
+  int lines;
+  std::vector<int> trace;  // the played lines over 3.6 seconds of 1-second tracks
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", " << c.lines << " lines";
+}
+
+class Modes : public Playback, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(Modes, AtTheEndOfATrack) {
+  const ModeCase& c = GetParam();
+  MakeList(c.lines, 1.0);
+  Start();
+  player::sequence.playmode = static_cast<std::uint16_t>(c.mode);
+  Press('5');
+  std::vector<int> trace = Trace(3.6);
+  EXPECT_EQ(trace, c.trace);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Modes,
+                         ::testing::Values(ModeCase{1, 2, {1, 2, 1, 2}},  // repeat all wraps
+                                           ModeCase{2, 2, {1, 2, 1, 2}},  // random alternates
+                                           ModeCase{2, 1, {1}},           // one line plays again
+                                           ModeCase{3, 3, {1}}));         // repeat one
+
+TEST_F(Playback, RandomStaysInRangeAndNeverRepeatsTheLineThatEnded) {
+  MakeList(5, 0.5);
+  Start();
+  player::sequence.playmode = 2;
+  Press('5');
+  std::vector<int> trace = Trace(6.0);
+  ASSERT_GE(trace.size(), 8u);
+  for (std::size_t i = 0; i < trace.size(); i++) {
+    EXPECT_GE(trace[i], 1);
+    EXPECT_LE(trace[i], 5);
+  }
+  EXPECT_GT(std::set<int>(trace.begin(), trace.end()).size(), 2u);
+}
+
+TEST_F(Playback, RandomDoesNotDivideByZero) {
+  for (int n : {0, -3, 1}) EXPECT_EQ(player::random(n), 1);
+  for (int i = 0; i < 50; i++) {
+    int r = player::random(7);
+    EXPECT_GE(r, 1);
+    EXPECT_LE(r, 7);
+  }
+}
+
+TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
+  MakeList(3, 1.0);
+  WriteFile("0:\\Music\\other.m3u", "0:\\Music\\t3.wav\r\n0:\\Music\\t2.wav\r\n");
+  Start();
+  Press('5');
+  store.CurrentPL = 2;
+  player::LoadingPlaylist("0:\\Music\\other.m3u");
+  store.CurrentTrack[2] = 2;
+  player::SetNextPlayed();
+  store.CurrentPL = 0;
+  Wait(1.5);
+  EXPECT_EQ(store.PlayedPL, 2);
+  EXPECT_EQ(store.PlayedTrack[2], 2);
+  EXPECT_EQ(store.CurrentTrack[2], 2);
+  EXPECT_EQ(store.PlayedTrack[0], 0);
+  EXPECT_EQ(store.NextPlayedTrack.line, 0);
+  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
+  MakeList(3, 1.0);
+  Start();
+  store.CurrentTrack[0] = 3;
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(store.PlayedTrack[0], 3);
+  store.CurrentTrack[0] = 2;
+  player::SetNextPlayed();
+  Wait(1.5);
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
+  MakeList(1, 20.0);
+  Start();
+  Press('5');
+  Wait(3.5);
+  int before = playback.tm;
+  EXPECT_GE(before, 2);
+  Press('5');
+  EXPECT_EQ(playback.PlayingStatus, 1);
+  Wait(5.0);
+  EXPECT_EQ(playback.tm, before);
+  Press('5');
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(playback.tm, before + 1);
+  Wait(1.0);
+  EXPECT_EQ(playback.tm, before + 2);
+}
+
+TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
+  MakeList(3, 5.0);
+  Start();
+  store.CurrentTrack[0] = 3;
+  Press(fw::ENTER_BUTTON);
+  Wait(1.0);
+  Press('0');
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(store.PlayedTrack[0], 3);
+  Wait(10.0);  // a stopped track has no successor
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  Press('5');
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
+  WriteFile("0:\\Music\\list.m3u", "#EXTM3U\r\n");
+  FillDriveZero();
+  WriteFile("0:\\Sounds\\Playlist.m3u", "#EXTM3U\r\n");
+  StartPlayer("0:\\Music\\list.m3u");
+  ASSERT_EQ(store.TC[0], 0);
+  store.ready[0] = 1;
+  Press('5');
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(25))), 1);
+  EXPECT_EQ(playback.PlayingStatus, 0);
+}
+
+TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
+  MakeList(2, 1.0);
+  Start();
+  player::sequence.playmode = 1;
+  Press('5');
+  Press('7');  // cleanpl
+  Wait(2.0);
+  // Whether the emptied playlist was then replaced by the listing of playlist files or not,
+  // nothing follows the track and the player is stopped.
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  Wait(2.0);
+  EXPECT_EQ(playback.tm, 0);
+}
+
+TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
+  std::vector<int> missing;
+  for (int i = 1; i <= 300; i++) missing.push_back(i);
+  MakeList(301, 2.0, missing);
+  Start();
+  Press('5');
+  EXPECT_EQ(store.PlayedTrack[0], 301);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(24))), 300);
+}
+
+TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
+  std::vector<int> missing;
+  for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) missing.push_back(i);
+  MakeList(player::PLAYLIST_MAX_LINES, 1.0, missing);
+  Start();
+  ASSERT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  Press('5');
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(24))), player::PLAYLIST_MAX_LINES);
+}
+
+TEST_F(Playback, PreviousWrapsToTheLastLine) {
+  MakeList(3, 5.0);
+  Start();
+  Press('4');  // nothing played yet
+  EXPECT_EQ(store.PlayedTrack[0], 3);
+  Press('4');
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+  Press('4');
+  Press('4');
+  EXPECT_EQ(store.PlayedTrack[0], 3);
+  player::sequence.playmode = 0;
+  Press('6');  // the next key wraps even in play-all mode
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
+  MakeList(3, 5.0);
+  Start();
+  Press('5');
+  std::int16_t old = playback.phandle;
+  Press('6');
+  ASSERT_NE(playback.phandle, old);
+  player::OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) |
+                        fw::PLAYER_EVENT_ENDED);
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+}
+
+TEST_F(Playback, TrackNameGoesToGrantee) {
+  MakeList(1, 5.0);
+  WriteFile("0:\\Music\\tagged.wav", Wav(5.0, "Band", "Song"));
+  WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
+  Start();
+  player::FnameIPC = 1;
+  Press('5');
+  EXPECT_EQ(fw::host::NowPlaying(), "t1");
+  player::FnameIPC = 2;
+  Press('6');
+  EXPECT_EQ(fw::host::NowPlaying(), "Band - Song");
+  Press('4');  // no tag: an empty name
+  EXPECT_EQ(fw::host::NowPlaying(), "");
+}
+
+TEST_F(Playback, VolumeSteps) {
+  MakeList(1, 5.0);
+  Start();
+  auto& v = player::volume;
+  struct Case {
+    int start;
+    void (*op)();
+    int after;
+  };
+  const Case cases[] = {{14, player::VolumeUp, 14},
+                        {15, player::VolumeUp, 15},
+                        {3, player::VolumeUp, 4},
+                        {0, player::VolumeDown, 0},
+                        {5, player::VolumeDown, 4}};
+  for (const Case& c : cases) {
+    v.SoundVolume = static_cast<std::uint16_t>(c.start);
+    c.op();
+    EXPECT_EQ(v.SoundVolume, c.after) << c.start;
+  }
+  // Mute, two steps up, restore: back to the volume from before muting.
+  v.SoundVolume = 9;
+  player::ToggleVolume();
+  EXPECT_EQ(v.SoundVolume, 0);
+  player::VolumeUp();
+  player::VolumeUp();
+  player::ToggleVolume();
+  EXPECT_EQ(v.SoundVolume, 9);
+  EXPECT_EQ(v.SVforToggle, 0);
+  // Mute at 0 keeps nothing to restore: the next toggle mutes again.
+  v.SoundVolume = 0;
+  player::ToggleVolume();
+  EXPECT_EQ(v.SVforToggle, 0);
+  player::ToggleVolume();
+  EXPECT_EQ(v.SoundVolume, 0);
+}
+
+TEST_F(Playback, WindingHoldsAtTheStart) {
+  MakeList(1, 30.0);
+  Start();
+  player::STEP_REW = 2;
+  Press('5');
+  while (playback.tm < 3) Wait(0.1);
+  KeyDown('1');  // wind back
+  EXPECT_EQ(player::ui.P_keypressed, 2);
+  EXPECT_EQ(playback.tm, 1);
+  Wait(player::SPEED_REW / 216.0);
+  EXPECT_EQ(playback.tm, 0);
+  Wait(0.5);
+  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(player::volume.StopCount, 1);
+  KeyUp('1');
+  EXPECT_EQ(player::volume.mlsc, 0);
+  EXPECT_EQ(player::volume.IsRewind, 0);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::ui.P_keypressed, 0);
+}
+
+TEST_F(Playback, WindingForwardHoldsAtTheLength) {
+  MakeList(1, 4.0);
+  Start();
+  Press('5');
+  Wait(1.2);
+  ASSERT_EQ(playback.ln, 4);
+  KeyDown('3');
+  EXPECT_EQ(player::ui.N_keypressed, 2);
+  Wait(2.0);
+  EXPECT_EQ(playback.tm, 4);
+  EXPECT_EQ(player::volume.StopCount, 1);
+  Wait(1.0);
+  EXPECT_EQ(playback.tm, 4);
+  KeyUp('3');
+  EXPECT_EQ(player::volume.IsRewind, 0);
+}
+
+TEST_F(Playback, WindingFromPauseResumesPlaying) {
+  MakeList(1, 30.0);
+  Start();
+  Press('5');
+  Wait(2.5);
+  Press('5');
+  ASSERT_EQ(playback.PlayingStatus, 1);
+  int before = playback.tm;
+  KeyDown('3');
+  Wait(0.05);
+  KeyUp('3');
+  EXPECT_EQ(player::volume.mlsc, (before + 1) * 1000);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_NE(fw::IsTimerRunning(&playback.mytmr), 0);
+  int resumed = playback.tm;
+  Wait(1.0);
+  EXPECT_EQ(playback.tm, resumed + 1);
+}
+
+TEST_F(Playback, WindingWhileStoppedDoesNothing) {
+  MakeList(1, 4.0);
+  Start();
+  KeyDown('3');
+  EXPECT_EQ(player::ui.N_keypressed, 0);
+  EXPECT_EQ(player::volume.IsRewind, 0);
+  KeyUp('3');
+  EXPECT_EQ(playback.PlayingStatus, 0);
+}
+
+TEST_F(Playback, StoppingWhileWindingStaysStopped) {
+  MakeList(1, 30.0);
+  Start();
+  Press('5');
+  Wait(2.0);
+  KeyDown('3');
+  player::StopAllPlayback();
+  KeyUp('3');
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(fw::IsTimerRunning(&player::volume.tmr_rew), 0);
+}
+
+}  // namespace

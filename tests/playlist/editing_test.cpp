@@ -1,0 +1,192 @@
+// Editing the current playlist: delete, move up and down with wrapping, duplicate, move to the
+// neighbouring playlists; the cursor stays on the handled line and the played line on its track.
+#include "tests/playlist/playlist_fixture.h"
+
+namespace playlist_test {
+namespace {
+
+using player::store;
+using Lines_t = std::vector<std::string>;
+
+class Editing : public PhoneFixture {
+ protected:
+  // Playlist 0 current and played with lines X, Y, Z (or the given ones).
+  void Fill(const Lines_t& lines = {"X", "Y", "Z"}, int cursor = 1, int played = 0) {
+    Add(lines);
+    store.CurrentTrack[0] = cursor;
+    store.PlayedTrack[0] = played;
+  }
+  // The played line's text, so that a test checks the track and not only the number.
+  static std::string PlayedText() { return Text(player::GetPlayedTrack()); }
+};
+
+struct DeleteCase {
+  int cursor;
+  int played;
+  Lines_t after;
+  int cursorAfter;
+  int playedAfter;
+};
+
+TEST_F(Editing, DeleteLine) {
+  const DeleteCase cases[] = {
+      {2, 0, {"X", "Z"}, 2, 0}, {3, 0, {"X", "Y"}, 2, 0}, {1, 3, {"Y", "Z"}, 1, 2},
+      {3, 3, {"X", "Y"}, 2, 0}, {2, 1, {"X", "Z"}, 2, 1},
+  };
+  for (const DeleteCase& c : cases) {
+    player::ResetPlaylistState();
+    Fill({"X", "Y", "Z"}, c.cursor, c.played);
+    player::DeleteLine();
+    EXPECT_EQ(Lines(0), c.after) << c.cursor << "/" << c.played;
+    EXPECT_EQ(store.CurrentTrack[0], c.cursorAfter) << c.cursor << "/" << c.played;
+    EXPECT_EQ(store.PlayedTrack[0], c.playedAfter) << c.cursor << "/" << c.played;
+  }
+}
+
+TEST_F(Editing, DeletingTheOnlyLineAndDeletingNothing) {
+  Fill({"X"}, 1);
+  player::DeleteLine();
+  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(store.playlist_lines[0][1], nullptr);
+  player::DeleteLine();  // empty: nothing
+  EXPECT_EQ(store.TC[0], 0);
+  player::MoveLineUp();
+  player::MoveLineDown();
+  player::MoveLineRight();
+  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.TC[1], 0);
+  EXPECT_EQ(store.CurrentPL, 0);
+}
+
+TEST_F(Editing, MovesWrapAtTheEnds) {
+  Fill({"X", "Y", "Z"}, 1);
+  player::MoveLineUp();
+  EXPECT_EQ(Lines(0), (Lines_t{"Y", "Z", "X"}));
+  EXPECT_EQ(store.CurrentTrack[0], 3);
+
+  player::ResetPlaylistState();
+  Fill({"X", "Y", "Z"}, 3);
+  player::MoveLineDown();
+  EXPECT_EQ(Lines(0), (Lines_t{"Z", "X", "Y"}));
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+}
+
+TEST_F(Editing, PlayedLineFollowsItsTrack) {
+  struct Case {
+    void (*op)();
+    int cursor;
+    int played;
+    Lines_t after;
+    int cursorAfter;
+  };
+  const Case cases[] = {
+      {player::MoveLineUp, 2, 1, {"Y", "X", "Z"}, 1},
+      {player::MoveLineUp, 2, 2, {"Y", "X", "Z"}, 1},
+      {player::MoveLineUp, 1, 1, {"Y", "Z", "X"}, 3},
+      {player::MoveLineUp, 1, 3, {"Y", "Z", "X"}, 3},
+      {player::MoveLineDown, 2, 3, {"X", "Z", "Y"}, 3},
+      {player::MoveLineDown, 3, 3, {"Z", "X", "Y"}, 1},
+      {player::MoveLineDown, 3, 1, {"Z", "X", "Y"}, 1},
+      {player::MoveLineDown, 1, 3, {"Y", "X", "Z"}, 2},
+  };
+  for (const Case& c : cases) {
+    player::ResetPlaylistState();
+    Fill({"X", "Y", "Z"}, c.cursor, c.played);
+    std::string track = PlayedText();
+    c.op();
+    EXPECT_EQ(Lines(0), c.after);
+    EXPECT_EQ(store.CurrentTrack[0], c.cursorAfter);
+    EXPECT_EQ(PlayedText(), track) << "cursor " << c.cursor << " played " << c.played;
+  }
+}
+
+TEST_F(Editing, OneLineMovesChangeNothing) {
+  Fill({"X"}, 1, 1);
+  player::MoveLineUp();
+  player::MoveLineDown();
+  EXPECT_EQ(Lines(0), Lines_t{"X"});
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(store.PlayedTrack[0], 1);
+}
+
+TEST_F(Editing, CopyFlagDuplicatesOnce) {
+  for (void (*op)() : {player::MoveLineDown, player::MoveLineUp}) {
+    player::ResetPlaylistState();
+    Fill({"X", "Y"}, 1, 2);
+    player::ui.copy = 1;
+    op();
+    EXPECT_EQ(Lines(0), (Lines_t{"X", "X", "Y"}));
+    EXPECT_EQ(store.CurrentTrack[0], 1);
+    EXPECT_EQ(player::ui.copy, 0);
+    EXPECT_EQ(PlayedText(), "Y");
+    EXPECT_EQ(store.PlayedTrack[0], 3);
+  }
+}
+
+TEST_F(Editing, AnotherPlaylistsPlayedLineIsLeftAlone) {
+  Fill({"A", "B", "C", "D"}, 1, 4);
+  store.CurrentPL = 1;
+  Add({"X", "Y", "Z"});
+  store.CurrentTrack[1] = 1;
+  player::DeleteLine();
+  player::MoveLineUp();
+  player::MoveLineDown();
+  player::ui.copy = 1;
+  player::MoveLineDown();
+  EXPECT_EQ(store.PlayedPL, 0);
+  EXPECT_EQ(store.PlayedTrack[0], 4);
+  EXPECT_EQ(store.PlayedTrack[1], 0);
+}
+
+TEST_F(Editing, MoveRightFromTheLastPlaylistWrapsToTheFirst) {
+  store.CurrentPL = 4;
+  Add({"X", "Y"});
+  store.CurrentTrack[4] = 1;
+  store.CurrentPL = 0;
+  Add({"A"});
+  store.CurrentPL = 4;
+  player::MoveLineRight();
+  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
+  EXPECT_EQ(store.CurrentTrack[0], 2);
+  EXPECT_EQ(Lines(4), Lines_t{"Y"});
+
+  store.CurrentPL = 0;
+  player::ui.copy = 1;
+  player::MoveLineLeft();  // copy of X back to playlist 4, X stays in 0
+  EXPECT_EQ(store.CurrentPL, 4);
+  EXPECT_EQ(Lines(4), (Lines_t{"Y", "X"}));
+  EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
+  EXPECT_EQ(player::ui.copy, 0);
+  EXPECT_EQ(store.CurrentTrack[4], 2);
+}
+
+TEST_F(Editing, MovingThePlayedLineAwayClearsIt) {
+  Fill({"X", "Y"}, 2, 2);
+  player::MoveLineRight();
+  EXPECT_EQ(store.PlayedTrack[0], 0);
+  EXPECT_EQ(store.PlayedTrack[1], 0);
+  EXPECT_EQ(Lines(1), Lines_t{"Y"});
+}
+
+TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
+  store.CurrentPL = 1;
+  std::vector<std::string> many;
+  for (int i = 0; i < player::PLAYLIST_MAX_LINES; i++) many.push_back("L" + std::to_string(i));
+  Add(many);
+  store.CurrentTrack[1] = 1;
+  player::ui.copy = 1;
+  player::MoveLineDown();  // no room for a duplicate
+  EXPECT_EQ(store.TC[1], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Text(store.playlist_lines[1][2]), "L1");
+
+  store.CurrentPL = 0;
+  Fill({"X"}, 1);
+  player::MoveLineRight();  // the target is full: the line stays
+  EXPECT_EQ(Lines(0), Lines_t{"X"});
+  EXPECT_EQ(store.TC[1], player::PLAYLIST_MAX_LINES);
+}
+
+}  // namespace
+}  // namespace playlist_test

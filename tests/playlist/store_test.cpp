@@ -1,0 +1,338 @@
+// The playlist store and its files: reading (CR LF, bare LF, bare CR, BOM, 0x1F, "#" lines, a last
+// line without an end, long lines), the 511-line limit, saving and reading back, the listing of
+// playlist files, and the helpers that turn a line into a display name.
+#include <algorithm>
+#include <set>
+
+#include "player/playlist/playlist_internal.h"
+#include "tests/playlist/playlist_fixture.h"
+
+namespace playlist_test {
+namespace {
+
+using player::store;
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadFile : public PhoneFixture, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadFile, YieldsTheEntriesInFileOrder) {
+  const ReadCase& c = GetParam();
+  Write("Sounds\\list.m3u", c.bytes);
+  int added = player::LoadPlaylist("0:\\Sounds\\list.m3u");
+  EXPECT_EQ(Lines(0), c.lines);
+  EXPECT_EQ(added, static_cast<int>(c.lines.size()));
+}
+
+const std::string kLong300(300, 'x');
+// 127 two-byte characters and one more: the 255-byte limit falls inside the 128th character.
+std::string Cyrillic(int count) {
+  std::string s;
+  for (int i = 0; i < count; i++) s += "\xD0\xB6";  // U+0436
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ReadFile,
+    ::testing::Values(
+        ReadCase{"m3u_header_and_info",
+                 "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n0:\\Sounds\\a.mp3\r\n",
+                 {"0:\\Sounds\\a.mp3"}},
+        ReadCase{"empty_line_is_an_entry",
+                 "0:\\a.mp3\r\n\r\n0:\\b.mp3\r\n",
+                 {"0:\\a.mp3", "", "0:\\b.mp3"}},
+        ReadCase{"last_line_without_end_is_dropped", "0:\\a.mp3\r\n0:\\b.mp3", {"0:\\a.mp3"}},
+        ReadCase{"byte_order_mark_stays_in_first_line",
+                 "\xEF\xBB\xBF#EXTM3U\r\n0:\\a.mp3\r\n",
+                 {"\xEF\xBB\xBF#EXTM3U", "0:\\a.mp3"}},
+        ReadCase{"unit_separator_then_hash_is_a_comment",
+                 "\x1F#note\r\n0:\\a\x1F.mp3\r\n",
+                 {"0:\\a.mp3"}},
+        ReadCase{"bare_lf", "0:\\a.mp3\n0:\\b.mp3\n", {"0:\\a.mp3", "0:\\b.mp3"}},
+        ReadCase{"bare_cr", "0:\\a.mp3\r0:\\b.mp3\r", {"0:\\a.mp3", "0:\\b.mp3"}},
+        ReadCase{"mixed_ends",
+                 "0:\\a.mp3\r\n0:\\b.mp3\n0:\\c.mp3\r\n\n",
+                 {"0:\\a.mp3", "0:\\b.mp3", "0:\\c.mp3", ""}},
+        ReadCase{"bare_lf_last_line_without_end", "0:\\a.mp3\n0:\\b.mp3", {"0:\\a.mp3"}},
+        ReadCase{"utf8_names",
+                 "0:\\\xD0\x9C\xD1\x83\xD0\xB7.mp3\r\n",
+                 {"0:\\\xD0\x9C\xD1\x83\xD0\xB7.mp3"}},
+        ReadCase{"long_line_cut_at_255_bytes",
+                 kLong300 + "\r\n0:\\b.mp3\r\n",
+                 {std::string(255, 'x'), "0:\\b.mp3"}},
+        ReadCase{"long_line_cut_on_a_character", Cyrillic(140) + "\r\n", {Cyrillic(127)}},
+        ReadCase{"only_comments", "#EXTM3U\r\n#x\r\n", {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhoneFixture, LoadingAppendsAndLeavesCursorAndReadyAlone) {
+  Add({"0:\\old.mp3"});
+  store.ready[0] = 0;
+  Write("l.czl", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
+  EXPECT_EQ(player::LoadPlaylist("0:\\l.czl"), 2);
+  EXPECT_EQ(Lines(0), (std::vector<std::string>{"0:\\old.mp3", "0:\\a.mp3", "0:\\b.mp3"}));
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(store.ready[0], 0);
+}
+
+TEST_F(PhoneFixture, MissingOrEmptyFiles) {
+  Add({"0:\\keep.mp3"});
+  EXPECT_EQ(player::LoadPlaylist("0:\\none.m3u"), 0);
+  EXPECT_EQ(player::LoadPlaylist("9:\\unmapped.m3u"), 0);
+  Write("empty.m3u", "");
+  EXPECT_EQ(player::LoadPlaylist("0:\\empty.m3u"), 0);
+  EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\keep.mp3"});
+
+  player::LoadingPlaylist("0:\\none.m3u");
+  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.ready[0], 1);
+  EXPECT_EQ(player::GetCurrentTrack(), nullptr);
+}
+
+TEST_F(PhoneFixture, LoadingReplacesTheCurrentPlaylistOnly) {
+  store.CurrentPL = 2;
+  Add({"0:\\x.mp3", "0:\\y.mp3"});
+  store.CurrentTrack[2] = 2;
+  store.PlayedPL = 2;
+  store.PlayedTrack[2] = 2;
+  store.CurrentPL = 0;
+  Add({"0:\\zero.mp3"});
+  store.CurrentPL = 2;
+  Write("l.m3u", "#EXTM3U\r\n0:\\a.mp3\r\n");
+  player::LoadingPlaylist("0:\\l.m3u");
+  EXPECT_EQ(Lines(2), std::vector<std::string>{"0:\\a.mp3"});
+  EXPECT_EQ(store.CurrentTrack[2], 1);
+  EXPECT_EQ(store.PlayedTrack[2], 0);
+  EXPECT_EQ(store.ready[2], 1);
+  EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\zero.mp3"});
+}
+
+TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
+  std::string text;
+  for (int i = 1; i <= 600; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
+  Write("big.czl", text);
+  EXPECT_EQ(player::LoadPlaylist("0:\\big.czl"), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Text(store.playlist_lines[0][511]), "0:\\t511.mp3");
+  EXPECT_EQ(store.playlist_lines[0][0], nullptr);
+
+  player::WideString* w = fw::WideAlloc(256);
+  fw::Utf8ToWide(w, "0:\\more.mp3", 256);
+  EXPECT_EQ(player::PastLine(w, 1), 0);
+  fw::WideFree(w);
+  EXPECT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  // The other playlists are untouched by the overflow.
+  EXPECT_EQ(store.TC[1], 0);
+  EXPECT_EQ(store.playlist_lines[1][0], nullptr);
+}
+
+TEST_F(PhoneFixture, AppendingToAPlaylistWithoutCursorPutsTheCursorOnLineOne) {
+  ASSERT_EQ(store.CurrentTrack[0], 0);
+  Add({"0:\\a.mp3", "0:\\b.mp3"});
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(Text(player::GetCurrentTrack()), "0:\\a.mp3");
+  player::WideString* w = fw::WideAlloc(256);
+  fw::Utf8ToWide(w, "0:\\c.mp3", 256);
+  EXPECT_EQ(player::PastLine(w, 1), 1);
+  fw::WideFree(w);
+  EXPECT_EQ(store.CurrentTrack[0], 3);
+}
+
+struct SaveCase {
+  int ext;
+  const char* file;
+  std::string bytes;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class SaveFile : public PhoneFixture, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveFile, WritesCrLfLinesAndReadsBackTheSame) {
+  const SaveCase& c = GetParam();
+  player::EXT = c.ext;
+  std::filesystem::create_directories(Host("ZBin\\Cadenzo\\Playlists\\x").parent_path());
+  // A character outside the basic plane needs four UTF-8 bytes.
+  std::vector<std::string> lines = {"0:\\Sounds\\a.mp3",
+                                    "0:\\\xD0\x9C\xD1\x83\xD0\xB7 \xF0\x9F\x8E\xB5.mp3"};
+  Add(lines);
+  player::SavePL();
+  EXPECT_EQ(Read(std::string("ZBin/Cadenzo/Playlists/") + c.file), c.bytes);
+  auto popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 1);
+
+  store.CurrentPL = 1;
+  EXPECT_EQ(player::LoadPlaylist((std::string("0:\\ZBin\\Cadenzo\\Playlists\\") + c.file).c_str()),
+            2);
+  EXPECT_EQ(Lines(1), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveFile,
+    ::testing::Values(SaveCase{0, "playlist.czl",
+                               "0:\\Sounds\\a.mp3\r\n0:\\\xD0\x9C\xD1\x83\xD0\xB7 "
+                               "\xF0\x9F\x8E\xB5.mp3\r\n"},
+                      SaveCase{1, "playlist.m3u",
+                               "#EXTM3U\r\n0:\\Sounds\\a.mp3\r\n0:\\\xD0\x9C\xD1\x83\xD0\xB7 "
+                               "\xF0\x9F\x8E\xB5.mp3\r\n"}));
+
+TEST_F(PhoneFixture, EverySaveIsANewFile) {
+  Write("ZBin\\Cadenzo\\Playlists\\keep.txt", "x");
+  Add({"0:\\a.mp3"});
+  for (int i = 0; i < 3; i++) player::SavePL();
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "0:\\a.mp3\r\n");
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist1.czl"), "0:\\a.mp3\r\n");
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist2.czl"), "0:\\a.mp3\r\n");
+  EXPECT_FALSE(Exists("ZBin/Cadenzo/Playlists/playlist3.czl"));
+}
+
+TEST_F(PhoneFixture, SavingAnEmptyPlaylist) {
+  Write("ZBin\\Cadenzo\\Playlists\\keep.txt", "x");
+  player::SavePL();
+  EXPECT_TRUE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "");
+  player::EXT = 1;
+  player::SavePL();
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.m3u"), "#EXTM3U\r\n");
+  auto popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 2);
+}
+
+TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
+  Add({"0:\\a.mp3"});
+  // The playlists folder does not exist, then the drive does not exist.
+  player::SavePL();
+  player::SavePlaylist("7:\\x\\playlist");
+  auto popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
+  EXPECT_FALSE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
+}
+
+TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
+  Write("P\\A.M3U", "");
+  Write("P\\b.CzL", "");
+  Write("P\\xm3u", "");
+  Write("P\\notes.txt", "");
+  Write("P\\cz", "");
+  Write("P\\Sub\\c.czl", "");
+  Write("P\\Sub\\Deeper\\d.m3u", "");
+  Write("P\\Sub\\e.mp3", "");
+  player::LoadPlaylists("0:\\P\\");
+  std::vector<std::string> lines = Lines(0);
+  std::set<std::string> got(lines.begin(), lines.end());
+  EXPECT_EQ(got, (std::set<std::string>{"0:\\P\\A.M3U", "0:\\P\\b.CzL", "0:\\P\\xm3u",
+                                        "0:\\P\\Sub\\c.czl", "0:\\P\\Sub\\Deeper\\d.m3u"}));
+  EXPECT_EQ(lines.size(), got.size());
+  EXPECT_EQ(store.ready[0], 0);
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  // A subfolder's files follow one another: the walk is depth first.
+  auto at = [&](const std::string& s) {
+    return std::find(lines.begin(), lines.end(), s) - lines.begin();
+  };
+  EXPECT_EQ(std::abs(at("0:\\P\\Sub\\c.czl") - at("0:\\P\\Sub\\Deeper\\d.m3u")), 1);
+}
+
+TEST_F(PhoneFixture, ListingAnEmptyFolderLeavesThePlaylistEmpty) {
+  std::filesystem::create_directories(Host("P\\x").parent_path());
+  store.ready[0] = 1;
+  player::LoadPlaylists("0:\\P\\");
+  player::LoadPlaylists("0:\\Missing\\");
+  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.ready[0], 0);
+}
+
+TEST_F(PhoneFixture, CleaningThePlayedPlaylist) {
+  Add({"0:\\a.mp3", "0:\\b.mp3", "0:\\c.mp3"});
+  store.CurrentTrack[0] = 3;
+  store.PlayedTrack[0] = 2;
+  ASSERT_EQ(Text(player::GetPlayedTrack()), "0:\\b.mp3");
+  player::CleanPlaylist();
+  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(player::GetPlayedTrack(), nullptr);
+  EXPECT_EQ(store.playlist_lines[0][1], nullptr);
+}
+
+TEST_F(PhoneFixture, FreePlaylistEmptiesAllFiveAndKeepsTheCurrentOne) {
+  for (int p = 0; p < player::PLAYLIST_COUNT; p++) {
+    store.CurrentPL = p;
+    Add({"0:\\a.mp3", "0:\\b.mp3"});
+  }
+  store.CurrentPL = 3;
+  player::FreePlaylist();
+  EXPECT_EQ(store.CurrentPL, 3);
+  for (int p = 0; p < player::PLAYLIST_COUNT; p++) EXPECT_EQ(store.TC[p], 0) << p;
+}
+
+TEST_F(PhoneFixture, DefaultPlaylistLoadsFromTheSetting) {
+  Write("Sounds\\Playlist.m3u", "#EXTM3U\r\n0:\\Sounds\\one.mp3\r\n");
+  Add({"0:\\old.mp3"});
+  player::LoadDefPlaylist();
+  EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\Sounds\\one.mp3"});
+  EXPECT_EQ(store.ready[0], 1);
+}
+
+TEST_F(PhoneFixture, FixRemovesUnitSeparators) {
+  char path[256] =
+      "\x1F"
+      "0:\\a\x1F\x1F"
+      "b.mp3\x1F";
+  player::fix(path);
+  EXPECT_STREQ(path, "0:\\ab.mp3");
+}
+
+struct NameCase {
+  const char* path;
+  const char* filename;
+  const char* file;
+};
+
+TEST_F(PhoneFixture, DisplayNames) {
+  const NameCase cases[] = {
+      {"0:\\Music\\Song.mp3", "Song", "Song.mp3"},
+      {"0:\\Music\\My.Song.mp3", "My.Song", "My.Song.mp3"},
+      {"0:\\Music\\Rock\\", "", "Rock\\"},
+      {"0:\\Music\\noext", "noext", "noext"},
+      {"plain.mp3", "plain", "plain.mp3"},
+      {"0:\\\xD0\x9C\xD1\x83\xD0\xB7\\\xF0\x9F\x8E\xB5 \xD0\xB6.ogg", "\xF0\x9F\x8E\xB5 \xD0\xB6",
+       "\xF0\x9F\x8E\xB5 \xD0\xB6.ogg"},
+  };
+  player::WideString* path = fw::WideAlloc(256);
+  player::WideString* name = fw::WideAlloc(256);
+  for (const NameCase& c : cases) {
+    fw::Utf8ToWide(path, c.path, 256);
+    player::FullpathToFilename(path, name);
+    EXPECT_EQ(Text(name), c.filename) << c.path;
+    player::FullpathToFile(path, name);
+    EXPECT_EQ(Text(name), c.file) << c.path;
+  }
+  fw::WideFree(path);
+  fw::WideFree(name);
+}
+
+TEST_F(PhoneFixture, SwitchingPlaylistsWrapsAndKeepsCursors) {
+  store.CurrentPL = 4;
+  Add({"0:\\a.mp3", "0:\\b.mp3"});
+  store.CurrentTrack[4] = 2;
+  player::NextPL();
+  EXPECT_EQ(store.CurrentPL, 0);
+  player::PrevPL();
+  EXPECT_EQ(store.CurrentPL, 4);
+  EXPECT_EQ(store.CurrentTrack[4], 2);
+  store.CurrentPL = 0;
+  player::PrevPL();
+  EXPECT_EQ(store.CurrentPL, 4);
+}
+
+}  // namespace
+}  // namespace playlist_test

@@ -1,0 +1,236 @@
+// The skin files and the image loader.
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+#include "tests/screen/screen_fixture.h"
+
+namespace screen_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A coordinate file whose slot n holds n + 1 (so every sum is distinct), of the given length.
+Bytes CoordinateFile(std::size_t length, std::uint8_t kind = 1) {
+  Bytes b(length, 0);
+  if (length > 2) b[2] = kind;
+  for (std::size_t k = 3; k < length && k < 48; ++k) b[k] = static_cast<std::uint8_t>(k - 2);
+  for (std::size_t k = 48; k < length; ++k) b[k] = 0xEE;
+  return b;
+}
+
+// The coord entries that slot values n + 1 give, built from the slot table.
+std::array<int, 31> ExpectedCoordinates(int slotsRead) {
+  auto slot = [&](int n) { return n < slotsRead ? n + 1 : 0; };
+  std::array<int, 31> c{};
+  c[0] = slot(0);
+  c[1] = slot(1) + slot(2);
+  c[2] = slot(3) + slot(4);
+  for (int k = 0; k < 4; ++k) c[3 + k] = slot(5 + k);
+  for (int i = 0; i < 12; ++i) {
+    c[7 + 2 * i] = slot(9 + 3 * i);
+    c[8 + 2 * i] = slot(10 + 3 * i) + slot(11 + 3 * i);
+  }
+  return c;
+}
+
+class SkinFileTest : public ScreenTest {
+ protected:
+  void Load(const std::string& name) {
+    std::string path = "0:\\img\\" + name;
+    player::load_skin(path.c_str());
+  }
+  std::array<int, 31> Coordinates() const {
+    std::array<int, 31> c{};
+    for (int k = 0; k < 31; ++k) c[k] = player::skin.coord[k];
+    return c;
+  }
+};
+
+TEST_F(SkinFileTest, CoordinateFileFillsEntriesWithSums) {
+  WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
+  Load("skin.cfg");
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
+  for (std::uint8_t c : player::skin.COLOR) EXPECT_EQ(c, 0);
+}
+
+TEST_F(SkinFileTest, HighRowsAddTheirTwoSlots) {
+  Bytes b(49, 0);
+  b[2] = 1;
+  b[3 + 40] = 200;  // "Progress_y"
+  b[3 + 41] = 100;  // "Progress_y+"
+  b[3 + 43] = 255;  // "Progress_y2"
+  b[3 + 44] = 255;  // "Progress_y2+"
+  WriteHostFile(Img("skin.cfg"), b);
+  Load("skin.cfg");
+  EXPECT_EQ(player::skin.coord[28], 300);
+  EXPECT_EQ(player::skin.coord[30], 510);
+}
+
+TEST_F(SkinFileTest, KindByteDecidesNotTheName) {
+  WriteHostFile(Img("colour.cfg"), CoordinateFile(52));
+  Load("colour.cfg");
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
+
+  Bytes colours(52);
+  std::iota(colours.begin(), colours.end(), 7);
+  colours[2] = 0;
+  WriteHostFile(Img("skin.cfg"), colours);
+  Load("skin.cfg");
+  for (int k = 0; k < 48; ++k) EXPECT_EQ(player::skin.COLOR[k], colours[3 + k]) << k;
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45)) << "a colour file leaves coord alone";
+}
+
+TEST_F(SkinFileTest, ShortAndLongCoordinateFiles) {
+  // 48 bytes hold every slot; bytes 48..51 of a longer file change nothing.
+  WriteHostFile(Img("a.cfg"), CoordinateFile(48));
+  Load("a.cfg");
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
+  WriteHostFile(Img("b.cfg"), CoordinateFile(300));
+  Load("b.cfg");
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
+
+  // A file cut after slot 19: the slots beyond its end read as zero.
+  WriteHostFile(Img("c.cfg"), CoordinateFile(3 + 20));
+  Load("c.cfg");
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(20));
+}
+
+TEST_F(SkinFileTest, ShortColourFileReadsZerosBeyondItsEnd) {
+  Bytes full(52, 0x55);
+  full[2] = 0;
+  WriteHostFile(Img("colour.cfg"), full);
+  Load("colour.cfg");
+  Bytes cut = {0, 0, 0, 10, 20, 30, 40, 50};
+  WriteHostFile(Img("colour.cfg"), cut);
+  Load("colour.cfg");
+  EXPECT_EQ(player::skin.COLOR[0], 10);
+  EXPECT_EQ(player::skin.COLOR[4], 50);
+  for (int k = 5; k < 48; ++k) EXPECT_EQ(player::skin.COLOR[k], 0) << k;
+}
+
+TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
+  WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
+  Load("skin.cfg");
+  const auto before = Coordinates();
+  player::skin.COLOR[9] = 77;
+
+  player::SHOW_POPUP = 1;
+  Load("nothing.cfg");
+  WriteHostFile(Img("empty.cfg"), {});
+  Load("empty.cfg");
+  WriteHostFile(Img("two.cfg"), {0, 0});
+  Load("two.cfg");
+  EXPECT_EQ(Coordinates(), before);
+  EXPECT_EQ(player::skin.COLOR[9], 77);
+  auto popups = fw::host::PopupHistory();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0], "Can't find file!");
+
+  player::SHOW_POPUP = 0;
+  Load("nothing.cfg");
+  EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
+}
+
+TEST_F(SkinFileTest, LoadSkinFilesReadsBothFromThePictureFolder) {
+  WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
+  Bytes colours(52, 9);
+  colours[2] = 0;
+  WriteHostFile(Img("colour.cfg"), colours);
+  player::LoadSkinFiles();
+  EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
+  EXPECT_EQ(player::skin.COLOR[47], 9);
+  EXPECT_STREQ(player::startup.sfname, "0:\\img\\colour.cfg");
+}
+
+TEST_F(SkinFileTest, DefaultSkinFilesHaveTheirLayout) {
+  std::ifstream skinFile(CADENZO_ASSETS_DIR "/skin/skin.cfg", std::ios::binary);
+  Bytes coord((std::istreambuf_iterator<char>(skinFile)), {});
+  std::ifstream colourFile(CADENZO_ASSETS_DIR "/skin/colour.cfg", std::ios::binary);
+  Bytes colour((std::istreambuf_iterator<char>(colourFile)), {});
+  ASSERT_EQ(coord.size(), 49u);
+  ASSERT_EQ(colour.size(), 52u);
+  EXPECT_EQ(coord[2], 1);
+  EXPECT_NE(colour[2], 1);
+  // Every colour of the default skin is opaque, and the two row colours differ from the playing
+  // row's, so the playing line stands out.
+  for (int n = 0; n < 12; ++n) EXPECT_EQ(colour[3 + 4 * n + 3], 100) << n;
+  auto rgb = [&](int n) { return Bytes(colour.begin() + 3 + 4 * n, colour.begin() + 6 + 4 * n); };
+  EXPECT_NE(rgb(5), rgb(0));
+  EXPECT_NE(rgb(5), rgb(4));
+}
+
+// ---- The image loader -------------------------------------------------------------------------
+
+const char* const kImageNames[] = {
+    "splash",       "background",     "cursor",      "volume",    "volume1",
+    "setnexttrack", "showid3",        "fm",          "setsmenu",  "settings",
+    "about",        "exit",           "coordinates", "colours",   "refresh",
+    "stop",         "stop_down",      "stop_idle",   "pause",     "pause_down",
+    "pause_idle",   "play",           "play_down",   "play_idle", "playall",
+    "playall_down", "repeat",         "repeat_down", "random",    "random_down",
+    "repeatone",    "repeatone_down", "next_down",   "next",      "prev_down",
+    "prev",         "keylock",        "rewtb",       "rewte"};
+
+TEST_F(SkinFileTest, DefaultSkinHasEveryImage) {
+  ASSERT_EQ(std::size(kImageNames), 39u);
+  for (const char* name : kImageNames) {
+    EXPECT_TRUE(fs::exists(fs::path(CADENZO_ASSETS_DIR "/skin") / (std::string(name) + ".png")))
+        << name;
+  }
+}
+
+TEST_F(SkinFileTest, LoaderWithEveryImagePresentIsSilent) {
+  for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
+    fs::copy_file(entry.path(), Img(entry.path().filename().string()));
+  }
+  player::SHOW_POPUP = 1;
+  player::LoadPng();
+  EXPECT_EQ(player::images.Npng, 39);
+  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_TRUE(fw::host::PopupHistory().empty());
+}
+
+TEST_F(SkinFileTest, LoaderCountsMissingImages) {
+  // All but three present: the message names the three.
+  for (const char* name : kImageNames) {
+    std::string n = name;
+    if (n == "rewte" || n == "volume1" || n == "play_idle") continue;
+    WriteImage(n + ".png", 2, 2, {1, 2, 3});
+  }
+  WriteImage("unrelated.png", 2, 2, {1, 2, 3});
+  player::SHOW_POPUP = 1;
+  player::LoadPng();
+  EXPECT_EQ(player::images.Npng, 39);
+  EXPECT_EQ(player::images.pngloadcomp, 1);
+  auto popups = fw::host::PopupHistory();
+  ASSERT_EQ(popups.size(), 1u);
+  std::string text =
+      player::lgp(37) ? player::lgp(37) : " png-files are absent. It can reduce speed of work";
+  EXPECT_EQ(popups[0], "3" + text);
+}
+
+TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
+  player::SHOW_POPUP = 1;
+  player::LoadPng();
+  EXPECT_EQ(player::images.Npng, 39);
+  EXPECT_EQ(player::images.pngloadcomp, 1);
+  auto popups = fw::host::PopupHistory();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].rfind("39 ", 0), 0u) << popups[0];
+
+  player::ResetScreenState();
+  player::SHOW_POPUP = 0;
+  player::LoadPng();
+  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
+}
+
+TEST_F(SkinFileTest, LoaderKeepsOffTheRedrawPathBuffer) {
+  fw::StrCpy(player::startup.sfname, "untouched");
+  player::LoadPng();
+  EXPECT_STREQ(player::startup.sfname, "untouched");
+}
+
+}  // namespace
+}  // namespace screen_test

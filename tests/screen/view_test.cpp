@@ -1,0 +1,376 @@
+// The playlist view: the window of rows and the cursor row, the colours of the cursor, played and
+// other rows, the format line, the counter texts, the scroll bar, the marquee and the listing of
+// an empty playlist. Rows are told apart by their text colours in rendered frames.
+#include <string>
+
+#include "tests/screen/screen_fixture.h"
+
+namespace screen_test {
+namespace {
+
+constexpr Rgb kCursorText = {230, 30, 30};
+constexpr Rgb kOtherText = {30, 230, 30};
+constexpr Rgb kPlayText = {40, 60, 250};
+constexpr Rgb kTrack = {100, 100, 100};
+constexpr Rgb kThumb = {220, 220, 0};
+constexpr int kTop = 20;
+constexpr int kPitch = 16;
+constexpr int kX = 10;
+
+class ViewTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    player::SHOW_POPUP = 0;
+    player::ALLTRACK = 1;
+    player::InfoOn = 0;
+    player::GrafOn = 1;
+    player::GrafOn1 = 1;
+    player::SizeOfFont = 7;
+    player::view.ShowNamesNoConst = 1;
+    SetColour(0, kCursorText);
+    SetColour(1, {250, 250, 250});
+    SetColour(2, {0, 0, 0});
+    SetColour(4, kOtherText);
+    SetColour(5, kPlayText);
+    SetColour(6, kTrack);
+    SetColour(7, kThumb);
+    auto& c = player::skin.coord;
+    for (auto& v : c) v = 0;
+    c[6] = kPitch;
+    c[7] = kX;
+    c[8] = kTop;
+    c[13] = 4;
+    c[14] = 150;
+    // scroll bar: x 127, width 3, from y 40 to 140; the thumb in the same column
+    c[0] = 127, c[1] = 40, c[2] = 140, c[3] = 3, c[4] = 127, c[5] = 3;
+    for (auto p : {27, 28, 29, 30, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22}) c[p] = 175;
+    c[23] = 0, c[24] = 175, c[25] = 0, c[26] = 175;  // times below the screen
+    player::images.pngloadcomp = 1;
+  }
+
+  // What each of the six row bands shows: 'C' cursor colour, 'O' other rows, 'P' played colour,
+  // '-' nothing. Bands follow the layout without animation: the cursor row takes two pitches.
+  std::string Bands(const Frame& f, int cursorRow) const {
+    std::string out;
+    int y = kTop;
+    const int h = fw::FontHeight(7);
+    for (int j = 0; j < 6; ++j) {
+      auto has = [&](Rgb c) { return f.Count(kX, y, 125, y + h - 1, c) > 0; };
+      char k = '-';
+      if (has(kCursorText)) k = 'C';
+      if (has(kOtherText)) k = k == '-' ? 'O' : '?';
+      if (has(kPlayText)) k = k == '-' ? 'P' : '?';
+      out += k;
+      y += j == cursorRow ? 2 * kPitch : kPitch;
+    }
+    return out;
+  }
+
+  // Band of the line under the cursor row (the format line's place).
+  bool FormatLineShown(const Frame& f, int cursorRow) const {
+    int y = kTop + cursorRow * kPitch + kPitch;
+    return f.Count(kX, y, 125, y + kPitch - 1, kPlayText) > 0;
+  }
+
+  Frame Render(int count, int cursor, int played = 0) {
+    if (player::store.TC[0] != count) {
+      ClearStore();
+      SetLines(0, count);
+    }
+    player::store.CurrentTrack[0] = cursor;
+    player::store.PlayedTrack[0] = played;
+    player::store.CurrentPL = 0;
+    player::store.PlayedPL = 0;
+    if (mainGui_ == nullptr) OpenMainScreen();
+    return Shot();
+  }
+};
+
+struct WindowCase {
+  int count;
+  int cursor;
+  int first;  // line shown in row 0
+  int row;    // the cursor's row
+};
+class WindowTest : public ViewTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowTest, RowsShowTheirLinesAroundTheCursor) {
+  const WindowCase& w = GetParam();
+  const int shown = std::min(w.count, 6);
+  std::string expected;
+  for (int j = 0; j < 6; ++j) expected += j >= shown ? '-' : (j == w.row ? 'C' : 'O');
+  EXPECT_EQ(Bands(Render(w.count, w.cursor), w.row), expected);
+
+  // The first and last shown lines are where the window says; their neighbours are not shown.
+  std::string firstPlayed = expected;
+  firstPlayed[0] = 'P';
+  EXPECT_EQ(Bands(Render(w.count, w.cursor, w.first), w.row), firstPlayed);
+  std::string lastPlayed = expected;
+  lastPlayed[shown - 1] = 'P';
+  EXPECT_EQ(Bands(Render(w.count, w.cursor, w.first + shown - 1), w.row), lastPlayed);
+  if (w.first > 1) {
+    EXPECT_EQ(Bands(Render(w.count, w.cursor, w.first - 1), w.row), expected);
+  }
+  if (w.first + 6 <= w.count) {
+    EXPECT_EQ(Bands(Render(w.count, w.cursor, w.first + 6), w.row), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowTest,
+                         ::testing::Values(WindowCase{20, 10, 8, 2}, WindowCase{20, 19, 15, 4},
+                                           WindowCase{20, 1, 1, 0}, WindowCase{20, 2, 1, 1},
+                                           WindowCase{20, 3, 1, 2}, WindowCase{20, 18, 15, 3},
+                                           WindowCase{20, 20, 15, 5}, WindowCase{4, 4, 1, 3},
+                                           WindowCase{4, 1, 1, 0}, WindowCase{6, 3, 1, 2},
+                                           WindowCase{6, 4, 1, 3}, WindowCase{1, 1, 1, 0}));
+
+TEST_F(ViewTest, CursorOutsideTheListIsShownOnTheNearestLine) {
+  EXPECT_EQ(Bands(Render(20, 0), 0), "COOOOO");
+  EXPECT_EQ(Bands(Render(20, 0, 1), 0), "POOOOO");
+  EXPECT_EQ(Bands(Render(20, 25), 5), "OOOOOC");
+}
+
+TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
+  player::ALLTRACK = 0;
+  Frame f = Render(20, 10);
+  // Every row is at the top row's place; only the cursor row is drawn there.
+  const int h = fw::FontHeight(7);
+  EXPECT_GT(f.Count(kX, kTop, 125, kTop + h - 1, kCursorText), 0);
+  EXPECT_EQ(f.Count(0, 0, 131, 175, kOtherText), 0);
+}
+
+TEST_F(ViewTest, DisplayModeZeroDrawsEmptyRows) {
+  player::view.ShowNamesNoConst = 0;
+  EXPECT_EQ(Bands(Render(20, 10), 2), "------");
+}
+
+TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
+  player::InfoOn = 1;
+  Frame f = Render(20, 10, 10);
+  EXPECT_EQ(Bands(f, 2), "OOPOOO");
+  EXPECT_TRUE(FormatLineShown(f, 2));
+
+  // Played elsewhere: that row is in the play colour, no format line.
+  f = Render(20, 10, 11);
+  EXPECT_EQ(Bands(f, 2), "OOCPOO");
+  EXPECT_FALSE(FormatLineShown(f, 2));
+
+  // While the cursor moves the format line is left out.
+  player::anim.p = 4;
+  f = Render(20, 2, 2);
+  EXPECT_FALSE(FormatLineShown(f, 1));
+  player::anim.p = 0;
+  EXPECT_TRUE(FormatLineShown(Render(20, 2, 2), 1));
+
+  player::InfoOn = 0;
+  EXPECT_FALSE(FormatLineShown(Render(20, 2, 2), 1));
+}
+
+TEST_F(ViewTest, CursorImageSlidesWithTheCursorMove) {
+  constexpr Rgb kBar = {9, 90, 160};
+  WriteImage("cursor.png", 100, 2, kBar);
+  SetLines(0, 20);
+  player::store.CurrentTrack[0] = 1;
+  OpenMainScreen();
+  auto barTop = [&] {
+    Frame f = Shot();
+    for (int y = 0; y < f.height; ++y) {
+      if (f.At(60, y) == kBar) return y;
+    }
+    return -1;
+  };
+  // Cursor row 0 at y 20: the bar is 3 pixels above the row's top.
+  EXPECT_EQ(barTop(), kTop - 3);
+  player::CTDown();  // to line 2, row 1; the bar starts 3/4 of a pitch above and slides down
+  EXPECT_EQ(barTop(), kTop + kPitch - 3 - 12);
+  fw::host::Advance(10);
+  EXPECT_EQ(barTop(), kTop + kPitch - 3 - 8);
+  fw::host::Advance(20);
+  EXPECT_EQ(barTop(), kTop + kPitch - 3);
+  fw::host::Advance(10);  // the animation ends
+  player::CTUp();         // back to row 0: the bar comes from below
+  EXPECT_EQ(barTop(), kTop - 3 + 12);
+}
+
+TEST_F(ViewTest, ScrollBarFromSevenLines) {
+  EXPECT_EQ(Render(6, 1).Count(127, 40, 129, 140, kTrack), 0);
+  EXPECT_EQ(Render(6, 1).Count(127, 40, 129, 140, kThumb), 0);
+  EXPECT_GT(Render(7, 1).Count(127, 40, 129, 140, kTrack), 0);
+
+  // 20 lines, cursor 10: span 100, the thumb from 40 + 50 - 5 to 40 + 50.
+  Frame f = Render(20, 10);
+  for (int y = 85; y <= 90; ++y) EXPECT_EQ(f.At(128, y), kThumb) << y;
+  EXPECT_EQ(f.At(128, 84), kTrack);
+  EXPECT_EQ(f.At(128, 91), kTrack);
+  EXPECT_EQ(f.At(126, 60), Rgb({0, 0, 0}));
+  EXPECT_EQ(f.At(130, 60), Rgb({0, 0, 0}));
+}
+
+class CounterTest : public ViewTest {
+ protected:
+  Frame Expected(const char* text) {
+    return ReferenceShot([text] {
+      fw::WideString* w = fw::WideAlloc(64);
+      fw::TextToWide(w, text, 64);
+      fw::DrawText(w, 4, 150, fw::ScreenWidth(), 150 + fw::FontHeight(7), 7, 0,
+                   player::SkinColour(1), nullptr);
+      fw::WideFree(w);
+    });
+  }
+};
+
+TEST_F(CounterTest, MainScreenCounterNamesThePlayedPlaylist) {
+  SetLines(1, 8);
+  player::store.PlayedTrack[1] = 5;
+  player::store.PlayedPL = 1;
+  SetLines(0, 25);
+  player::store.CurrentTrack[0] = 3;
+  OpenMainScreen();
+  Frame f = Shot();
+  EXPECT_TRUE(f.SameRegion(Expected("3/25/1;5/2"), 1, 150, 125, 150 + fw::FontHeight(7)));
+  EXPECT_EQ(f.Count(kX, kTop, 125, 130, kPlayText), 0) << "no played row in playlist 1";
+}
+
+struct FileList {
+  fw::WideString* lines[41] = {};
+  std::int32_t marks[41] = {};
+  std::int32_t cursor = 2;
+  std::int32_t count = 40;
+};
+FileList* fileList = nullptr;
+
+TEST_F(CounterTest, FileManagerCounterCountsMarks) {
+  FileList files;
+  for (int n = 1; n <= 40; ++n) {
+    files.lines[n] = fw::WideAlloc(16);
+    fw::TextToWide(files.lines[n], "MMM", 16);
+  }
+  files.marks[4] = files.marks[7] = files.marks[40] = 1;
+  fileList = &files;
+  SetLines(0, 12);
+  player::fm.FM_o = 1;
+  OpenOtherScreen([](fw::Gui*) {
+    static const std::uint8_t black[4] = {0, 0, 0, 100};
+    fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, black, black);
+    player::PL_Redraw(fileList->lines, &fileList->cursor, nullptr, fileList->marks,
+                      &fileList->count, 0, 0);
+  });
+  Frame f = Shot();
+  EXPECT_TRUE(f.SameRegion(Expected("2/40;3(12)"), 1, 150, 125, 150 + fw::FontHeight(7)));
+  // Line 4 is marked and shown in row 2 (cursor 2 is on row 1).
+  EXPECT_EQ(Bands(f, 1), "OCOPOO");
+  for (auto* line : files.lines) fw::WideFree(line);
+  fileList = nullptr;
+}
+
+TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
+  WriteHostFile(root_ / "0" / "lists" / "mine.czl", {'a', '\r', '\n'});
+  player::fm.FM_o = 1;
+  Render(0, 0);
+  EXPECT_EQ(player::store.TC[0], 0) << "the file manager shows its own list";
+  player::fm.FM_o = 0;
+  Shot();
+  EXPECT_EQ(player::store.TC[0], 1);
+  EXPECT_EQ(player::store.ready[0], 0);
+}
+
+// ---- The marquee ----------------------------------------------------------------------------
+
+class MarqueeTest : public ViewTest {
+ protected:
+  // A line wider than the screen allows whose end offset is a multiple of five.
+  int SetLongLine() {
+    std::string text = "A rather long track name that runs off the screen";
+    fw::WideString* w = fw::WideAlloc(256);
+    for (;;) {
+      fw::TextToWide(w, text.c_str(), 255);
+      int m = fw::TextWidth(w, 7) - fw::ScreenWidth() + 9;
+      if (m > 10 && m % 5 == 0) break;
+      text += "i";
+    }
+    SetLines(0, 3, text.c_str());
+    player::store.CurrentTrack[0] = 1;
+    int m = fw::TextWidth(w, 7) - fw::ScreenWidth() + 9;
+    fw::WideFree(w);
+    return m;
+  }
+};
+
+TEST_F(MarqueeTest, RestsRunsRestsAndReturns) {
+  const int m = SetLongLine();
+  OpenMainScreen();
+  Shot();
+  EXPECT_EQ(player::view.max_scroll_disp, m);
+  EXPECT_EQ(player::view.scroll_disp, 0);
+  fw::host::Advance(431);
+  EXPECT_EQ(player::view.scroll_disp, 0);
+  fw::host::Advance(1);
+  EXPECT_EQ(player::view.scroll_disp, 5);
+  for (int offset = 10; offset <= m; offset += 5) {
+    fw::host::Advance(26);
+    EXPECT_EQ(player::view.scroll_disp, offset - 5);
+    fw::host::Advance(1);
+    EXPECT_EQ(player::view.scroll_disp, offset);
+  }
+  fw::host::Advance(431);
+  EXPECT_EQ(player::view.scroll_disp, m) << "rests at the end";
+  fw::host::Advance(1);
+  EXPECT_EQ(player::view.scroll_disp, 0);
+  fw::host::Advance(431);
+  EXPECT_EQ(player::view.scroll_disp, 0) << "rests at the start";
+  fw::host::Advance(1);
+  EXPECT_EQ(player::view.scroll_disp, 5);
+  EXPECT_EQ(player::view.max_scroll_disp, m);
+}
+
+TEST_F(MarqueeTest, TextMovesWithTheOffset) {
+  SetLongLine();
+  OpenMainScreen();
+  Frame still = Shot();
+  fw::host::Advance(432 + 27);
+  Frame moved = Shot();
+  EXPECT_EQ(player::view.scroll_disp, 10);
+  EXPECT_FALSE(still.SameRegion(moved, kX, kTop, 125, kTop + fw::FontHeight(7)));
+}
+
+TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
+  SetLongLine();
+  OpenMainScreen();
+  fw::host::Advance(432 + 27);
+  ASSERT_EQ(player::view.scroll_disp, 10);
+  player::CTDown();
+  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_EQ(player::view.max_scroll_disp, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+
+  // Back on the long line: the marquee starts again, and stops at its first tick once another
+  // screen is on top.
+  player::CTUp();
+  fw::host::Advance(40);
+  ASSERT_NE(player::view.max_scroll_disp, 0);
+  OpenOtherScreen([](fw::Gui*) {});
+  fw::host::Advance(432);
+  EXPECT_EQ(player::view.max_scroll_disp, 0);
+  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+}
+
+TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
+  SetLines(0, 3);
+  player::store.CurrentTrack[0] = 1;
+  OpenMainScreen();
+  EXPECT_EQ(player::view.max_scroll_disp, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+
+  ClearStore();
+  SetLongLine();
+  player::GrafOn = 0;
+  Shot();
+  fw::host::Advance(2000);
+  EXPECT_EQ(player::view.max_scroll_disp, 0);
+  EXPECT_EQ(player::view.scroll_disp, 0);
+}
+
+}  // namespace
+}  // namespace screen_test

@@ -1,0 +1,225 @@
+// The configuration editor: a ".bcfg" file made here is opened, changed with the keypad, saved in
+// place, and every process hears message 1009 with the file's path.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+// Builds a ".bcfg" image and remembers where each value lies.
+struct Bcfg {
+  std::string bytes;
+  void I32(std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<char>((std::uint32_t(v) >> (8 * i)) & 0xFF));
+  }
+  void Field(const std::string& text, std::size_t size) {
+    std::string field = text.substr(0, size);
+    field.resize(size, '\0');
+    bytes += field;
+  }
+  std::size_t Header(std::int32_t type, const std::string& name, std::int32_t min,
+                     std::int32_t max) {
+    I32(type);
+    Field(name, 32);
+    I32(min);
+    I32(max);
+    return bytes.size();  // where the value starts
+  }
+  std::int32_t At(std::size_t offset) const { return At(bytes, offset); }
+  static std::int32_t At(const std::string& bytes, std::size_t offset) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+    return static_cast<std::int32_t>(v);
+  }
+  void Set(std::size_t offset, std::int32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes[offset + i] = static_cast<char>((std::uint32_t(v) >> (8 * i)) & 0xFF);
+  }
+};
+
+const char kPath[] = "0:\\ZBin\\etc\\Test.bcfg";
+
+// Rows as shown: 0 the group "Main", 1 Mode, 2 Volume, 3 Icon, 4 Folder, 5 Speed.
+struct Layout {
+  Bcfg file;
+  std::size_t mode = 0, volume = 0, point = 0, speed = 0;
+};
+
+Layout MakeFile() {
+  Layout l;
+  Bcfg& f = l.file;
+  f.Header(9, "Main", 1, 0);
+  l.mode = f.Header(5, "Mode", 0, 3);
+  f.I32(0);
+  for (const char* choice : {"All", "Repeat", "Random"}) f.Field(choice, 32);
+  l.volume = f.Header(3, "Volume", 0, 15);
+  f.I32(6);
+  l.point = f.Header(7, "Icon", 0, 0);
+  f.I32(5);
+  f.I32(120);
+  f.Header(2, "\xCF\xE0\xEF\xEA\xE0", 3, 127);  // "Папка" in Windows-1251
+  f.Field("0:\\Sounds\\", 128);
+  f.Header(9, "", 0, 0);
+  l.speed = f.Header(3, "Speed", 0, 60);
+  f.I32(20);
+  return l;
+}
+
+class ConfigEditorTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    layout = MakeFile();
+    WriteFile(kPath, layout.file.bytes);
+    StartListener();
+  }
+  void Open() {
+    ASSERT_EQ(fw::internal::OpenConfigEditor(kPath), 1);
+    RunUntilIdle();
+    ASSERT_EQ(TopKind(), "menu");
+  }
+  void Keys(const std::vector<int>& keys) {
+    for (int key : keys) Press(key);
+  }
+  std::vector<std::string> ReconfiguredPaths() {
+    std::vector<std::string> paths;
+    for (const fw::Message& m : Messages()) {
+      if (m.msg == fw::MSG_RECONFIGURE) paths.push_back(reinterpret_cast<const char*>(m.data));
+    }
+    return paths;
+  }
+  Layout layout;
+};
+
+TEST_F(ConfigEditorTest, ChangesAChoiceAndAnIntegerAndSavesInPlace) {
+  PlainScreen* below = OpenPlainScreen(0, 0, 200);
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::RIGHT_BUTTON,                    // Mode: All -> Repeat
+        fw::DOWN_BUTTON, fw::RIGHT_BUTTON, fw::RIGHT_BUTTON,  // Volume: 6 -> 8
+        fw::LEFT_SOFT});
+  Bcfg expected = layout.file;
+  expected.Set(layout.mode, 1);
+  expected.Set(layout.volume, 8);
+  EXPECT_EQ(ReadFile(kPath), expected.bytes);
+  EXPECT_EQ(ReconfiguredPaths(), std::vector<std::string>{kPath});
+  EXPECT_TRUE(fw::IsGuiOnTop(below->gui.id)) << "saving closes the editor";
+}
+
+struct IntegerCase {
+  std::vector<int> keys;  // on the Volume row (0..15, starting at 6)
+  std::int32_t expected;
+};
+
+class ConfigIntegerTest : public ConfigEditorTest,
+                          public ::testing::WithParamInterface<IntegerCase> {};
+
+TEST_P(ConfigIntegerTest, IntegersStayWithinTheirBounds) {
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::DOWN_BUTTON});
+  Keys(GetParam().keys);
+  Press(fw::GREEN_BUTTON);
+  EXPECT_EQ(Bcfg::At(ReadFile(kPath), layout.volume), GetParam().expected);
+}
+
+constexpr int K(int digit) {
+  return fw::KEY_0 + digit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigIntegerTest,
+    ::testing::Values(IntegerCase{std::vector<int>(8, fw::LEFT_BUTTON), 0},
+                      IntegerCase{std::vector<int>(12, fw::RIGHT_BUTTON), 15},
+                      IntegerCase{{K(1), K(2)}, 12}, IntegerCase{{K(9), K(9)}, 15},
+                      IntegerCase{{K(1), fw::LEFT_BUTTON}, 0},
+                      IntegerCase{{K(1), K(3), fw::UP_BUTTON, fw::DOWN_BUTTON}, 13}));
+
+TEST_F(ConfigEditorTest, ChoicesCycleBothWaysAndPointsEditXThenY) {
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::LEFT_BUTTON});  // Mode wraps from the first to the last choice
+  Keys({fw::DOWN_BUTTON, fw::DOWN_BUTTON, fw::RIGHT_BUTTON, fw::ENTER_BUTTON, K(4), K(0)});
+  Press(fw::LEFT_SOFT);
+  const std::string saved = ReadFile(kPath);
+  EXPECT_EQ(Bcfg::At(saved, layout.mode), 2);
+  EXPECT_EQ(Bcfg::At(saved, layout.point), 6);
+  EXPECT_EQ(Bcfg::At(saved, layout.point + 4), 40);
+
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::ENTER_BUTTON, fw::ENTER_BUTTON});  // Random -> All -> Repeat
+  Press(fw::LEFT_SOFT);
+  EXPECT_EQ(Bcfg::At(ReadFile(kPath), layout.mode), 1);
+}
+
+TEST_F(ConfigEditorTest, TheRightSoftKeyLeavesWithoutSaving) {
+  PlainScreen* below = OpenPlainScreen(0, 0, 200);
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::RIGHT_BUTTON, fw::RIGHT_SOFT});
+  EXPECT_TRUE(fw::IsGuiOnTop(below->gui.id));
+  EXPECT_EQ(ReadFile(kPath), layout.file.bytes);
+  EXPECT_TRUE(ReconfiguredPaths().empty());
+}
+
+TEST_F(ConfigEditorTest, BytesAfterAnUnknownItemAreWrittenBackUnchanged) {
+  Bcfg& f = layout.file;
+  f.Header(42, "Unknown", 0, 0);
+  f.bytes += std::string("\x01\x02\x03\x00\xFF\xFE", 6);
+  WriteFile(kPath, f.bytes);
+  Open();
+  Keys({fw::UP_BUTTON, fw::RIGHT_BUTTON});  // wraps to the last row, Speed: 20 -> 21
+  Press(fw::GREEN_BUTTON);
+  Bcfg expected = f;
+  expected.Set(layout.speed, 21);
+  EXPECT_EQ(ReadFile(kPath), expected.bytes);
+}
+
+TEST_F(ConfigEditorTest, ExecutingABcfgFileOpensTheEditor) {
+  fw::WideString* path = fw::WideAlloc(64);
+  fw::TextToWide(path, kPath, 64);
+  EXPECT_EQ(fw::ExecuteFile(path, 0, nullptr), 1);
+  fw::WideFree(path);
+  RunUntilIdle();
+  EXPECT_EQ(TopKind(), "menu");
+  Keys({fw::DOWN_BUTTON, fw::DOWN_BUTTON, fw::LEFT_BUTTON, fw::LEFT_SOFT});
+  EXPECT_EQ(Bcfg::At(ReadFile(kPath), layout.volume), 5);
+  EXPECT_EQ(ReconfiguredPaths(), std::vector<std::string>{kPath});
+}
+
+TEST_F(ConfigEditorTest, ThePlayersOwnSettingsFileRoundTrips) {
+  FillDriveZero();
+  StartPlayer();
+  const std::string path = player::successed_config_filename;
+  ASSERT_FALSE(path.empty());
+  const std::string before = ReadFile(path);
+  ASSERT_EQ(fw::internal::OpenConfigEditor(path.c_str()), 1);
+  RunUntilIdle();
+  const std::size_t popups = Popups().size();
+  const std::int32_t speed = player::SPEED_OPEN_MOVE;
+  Keys({fw::UP_BUTTON, fw::RIGHT_BUTTON, fw::GREEN_BUTTON});  // the last item: a speed, + 1
+  const std::string after = ReadFile(path);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(player::SPEED_OPEN_MOVE, speed + 1) << "the player reloads the saved file";
+  EXPECT_EQ(Popups().size(), popups + 1) << "the player tells that its settings were updated";
+  EXPECT_EQ(TopKind(), "player");
+  // Only the bytes of that one value changed.
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i]) changed.push_back(i);
+  }
+  ASSERT_FALSE(changed.empty());
+  EXPECT_LT(changed.back() - changed.front(), 4u);
+}
+
+TEST_F(ConfigEditorTest, FilesItCannotReadOpenNothing) {
+  WriteFile("0:\\ZBin\\etc\\Short.bcfg", "tiny");
+  EXPECT_EQ(fw::internal::OpenConfigEditor("0:\\ZBin\\etc\\Short.bcfg"), 0);
+  EXPECT_EQ(fw::internal::OpenConfigEditor("0:\\ZBin\\etc\\Missing.bcfg"), 0);
+  EXPECT_EQ(fw::internal::OpenConfigEditor(nullptr), 0);
+  RunUntilIdle();
+  EXPECT_EQ(TopKind(), "other");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Popups: an overlay for about two seconds each, queued one after another, taking no keys; the
+// yes/no question with its two answers; the history of both.
+
+#include <string>
+#include <vector>
+
+#include "tests/ui/ui_fixture.h"
+
+namespace {
+
+class PopupTest : public UiTest {
+ protected:
+  // The popup box is centred; a point at the left edge of the box, at the height `dy` from the
+  // middle of the screen, is white while a box that tall is shown and the plain screen's colour
+  // otherwise.
+  bool BoxCovers(int dy) {
+    std::vector<std::uint8_t> shot = Shot();
+    std::array<int, 3> p = Pixel(shot, 6, fw::ScreenHeight() / 2 + dy);
+    return p == std::array<int, 3>{255, 255, 255};
+  }
+  int Line() { return fw::FontHeight(7) + 2; }
+};
+
+TEST_F(PopupTest, ShowsForAboutTwoSecondsOverTheScreenWithoutTakingIt) {
+  PlainScreen* screen = OpenPlainScreen(0, 0, 200);
+  const int id = screen->gui.id;
+  fw::ShowMessage(1, "Playlist saved!");
+  RunUntilIdle();
+  EXPECT_TRUE(BoxCovers(0));
+  EXPECT_EQ(fw::IsGuiOnTop(id), 1);
+  EXPECT_EQ(TopKind(), "plain");
+
+  Press(fw::KEY_0 + 5);  // keys reach the screen under the popup
+  ASSERT_EQ(screen->keys.size(), 1u);
+  EXPECT_EQ(screen->keys[0], fw::KEY_0 + 5);
+
+  Wait(1.5);
+  EXPECT_TRUE(BoxCovers(0));
+  Wait(1.0);
+  EXPECT_FALSE(BoxCovers(0));
+  EXPECT_EQ(fw::IsGuiOnTop(id), 1);
+}
+
+TEST_F(PopupTest, QueuedPopupsFollowOneAnotherAndNeverOverlap) {
+  OpenPlainScreen(0, 0, 200);
+  fw::ShowMessage(1, "short");
+  fw::MessageBox(0, "one\ntwo\nthree\nfour\nfive");  // a taller box
+  RunUntilIdle();
+  const int tallOnly = 2 * Line();  // inside the five-line box, outside the one-line box
+  EXPECT_TRUE(BoxCovers(0));
+  EXPECT_FALSE(BoxCovers(-tallOnly)) << "the second popup is shown before the first has gone";
+
+  Wait(2.2);
+  EXPECT_TRUE(BoxCovers(-tallOnly)) << "the second popup follows the first";
+  Wait(1.5);
+  EXPECT_TRUE(BoxCovers(-tallOnly)) << "the second popup has its own two seconds";
+  Wait(1.0);
+  EXPECT_FALSE(BoxCovers(0));
+}
+
+TEST_F(PopupTest, LongTextsAreWrappedToTheScreenWidth) {
+  OpenPlainScreen(0, 0, 200);
+  fw::ShowMessage(1, "word word word word word word word word word word word word word word");
+  RunUntilIdle();
+  std::vector<std::uint8_t> shot = Shot();
+  // The box keeps its margins: the screen's colour stays at both edges of the box's rows.
+  const int y = fw::ScreenHeight() / 2;
+  EXPECT_EQ(Pixel(shot, 1, y), (std::array<int, 3>{0, 0, 200}));
+  EXPECT_EQ(Pixel(shot, fw::ScreenWidth() - 2, y), (std::array<int, 3>{0, 0, 200}));
+  // And it grew to more than one line.
+  EXPECT_TRUE(BoxCovers(-Line()));
+}
+
+TEST_F(PopupTest, HistoryKeepsPopupsAndQuestionsInUtf8UntilReset) {
+  fw::ShowMessage(1, "Keypad Unlock");
+  fw::AskYesNo(1, "\xC2\xFB\xF5\xEE\xE4?", [](int) {});  // Windows-1251 for "Выход?"
+  fw::MessageBox(0, "Is not selected!");
+  RunUntilIdle();
+  EXPECT_EQ(Popups(),
+            (std::vector<std::string>{"Keypad Unlock", "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4?",
+                                      "Is not selected!"}));
+  fw::host::Reset();
+  EXPECT_TRUE(fw::host::PopupHistory().empty());
+}
+
+struct AnswerCase {
+  int key;
+  int answer;
+};
+
+class QuestionTest : public PopupTest, public ::testing::WithParamInterface<AnswerCase> {
+ protected:
+  static std::vector<int> answers;
+  static void Record(int answer) { answers.push_back(answer); }
+  void SetUp() override {
+    PopupTest::SetUp();
+    answers.clear();
+  }
+};
+std::vector<int> QuestionTest::answers;
+
+TEST_P(QuestionTest, AnswersOnceAndCloses) {
+  PlainScreen* screen = OpenPlainScreen(0, 0, 200);
+  fw::AskYesNo(1, "Exit?", Record);
+  RunUntilIdle();
+  EXPECT_EQ(TopKind(), "question");
+  Press(fw::UP_BUTTON);  // not an answer
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(TopKind(), "question");
+
+  Press(GetParam().key);
+  EXPECT_EQ(answers, std::vector<int>{GetParam().answer});
+  EXPECT_EQ(TopKind(), "plain");
+  EXPECT_TRUE(fw::IsGuiOnTop(screen->gui.id));
+  Press(GetParam().key);  // now the screen below gets it; the callback is not called again
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_EQ(screen->keys.back(), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuestionTest,
+                         ::testing::Values(AnswerCase{fw::LEFT_SOFT, 0},
+                                           AnswerCase{fw::RIGHT_SOFT, 1},
+                                           AnswerCase{fw::RED_BUTTON, 1}));
+
+TEST_F(QuestionTest, ACallbackThatOpensAScreenClosesOnlyTheQuestion) {
+  static QuestionTest* self;
+  static PlainScreen* opened;
+  self = this;
+  opened = nullptr;
+  OpenPlainScreen(0, 0, 200);
+  fw::AskYesNo(1, "Open?", [](int) { opened = self->OpenPlainScreen(200, 0, 0, false); });
+  RunUntilIdle();
+  Press(fw::LEFT_SOFT);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(opened->destroyed);
+  EXPECT_TRUE(fw::IsGuiOnTop(opened->gui.id));
+  EXPECT_EQ(Pixel(Shot(), 60, 80), (std::array<int, 3>{200, 0, 0}));
+}
+
+}  // namespace
