@@ -17,7 +17,8 @@ namespace host {
 namespace {
 
 bool ParseInt(const std::string& text, int low, int high, int* value) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   *value = std::stoi(text);

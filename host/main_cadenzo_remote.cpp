@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
   }
   if (command != "toggle" && command != "stop" && command != "next" && command != "prev" &&
       command != "status") {
-    std::cerr << "cadenzo-remote: " << (command.empty() ? "no command" : "unknown command " + command)
-              << "\n" << kUsage;
+    std::cerr << "cadenzo-remote: "
+              << (command.empty() ? "no command" : "unknown command " + command) << "\n"
+              << kUsage;
     return 2;
   }
   if (root.empty()) root = host::DefaultDataRoot();

@@ -21,11 +21,11 @@ struct KeyName {
   int code;
 };
 constexpr KeyName kKeys[] = {
-    {"lsoft", fw::LEFT_SOFT},     {"rsoft", fw::RIGHT_SOFT},      {"green", fw::GREEN_BUTTON},
-    {"red", fw::RED_BUTTON},      {"enter", fw::ENTER_BUTTON},    {"up", fw::UP_BUTTON},
-    {"down", fw::DOWN_BUTTON},    {"left", fw::LEFT_BUTTON},      {"right", fw::RIGHT_BUTTON},
+    {"lsoft", fw::LEFT_SOFT},     {"rsoft", fw::RIGHT_SOFT},        {"green", fw::GREEN_BUTTON},
+    {"red", fw::RED_BUTTON},      {"enter", fw::ENTER_BUTTON},      {"up", fw::UP_BUTTON},
+    {"down", fw::DOWN_BUTTON},    {"left", fw::LEFT_BUTTON},        {"right", fw::RIGHT_BUTTON},
     {"volup", fw::VOL_UP_BUTTON}, {"voldown", fw::VOL_DOWN_BUTTON}, {"*", fw::KEY_STAR},
-    {"#", fw::KEY_HASH},          {"play", fw::PLAY_BUTTON},      {"home", 0},
+    {"#", fw::KEY_HASH},          {"play", fw::PLAY_BUTTON},        {"home", 0},
 };
 
 // Seconds as virtual ticks; false unless a finite number from 0 to one day.

@@ -342,7 +342,7 @@ struct ID3v1Tag {
   char artist[30];
   char album[30];
   char year[4];
-  char comment[30];  // 28 bytes filled in an ID3v1.1 tag
+  char comment[30];    // 28 bytes filled in an ID3v1.1 tag
   std::int32_t track;  // 0 unless ID3v1.1
   std::int32_t genre;  // 0..255
   std::int32_t v11;    // 1 for an ID3v1.1 tag

@@ -444,11 +444,15 @@ def make_mode(kind, pressed):
             c.shape(segment(5.5, yy, 10.5 if k == 1 else 12, yy, 1.4), colour)
         c.shape(polygon([(12.2, 7.2), (15.6, 10), (12.2, 12.8)]), colour)
     elif kind in ("repeat", "repeatone"):
-        c.shape(arc(m, m, 5.2, 1.5, 110, 330), colour)
-        c.shape(polygon([(m + 1.2, m - 8.2), (m + 4.6, m - 5.3), (m + 1.0, m - 2.4)]), colour)
+        # a loop of two arrows, the upper one going right, the lower one going left
+        upper = [(4.8, 11.2)] + _arc_points(7.6, 8.6, 2.8, 2.6, 180, 90, 6) + [(12.4, 6.0)]
+        lower = [(15.2, 8.8)] + _arc_points(12.4, 11.4, 2.8, 2.6, 0, -90, 6) + [(7.6, 14.0)]
+        c.shape(polyline(upper, 1.5), colour)
+        c.shape(polyline(lower, 1.5), colour)
+        c.shape(polygon([(12.0, 3.4), (15.6, 6.0), (12.0, 8.6)]), colour)
+        c.shape(polygon([(8.0, 11.4), (4.4, 14.0), (8.0, 16.6)]), colour)
         if kind == "repeatone":
-            c.shape(polyline([(m - 1.4, m - 0.8), (m + 0.4, m - 2.2), (m + 0.4, m + 2.6)], 1.3),
-                    colour)
+            c.shape(polyline([(8.9, 8.9), (10.3, 7.8), (10.3, 12.3)], 1.3), colour)
     elif kind == "random":
         c.shape(polyline([(4.5, 6.5), (7.5, 6.5), (12.5, 13.5), (14.5, 13.5)], 1.4), colour)
         c.shape(polyline([(4.5, 13.5), (7.5, 13.5), (12.5, 6.5), (14.5, 6.5)], 1.4), colour)

@@ -193,7 +193,9 @@ std::string DriveFolder(int drive) {
   return files.drives[drive];
 }
 
-std::string HostPath(const char* phonePath) { return internal::ResolvePath(phonePath); }
+std::string HostPath(const char* phonePath) {
+  return internal::ResolvePath(phonePath);
+}
 
 std::string PhonePath(const std::string& hostPath) {
   std::error_code ec;
@@ -205,9 +207,9 @@ std::string PhonePath(const std::string& hostPath) {
   for (int d = 0; d < DRIVE_COUNT; ++d) {
     const std::string& folder = files.drives[d];
     if (folder.empty()) continue;
-    bool inside = path == folder || (path.size() > folder.size() &&
-                                     path.compare(0, folder.size(), folder) == 0 &&
-                                     (folder == "/" || path[folder.size()] == '/'));
+    bool inside = path == folder ||
+                  (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                   (folder == "/" || path[folder.size()] == '/'));
     if (inside && (best < 0 || folder.size() > files.drives[best].size())) best = d;
   }
   if (best < 0) return {};
@@ -351,7 +353,9 @@ int FindFirst(DirEntry* entry, const char* mask) {
   return FillEntry(entry) ? 1 : 0;
 }
 
-int FindNext(DirEntry* entry) { return entry != nullptr && FillEntry(entry) ? 1 : 0; }
+int FindNext(DirEntry* entry) {
+  return entry != nullptr && FillEntry(entry) ? 1 : 0;
+}
 
 void FindClose(DirEntry* entry) {
   if (entry == nullptr) return;

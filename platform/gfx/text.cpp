@@ -169,8 +169,9 @@ const Glyph* GlyphOf(Font& f, char32_t c) {
           for (unsigned col = 0; col < bm.width; ++col) {
             out[std::size_t(row) * bm.width + col] =
                 bm.pixel_mode == FT_PIXEL_MODE_GRAY
-                    ? std::uint8_t(bm.num_grays == 256 ? in[col]
-                                                       : in[col] * 255 / (bm.num_grays - 1))
+                    ? std::uint8_t(bm.num_grays <= 2 || bm.num_grays == 256
+                                       ? in[col]
+                                       : std::min(255, in[col] * 255 / (bm.num_grays - 1)))
                     : std::uint8_t((in[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0);
           }
         }

@@ -251,7 +251,9 @@ bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
 
 namespace internal {
 
-void ForwardIpcTo(const std::string& dataRoot) { kernel::forwardRoot = dataRoot; }
+void ForwardIpcTo(const std::string& dataRoot) {
+  kernel::forwardRoot = dataRoot;
+}
 
 }  // namespace internal
 

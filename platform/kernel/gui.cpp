@@ -84,7 +84,6 @@ void LongPress(int key) {
 }  // namespace
 
 void RedrawNow() {
-  kstate.redrawPending = false;
   if (kstate.redrawing) return;
   kstate.redrawing = true;
   internal::ClearFramebuffer();
@@ -92,6 +91,9 @@ void RedrawNow() {
   CallMethod(top, &GuiMethods::redraw);
   if (output().overlay) output().overlay();
   kstate.redrawing = false;
+  // A request made while drawing is met by this very frame (a redraw method that asks for
+  // another redraw must not keep the loop busy forever).
+  kstate.redrawPending = false;
   if (output().screen) {
     std::string title = top != nullptr ? host::ProcessName(top->process) : std::string();
     if (title.empty()) title = "Cadenzo";
@@ -101,8 +103,7 @@ void RedrawNow() {
     }
     const std::uint8_t* frame = internal::Framebuffer();
     if (frame != nullptr) {
-      output().screen->Present(frame, internal::FramebufferWidth(),
-                               internal::FramebufferHeight());
+      output().screen->Present(frame, internal::FramebufferWidth(), internal::FramebufferHeight());
     }
   }
   if (output().frameObserver) output().frameObserver();
@@ -190,23 +191,34 @@ void CloseGui(int id) {
   if (Gui* gui = kernel::FindGui(id)) kernel::Close(gui);
 }
 
-int IsGuiOnTop(int id) { return !kstate.guis.empty() && kstate.guis.back()->id == id ? 1 : 0; }
+int IsGuiOnTop(int id) {
+  return !kstate.guis.empty() && kstate.guis.back()->id == id ? 1 : 0;
+}
 
-Gui* TopGui() { return kstate.guis.empty() ? nullptr : kstate.guis.back(); }
+Gui* TopGui() {
+  return kstate.guis.empty() ? nullptr : kstate.guis.back();
+}
 
-int TopGuiId() { return kstate.guis.empty() ? 0 : kstate.guis.back()->id; }
+int TopGuiId() {
+  return kstate.guis.empty() ? 0 : kstate.guis.back()->id;
+}
 
 void* GuiItemData(Gui* gui, int index) {
   return gui != nullptr && index == 2 ? gui->itemData : nullptr;
 }
 
-void RequestRedraw() { kstate.redrawPending = true; }
+void RequestRedraw() {
+  kstate.redrawPending = true;
+}
 
-void RedrawScreen() { kernel::RedrawNow(); }
+void RedrawScreen() {
+  kernel::RedrawNow();
+}
 
 void DisableIdleTimer() {}
 
-// ---- Keys -----------------------------------------------------------------------------------------
+// ---- Keys
+// -----------------------------------------------------------------------------------------
 
 void AddKeyHook(KeyHook hook) {
   if (hook == nullptr) return;
@@ -220,8 +232,12 @@ void RemoveKeyHook(KeyHook hook) {
   std::erase_if(kstate.hooks, [hook](const auto& entry) { return entry.first == hook; });
 }
 
-void KeypadLock() { kstate.keypadLocked = true; }
-void KeypadUnlock() { kstate.keypadLocked = false; }
+void KeypadLock() {
+  kstate.keypadLocked = true;
+}
+void KeypadUnlock() {
+  kstate.keypadLocked = false;
+}
 
 namespace internal {
 
@@ -283,7 +299,9 @@ std::string TopKind() {
   return top != nullptr && top->kind != nullptr ? top->kind : "other";
 }
 
-int TopGuiIdForState() { return TopGuiId(); }
+int TopGuiIdForState() {
+  return TopGuiId();
+}
 
 }  // namespace host
 

@@ -49,7 +49,7 @@ struct KernelState {
   int current = 0;  // the process whose code runs now
 
   std::map<std::pair<std::uint64_t, std::uint64_t>, Scheduled> schedule;  // (tick, id)
-  std::map<std::uint64_t, std::uint64_t> scheduledTick;                    // id -> tick
+  std::map<std::uint64_t, std::uint64_t> scheduledTick;                   // id -> tick
   std::uint64_t nextScheduleId = 1;
 
   std::vector<Gui*> guis;  // bottom first

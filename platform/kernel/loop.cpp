@@ -6,8 +6,8 @@
 // Two clocks stand behind CurrentTicks: the real one (216 ticks a second since the start) and a
 // virtual one that moves only in Advance, so that tests and scripts see every timer fire in order
 // at its own tick without waiting.
-#include <ctime>
 #include <condition_variable>
+#include <ctime>
 #include <thread>
 
 #include "platform/kernel/kernel.h"
@@ -38,7 +38,8 @@ struct SleepingSource : host::EventSource {
   bool woken = false;
   void Wait(std::int64_t deadlineMicros) override {
     std::unique_lock lock(mutex);
-    auto deadline = std::chrono::steady_clock::time_point(std::chrono::microseconds(deadlineMicros));
+    auto deadline =
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(deadlineMicros));
     cv.wait_until(lock, deadline, [this] { return woken; });
     woken = false;
   }
@@ -126,12 +127,12 @@ void Unschedule(std::uint64_t id) {
 }  // namespace
 
 std::int64_t TickToSteadyMicros(std::uint64_t tick) {
-  std::int64_t start = std::chrono::duration_cast<std::chrono::microseconds>(
-                           kclock.start.time_since_epoch())
-                           .count();
+  std::int64_t start =
+      std::chrono::duration_cast<std::chrono::microseconds>(kclock.start.time_since_epoch())
+          .count();
   // Rounded up, so that the tick has begun when the loop wakes.
-  return start + static_cast<std::int64_t>((tick * 1000000 + TICKS_PER_SECOND - 1) /
-                                           TICKS_PER_SECOND);
+  return start +
+         static_cast<std::int64_t>((tick * 1000000 + TICKS_PER_SECOND - 1) / TICKS_PER_SECOND);
 }
 
 void WakeLoop() {
@@ -225,7 +226,9 @@ std::uint64_t CallAt(std::uint64_t tick, std::function<void()> fn) {
   return kernel::Schedule(tick, std::move(fn));
 }
 
-void CancelAt(std::uint64_t id) { kernel::Unschedule(id); }
+void CancelAt(std::uint64_t id) {
+  kernel::Unschedule(id);
+}
 
 namespace {
 
@@ -254,11 +257,14 @@ void RunOnLoop(std::function<void()> fn) {
   HandOver(std::move(item));
 }
 
-void AddResetHook(std::function<void()> hook) { kernel::ResetHooks().push_back(std::move(hook)); }
+void AddResetHook(std::function<void()> hook) {
+  kernel::ResetHooks().push_back(std::move(hook));
+}
 
 }  // namespace internal
 
-// ---- The loop ------------------------------------------------------------------------------------
+// ---- The loop
+// ------------------------------------------------------------------------------------
 
 namespace host {
 
@@ -276,12 +282,14 @@ void UseRealClock() {
   if (kclock.virtualClock) {
     // The real clock goes on from the virtual time, so that armed timers keep their distance.
     kclock.start = std::chrono::steady_clock::now() -
-                  std::chrono::microseconds(kclock.virtualTicks * 1000000 / TICKS_PER_SECOND);
+                   std::chrono::microseconds(kclock.virtualTicks * 1000000 / TICKS_PER_SECOND);
   }
   kclock.virtualClock = false;
 }
 
-bool VirtualClock() { return kclock.virtualClock; }
+bool VirtualClock() {
+  return kclock.virtualClock;
+}
 
 void RunUntilIdle() {
   while (kernel::RunOneStep()) {
@@ -316,7 +324,8 @@ void RunLoop() {
     }
     std::int64_t deadline = kernel::SteadyMicros() + 3600LL * 1000000;
     if (!kstate.schedule.empty()) {
-      deadline = std::min(deadline, kernel::TickToSteadyMicros(kstate.schedule.begin()->first.first));
+      deadline =
+          std::min(deadline, kernel::TickToSteadyMicros(kstate.schedule.begin()->first.first));
     }
     bool pending;
     {
@@ -338,7 +347,9 @@ void Quit() {
   kernel::WakeLoop();
 }
 
-bool QuitRequested() { return kstate.quit; }
+bool QuitRequested() {
+  return kstate.quit;
+}
 
 void Reset() {
   // The kernel's own state first, while every module's state is still intact for the destroy

@@ -67,7 +67,9 @@ int GranteeMessage(ProcessRecord*, Message* m) {
   return 1;
 }
 
-int ControlMessage(ProcessRecord*, Message*) { return 1; }
+int ControlMessage(ProcessRecord*, Message*) {
+  return 1;
+}
 
 struct PeerDescriptors {
   WideString xtaskName, granteeName, controlName;
@@ -137,7 +139,9 @@ std::string ControlCommand(const std::string& command) {
 
 namespace host {
 
-std::string NowPlaying() { return kernel::peers.nowPlaying; }
+std::string NowPlaying() {
+  return kernel::peers.nowPlaying;
+}
 
 void SetStatusProvider(std::function<std::string()> provider) {
   kernel::peers.statusProvider = std::move(provider);

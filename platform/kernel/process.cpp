@@ -130,7 +130,9 @@ void CloseProcess(int id) {
   kernel::CloseProcessNow(id);
 }
 
-int CurrentProcessId() { return kstate.current; }
+int CurrentProcessId() {
+  return kstate.current;
+}
 
 ProcessRecord* FindProcess(int id) {
   auto it = kstate.processes.find(id);

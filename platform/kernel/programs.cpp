@@ -97,7 +97,9 @@ void FreeOrUnload(void* pointer) {
 
 }  // namespace
 
-int ProgramOfCurrentMain() { return registry.inMain; }
+int ProgramOfCurrentMain() {
+  return registry.inMain;
+}
 
 void ResetPrograms() {
   for (auto& p : registry.programs) {
@@ -121,11 +123,17 @@ int FirstRunningProgramProcess() {
 
 }  // namespace kernel
 
-AllocFunction MemAllocAddress() { return &MemAlloc; }
+AllocFunction MemAllocAddress() {
+  return &MemAlloc;
+}
 
-FreeFunction MemFreeAddress() { return &kernel::FreeOrUnload; }
+FreeFunction MemFreeAddress() {
+  return &kernel::FreeOrUnload;
+}
 
-void* ProgramImage() { return kernel::registry.copyInMain; }
+void* ProgramImage() {
+  return kernel::registry.copyInMain;
+}
 
 int ExecuteFile(const WideString* path, int /*zero*/, const char* parameter) {
   if (path == nullptr) return 0;

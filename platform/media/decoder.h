@@ -62,11 +62,10 @@ bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info);
 std::string SoundFontPath();
 
 // The FFmpeg module: where it is looked for (the build directory, then the install directory),
-// whether it is loaded, and, for tests, other places to look instead (empty: the defaults).
-// Unloading is refused while a stream of the module is open.
+// whether it is loaded, and, for tests, other places to look instead (empty: the defaults). Once
+// loaded it stays for the life of the process.
 bool FfmpegModuleLoaded();
 void SetFfmpegModuleDirs(const std::vector<std::string>& dirs);
-void UnloadFfmpegModule();
 
 // A Standard MIDI File's timing: its length and the tick at a position.
 struct MidiTiming {

@@ -3,7 +3,6 @@
 // Without the module such files simply do not play.
 #include <dlfcn.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "platform/media/decoder.h"
@@ -25,7 +24,6 @@ struct ModuleState {
   const CadenzoFfmpegApi* api = nullptr;
   bool tried = false;  // a failed load is not retried until the search places change
   std::vector<std::string> dirs;
-  std::atomic<int> openStreams{0};
 };
 
 ModuleState& Module() {
@@ -64,12 +62,8 @@ class FfmpegDecoder final : public Decoder {
   FfmpegDecoder(const CadenzoFfmpegApi* api, CadenzoFfmpegStream* stream, const StreamInfo& info)
       : api_(api), stream_(stream) {
     info_ = info;
-    ++Module().openStreams;
   }
-  ~FfmpegDecoder() override {
-    api_->close(stream_);
-    --Module().openStreams;
-  }
+  ~FfmpegDecoder() override { api_->close(stream_); }
   FfmpegDecoder(const FfmpegDecoder&) = delete;
   FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
 
@@ -133,16 +127,6 @@ void SetFfmpegModuleDirs(const std::vector<std::string>& dirs) {
   ModuleState& m = Module();
   std::lock_guard<std::mutex> lock(m.mutex);
   m.dirs = dirs;
-  m.tried = false;
-}
-
-void UnloadFfmpegModule() {
-  ModuleState& m = Module();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  if (m.openStreams.load() > 0) return;
-  if (m.library) dlclose(m.library);
-  m.library = nullptr;
-  m.api = nullptr;
   m.tried = false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -40,7 +41,7 @@ struct MediaState {
 };
 
 MediaState state;
-std::uint64_t generation = 1;
+std::atomic<std::uint64_t> generation{1};  // read by the audio thread too
 
 std::unique_ptr<Sink>& TheSink() {
   static std::unique_ptr<Sink> sink;

@@ -4,9 +4,9 @@
 // timers and playback, frees the playlists and texts, removes the key hook and, last, releases
 // the program's own image.
 //
-// Both copies of a double start run in one host and so share this program's state: a second
-// copy started while the first runs leaves that state alone. It only announces itself through a
-// small process of its own, which the double-start check then ends (ipc.cpp).
+// A second copy started in the same host while the first runs shares this program's state, so it
+// leaves that state alone: it only announces itself through a small process of its own, which
+// ends once the running copy has answered (second_copy.cpp).
 #include <cstdlib>
 #include <string>
 
@@ -137,17 +137,7 @@ void kill_data(void* data, fw::FreeFunction freeFn) {
   if (freeFn != nullptr) freeFn(data);
 }
 
-// The name's text lives on the heap once it is long. Its storage is given back before the
-// program's static objects are destroyed, so that the object is left as an empty text whoever
-// destroys it.
-void ReleaseProcessName() {
-  std::u16string().swap(maincsm_name.text);
-}
-
 void UpdateCSMname(const WideString* name) {
-  static const bool releaseAtExit = std::atexit(ReleaseProcessName) == 0;
-  (void)releaseAtExit;
-  maincsm_name.capacity = kNameCapacity;
   if (name == nullptr) {
     fw::WideFormat(&maincsm_name, "%s", "Cadenzo");
   } else {

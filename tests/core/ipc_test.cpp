@@ -137,8 +137,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   const std::uint32_t firstId = startup.MAINCSM_ID;
   player::volume.SoundVolume = 11;  // changed by the user since the start
 
-  EXPECT_EQ(player::main("0:\\ZBin\\Cadenzo\\Cadenzo.elf", "0:\\Sounds\\other.m3u"), 0);
-  RunUntilIdle();
+  StartPlayer("0:\\Sounds\\other.m3u");  // the loader starts a second copy
 
   EXPECT_EQ(PopupCount("Already Started!"), 1);
   EXPECT_TRUE(PlayerRunning());
@@ -153,13 +152,16 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   AdvanceTicks(30 * kSecond);
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 1);
+  // The second copy released its image: once the first ends, no copy of the program is left.
+  fw::CloseProcess(MainProcess());
+  RunUntilIdle();
+  EXPECT_FALSE(PlayerRunning());
 }
 
 TEST_F(CorePhone, SecondStartWithoutPopupsEndsSilently) {
   settings_.cfghdr16.value = 0;  // SHOW_POPUP
   StartWithSettings();
-  player::main("0:\\ZBin\\Cadenzo\\Cadenzo.elf", nullptr);
-  RunUntilIdle();
+  StartPlayer();
   EXPECT_EQ(PopupCount("Already Started!"), 0);
   EXPECT_TRUE(PlayerRunning());
   for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);

@@ -11,7 +11,7 @@ namespace dialogs_test {
 namespace {
 
 struct TagSpec {
-  std::string title, artist, album, year, comment;
+  std::string title{}, artist{}, album{}, year{}, comment{};
   int zeroByte = -1;  // byte 125: -1 leaves the comment's 30th byte there
   int track = 0;      // byte 126
   int genre = 255;    // byte 127

@@ -64,7 +64,12 @@ class EditorTest : public TestPhone {
     ASSERT_TRUE(EditorRunning());
   }
   void Type(const std::string& keys) {
-    for (char ch : keys) Press(ch == '*' ? fw::KEY_STAR : ch == '#' ? fw::KEY_HASH : ch);
+    for (char ch : keys) {
+      int key = ch;
+      if (ch == '*') key = fw::KEY_STAR;
+      if (ch == '#') key = fw::KEY_HASH;
+      Press(key);
+    }
   }
   // Holds a key for `ticks` of the virtual clock, then lets it go.
   void HoldTicks(int key, int ticks) {
@@ -404,7 +409,9 @@ TEST_P(CoordinateSaveTest, Writes52BytesInPlace) {
   EXPECT_EQ(saved[2], 1);
   EXPECT_EQ(saved[3 + 1], 160);
   for (int n = 0; n < 45; ++n) {
-    if (n != 1) EXPECT_EQ(saved[3 + n], n) << "slot " << n;
+    if (n != 1) {
+      EXPECT_EQ(saved[3 + n], n) << "slot " << n;
+    }
   }
   EXPECT_EQ(saved[0], 0xA1);
   EXPECT_EQ(saved[1], 0xB2);

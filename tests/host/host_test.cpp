@@ -74,7 +74,10 @@ struct Json {
           Space();
           if (s[i++] != ':' || !Value()) return false;
           Space();
-          if (s[i] == ',') { ++i; continue; }
+          if (s[i] == ',') {
+            ++i;
+            continue;
+          }
           if (s[i++] != '}') return false;
           break;
         }
@@ -88,7 +91,10 @@ struct Json {
         for (;;) {
           if (!Value()) return false;
           Space();
-          if (s[i] == ',') { ++i; continue; }
+          if (s[i] == ',') {
+            ++i;
+            continue;
+          }
           if (s[i++] != ']') return false;
           break;
         }
@@ -131,9 +137,8 @@ TEST_P(BadScripts, StopWithStatusTwoNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadScripts,
     ::testing::Values(BadLine{"jump 5\n", 1}, BadLine{"# fine\n\npress banana\n", 3},
-                      BadLine{"press\n", 1}, BadLine{"press 5 6\n", 1},
-                      BadLine{"wait -1\n", 1}, BadLine{"wait soon\n", 1},
-                      BadLine{"wait 1 2\n", 1}, BadLine{"hold 5\n", 1},
+                      BadLine{"press\n", 1}, BadLine{"press 5 6\n", 1}, BadLine{"wait -1\n", 1},
+                      BadLine{"wait soon\n", 1}, BadLine{"wait 1 2\n", 1}, BadLine{"hold 5\n", 1},
                       BadLine{"hold 5 nan\n", 1}, BadLine{"keydown up\nwait 1e9\n", 2},
                       BadLine{"remote reboot\n", 1}, BadLine{"shot\n", 1},
                       BadLine{"press 5\nstate /nonexistent-folder/x.json\n", 2}));
@@ -160,12 +165,13 @@ TEST_F(Host, ScriptRunsKeysAndWaitsOnTheVirtualClock) {
       "keydown lsoft\n"
       "keyup lsoft\n"
       "wait 0.5\n"
-      "state " + stateFile + "\n");
+      "state " +
+      stateFile + "\n");
   std::ostringstream errors;
   ASSERT_EQ(host::RunScript(script, errors), 0) << errors.str();
-  EXPECT_EQ(scriptEvents, (std::vector<std::string>{"403/35@0", "404/35@0", "403/39@216",
-                                                    "405/39@346", "404/39@432", "403/1@432",
-                                                    "404/1@432"}));
+  EXPECT_EQ(scriptEvents,
+            (std::vector<std::string>{"403/35@0", "404/35@0", "403/39@216", "405/39@346",
+                                      "404/39@432", "403/1@432", "404/1@432"}));
   EXPECT_EQ(fw::CurrentTicks(), 540u);
   std::ifstream in(stateFile);
   std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

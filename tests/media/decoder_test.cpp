@@ -3,7 +3,9 @@
 #include "platform/media/decoder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/media/media_player.h"
 #include "tests/media/media_fixture.h"
@@ -183,33 +185,54 @@ TEST_F(MidiPlayTest, PlaysWithASoundFontAndEndsAtOnceWithout) {
   EXPECT_LE(all.frames * 1000 / 44100, 3300);
 }
 
+// Whether FFmpeg is in the process shows in its memory map. Each check runs in a fresh process
+// of its own, where nothing has loaded it yet.
+bool FfmpegMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libavcodec") != std::string::npos) return true;
+  return false;
+}
+
 class ModuleTest : public MediaPhone {
  protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MediaPhone::SetUp();
+  }
   void TearDown() override {
     fw::media::SetFfmpegModuleDirs({});
     MediaPhone::TearDown();
   }
+
+  // The exit code of the check: 0 when MP3 leaves FFmpeg out and M4A brings it in.
+  int LazyLoading() {
+    if (FfmpegMapped()) return 1;
+    const int h = Play("cbr.mp3");
+    AdvanceTicks(10 * 216);
+    if (TickOf(h, fw::PLAYER_EVENT_ENDED) == -1 || DurationMs("0:\\Media\\vbr.mp3") <= 0) return 2;
+    if (FfmpegMapped() || fw::media::FfmpegModuleLoaded()) return 3;  // MP3 needs no FFmpeg
+    if (DurationMs("0:\\Media\\tone.m4a") <= 0) return 4;
+    return FfmpegMapped() && fw::media::FfmpegModuleLoaded() ? 0 : 5;
+  }
+
+  // The exit code of the check: 0 when M4A ends at once without the module and MP3 still plays.
+  int WithoutModule() {
+    fw::media::SetFfmpegModuleDirs({Root() + "/no-module-here"});
+    const int h = Play("tone.m4a");
+    if (TickOf(h, fw::PLAYER_EVENT_STARTED) != -1 || TickOf(h, fw::PLAYER_EVENT_ENDED) == -1)
+      return 1;
+    const int mp3 = Play("cbr.mp3");
+    return TickOf(mp3, fw::PLAYER_EVENT_STARTED) != -1 ? 0 : 2;
+  }
 };
 
 TEST_F(ModuleTest, LoadedOnlyForFilesThatNeedIt) {
-  fw::media::UnloadFfmpegModule();
-  ASSERT_FALSE(fw::media::FfmpegModuleLoaded());
-  Play("cbr.mp3");
-  EXPECT_GT(DurationMs("0:\\Media\\vbr.mp3"), 0);
-  AdvanceTicks(10 * 216);
-  EXPECT_FALSE(fw::media::FfmpegModuleLoaded()) << "MP3 does not need FFmpeg";
-  EXPECT_GT(DurationMs("0:\\Media\\tone.m4a"), 0);
-  EXPECT_TRUE(fw::media::FfmpegModuleLoaded());
+  EXPECT_EXIT(std::exit(LazyLoading()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ModuleTest, WithoutTheModuleSuchFilesEndAtOnce) {
-  fw::media::UnloadFfmpegModule();
-  fw::media::SetFfmpegModuleDirs({Root() + "/no-module-here"});
-  const int h = Play("tone.m4a");
-  EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_STARTED), -1);
-  EXPECT_NE(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
-  const int mp3 = Play("cbr.mp3");  // MP3 goes on regardless
-  EXPECT_NE(TickOf(mp3, fw::PLAYER_EVENT_STARTED), -1);
+  EXPECT_EXIT(std::exit(WithoutModule()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(VolumeGain, SilentAtZeroFullAtFifteenEvenStepsBetween) {

@@ -133,11 +133,8 @@ TEST_F(Files, FindListsNamesInUtf8WithFoldersFlagged) {
     return found;
   };
   using Found = std::vector<std::pair<std::string, int>>;
-  EXPECT_EQ(list("0:\\M\\*"), (Found{{"Sub", 1},
-                                      {"a.mp3", 0},
-                                      {"b.MP3", 0},
-                                      {"notes.txt", 0},
-                                      {"Ёлка.mp3", 0}}));
+  EXPECT_EQ(list("0:\\M\\*"),
+            (Found{{"Sub", 1}, {"a.mp3", 0}, {"b.MP3", 0}, {"notes.txt", 0}, {"Ёлка.mp3", 0}}));
   EXPECT_EQ(list("0:\\M\\*.mp3"), (Found{{"a.mp3", 0}, {"b.MP3", 0}, {"Ёлка.mp3", 0}}));
   EXPECT_EQ(list("0:\\M\\?.mp3"), (Found{{"a.mp3", 0}, {"b.MP3", 0}}));
   EXPECT_EQ(list("0:\\M\\*.wav"), Found{});

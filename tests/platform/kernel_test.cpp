@@ -9,7 +9,9 @@ namespace {
 
 // What the test processes, GUIs, timers and hooks saw, in order.
 std::vector<std::string> events;
-void Log(const std::string& e) { events.push_back(e); }
+void Log(const std::string& e) {
+  events.push_back(e);
+}
 
 int ProcessNumber(int id);
 
@@ -20,11 +22,13 @@ int ProcessNumber(int id) {
   }
   return -1;
 }
-std::string Name(int id) { return "p" + std::to_string(ProcessNumber(id)); }
+std::string Name(int id) {
+  return "p" + std::to_string(ProcessNumber(id));
+}
 
 // Behaviour switches of the test processes.
 struct Behaviour {
-  bool endOnMessage = false;      // handler writes -3
+  bool endOnMessage = false;        // handler writes -3
   bool answerAnnouncement = false;  // writes its id into a 1010 record with receiver "T"
   bool deferOnOwnAnnouncement = false;
 };
@@ -50,8 +54,12 @@ int OnMessage(fw::ProcessRecord* p, fw::Message* m) {
   if (behaviour[n].endOnMessage) p->state = -3;
   return 1;
 }
-void OnCreate(fw::ProcessRecord* p) { Log("create"), (void)p; }
-void OnClose(fw::ProcessRecord* p) { Log(Name(p->id) + ":close"); }
+void OnCreate(fw::ProcessRecord* p) {
+  Log("create"), (void)p;
+}
+void OnClose(fw::ProcessRecord* p) {
+  Log(Name(p->id) + ":close");
+}
 
 fw::ProcessDescriptor descriptor{&OnMessage, &OnCreate, &OnClose, nullptr};
 
@@ -74,8 +82,12 @@ class Kernel : public TestPhone {
   static std::vector<std::string> Events() { return events; }
 };
 
-void DeferredA() { Log("deferred A"); }
-void DeferredB() { Log("deferred B"); }
+void DeferredA() {
+  Log("deferred A");
+}
+void DeferredB() {
+  Log("deferred B");
+}
 
 TEST_F(Kernel, MessagesAndDeferredCallsRunInPostedOrder) {
   int a = NewProcess();
@@ -102,7 +114,8 @@ TEST_F(Kernel, InterfaceProcessPassesMessagesToEveryoneAndAnswersPrecedeDeferred
   // Make the starter come first in delivery order too: a newer process announcing to older ones.
   behaviour[1].answerAnnouncement = false;
   events.clear();
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&announcement));
+  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1,
+                  reinterpret_cast<std::intptr_t>(&announcement));
   RunUntilIdle();
   EXPECT_EQ(Events(), (std::vector<std::string>{"p0:1010/1/-7", "p1:1010/1/-7", "deferred"}));
   EXPECT_EQ(seenByDeferred, running);
@@ -130,24 +143,34 @@ TEST_F(Kernel, StateMinusThreeEndsTheProcessAfterItsHandler) {
   EXPECT_EQ(fw::FindProcess(b), nullptr);
 }
 
-// ---- GUIs ----------------------------------------------------------------------------------------
+// ---- GUIs
+// ----------------------------------------------------------------------------------------
 
 int keyAnswer = 0;
-void GRedraw(fw::Gui* g) { Log("redraw " + std::string(g->kind)); }
-void GCreate(fw::Gui* g) { Log("create " + std::string(g->kind)); }
-void GClose(fw::Gui* g) { Log("close " + std::string(g->kind)); }
-void GFocus(fw::Gui* g) { Log("focus " + std::string(g->kind)); }
-void GUnfocus(fw::Gui* g) { Log("unfocus " + std::string(g->kind)); }
+void GRedraw(fw::Gui* g) {
+  Log("redraw " + std::string(g->kind));
+}
+void GCreate(fw::Gui* g) {
+  Log("create " + std::string(g->kind));
+}
+void GClose(fw::Gui* g) {
+  Log("close " + std::string(g->kind));
+}
+void GFocus(fw::Gui* g) {
+  Log("focus " + std::string(g->kind));
+}
+void GUnfocus(fw::Gui* g) {
+  Log("unfocus " + std::string(g->kind));
+}
 int GKey(fw::Gui* g, fw::GuiMessage* m) {
-  Log("key " + std::string(g->kind) + " " + std::to_string(m->kind) + "/" +
-      std::to_string(m->key));
+  Log("key " + std::string(g->kind) + " " + std::to_string(m->kind) + "/" + std::to_string(m->key));
   return keyAnswer;
 }
 void GDestroy(void* data, fw::FreeFunction freeFn) {
   Log("destroy " + std::string(static_cast<fw::Gui*>(data)->kind));
   freeFn(data);
 }
-const fw::GuiMethods methods{&GRedraw, &GCreate, &GClose, &GFocus, &GUnfocus, &GKey,
+const fw::GuiMethods methods{&GRedraw, &GCreate,  &GClose, &GFocus, &GUnfocus, &GKey,
                              nullptr,  &GDestroy, nullptr, nullptr, nullptr};
 
 fw::Gui* NewGui(const char* kind) {
@@ -189,7 +212,9 @@ TEST_F(Kernel, GuiStackFocusAndCloseByKey) {
   fw::host::KeyDown(fw::KEY_0 + 5);
   RunUntilIdle();
   keyAnswer = 0;
-  std::vector<std::string> expected{"key second 403/53", "close second", "destroy second",
+  std::vector<std::string> expected{"key second 403/53",
+                                    "close second",
+                                    "destroy second",
                                     "focus main",
                                     "p0:152/0/" + std::to_string(top),
                                     "redraw main"};
@@ -214,7 +239,31 @@ TEST_F(Kernel, ClosingAProcessClosesItsGuis) {
   EXPECT_EQ(fw::host::TopKind(), "other");
 }
 
-// ---- Keys -----------------------------------------------------------------------------------------
+int greedyRedraws = 0;
+void GreedyRedraw(fw::Gui*) {
+  ++greedyRedraws;
+  fw::RequestRedraw();  // asks again while drawing
+}
+const fw::GuiMethods greedyMethods{&GreedyRedraw, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr,       nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(Kernel, RedrawsAreCoalescedAndNeverLoop) {
+  fw::Gui* gui = NewGui("greedy");
+  gui->methods = &greedyMethods;  // released by Reset through its free function
+  greedyRedraws = 0;
+  fw::CreateGui(gui);
+  fw::RequestRedraw();
+  fw::RequestRedraw();
+  RunUntilIdle();
+  EXPECT_EQ(greedyRedraws, 1);
+  fw::RedrawScreen();  // at once, without the loop
+  EXPECT_EQ(greedyRedraws, 2);
+  RunUntilIdle();
+  EXPECT_EQ(greedyRedraws, 2);
+}
+
+// ---- Keys
+// -----------------------------------------------------------------------------------------
 
 int hookAnswer = 0;
 int Hook(int key, int kind) {
@@ -240,7 +289,7 @@ TEST_F(Kernel, LongPressComesOncePerHold) {
   Wait(129.0 / fw::TICKS_PER_SECOND);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35"}));
   Wait(1.0 / fw::TICKS_PER_SECOND);  // 130 ticks: the long press
-  Wait(5);                            // held on: no second one
+  Wait(5);                           // held on: no second one
   KeyUp(fw::KEY_HASH);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35", "hook 405/35",
                                               "key g 405/35", "hook 404/35", "key g 404/35"}));
@@ -266,12 +315,17 @@ TEST_F(Kernel, LongPressComesOncePerHold) {
   EXPECT_EQ(keys(), (std::vector<std::string>{"key g 403/20", "key g 404/20"}));
 }
 
-// ---- Timers ---------------------------------------------------------------------------------------
+// ---- Timers
+// ---------------------------------------------------------------------------------------
 
 fw::Timer t1, t2, t3;
 std::vector<std::pair<std::string, std::uint64_t>> fired;
-void Fire1() { fired.emplace_back("t1", fw::CurrentTicks()); }
-void Fire2() { fired.emplace_back("t2", fw::CurrentTicks()); }
+void Fire1() {
+  fired.emplace_back("t1", fw::CurrentTicks());
+}
+void Fire2() {
+  fired.emplace_back("t2", fw::CurrentTicks());
+}
 int periodicLeft = 0;
 void Fire3() {
   fired.emplace_back("t3", fw::CurrentTicks());
@@ -306,7 +360,8 @@ TEST_F(Kernel, TimersFireInOrderAtTheirOwnTicks) {
   // Internal calls share the schedule and can be cancelled.
   std::vector<int> calls;
   fw::internal::CallAt(fw::CurrentTicks() + 5, [&] { calls.push_back(5); });
-  std::uint64_t cancelled = fw::internal::CallAt(fw::CurrentTicks() + 3, [&] { calls.push_back(3); });
+  std::uint64_t cancelled =
+      fw::internal::CallAt(fw::CurrentTicks() + 3, [&] { calls.push_back(3); });
   fw::internal::CallAt(fw::CurrentTicks() + 1, [&] { calls.push_back(1); });
   fw::internal::CancelAt(cancelled);
   fw::host::Advance(10);
@@ -399,7 +454,8 @@ TEST_F(Kernel, ProgramsStartFromMarkerFilesAndUnloadThroughTheFreeRoutine) {
   fw::WideFree(path);
 }
 
-// ---- Peers ------------------------------------------------------------------------------------------
+// ---- Peers
+// ------------------------------------------------------------------------------------------
 
 TEST_F(Kernel, PeersXTaskGranteeAndControl) {
   int owner = fw::CreateProcess(&withGui);

@@ -11,9 +11,13 @@ struct WideDeleter {
   void operator()(fw::WideString* ws) const { fw::WideFree(ws); }
 };
 using Wide = std::unique_ptr<fw::WideString, WideDeleter>;
-Wide MakeWide(int capacity) { return Wide(fw::WideAlloc(capacity)); }
+Wide MakeWide(int capacity) {
+  return Wide(fw::WideAlloc(capacity));
+}
 
-std::string Utf8(const fw::WideString* ws) { return fw::Utf16ToUtf8(ws->text); }
+std::string Utf8(const fw::WideString* ws) {
+  return fw::Utf16ToUtf8(ws->text);
+}
 
 TEST(WideFormat, Conversions) {
   auto ws = MakeWide(64);
@@ -75,10 +79,10 @@ TEST_P(Utf8Decoding, InvalidSequencesBecomeReplacement) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decoding,
     ::testing::Values(Utf8Case{"plain", "plain"}, Utf8Case{"Жук", "Жук"},
-                      Utf8Case{"a\xC3", "a\xEF\xBF\xBD"},                 // cut at the terminator
-                      Utf8Case{"\xE2\x82", "\xEF\xBF\xBD"},               // truncated three-byte
-                      Utf8Case{"\xC0\xAF!", "\xEF\xBF\xBD!"},             // overlong
-                      Utf8Case{"\xED\xA0\x80x", "\xEF\xBF\xBDx"},         // a surrogate
+                      Utf8Case{"a\xC3", "a\xEF\xBF\xBD"},                  // cut at the terminator
+                      Utf8Case{"\xE2\x82", "\xEF\xBF\xBD"},                // truncated three-byte
+                      Utf8Case{"\xC0\xAF!", "\xEF\xBF\xBD!"},              // overlong
+                      Utf8Case{"\xED\xA0\x80x", "\xEF\xBF\xBDx"},          // a surrogate
                       Utf8Case{"\xFF\xFEz", "\xEF\xBF\xBD\xEF\xBF\xBDz"},  // never valid bytes
                       Utf8Case{"\xE2\x28\xA1", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
                       Utf8Case{"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}));

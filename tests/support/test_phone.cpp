@@ -11,7 +11,8 @@
 namespace {
 
 std::uint64_t Ticks(double seconds) {
-  return seconds <= 0 ? 0 : static_cast<std::uint64_t>(std::llround(seconds * fw::TICKS_PER_SECOND));
+  return seconds <= 0 ? 0
+                      : static_cast<std::uint64_t>(std::llround(seconds * fw::TICKS_PER_SECOND));
 }
 
 void ResetEverything() {
@@ -53,7 +54,9 @@ std::string TestPhone::MapDrive(int drive) {
   return folder;
 }
 
-void TestPhone::FillDriveZero() { host::FillDriveZero(root_ + "/0", host::AssetsFolder()); }
+void TestPhone::FillDriveZero() {
+  host::FillDriveZero(root_ + "/0", host::AssetsFolder());
+}
 
 void TestPhone::StartPlayer(const char* parameter) {
   fw::host::StartProgram(player::PROGRAM_FILE, parameter);
@@ -65,9 +68,13 @@ void TestPhone::StartEditor(const char* parameter) {
   RunUntilIdle();
 }
 
-bool TestPhone::PlayerRunning() const { return fw::host::ProgramRunning(player::PROGRAM_FILE); }
+bool TestPhone::PlayerRunning() const {
+  return fw::host::ProgramRunning(player::PROGRAM_FILE);
+}
 
-bool TestPhone::EditorRunning() const { return fw::host::ProgramRunning(editor::PROGRAM_FILE); }
+bool TestPhone::EditorRunning() const {
+  return fw::host::ProgramRunning(editor::PROGRAM_FILE);
+}
 
 void TestPhone::Press(int key) {
   KeyDown(key);
@@ -90,9 +97,13 @@ void TestPhone::KeyUp(int key) {
   RunUntilIdle();
 }
 
-void TestPhone::Wait(double seconds) { fw::host::Advance(Ticks(seconds)); }
+void TestPhone::Wait(double seconds) {
+  fw::host::Advance(Ticks(seconds));
+}
 
-void TestPhone::RunUntilIdle() { fw::host::RunUntilIdle(); }
+void TestPhone::RunUntilIdle() {
+  fw::host::RunUntilIdle();
+}
 
 void TestPhone::WriteFile(const std::string& phonePath, const std::string& bytes) {
   std::string host = HostPath(phonePath);
@@ -121,6 +132,10 @@ std::string TestPhone::HostPath(const std::string& phonePath) {
   return fw::host::HostPath(phonePath.c_str());
 }
 
-std::vector<std::string> TestPhone::Popups() { return fw::host::PopupHistory(); }
+std::vector<std::string> TestPhone::Popups() {
+  return fw::host::PopupHistory();
+}
 
-std::string TestPhone::TopKind() { return host::TopForState(); }
+std::string TestPhone::TopKind() {
+  return host::TopForState();
+}

@@ -1,0 +1,92 @@
+// Two hosts on one data root, as a user who starts cadenzo twice: the second meets the first
+// through the control socket, the first answers, and the second player ends at once while the
+// first plays on undisturbed.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/test_phone.h"
+
+extern char** environ;
+
+namespace {
+
+class TwoHosts : public TestPhone {
+ protected:
+  void SetUp() override {
+    TestPhone::SetUp();
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    saved_ = old != nullptr ? old : "";
+    std::string runtime = Root() + "/run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  void TearDown() override {
+    if (first_ > 0) {
+      kill(first_, SIGTERM);
+      int status = 0;
+      waitpid(first_, &status, 0);
+    }
+    if (saved_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+    }
+    TestPhone::TearDown();
+  }
+  std::string Status(const std::string& root) {
+    std::string reply;
+    return fw::host::SendRemoteCommand(root, "status", &reply) ? reply : std::string();
+  }
+  pid_t first_ = 0;
+  std::string saved_;
+};
+
+TEST_F(TwoHosts, SecondPlayerEndsAndTheFirstPlaysOn) {
+  const std::string binary = std::string(CADENZO_BINARY_DIR) + "/cadenzo";
+  if (!std::filesystem::exists(binary)) GTEST_SKIP() << "cadenzo is not built";
+  std::string root = Root() + "/data";
+  std::vector<std::string> args{binary, "--root", root, "--headless", "--quit-after", "60"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(posix_spawn(&first_, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+  // Wait until the first host answers (bounded: it starts in well under a second).
+  std::string status;
+  for (int i = 0; i < 400 && status.find("\"Cadenzo\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    status = Status(root);
+  }
+  ASSERT_NE(status.find("\"process_name\": \"Cadenzo\""), std::string::npos) << status;
+  std::string reply;
+  ASSERT_TRUE(fw::host::SendRemoteCommand(root, "toggle", &reply));
+  EXPECT_EQ(reply, "ok");
+
+  // The second host runs a script, so that its own state after the meeting can be read.
+  std::string script = Root() + "/second.script";
+  std::string state = Root() + "/second.json";
+  std::ofstream(script) << "wait 1\nstate " << state << "\n";
+  std::string command = "'" + binary + "' --root '" + root + "' --script '" + script +
+                        "' 0:\\\\Sounds\\\\Playlist.m3u 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(state);
+  std::stringstream second;
+  second << in.rdbuf();
+  EXPECT_NE(second.str().find("\"process_name\": \"\""), std::string::npos) << second.str();
+
+  // The first still runs its player, playing, on top.
+  status = Status(root);
+  EXPECT_NE(status.find("\"status\": \"playing\""), std::string::npos) << status;
+  EXPECT_NE(status.find("\"top\": \"player\""), std::string::npos) << status;
+}
+
+}  // namespace
