@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << host::UsageText("cadenzo", "[PLAYLIST]")
               << "PLAYLIST is a phone path (\"0:\\Sounds\\Playlist.m3u\") or a file inside a "
-                 "mapped drive.\n\nKeys:\n"
+                 "mapped drive.\n\n"
               << host::KeyboardHelp();
     return 0;
   }

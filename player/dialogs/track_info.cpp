@@ -208,8 +208,9 @@ int ID3FieldText(char* dst, const char* field, int fieldSize) {
 }
 
 int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
-  char* name = static_cast<char*>(fw::MemAlloc(256));
-  fw::WideToText(name, 256, path);
+  // UTF-8 keeps every letter of the file name (the platform takes a valid UTF-8 path as such).
+  char* name = static_cast<char*>(fw::MemAlloc(1024));
+  fw::WideToUtf8(name, 1024, path);
   fw::MemZero(tag, sizeof(*tag));
 
   int handle = fw::FileOpen(name, fw::A_BIN, fw::P_WRITE);

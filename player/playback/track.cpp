@@ -60,9 +60,10 @@ void PlayOne(const WideString* track) {
   }
   // 2.
   if (fw::IsPlaybackBlocked() != 0) return;
-  // 3.
-  char path[256] = {};
-  if (track != nullptr) fw::WideToText(path, sizeof path, track);
+  // 3. The path as 8-bit text in UTF-8, which the platform takes as such: the phone code page
+  // would turn letters it lacks (an "é" in a file name) into '?' and lose the file.
+  char path[1024] = {};
+  if (track != nullptr) fw::WideToUtf8(path, sizeof path, track);
   // 4. A missing file (or a line that no longer exists) is skipped.
   if (track == nullptr || fw::FileStat(path) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
@@ -75,8 +76,8 @@ void PlayOne(const WideString* track) {
   // 5.
   CancelRewind();
   StopTMR(1);
-  // 6. Folder (with its backslash, at most 127 characters) and file name.
-  char folder[128] = {};
+  // 6. Folder (with its backslash) and file name, at most 128 characters each.
+  char folder[512] = {};
   const char* file = path;
   if (const char* slash = std::strrchr(path, '\\')) {
     std::size_t n = static_cast<std::size_t>(slash - path) + 1;
@@ -86,8 +87,8 @@ void PlayOne(const WideString* track) {
   }
   WideString* wfolder = fw::WideAlloc(128);
   WideString* wfile = fw::WideAlloc(128);
-  fw::TextToWide(wfolder, folder, 128);
-  fw::TextToWide(wfile, file, 128);
+  fw::Utf8ToWide(wfolder, folder, 128);
+  fw::Utf8ToWide(wfile, file, 128);
   // 7.
   fw::PlayOptions options;
   options.flag = 1;
@@ -129,7 +130,14 @@ int findmp3length(const char* path) {
   fw::MediaInfoRecord info;
   info.kind = 0x2000;
   WideString* wpath = fw::WideAlloc(128);
-  if (path != nullptr) fw::TextToWide(wpath, path, 128);
+  // An 8-bit path is UTF-8 when it is valid UTF-8, else the phone code page (the file rule).
+  if (path != nullptr) {
+    if (fw::IsValidUtf8(path)) {
+      fw::Utf8ToWide(wpath, path, 128);
+    } else {
+      fw::TextToWide(wpath, path, 128);
+    }
+  }
   info.path = wpath;
   fw::MediaInfo(&info);
   fw::WideFree(wpath);
@@ -192,8 +200,8 @@ void PlayTrackUnderC() {
   }
   const WideString* line = GetCurrentTrack();
   if (line == nullptr) return;
-  char path[256] = {};
-  fw::WideToText(path, sizeof path, line);
+  char path[1024] = {};
+  fw::WideToUtf8(path, sizeof path, line);
   LoadingPlaylist(path);
   OpenAnim();
 }

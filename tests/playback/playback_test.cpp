@@ -271,6 +271,34 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(24))), player::PLAYLIST_MAX_LINES);
 }
 
+// Names with letters that the phone code page lacks ("é", "ł", CJK) still play, with their
+// length, their tag and their name on the process.
+TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
+  const std::vector<std::string> names = {"Café", "Łódź", "夜曲", "Ночь"};
+  std::string list;
+  for (const std::string& name : names) {
+    WriteFile("0:\\Music\\" + name + "\\" + name + ".wav", Wav(3.0, "Band", name));
+    list += "0:\\Music\\" + name + "\\" + name + ".wav\r\n";
+  }
+  WriteFile("0:\\Music\\list.m3u", list);
+  Start();
+  player::FnameIPC = 2;
+  for (std::size_t i = 0; i < names.size(); i++) {
+    if (i == 0) {
+      Press('5');
+    } else {
+      Press('6');
+    }
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(playback.PlayingStatus, 2);
+    EXPECT_EQ(playback.ln, 3);
+    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+              "Cadenzo - " + names[i] + ".wav");
+    EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
+  }
+  EXPECT_TRUE(Popups().empty());
+}
+
 TEST_F(Playback, PreviousWrapsToTheLastLine) {
   MakeList(3, 5.0);
   Start();
