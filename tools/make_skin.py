@@ -51,7 +51,7 @@ COLOURS = [
 
 ROW = 13  # "Interval": the row pitch; font 7 is about 12 px high
 LIST_X, LIST_Y = 10, 66
-BAR_X, BAR_Y1, BAR_Y2, BAR_W = 126, 66, 155, 3
+BAR_X, BAR_Y1, BAR_Y2, BAR_W = 127, 66, 155, 3
 PREV = (5, 9)
 STATUS = (29, 5)
 NEXT = (61, 9)
@@ -363,11 +363,14 @@ def draw_word(c, word, y, colour):
 
 
 def make_cursor():
+    # The row's text starts at the bar's very left column (the bar is drawn one pixel left of the
+    # row, the text one pixel left of its box), so the bar has no outline that letters would sit
+    # on: a filled bar with a soft top light and an accent line along its foot.
     w, h = 117, 18
     c = Canvas(w, h)
-    c.shape(rbox(0.5, 0.5, w - 0.5, h - 0.5, 4), vgradient((52, 62, 86), (40, 47, 66), 0, h))
-    c.shape(subtract(rbox(0.5, 0.5, w - 0.5, h - 0.5, 4), rbox(1.5, 1.5, w - 1.5, h - 1.5, 3)),
-            ACCENT, opacity=0.45)
+    c.shape(rbox(0.5, 0.5, w - 0.5, h - 0.5, 4), vgradient((58, 69, 95), (42, 50, 70), 0, h))
+    c.shape(segment(4, 1.5, w - 4, 1.5, 1), (96, 110, 140), opacity=0.35)
+    c.shape(segment(3, h - 1.5, w - 3, h - 1.5, 1), ACCENT, opacity=0.7)
     return c
 
 

@@ -327,6 +327,8 @@ int FindFirst(DirEntry* entry, const char* mask) {
   if (entry == nullptr || mask == nullptr) return 0;
   entry->handle = -1;
   std::string text = mask;
+  // Shorter than a drive and its colon ("*", an empty folder setting followed by "*"): no folder.
+  if (text.size() < 2) return 0;
   std::size_t slash = text.rfind('\\');
   std::string folderPath = slash == std::string::npos ? text.substr(0, 2) : text.substr(0, slash);
   std::string pattern = slash == std::string::npos ? text.substr(2) : text.substr(slash + 1);

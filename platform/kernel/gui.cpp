@@ -160,11 +160,15 @@ void DispatchKey(int key, int kind) {
   message.kind = static_cast<std::int16_t>(kind);
   message.key = key;
   int process = top->process;
+  int id = top->id;
   int saved = kstate.current;
   kstate.current = process;
   int answer = top->methods->key(top, &message);
   kstate.current = saved;
-  if (answer == 1 && FindGui(top->id) == top) Close(top);
+  // The key method may have closed its GUI itself, which releases the record: look it up by id.
+  if (answer == 1) {
+    if (Gui* still = FindGui(id)) Close(still);
+  }
   if (process != 0) Post(process, kind, static_cast<std::uint32_t>(key), 0);
   RequestRedraw();
 }

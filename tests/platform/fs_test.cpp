@@ -140,6 +140,10 @@ TEST_F(Files, FindListsNamesInUtf8WithFoldersFlagged) {
   EXPECT_EQ(list("0:\\M\\*.wav"), Found{});
   EXPECT_EQ(list("0:\\Missing\\*"), Found{});
   EXPECT_EQ(list("0:\\..\\*"), Found{});
+  // Masks without a folder (an empty folder setting followed by "*") find nothing.
+  EXPECT_EQ(list("*"), Found{});
+  EXPECT_EQ(list(""), Found{});
+  EXPECT_EQ(list("0:*"), (Found{{"M", 1}}));
 
   // A closed enumeration gives nothing more.
   fw::DirEntry entry;

@@ -228,6 +228,36 @@ TEST_F(Kernel, GuiStackFocusAndCloseByKey) {
   EXPECT_EQ(Events(), (std::vector<std::string>{"key main 404/53", "p0:404/53/0", "redraw main"}));
 }
 
+// A key method that closes its own GUI, opens another screen in its place and answers 1: the
+// record it ran for is gone, and the new screen (which may reuse the same memory) stays open.
+int ReplaceSelf(fw::Gui* g, fw::GuiMessage*) {
+  Log("key " + std::string(g->kind));
+  fw::CloseGui(g->id);
+  fw::CreateGui(NewGui("replacement"));
+  return 1;
+}
+const fw::GuiMethods replacingMethods{&GRedraw,  &GCreate,     &GClose, &GFocus,
+                                      &GUnfocus, &ReplaceSelf, nullptr, &GDestroy,
+                                      nullptr,   nullptr,      nullptr};
+
+TEST_F(Kernel, KeyMethodThatClosesItsOwnGuiLeavesTheNextScreenOpen) {
+  int below = fw::CreateGui(NewGui("main"));
+  fw::Gui* self = NewGui("self");
+  self->methods = &replacingMethods;
+  fw::CreateGui(self);
+  RunUntilIdle();
+  events.clear();
+
+  fw::host::KeyDown(fw::KEY_0 + 1);
+  RunUntilIdle();
+  EXPECT_EQ(fw::host::TopKind(), "replacement");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "destroy self"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "close replacement"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "close main"), 0);
+  fw::CloseGui(fw::TopGuiId());
+  EXPECT_EQ(fw::TopGuiId(), below);
+}
+
 TEST_F(Kernel, ClosingAProcessClosesItsGuis) {
   int owner = fw::CreateProcess(&withGui);
   created.push_back(owner);

@@ -160,6 +160,73 @@ TEST_F(SkinFileTest, DefaultSkinFilesHaveTheirLayout) {
   EXPECT_NE(rgb(5), rgb(4));
 }
 
+// The default skin, read as the player reads it, keeps its parts apart on a 132 x 176 screen: the
+// buttons, times, volume scale and progress bar do not overlap, the rows (with the cursor bar and
+// the format line) end before the scroll bar and the counter, and every image lies on the screen.
+TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
+  for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
+    fs::copy_file(entry.path(), Img(entry.path().filename().string()));
+  }
+  player::LoadSkinFiles();
+  const auto& c = player::skin.coord;
+  const int W = fw::ScreenWidth();
+  const int H = fw::ScreenHeight();
+  const int font = fw::FontHeight(7);
+
+  struct Box {
+    const char* what;
+    int x1, y1, x2, y2;  // inclusive
+  };
+  auto image = [&](const char* what, const char* name, int x, int y) {
+    std::string path = std::string("0:\\img\\") + name + ".png";
+    const int w = fw::ImageWidth(path.c_str());
+    const int h = fw::ImageHeight(path.c_str());
+    EXPECT_GT(w, 0) << name;
+    return Box{what, x, y, x + w - 1, y + h - 1};
+  };
+  fw::WideString* time = fw::WideAlloc(8);
+  fw::TextToWide(time, "00:00", 8);
+  const int timeWidth = fw::TextWidth(time, 7);
+  fw::WideFree(time);
+
+  const Box parts[] = {
+      image("previous", "prev", c[21], c[22]),
+      image("status", "play", c[11], c[12]),
+      image("next", "next", c[19], c[20]),
+      image("play mode", "playall", c[15], c[16]),
+      image("key lock", "keylock", c[17], c[18]),
+      image("volume", "volume", c[9], c[10]),
+      Box{"progress", c[27], c[28], c[29], c[30]},
+      Box{"elapsed", c[23], c[24], c[23] + timeWidth, c[24] + font - 1},
+      Box{"length", c[25], c[26], c[25] + timeWidth, c[26] + font - 1},
+      // rows at rest: six rows, the cursor row two pitches high, the last one a font high
+      Box{"rows", c[7] - 1, c[8] - 3, W - 7, c[8] + 6 * c[6] + font - 1},
+      Box{"scroll bar", c[0], c[1], c[0] + c[3] - 1, c[2]},
+      Box{"counter", c[13], c[14], W - 1, c[14] + font - 1},
+  };
+  for (const Box& a : parts) {
+    EXPECT_GE(a.x1, 0) << a.what;
+    EXPECT_GE(a.y1, 0) << a.what;
+    EXPECT_LT(a.x2, W) << a.what;
+    EXPECT_LT(a.y2, H) << a.what;
+    for (const Box& b : parts) {
+      if (&a >= &b) continue;
+      const bool apart = a.x2 < b.x1 || b.x2 < a.x1 || a.y2 < b.y1 || b.y2 < a.y1;
+      EXPECT_TRUE(apart) << a.what << " overlaps " << b.what;
+    }
+  }
+  // The scroll bar's thumb runs in its track; the knob on its scale; the cursor bar ends before
+  // the scroll bar.
+  EXPECT_EQ(c[4], c[0]);
+  EXPECT_LE(c[5], c[3]);
+  const Box cursor = image("cursor", "cursor", c[7] - 1, c[8] - 3);
+  EXPECT_LT(cursor.x2, c[0]);
+  EXPECT_LE(cursor.y2 - cursor.y1 + 1, 2 * c[6]) << "the cursor bar stays within its two pitches";
+  const Box knob = image("knob", "volume1", 0, 0);
+  const Box scale = image("scale", "volume", 0, 0);
+  EXPECT_LT(knob.x2, scale.x2);
+}
+
 // ---- The image loader -------------------------------------------------------------------------
 
 const char* const kImageNames[] = {

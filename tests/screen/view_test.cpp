@@ -372,5 +372,106 @@ TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
   EXPECT_EQ(player::view.scroll_disp, 0);
 }
 
+// ---- Animation offsets applied to the rows --------------------------------------------------
+
+// Each line is one "M" after 4 x ((n - 1) mod 6) spaces, so the six visible rows stand in columns
+// of their own and can be found even where the rows overlap.
+class RowOffsetTest : public ViewTest {
+ protected:
+  void SetStaggeredLines(int count) {
+    ClearStore();
+    for (int n = 1; n <= count; ++n) {
+      player::store.playlist_lines[0][n] = Staggered(n);
+    }
+    player::store.TC[0] = count;
+  }
+
+  static fw::WideString* Staggered(int n) {
+    std::string text(static_cast<std::size_t>(4 * ((n - 1) % 6)), ' ');
+    text += "M";
+    fw::WideString* w = fw::WideAlloc(64);
+    fw::TextToWide(w, text.c_str(), 63);
+    return w;
+  }
+
+  // The top pixel row of line n's letter when its row is shifted right by `shift`; -1: none.
+  static int LetterTop(const Frame& f, int n, int shift) {
+    fw::WideString* before = Staggered(n);
+    fw::WideString* letter = fw::WideAlloc(4);
+    fw::TextToWide(letter, "M", 4);
+    // The text is drawn one pixel left of its box.
+    const int x1 = kX - 1 + shift + fw::TextWidth(before, 7) - fw::TextWidth(letter, 7);
+    const int x2 = x1 + fw::TextWidth(letter, 7) - 1;
+    fw::WideFree(before);
+    fw::WideFree(letter);
+    for (int y = 0; y < 149; ++y) {
+      for (int x = x1; x <= x2; ++x) {
+        if (f.At(x, y) != Rgb({0, 0, 0})) return y;
+      }
+    }
+    return -1;
+  }
+
+  // How far the letter's top lies below its row's top, measured on row 0 at rest.
+  int LetterInset() {
+    SetStaggeredLines(20);
+    Frame f = Render(20, 1);
+    return LetterTop(f, 1, 0) - kTop;
+  }
+};
+
+struct OpeningCase {
+  int s;
+  int rowTop[6];  // below "Playlist_y", cursor on row 0, pitch 16
+};
+class OpeningTest : public RowOffsetTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(OpeningTest, RowsUnfoldFromAQuarterPitch) {
+  const int inset = LetterInset();
+  player::anim.s = static_cast<std::int16_t>(GetParam().s);
+  Frame f = Shot();
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(LetterTop(f, 1 + j, 0), kTop + GetParam().rowTop[j] + inset) << "row " << j;
+  }
+  player::anim.s = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
+                         ::testing::Values(OpeningCase{1, {0, 8, 12, 16, 20, 24}},
+                                           OpeningCase{3, {0, 32, 36, 40, 44, 48}},
+                                           OpeningCase{6, {0, 32, 48, 64, 80, 84}}));
+
+TEST_F(RowOffsetTest, SwitchDisplacementShiftsEachRowSideways) {
+  const int inset = LetterInset();
+  const std::int16_t shifts[6] = {0, 5, 10, 15, 20, 25};
+  for (int j = 0; j < 6; ++j) player::anim.PL_move_L[j] = shifts[j];
+  Frame f = Shot();
+  const int rowTop[6] = {0, 32, 48, 64, 80, 96};
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(LetterTop(f, 1 + j, shifts[j]), kTop + rowTop[j] + inset) << "row " << j;
+  }
+  for (auto& shift : player::anim.PL_move_L) shift = 0;
+}
+
+TEST_F(RowOffsetTest, ScrollingListSlidesUpUnderTheFixedCursor) {
+  const int inset = LetterInset();
+  SetStaggeredLines(20);
+  Render(20, 10);    // sets the animation's starting distances
+  player::CTDown();  // to line 11 on the third row; the first frame is drawn at once
+  Frame f = Shot();
+  // Rows show lines 9..14; at rest their tops are 0, 16, 32, 64, 80, 96. The first frame draws
+  // the ordinary rows 3/4 of a pitch lower and the cursor row's text 3/2 of a pitch lower.
+  const int expected[6] = {12, 28, 56, 76, 92, 108};
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(LetterTop(f, 9 + j, 0), kTop + expected[j] + inset) << "row " << j;
+  }
+  fw::host::Advance(50);  // the animation ends
+  f = Shot();
+  const int rest[6] = {0, 16, 32, 64, 80, 96};
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(LetterTop(f, 9 + j, 0), kTop + rest[j] + inset) << "row " << j;
+  }
+}
+
 }  // namespace
 }  // namespace screen_test
