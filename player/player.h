@@ -66,6 +66,9 @@ struct IpcState {
   char ipc_my_name[32] = "Cadenzo";
   Timer offtm;
   std::uint32_t AutoExitCounter = 0;
+  // Set by the double-start check: this copy ends because another one runs, and must not tell
+  // the name receiver that nothing plays while the running copy plays on.
+  bool endsForRunningCopy = false;
 };
 extern IpcState ipc;
 constexpr const char* ipc_xtask_name = "XTask";

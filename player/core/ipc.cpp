@@ -128,6 +128,7 @@ void CheckDoubleRun() {
   ipc.gipc.receiver = ipc_xtask_name;
   ipc.gipc.sender = ipc.ipc_my_name;
   fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, reinterpret_cast<std::intptr_t>(&ipc.gipc));
+  ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
   if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(33));
@@ -141,7 +142,9 @@ void ToDevelop() {
 }
 
 void SendNULL() {
-  if (FnameIPC != 0) Send(ipc_grantee_name, 0, 0);
+  // A copy that ends because another copy runs has played nothing: the name receiver's text is
+  // the running copy's, and stays.
+  if (FnameIPC != 0 && !ipc.endsForRunningCopy) Send(ipc_grantee_name, 0, 0);
 }
 
 void SendGrantee(const char* utf8) {

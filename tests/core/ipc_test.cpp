@@ -182,6 +182,16 @@ TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
   EXPECT_EQ(PopupCount("Already Started!"), 1);
 }
 
+// A copy in a second host learns of the running copy in the first and ends: its clean-up must
+// not tell "Grantee" that nothing plays, since the running copy plays on.
+TEST_F(IpcCommands, CopyEndedByTheDoubleStartLeavesTheNameReceiverAlone) {
+  ipc.gipc.data = 0x7777;  // the running copy's answer
+  player::CheckDoubleRun();
+  RunUntilIdle();
+  ASSERT_FALSE(PlayerRunning());
+  EXPECT_EQ(fw::host::NowPlaying(), "before");
+}
+
 // ---- Configuration update -----------------------------------------------------------------------
 
 std::string LangFile(const char* entry28) {
