@@ -15,6 +15,12 @@ struct PlaybackPrivate {
   // The pseudo-random generator's state, mixed with the clock at every draw, so that two draws
   // within one tick still differ.
   std::uint32_t randomState = 0x9E3779B9u;
+  // A track that ends without having started did not play (the media player ends a file that it
+  // cannot decode at once). failedInRow counts such tracks one after another; once every line of
+  // the played playlist has failed, or the one line of the repeat-one mode, playback stops instead
+  // of trying the same files again and again without end.
+  bool trackStarted = false;
+  int failedInRow = 0;
 };
 extern PlaybackPrivate playback_private;
 

@@ -19,6 +19,9 @@ PlaybackPrivate playback_private;
 
 namespace {
 
+// Characters of a path handed to the media player: as many as a playlist line holds.
+constexpr int kPathChars = 256;
+
 // The track's name for "Grantee": "artist - title" from the ID3v1 tag (FnameIPC 2) or the file
 // name without folder and extension (1). Kept in playback.announced until the next announcement.
 void AnnounceTrack(const WideString* track) {
@@ -76,8 +79,10 @@ void PlayOne(const WideString* track) {
   // 5.
   CancelRewind();
   StopTMR(1);
-  // 6. Folder (with its backslash) and file name, at most 128 characters each.
-  char folder[512] = {};
+  // 6. Folder (with its backslash) and file name. Each may be as long as a playlist line (256
+  // characters), so that every track a line can name plays: a folder cut at the phone's 128
+  // characters would name no file at all.
+  char folder[1024] = {};
   const char* file = path;
   if (const char* slash = std::strrchr(path, '\\')) {
     std::size_t n = static_cast<std::size_t>(slash - path) + 1;
@@ -85,15 +90,17 @@ void PlayOne(const WideString* track) {
     std::memcpy(folder, path, n);
     file = slash + 1;
   }
-  WideString* wfolder = fw::WideAlloc(128);
-  WideString* wfile = fw::WideAlloc(128);
-  fw::Utf8ToWide(wfolder, folder, 128);
-  fw::Utf8ToWide(wfile, file, 128);
+  WideString* wfolder = fw::WideAlloc(kPathChars);
+  WideString* wfile = fw::WideAlloc(kPathChars);
+  fw::Utf8ToWide(wfolder, folder, kPathChars);
+  fw::Utf8ToWide(wfile, file, kPathChars);
   // 7.
   fw::PlayOptions options;
   options.flag = 1;
   options.value16 = 0x80000000u;
   options.value20 = 1;
+  playback_private.trackStarted = false;
+  if (playback.PlayingStatus == 0) playback_private.failedInRow = 0;  // a fresh start
   playback.phandle =
       fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // 8. The length query starts at the drive digit.
@@ -129,13 +136,14 @@ void PlayMP3File(const WideString* track) {
 int findmp3length(const char* path) {
   fw::MediaInfoRecord info;
   info.kind = 0x2000;
-  WideString* wpath = fw::WideAlloc(128);
+  // The whole path, as long as a playlist line: a path cut at 128 characters gives no length.
+  WideString* wpath = fw::WideAlloc(kPathChars);
   // An 8-bit path is UTF-8 when it is valid UTF-8, else the phone code page (the file rule).
   if (path != nullptr) {
     if (fw::IsValidUtf8(path)) {
-      fw::Utf8ToWide(wpath, path, 128);
+      fw::Utf8ToWide(wpath, path, kPathChars);
     } else {
-      fw::TextToWide(wpath, path, 128);
+      fw::TextToWide(wpath, path, kPathChars);
     }
   }
   info.path = wpath;
@@ -248,6 +256,23 @@ void OnPlayerEvent(std::uint32_t submess) {
     case fw::PLAYER_EVENT_ENDED:
       // A track that the user stopped has no successor.
       if (playback.PlayingStatus == 0) break;
+      if (playback_private.trackStarted) {
+        playback_private.failedInRow = 0;
+      } else {
+        playback_private.failedInRow++;
+      }
+      // The modes that come round again (repeat all, random, repeat one) stop when nothing in
+      // the played playlist plays: as many lines failed one after another as it has, or the one
+      // line that the repeat-one mode would try again. Play all ends at the last line anyway.
+      if (playback_private.failedInRow > 0 && sequence.playmode >= 1 && sequence.playmode <= 3 &&
+          (sequence.playmode == 3 || playback_private.failedInRow >= store.TC[store.PlayedPL])) {
+        playback_private.failedInRow = 0;
+        CancelRewind();
+        StopTMR(1);
+        playback.PlayingStatus = 0;
+        fw::RequestRedraw();
+        break;
+      }
       // When nothing follows (the played playlist now lists playlist files, or the play mode is
       // none of the four), the track has ended all the same: the player stops.
       if (store.ready[store.PlayedPL] == 0 || sequence.playmode > 3) {
@@ -274,6 +299,8 @@ void OnPlayerEvent(std::uint32_t submess) {
       fw::RequestRedraw();
       break;
     case fw::PLAYER_EVENT_STARTED:
+      playback_private.trackStarted = true;
+      playback_private.failedInRow = 0;
       EXT_REDRAW();
       if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, volume.SoundVolume);
       break;

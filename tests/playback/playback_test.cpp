@@ -131,6 +131,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, Modes,
                                            ModeCase{2, 1, {1}},           // one line plays again
                                            ModeCase{3, 3, {1}}));         // repeat one
 
+// Files that exist but do not decode end at once, without a start. The modes that come round
+// again must not try them again and again for ever: the events are handed over one by one here,
+// because the loop would never come to rest if they did.
+struct FailCase {
+  int mode;
+  int lines;
+  int eventsToStop;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", " << c.lines << " lines";
+}
+
+class Undecodable : public Playback, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
+  const FailCase& c = GetParam();
+  std::string list;
+  for (int i = 1; i <= c.lines; i++) {
+    std::string path = "0:\\Music\\bad" + std::to_string(i) + ".mp3";
+    WriteFile(path, "this is no sound at all\n");
+    list += path + "\r\n";
+  }
+  WriteFile("0:\\Music\\list.m3u", list);
+  Start();
+  player::sequence.playmode = static_cast<std::uint16_t>(c.mode);
+  player::TogglePlayback();
+  int events = 0;
+  while (playback.PlayingStatus != 0 && events < 4 * c.lines) {
+    player::OnPlayerEvent(
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.phandle)) << 16) |
+        fw::PLAYER_EVENT_ENDED);
+    events++;
+  }
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(events, c.eventsToStop);
+  ASSERT_EQ(playback.PlayingStatus, 0);
+  RunUntilIdle();  // the end events posted meanwhile belong to replaced players
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(fw::IsTimerRunning(&playback.mytmr), 0);
+  // A new start tries the playlist again.
+  player::TogglePlayback();
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Undecodable,
+                         ::testing::Values(FailCase{0, 3, 3},    // play all ends at the last line
+                                           FailCase{1, 3, 3},    // repeat all: each line once
+                                           FailCase{2, 3, 3},    // random: as many as it has
+                                           FailCase{3, 2, 1}));  // repeat one: the line once
+
+TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
+  WriteFile("0:\\Music\\bad.mp3", "this is no sound at all\n");
+  WriteFile("0:\\Music\\good.wav", Wav(1.0));
+  WriteFile("0:\\Music\\list.m3u", "0:\\Music\\bad.mp3\r\n0:\\Music\\good.wav\r\n");
+  Start();
+  player::sequence.playmode = 1;
+  Press('5');
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+  Wait(3.5);  // line 2 ends three times, line 1 fails in between
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(store.PlayedTrack[0], 2);
+}
+
 TEST_F(Playback, RandomStaysInRangeAndNeverRepeatsTheLineThatEnded) {
   MakeList(5, 0.5);
   Start();
@@ -297,6 +361,34 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
   }
   EXPECT_TRUE(Popups().empty());
+}
+
+// A playlist line holds 256 characters; every track that a line can name plays with its length,
+// however the path divides into folder and file.
+TEST_F(Playback, LongPathsPlayWithTheirLength) {
+  const std::string deep = "0:\\Music\\" + std::string(150, 'f') + "\\";
+  const std::vector<std::string> tracks = {deep + "a.wav",
+                                           "0:\\Music\\" + std::string(150, 'n') + ".wav"};
+  std::string list;
+  for (const std::string& t : tracks) {
+    WriteFile(t, Wav(3.0));
+    list += t + "\r\n";
+  }
+  WriteFile("0:\\Music\\list.m3u", list);
+  Start();
+  for (std::size_t i = 0; i < tracks.size(); i++) {
+    SCOPED_TRACE(tracks[i]);
+    if (i == 0) {
+      Press('5');
+    } else {
+      Press('6');
+    }
+    EXPECT_EQ(store.PlayedTrack[0], static_cast<int>(i) + 1);
+    EXPECT_EQ(playback.ln, 3);
+    Wait(1.5);
+    EXPECT_EQ(playback.PlayingStatus, 2);
+    EXPECT_EQ(playback.tm, 1);  // it started: the elapsed time runs
+  }
 }
 
 TEST_F(Playback, PreviousWrapsToTheLastLine) {
