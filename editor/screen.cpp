@@ -260,7 +260,6 @@ int KeyColours(const fw::GuiMessage* message) {
         page.stop = 0;
         MM();
       }
-      if (kind == fw::KEY_UP) page.stop = 1;
       break;
     case fw::RIGHT_BUTTON:
       if (press) ChannelUp();
@@ -268,7 +267,6 @@ int KeyColours(const fw::GuiMessage* message) {
         page.stop = 0;
         PP();
       }
-      if (kind == fw::KEY_UP) page.stop = 1;
       break;
     case fw::KEY_STAR:
       if (press) {
@@ -364,6 +362,12 @@ void OnRedraw(fw::Gui*) {
 
 int OnKey(fw::Gui*, fw::GuiMessage* message) {
   if (program.Quit_Required != 0) return 1;
+  // Letting go of left or right ends the colour page's auto-repeat on whatever page the release
+  // arrives: "*" pressed while the key is held has left the colour page meanwhile.
+  if (message->kind == fw::KEY_UP &&
+      (message->key == fw::LEFT_BUTTON || message->key == fw::RIGHT_BUTTON)) {
+    page.stop = 1;
+  }
   int taken = 0;
   switch (page.editmode) {
     case 0:

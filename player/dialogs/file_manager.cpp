@@ -3,7 +3,8 @@
 // czl, m3u, compared on the last three characters in any case). Entries are full paths owned by
 // the list, 1-based in Files[1..TCFM]; the list holds at most 255 and ignores any further ones.
 // Marked entries (whole folder trees included) are added to the current playlist; enter plays a
-// file at once. The list is drawn by the playlist view over the skin's background.
+// file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
+// stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
 #include <cctype>
 
 #include "player/dialogs/dialogs_state.h"
@@ -18,6 +19,16 @@ namespace {
 constexpr int FM_MAX_ENTRIES = 255;
 constexpr int PATH_SIZE = 256;
 constexpr int DRIVES[4] = {0, 1, 2, 4};
+// A tree walk visits at most this many folders: folders linked into themselves would otherwise
+// make the walk endless.
+constexpr int WALK_MAX_FOLDERS = 2048;
+
+// The tree walk under way (adding a marked folder with all its subfolders).
+struct TreeWalk {
+  int depth = 0;    // nesting of the recursive listing, 0 at the top folder
+  int folders = 0;  // folders visited since the walk began
+};
+TreeWalk walk;
 
 fw::Rect fm_canvas;
 
@@ -60,6 +71,18 @@ int EndsWith3(const char* name, const char* const* endings, int count) {
 
 void ClearMarks() {
   for (std::int32_t& mark : fm.MarkLines) mark = 0;
+}
+
+int AnyMarked() {
+  for (int n = 1; n <= fm.TCFM && n <= FM_MAX_ENTRIES; ++n) {
+    if (fm.MarkLines[n] != 0) return 1;
+  }
+  return 0;
+}
+
+// Nothing more can be added once the current playlist holds its 511 lines.
+int CurrentPlaylistFull() {
+  return store.TC[store.CurrentPL] >= PLAYLIST_MAX_LINES ? 1 : 0;
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -138,6 +161,11 @@ void LoadDaemonList(const char* folder, int recursive, int destination) {
     fw::StrNCpy(fm.nowpath, folder, sizeof(fm.nowpath) - 1);
     fm.nowpath[sizeof(fm.nowpath) - 1] = 0;
   }
+  if (recursive != 0) {
+    if (walk.depth == 0) walk.folders = 0;
+    if (walk.folders >= WALK_MAX_FOLDERS) return;
+    walk.folders++;
+  }
   std::size_t folderLen = fw::StrLen(folder);
   if (folderLen + 2 > PATH_SIZE) return;
   char mask[PATH_SIZE];
@@ -148,6 +176,7 @@ void LoadDaemonList(const char* folder, int recursive, int destination) {
     WideString* ws = fw::WideAlloc(PATH_SIZE);
     char path[PATH_SIZE];
     do {
+      if (destination != 0 && CurrentPlaylistFull() != 0) break;
       // A full path that does not fit the buffer (with room for a trailing "\") is skipped
       // rather than cut into another path.
       if (folderLen + fw::StrLen(entry.name) + 2 > PATH_SIZE) continue;
@@ -155,7 +184,9 @@ void LoadDaemonList(const char* folder, int recursive, int destination) {
       if (fw::IsDirectory(path) != 0) {
         fw::StrCat(path, "\\");
         if (recursive != 0) {
+          walk.depth++;
           LoadDaemonList(path, recursive, destination);
+          walk.depth--;
         } else {
           fix(path);
           fw::Utf8ToWide(ws, path, PATH_SIZE);
@@ -269,10 +300,18 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         GO();
         OpenAnim();
         break;
-      case fw::GREEN_BUTTON:
+      case fw::GREEN_BUTTON: {
         CTtoFirst();
+        // A playlist that shows the listing of the saved playlist files (ready 0) would open
+        // every added track as a playlist file and never play it: the listing gives way to the
+        // added tracks, and the playlist holds tracks from then on.
+        int p = store.CurrentPL;
+        int listing = store.ready[p] == 0 && AnyMarked() != 0 ? 1 : 0;
+        if (listing != 0) CleanPlaylist();
         CopyFName(fm.Files, fm.MarkLines, fm.TCFM);
+        if (listing != 0) store.ready[p] = 1;
         break;
+      }
       case fw::ENTER_BUTTON: {
         if (fm.TCFM == 0 || fm.CurFile < 1 || fm.CurFile > fm.TCFM) break;
         WideString* entry = fm.Files[fm.CurFile];
@@ -344,6 +383,7 @@ void ResetFileManagerState() {
     entry = nullptr;
   }
   fm = FileManagerState{};
+  walk = TreeWalk{};
 }
 
 void ResetDialogState() {

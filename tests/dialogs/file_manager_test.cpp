@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   AddLine("0:\\Before.mp3");
   player::store.CurrentTrack[0] = 1;
+  player::store.ready[0] = 1;  // a playlist of tracks
   Open();
   player::fm.MarkLines[IndexOf("0:\\Music\\sub\\")] = 1;
   player::fm.MarkLines[IndexOf("0:\\Music\\list.m3u")] = 1;
@@ -133,6 +135,60 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   EXPECT_EQ(player::store.CurrentTrack[0], 1);
   EXPECT_EQ(MarkCount(), 0);
   EXPECT_EQ(TopKind(), "filemanager");
+}
+
+TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlays) {
+  Write("ZBin/Cadenzo/Playlists/saved.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
+  player::LoadPlaylists(player::PLAYLISTS);
+  ASSERT_EQ(player::store.ready[0], 0);
+  ASSERT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
+  Open();
+  Press(fw::GREEN_BUTTON);  // nothing marked: the listing stays as it is
+  EXPECT_EQ(player::store.ready[0], 0);
+  EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
+
+  player::fm.MarkLines[IndexOf("0:\\Music\\Song.MP3")] = 1;
+  player::fm.MarkLines[IndexOf("0:\\Music\\namemp3")] = 1;
+  Press(fw::GREEN_BUTTON);
+  EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
+  EXPECT_EQ(player::store.ready[0], 1);
+  EXPECT_EQ(player::store.CurrentTrack[0], 1);
+  Press(fw::LEFT_SOFT);
+  // The added tracks play; a listing would have opened the first one as a playlist file.
+  player::TogglePlayback();
+  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::store.PlayedTrack[0], 1);
+  EXPECT_EQ(Lines(0).size(), 2u);
+}
+
+// A marked folder that holds links to itself: the walk ends, and what follows is still added.
+TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
+  struct Case {
+    bool withTrack;  // a usable file inside the looping folder
+    int lines;       // lines of the playlist afterwards
+  };
+  const Case cases[] = {{false, 1}, {true, player::PLAYLIST_MAX_LINES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.withTrack ? "with a track" : "without tracks");
+    player::ResetPlaylistState();
+    player::store.ready[0] = 1;
+    MakeFolder("Loop/in");
+    if (c.withTrack) Write("Loop/in/t.mp3", "x");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\x"), ec);
+    std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\y"), ec);
+    Write("Loop/z.mp3", "x");
+    fw::StrCpy(player::MUSIC, "0:\\Loop\\");
+    Open();
+    Press(fw::KEY_STAR);
+    Press(fw::GREEN_BUTTON);
+    EXPECT_EQ(player::store.TC[0], c.lines);
+    if (!c.withTrack) {
+      EXPECT_EQ(Lines(0), Names{"0:\\Loop\\z.mp3"});
+    }
+    Press(fw::LEFT_SOFT);
+    std::filesystem::remove_all(HostPath("0:\\Loop\\"), ec);
+  }
 }
 
 TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {

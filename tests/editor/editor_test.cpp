@@ -357,6 +357,27 @@ TEST_F(EditorTest, HeldKeysStepByTwoEvery100TicksAndWrap) {
   EXPECT_EQ(editor::page.iColor[0], 253);
 }
 
+// "*" pressed while right is held leaves the colour page; the release, which then reaches
+// "Professional mode", still ends the repeat, so the colour page is found as it was left.
+TEST_F(EditorTest, ReleaseOnAnotherPageStillEndsTheRepeat) {
+  Write("img/colour.cfg", ColourFile({{10, 20, 30, 40}}, 0));
+  Start("0:\\img\\colour.cfg");
+  fw::host::KeyDown(fw::RIGHT_BUTTON);
+  fw::host::Advance(LONG_PRESS_TICKS);
+  ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
+  Press(fw::KEY_STAR);
+  ASSERT_EQ(editor::page.editmode, 0);
+  fw::host::KeyUp(fw::RIGHT_BUTTON);
+  fw::host::RunUntilIdle();
+  fw::host::Advance(300);
+  EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
+  Type("**");  // through "Visual mode" back to the colour page: colour 0 as stored
+  ASSERT_EQ(editor::page.editmode, 2);
+  const std::uint8_t stored[4] = {10, 20, 30, 40};
+  fw::host::Advance(500);
+  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(editor::page.iColor[ch], stored[ch]) << "channel " << ch;
+}
+
 TEST_F(EditorTest, RepeatStepsOnOpacityStayWithin0To100) {
   Write("img/colour.cfg", ColourFile({{0, 0, 0, 99}}, 0));
   Start("0:\\img\\colour.cfg");
