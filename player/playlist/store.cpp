@@ -167,7 +167,13 @@ void FreePlaylist() {
 
 namespace {
 
-void ListFolder(const char* folder) {
+// A walk of the playlists folder visits at most this many folders and ends once the playlist is
+// full, so folders linked into themselves cannot keep it going.
+constexpr int LISTING_MAX_FOLDERS = 2048;
+
+void ListFolder(const char* folder, int* foldersLeft) {
+  if (*foldersLeft <= 0 || store.TC[store.CurrentPL] >= PLAYLIST_MAX_LINES) return;
+  --*foldersLeft;
   char mask[256];
   if (fw::FormatText(mask, sizeof mask, "%s*", folder) >= static_cast<int>(sizeof mask) - 1) {
     return;
@@ -186,7 +192,7 @@ void ListFolder(const char* folder) {
         if (fw::FormatText(sub, sizeof sub, "%s\\", full) >= static_cast<int>(sizeof sub) - 1) {
           continue;
         }
-        ListFolder(sub);
+        ListFolder(sub, foldersLeft);
       } else if (EndsWithPlaylistExtension(entry.name)) {
         fix(full);
         WideString* text = fw::WideAlloc(LINE_CHARS);
@@ -202,7 +208,8 @@ void ListFolder(const char* folder) {
 }  // namespace
 
 void LoadPlaylists(const char* folder) {
-  if (folder != nullptr) ListFolder(folder);
+  int foldersLeft = LISTING_MAX_FOLDERS;
+  if (folder != nullptr) ListFolder(folder, &foldersLeft);
   if (store.TC[store.CurrentPL] > 0) {
     CTtoFirst();
     PTtoFirst();

@@ -251,6 +251,21 @@ TEST_F(PhoneFixture, ListingAnEmptyFolderLeavesThePlaylistEmpty) {
   EXPECT_EQ(store.ready[0], 0);
 }
 
+// Two links of a folder to itself make an endless tree: the listing still ends, with the
+// playlist file found at the top.
+TEST_F(PhoneFixture, ListingEndsInAFolderLinkedIntoItself) {
+  Write("P\\list.m3u", "");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(".", Host("P\\x"), ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_directory_symlink(".", Host("P\\y"), ec);
+  ASSERT_FALSE(ec);
+  player::LoadPlaylists("0:\\P\\");
+  ASSERT_GE(store.TC[0], 1);
+  EXPECT_LE(store.TC[0], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Lines(0)[0], "0:\\P\\list.m3u");
+}
+
 TEST_F(PhoneFixture, CleaningThePlayedPlaylist) {
   Add({"0:\\a.mp3", "0:\\b.mp3", "0:\\c.mp3"});
   store.CurrentTrack[0] = 3;
