@@ -334,33 +334,34 @@ std::string Cp1251ToUtf8(const std::string& text) {
   return out;
 }
 
-std::string Utf8ToCp1251(const std::string& text) {
-  std::string out;
+namespace {
+
+// Calls take(c) for every character of the UTF-8 text; zero bytes inside it are characters too.
+template <typename Take>
+void EachUtf8Char(const std::string& text, Take take) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (s[pos] == 0) {
-      out.push_back(0);
+      take(U'\0');
       ++pos;
-      continue;
+    } else {
+      take(DecodeUtf8(s, text.size(), &pos));
     }
-    out.push_back(Cp1251Byte(DecodeUtf8(s, text.size(), &pos)));
   }
+}
+
+}  // namespace
+
+std::string Utf8ToCp1251(const std::string& text) {
+  std::string out;
+  EachUtf8Char(text, [&](char32_t c) { out.push_back(Cp1251Byte(c)); });
   return out;
 }
 
 std::u16string Utf8ToUtf16(const std::string& text) {
   std::u16string out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (s[pos] == 0) {
-      out.push_back(0);
-      ++pos;
-      continue;
-    }
-    AppendUtf16(&out, DecodeUtf8(s, text.size(), &pos), SIZE_MAX);
-  }
+  EachUtf8Char(text, [&](char32_t c) { AppendUtf16(&out, c, SIZE_MAX); });
   return out;
 }
 
