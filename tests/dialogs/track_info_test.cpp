@@ -10,7 +10,7 @@
 namespace dialogs_test {
 namespace {
 
-struct TagSpec {
+struct TagFields {
   std::string title{}, artist{}, album{}, year{}, comment{};
   int zeroByte = -1;  // byte 125: -1 leaves the comment's 30th byte there
   int track = 0;      // byte 126
@@ -24,7 +24,7 @@ std::string Field(const std::string& text, std::size_t size) {
   return f;
 }
 
-std::string Tag(const TagSpec& t) {
+std::string Tag(const TagFields& t) {
   std::string tag = "TAG" + Field(t.title, 30) + Field(t.artist, 30) + Field(t.album, 30) +
                     Field(t.year, 4) + Field(t.comment, 30) + std::string(1, '\0');
   tag.resize(128, '\0');
@@ -50,8 +50,8 @@ class TrackInfoTest : public DialogsTest {
     return valid;
   }
   // The dialog's lines for a file's tag: "kind:text".
-  std::vector<std::string> LinesOf(const TagSpec& spec) {
-    Write("t.mp3", std::string(500, 'x') + Tag(spec));
+  std::vector<std::string> LinesOf(const TagFields& fields) {
+    Write("t.mp3", std::string(500, 'x') + Tag(fields));
     player::ID3v1Tag tag;
     EXPECT_EQ(Read("t.mp3", &tag), 1);
     recorded.clear();
@@ -62,33 +62,33 @@ class TrackInfoTest : public DialogsTest {
 };
 
 TEST_F(TrackInfoTest, Version10CommentUsesAll30Bytes) {
-  TagSpec spec{"Song", "Band", "Record", "1999", std::string(30, 'c')};
-  Write("a.mp3", std::string(1000, 'x') + Tag(spec));
+  TagFields fields{"Song", "Band", "Record", "1999", std::string(30, 'c')};
+  Write("a.mp3", std::string(1000, 'x') + Tag(fields));
   player::ID3v1Tag tag;
   ASSERT_EQ(Read("a.mp3", &tag), 1);
   EXPECT_EQ(tag.v11, 0);
   EXPECT_EQ(tag.track, 0);
   EXPECT_EQ(std::string(tag.comment, 30), std::string(30, 'c'));
-  EXPECT_EQ(LinesOf(spec),
+  EXPECT_EQ(LinesOf(fields),
             (std::vector<std::string>{"0:", "1:Title", "3:Song", "1:Artist", "3:Band", "1:Album",
                                       "3:Record", "1:Year", "3:1999", "1:Comment",
                                       "3:" + std::string(30, 'c')}));
 }
 
 TEST_F(TrackInfoTest, Version11CarriesTheTrackNumber) {
-  TagSpec spec{"T", "", "", "", "short note", 0, 7, 0};
-  EXPECT_EQ(LinesOf(spec),
+  TagFields fields{"T", "", "", "", "short note", 0, 7, 0};
+  EXPECT_EQ(LinesOf(fields),
             (std::vector<std::string>{"0:", "1:Title", "3:T", "1:Comment", "3:short note",
                                       "1:Number", "3:7", "1:Genre", "3:Blues"}));
   // Track 0 in an ID3v1.1 tag gives no number line; a 28-byte comment stops at its field.
-  TagSpec full{"", "", "", "", std::string(28, 'n'), 0, 0, 255};
+  TagFields full{"", "", "", "", std::string(28, 'n'), 0, 0, 255};
   EXPECT_EQ(LinesOf(full),
             (std::vector<std::string>{"0:", "1:Comment", "3:" + std::string(28, 'n')}));
 }
 
 TEST_F(TrackInfoTest, FieldsWithoutTerminatorStayInsideTheirField) {
-  TagSpec spec{std::string(30, 'T'), std::string(30, 'A'), "", "    ", "end  ", 1, 0, 255};
-  EXPECT_EQ(LinesOf(spec), (std::vector<std::string>{"0:", "1:Title", "3:" + std::string(30, 'T'),
+  TagFields fields{std::string(30, 'T'), std::string(30, 'A'), "", "    ", "end  ", 1, 0, 255};
+  EXPECT_EQ(LinesOf(fields), (std::vector<std::string>{"0:", "1:Title", "3:" + std::string(30, 'T'),
                                                      "1:Artist", "3:" + std::string(30, 'A'),
                                                      "1:Year", "3:    ", "1:Comment", "3:end  "}));
 }
@@ -101,9 +101,9 @@ TEST_F(TrackInfoTest, GenreLineOnlyForKnownIndexes) {
   const Case cases[] = {{0, "Blues"},      {17, "Rock"},   {80, "Folk"},
                         {147, "Synthpop"}, {148, nullptr}, {255, nullptr}};
   for (const Case& c : cases) {
-    TagSpec spec;
-    spec.genre = c.genre;
-    std::vector<std::string> lines = LinesOf(spec);
+    TagFields fields;
+    fields.genre = c.genre;
+    std::vector<std::string> lines = LinesOf(fields);
     if (c.name == nullptr) {
       EXPECT_EQ(lines, (std::vector<std::string>{"0:"})) << c.genre;
     } else {
@@ -121,7 +121,7 @@ TEST_F(TrackInfoTest, FilesWithoutTagHaveNone) {
   const Case cases[] = {
       {"plain.mp3", std::string(400, 'x')},
       {"short.mp3", "TAG" + std::string(60, 'x')},  // shorter than a tag
-      {"tagfirst.mp3", Tag(TagSpec{"Early"}) + std::string(10, 'x')},
+      {"tagfirst.mp3", Tag(TagFields{"Early"}) + std::string(10, 'x')},
       {"empty.mp3", ""},
   };
   for (const Case& c : cases) {
@@ -145,7 +145,7 @@ TEST_F(TrackInfoTest, NoPopupWhilePopupsAreOff) {
 }
 
 TEST_F(TrackInfoTest, ExactlyATagIsATag) {
-  Write("only.mp3", Tag(TagSpec{"Only"}));
+  Write("only.mp3", Tag(TagFields{"Only"}));
   player::ID3v1Tag tag;
   EXPECT_EQ(Read("only.mp3", &tag), 1);
   char title[31];
