@@ -109,7 +109,7 @@ std::string UsageText(const char* program, const char* argumentName) {
       << "  --scale N          window zoom (default 3)\n"
       << "  --headless         no window and no audio device\n"
       << "  --script FILE      run a key script on the virtual clock, then exit\n"
-      << "  --exit-after-first-frame  exit once the first frame is shown\n"
+      << "  --exit-after-first-frame  exit once the player's first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
       << "  --help             this text\n";
   return out.str();
@@ -170,7 +170,7 @@ int RunHost(const Options& options, bool editorOnly) {
         return;
       }
       player::PlayerSnapshot s = player::Snapshot();
-      if (s.running && s.mainGuiId != 0 &&
+      if (s.running && !s.splash && s.mainGuiId != 0 &&
           static_cast<std::uint32_t>(fw::TopGuiId()) == s.mainGuiId) {
         fw::host::Quit();
       }
