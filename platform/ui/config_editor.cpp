@@ -11,7 +11,10 @@
 //
 // Keys: up/down choose an item; a choice cycles with left/right or enter; an integer steps with
 // left/right (a long press steps by ten) or takes digits, kept within min..max; a point edits x,
-// enter switches to y; texts are shown, not edited. Green or the left soft key saves and closes;
+// enter switches to y; a text that names a file steps with left/right through the files of its
+// folder that have the same extension, in name order (so a language pack or a default playlist
+// can be chosen with the keypad); other texts are shown, not edited. Green or the left soft key
+// saves and closes;
 // the right soft key or red leaves without saving. An item header the editor does not know ends
 // the list there; the bytes after it are written back unchanged.
 
@@ -19,6 +22,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/ui/ui.h"
@@ -211,10 +216,68 @@ void Commit(ConfigEditor* e) {
   }
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// A text item holding a file path ("0:\ZBin\Cadenzo\RU.txt") moves to the next or previous
+// file of that folder with the same extension. Names that do not fit the field, or that have
+// no Windows-1251 form, are passed over; a text that names no file stays as it is.
+void StepFile(ConfigEditor* e, const CfgItem& item, int delta) {
+  std::string value;
+  for (int i = 0; i < kTextSize && e->bytes[item.value + i] != 0; ++i) {
+    value.push_back(static_cast<char>(e->bytes[item.value + i]));
+  }
+  const std::size_t slash = value.rfind('\\');
+  const std::size_t dot = value.rfind('.');
+  if (slash == std::string::npos || dot == std::string::npos || dot < slash) return;
+  const std::string folder = value.substr(0, slash + 1);
+  const std::string ending = LowerAscii(value.substr(dot));
+  const std::string current = LowerAscii(value.substr(slash + 1));
+
+  std::vector<std::string> names;
+  DirEntry entry;
+  const std::string mask = folder + "*";
+  for (int found = FindFirst(&entry, mask.c_str()); found != 0; found = FindNext(&entry)) {
+    if (entry.isFolder != 0) continue;
+    const std::string utf8 = entry.name;
+    const std::string name = Utf8ToCp1251(utf8);
+    if (Cp1251ToUtf8(name) != utf8) continue;  // no Windows-1251 form
+    if (folder.size() + name.size() >= static_cast<std::size_t>(kTextSize)) continue;
+    if (name.size() < ending.size() ||
+        LowerAscii(name.substr(name.size() - ending.size())) != ending) {
+      continue;
+    }
+    names.push_back(name);
+  }
+  FindClose(&entry);
+  if (names.empty()) return;
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return LowerAscii(a) < LowerAscii(b);
+  });
+
+  const int count = static_cast<int>(names.size());
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    if (LowerAscii(names[i]) == current) at = i;
+  }
+  const int next =
+      at < 0 ? (delta > 0 ? 0 : count - 1) : ((at + (delta > 0 ? 1 : -1)) % count + count) % count;
+  const std::string chosen = folder + names[next];
+  std::fill_n(e->bytes.begin() + static_cast<std::ptrdiff_t>(item.value), kTextSize, 0);
+  std::copy(chosen.begin(), chosen.end(),
+            e->bytes.begin() + static_cast<std::ptrdiff_t>(item.value));
+}
+
 void Step(ConfigEditor* e, int delta) {
   if (e->items.empty()) return;
   const CfgItem& item = e->items[e->selected];
-  if (item.type == kChoice) {
+  if (item.type == kText) {
+    StepFile(e, item, delta);
+  } else if (item.type == kChoice) {
     if (item.max <= 0) return;
     const std::int32_t index = Read32(e->bytes, item.value);
     long next = (index >= 0 && index < item.max) ? index + (delta > 0 ? 1 : -1) : 0;

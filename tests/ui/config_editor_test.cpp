@@ -222,4 +222,60 @@ TEST_F(ConfigEditorTest, FilesItCannotReadOpenNothing) {
   EXPECT_EQ(TopKind(), "other");
 }
 
+// A text that names a file steps through the files of its folder with the same extension, so a
+// language pack can be picked with the keypad; a folder text stays as it is.
+struct FileTextCase {
+  std::vector<int> keys;  // on the first row, the language file "0:\Lang\RU.txt"
+  std::string expected;
+};
+
+class ConfigFileTextTest : public ConfigEditorTest,
+                           public ::testing::WithParamInterface<FileTextCase> {
+ protected:
+  void SetUp() override {
+    ConfigEditorTest::SetUp();
+    Bcfg f;
+    language = f.Header(2, "Language", 3, 127);
+    f.Field("0:\\Lang\\RU.txt", 128);
+    folder = f.Header(2, "Folder", 3, 127);
+    f.Field("0:\\Lang\\", 128);
+    file = f.bytes;
+    WriteFile(kPath, file);
+    for (const char* name :
+         {"RU.txt", "EN.txt", "de.TXT", "readme.md", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.txt"}) {
+      WriteFile(std::string("0:\\Lang\\") + name, "x");
+    }
+    WriteFile("0:\\Lang\\old.txt\\inner.txt", "x");  // a folder with the ending is no choice
+  }
+  std::string Field(const std::string& bytes, std::size_t at) {
+    return std::string(bytes.c_str() + at);  // up to the terminating zero of the field
+  }
+  std::size_t language = 0, folder = 0;
+  std::string file;
+};
+
+TEST_P(ConfigFileTextTest, AFileTextStepsThroughItsFolder) {
+  Open();
+  Keys(GetParam().keys);
+  Keys({fw::DOWN_BUTTON, fw::RIGHT_BUTTON, fw::GREEN_BUTTON});
+  const std::string saved = ReadFile(kPath);
+  ASSERT_EQ(saved.size(), file.size());
+  const std::string chosen = Field(saved, language);
+  EXPECT_EQ(chosen, GetParam().expected);
+  EXPECT_GT(fw::FileStat(chosen.c_str()), 0) << "the stored path opens the file";
+  EXPECT_EQ(Field(saved, folder), "0:\\Lang\\");
+  // The rest of the field stays zero, so no tail of the longer old name is left behind.
+  EXPECT_EQ(saved.substr(language + chosen.size(), 128 - chosen.size()),
+            std::string(128 - chosen.size(), '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConfigFileTextTest,
+    ::testing::Values(FileTextCase{{fw::LEFT_BUTTON}, "0:\\Lang\\EN.txt"},
+                      FileTextCase{{fw::LEFT_BUTTON, fw::LEFT_BUTTON}, "0:\\Lang\\de.TXT"},
+                      // "Ёлка.txt", kept in Windows-1251 like every phone text, sorts last
+                      FileTextCase{{fw::RIGHT_BUTTON}, "0:\\Lang\\\xA8\xEB\xEA\xE0.txt"},
+                      FileTextCase{{fw::RIGHT_BUTTON, fw::RIGHT_BUTTON}, "0:\\Lang\\de.TXT"},
+                      FileTextCase{{}, "0:\\Lang\\RU.txt"}));
+
 }  // namespace
