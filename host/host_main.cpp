@@ -62,7 +62,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     } else if (a == "--screen") {
       if (!value(&i, &v)) return false;
       if (!ParseSize(v, &o->width, &o->height)) {
-        *error = "--screen takes WIDTHxHEIGHT, e.g. 132x176";
+        *error = "--screen takes WIDTHxHEIGHT, each from 32 to 2048, e.g. 132x176";
         return false;
       }
     } else if (a == "--scale") {
@@ -120,6 +120,11 @@ int RunHost(const Options& options, bool editorOnly) {
   std::string root = options.root.empty() ? DefaultDataRoot() : options.root;
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
+  if (!std::filesystem::is_directory(root, ec)) {
+    // Otherwise the player would start on no drive at all and say nothing.
+    std::cerr << "cadenzo: the data root " << root << " is not a folder and cannot be made one\n";
+    return 2;
+  }
   fw::host::SetScreenSize(options.width, options.height);
   MapDataRoot(options, root);
 
@@ -194,6 +199,9 @@ int RunHost(const Options& options, bool editorOnly) {
   fw::internal::SetFrameObserver({});
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);
+  // A script or a quit request may end the host while a program still runs: its GUIs, players
+  // and timers are released here rather than left behind at exit.
+  fw::host::Reset();
   return status;
 }
 

@@ -153,12 +153,23 @@ bool ParseNumber(const std::string& text, long long* value) {
   return errno == 0 && end != nullptr && *end == 0;
 }
 
+// The one record whose data is a text pointer: the track's name for "Grantee".
+bool CarriesText(const char* receiver, std::uint32_t submess) {
+  return std::strcmp(receiver, "Grantee") == 0 && submess == 0;
+}
+
 // On the loop thread: an inter-process message from another host, delivered here at once.
 std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
   long long submess = 0;
   long long data = 0;
   if (f.size() < 5 || f.size() > 6 || !ParseNumber(f[1], &submess) || !ParseNumber(f[2], &data) ||
       submess < 0 || submess > 0xFFFFFFFFLL) {
+    return "error: malformed ipc";
+  }
+  // A record whose receiver reads data as a text pointer must bring its text: a bare number from
+  // another process would be taken for an address here.
+  if (f.size() == 5 && data != 0 &&
+      CarriesText(f[3].c_str(), static_cast<std::uint32_t>(submess))) {
     return "error: malformed ipc";
   }
   std::string receiver = f[3];
@@ -236,8 +247,7 @@ bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
   if (forwardRoot.empty() || record == nullptr || record->receiver == nullptr) return false;
   std::string line = "ipc\t" + std::to_string(submess) + "\t" + std::to_string(record->data) +
                      "\t" + Field(record->receiver) + "\t" + Field(record->sender);
-  // The one record whose data is a text pointer: the track's name for "Grantee".
-  bool text = std::strcmp(record->receiver, "Grantee") == 0 && submess == 0 && record->data != 0;
+  bool text = CarriesText(record->receiver, submess) && record->data != 0;
   if (text) line += "\t" + Field(reinterpret_cast<const char*>(record->data));
   std::string reply;
   if (!host::SendRemoteCommand(forwardRoot, line, &reply)) return false;

@@ -5,6 +5,7 @@
 // to "Grantee" and asks "XTask" to bring it to the front. The handler also ends the process when
 // asked to, reloads the configuration after the outside editor saved it, draws the status icon
 // on the idle screen and passes the media player's events on to playback.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -87,7 +88,13 @@ void DrawIdleIcon() {
                  ".png");
   int w = fw::ImageWidth(startup.sfname);
   int h = fw::ImageHeight(startup.sfname);
-  fw::DrawCanvasRegion(item->canvas, IDLE_X, IDLE_Y, IDLE_X + w - 1, IDLE_Y + h - 1, 1);
+  // The position comes unchecked from the settings file: the far corner is taken in 64 bits and
+  // kept within int, so a position near the limit draws off the screen instead of overflowing.
+  auto farEdge = [](std::int32_t start, int size) {
+    std::int64_t edge = static_cast<std::int64_t>(start) + size - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
+  };
+  fw::DrawCanvasRegion(item->canvas, IDLE_X, IDLE_Y, farEdge(IDLE_X, w), farEdge(IDLE_Y, h), 1);
   fw::DrawImage(IDLE_X, IDLE_Y, startup.sfname);
 }
 

@@ -97,15 +97,19 @@ void CTSpeed() {
   if (CurrentListValid()) {
     std::int32_t& k = Cursor();
     std::int32_t N = Count();
-    std::int32_t next = k + STEP_SCROLL_MULT * anim.SpeedMove;
+    // Settings come from a file that is loaded unchecked: the step is taken in 64 bits.
+    std::int64_t next =
+        static_cast<std::int64_t>(k) + static_cast<std::int64_t>(STEP_SCROLL_MULT) * anim.SpeedMove;
     if (next > 0 && next <= N) {
-      k = next;
+      k = static_cast<std::int32_t>(next);
     } else {
       k = anim.SpeedMove < 1 ? N : 1;
     }
   }
   fw::RequestRedraw();
-  fw::StartTimer(&anim.tmr_displacement, 10 * SCROLL_MULT, CTSpeed);
+  std::int64_t period = 10 * static_cast<std::int64_t>(SCROLL_MULT);
+  if (period > INT32_MAX) period = INT32_MAX;
+  fw::StartTimer(&anim.tmr_displacement, static_cast<int>(period), CTSpeed);
 }
 
 void Disable_CTSpeed() {

@@ -380,6 +380,26 @@ TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
             std::string::npos);
 }
 
+class IdleIconAtTheLimits : public CorePhone, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(IdleIconAtTheLimits, IsDrawnNowhere) {
+  WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
+  settings_.cfghdr03.x = GetParam();  // IDLE_X
+  settings_.cfghdr03.y = GetParam();  // IDLE_Y
+  StartWithSettings();
+  fw::host::ShowIdleScreen();
+  AdvanceTicks(2 * kSecond);
+  ASSERT_EQ(TopKind(), "idle");
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> screen = fw::host::Snapshot(&w, &h);
+  for (std::size_t i = 0; i + 3 < screen.size(); i += 4) {
+    ASSERT_FALSE(screen[i] == 250 && screen[i + 1] == 0 && screen[i + 2] == 0) << i / 4;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, IdleIconAtTheLimits,
+                         ::testing::Values(INT32_MAX, INT32_MAX - 5, INT32_MIN, -5000));
+
 INSTANTIATE_TEST_SUITE_P(Statuses, IdleIcon,
                          ::testing::Values(IconCase{"stop", 0, {250, 0, 0}},
                                            IconCase{"pause", 1, {0, 250, 0}},

@@ -178,6 +178,31 @@ TEST_F(Host, ScriptRunsKeysAndWaitsOnTheVirtualClock) {
   EXPECT_TRUE(ValidJson(json)) << json;
 }
 
+TEST_F(Host, ARunThatEndsWithTheScriptLeavesNoProgramScreenBehind) {
+  // The player still runs when the script ends; its screen must be released, not leaked.
+  std::string scriptFile = Root() + "/end.script";
+  std::ofstream(scriptFile) << "press 5\nwait 1\n";
+  host::Options options;
+  options.root = Root() + "/data";
+  options.script = scriptFile;
+  ASSERT_EQ(host::RunHost(options, false), 0);
+  EXPECT_EQ(fw::TopGuiId(), 0);
+}
+
+TEST_F(Host, ADataRootThatIsNoFolderIsBadUsage) {
+  std::string file = Root() + "/not-a-folder";
+  std::ofstream(file) << "x";
+  std::string scriptFile = Root() + "/wait.script";
+  std::ofstream(scriptFile) << "wait 1\n";
+  for (const std::string& root : {file, file + "/below"}) {
+    host::Options options;
+    options.root = root;
+    options.script = scriptFile;
+    EXPECT_EQ(host::RunHost(options, false), 2) << root;
+    EXPECT_EQ(fw::TopGuiId(), 0) << root;
+  }
+}
+
 TEST_F(Host, KeyNamesOfScripts) {
   EXPECT_EQ(host::ScriptKeyCode("5"), fw::KEY_0 + 5);
   EXPECT_EQ(host::ScriptKeyCode("volup"), fw::VOL_UP_BUTTON);
@@ -296,6 +321,20 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--root"}, false}, OptionCase{{"--quit-after", "-1"}, false},
         OptionCase{{"--frobnicate"}, false}, OptionCase{{"a.m3u", "b.m3u"}, false}));
 
+TEST(CommandLineValues, AScreenOutOfRangeIsRefusedWithItsLimits) {
+  for (const char* size : {"1x1", "96x31", "2049x176", "0x0"}) {
+    host::Options options;
+    std::string error;
+    EXPECT_FALSE(host::ParseOptions({"--screen", size}, &options, &error)) << size;
+    EXPECT_NE(error.find("from 32 to 2048"), std::string::npos) << size << ": " << error;
+  }
+  host::Options options;
+  std::string error;
+  ASSERT_TRUE(host::ParseOptions({"--screen", "32x2048"}, &options, &error)) << error;
+  EXPECT_EQ(options.width, 32);
+  EXPECT_EQ(options.height, 2048);
+}
+
 TEST(CommandLineValues, AreKept) {
   host::Options o;
   std::string error;
@@ -392,6 +431,15 @@ TEST_F(ControlSocket, CommandsStatusAndMalformedInput) {
     EXPECT_EQ(reply.rfind("error", 0), 0u) << bad << " -> " << reply;
   }
   EXPECT_EQ(Send(std::string(10000, 'x')).second.rfind("error", 0), 0u);
+
+  // "Grantee" reads its data as a text: from another process it comes as the sixth field, and a
+  // bare number in its place is refused rather than taken for an address.
+  EXPECT_EQ(Send("ipc\t0\t4096\tGrantee\tX").second.rfind("error", 0), 0u);
+  EXPECT_EQ(fw::host::NowPlaying(), "");
+  EXPECT_EQ(Send("ipc\t0\t1\tGrantee\tX\tSong").second.rfind("ok", 0), 0u);
+  EXPECT_EQ(fw::host::NowPlaying(), "Song");
+  EXPECT_EQ(Send("ipc\t0\t0\tGrantee\tX").second.rfind("ok", 0), 0u);
+  EXPECT_EQ(fw::host::NowPlaying(), "");
 
   // Another host's announcement is delivered here and the answer comes back.
   ipcSeen.clear();

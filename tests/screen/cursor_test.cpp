@@ -103,6 +103,30 @@ TEST_F(CursorTest, ReleaseStopsTheFastScrollAtOnce) {
   EXPECT_EQ(Cursor(), 2);
 }
 
+TEST_F(CursorTest, HugeScrollSettingsNeitherOverflowNorSpeedUp) {
+  // A damaged settings file may hold any 32-bit value: the period stays long, the step wraps.
+  player::SCROLL_MULT = INT32_MAX / 5;
+  player::STEP_SCROLL_MULT = 2;
+  List(10, 4);
+  player::CTDownSpeed();
+  EXPECT_EQ(Cursor(), 6);
+  fw::host::Advance(1000);
+  EXPECT_EQ(Cursor(), 6) << "a period of 10 x SCROLL_MULT ticks must not wrap to a short one";
+  EXPECT_TRUE(fw::IsTimerRunning(&player::anim.tmr_displacement));
+  player::Disable_CTSpeed();
+
+  player::STEP_SCROLL_MULT = INT32_MAX;
+  List(10, 4);
+  player::CTDownSpeed();
+  EXPECT_EQ(Cursor(), 1);
+  player::Disable_CTSpeed();
+  List(10, 4);
+  player::STEP_SCROLL_MULT = INT32_MIN + 1;
+  player::CTDownSpeed();
+  EXPECT_EQ(Cursor(), 1);
+  player::Disable_CTSpeed();
+}
+
 TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
   player::SCROLL_MULT = 0;
   List(5, 1);
