@@ -116,8 +116,7 @@ bool StartControlSocket(const std::string& dataRoot);
 void StopControlSocket();
 // Sends one remote command ("toggle", "stop", "next", "prev", "status") to the host of that
 // data root; the reply text comes back. False when no host serves the root.
-bool SendRemoteCommand(const std::string& dataRoot, const std::string& command,
-                       std::string* reply);
+bool SendRemoteCommand(const std::string& dataRoot, const std::string& command, std::string* reply);
 // The host answers "status" with this.
 void SetStatusProvider(std::function<std::string()> provider);
 

@@ -37,7 +37,8 @@ void ForwardIpcTo(const std::string& dataRoot);
 // it opened.
 int OpenConfigEditor(const char* phonePath);
 
-// ---- Drawing target -------------------------------------------------------------------------------
+// ---- Drawing target
+// -------------------------------------------------------------------------------
 
 // The framebuffer: RGBA, width * height * 4, opacity always 255. gfx draws into it; the kernel
 // presents it after a redraw.
@@ -47,7 +48,8 @@ int FramebufferHeight();
 void ResizeFramebuffer(int width, int height);
 void ClearFramebuffer();
 
-// ---- Files ------------------------------------------------------------------------------------------
+// ---- Files
+// ------------------------------------------------------------------------------------------
 
 // The host path of a phone path, or empty when refused (same as host::HostPath).
 std::string ResolvePath(const char* phonePath);

@@ -22,10 +22,18 @@ namespace fw {
 // Memory and 8-bit texts
 // ---------------------------------------------------------------------------------------------
 
-inline void* MemAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-inline void MemFree(void* p) { std::free(p); }
-inline void MemZero(void* p, std::size_t size) { std::memset(p, 0, size); }
-inline void MemCopy(void* dst, const void* src, std::size_t size) { std::memmove(dst, src, size); }
+inline void* MemAlloc(std::size_t size) {
+  return std::malloc(size == 0 ? 1 : size);
+}
+inline void MemFree(void* p) {
+  std::free(p);
+}
+inline void MemZero(void* p, std::size_t size) {
+  std::memset(p, 0, size);
+}
+inline void MemCopy(void* dst, const void* src, std::size_t size) {
+  std::memmove(dst, src, size);
+}
 using FreeFunction = void (*)(void*);
 using AllocFunction = void* (*)(std::size_t);
 // The firmware's allocation and free routines as function values. The free routine also unloads a
@@ -33,13 +41,27 @@ using AllocFunction = void* (*)(std::size_t);
 AllocFunction MemAllocAddress();
 FreeFunction MemFreeAddress();
 
-inline std::size_t StrLen(const char* s) { return std::strlen(s); }
-inline char* StrCpy(char* dst, const char* src) { return std::strcpy(dst, src); }
-inline char* StrNCpy(char* dst, const char* src, std::size_t n) { return std::strncpy(dst, src, n); }
-inline char* StrCat(char* dst, const char* src) { return std::strcat(dst, src); }
-inline int StrCmp(const char* a, const char* b) { return std::strcmp(a, b); }
-inline const char* StrRChr(const char* s, int c) { return std::strrchr(s, c); }
-inline char* StrRChr(char* s, int c) { return std::strrchr(s, c); }
+inline std::size_t StrLen(const char* s) {
+  return std::strlen(s);
+}
+inline char* StrCpy(char* dst, const char* src) {
+  return std::strcpy(dst, src);
+}
+inline char* StrNCpy(char* dst, const char* src, std::size_t n) {
+  return std::strncpy(dst, src, n);
+}
+inline char* StrCat(char* dst, const char* src) {
+  return std::strcat(dst, src);
+}
+inline int StrCmp(const char* a, const char* b) {
+  return std::strcmp(a, b);
+}
+inline const char* StrRChr(const char* s, int c) {
+  return std::strrchr(s, c);
+}
+inline char* StrRChr(char* s, int c) {
+  return std::strrchr(s, c);
+}
 
 // printf into a buffer of `size` bytes; never writes past it, always terminates. Returns the
 // length written.
@@ -105,9 +127,9 @@ enum : std::uint32_t { P_WRITE = 0x0080, P_READ = 0x0100 };
 enum : int { S_SET = 0, S_CUR = 1, S_END = 2 };
 
 int FileOpen(const char* path, std::uint32_t flags, std::uint32_t permission);  // handle or -1
-int FileRead(int handle, void* buffer, int length);         // count, or -1
-int FileWrite(int handle, const void* buffer, int length);  // count, or -1
-int FileSeek(int handle, int offset, int origin);           // new position, or -1
+int FileRead(int handle, void* buffer, int length);                             // count, or -1
+int FileWrite(int handle, const void* buffer, int length);                      // count, or -1
+int FileSeek(int handle, int offset, int origin);  // new position, or -1
 int FileClose(int handle);
 int FileStat(const char* path);     // size, or -1 when missing
 int IsDirectory(const char* path);  // 1 for a folder (a trailing backslash is allowed)
@@ -171,7 +193,7 @@ struct ProcessRecord {
 };
 
 int CreateProcess(const ProcessDescriptor* descriptor);  // runs onCreate; returns the id
-void CloseProcess(int id);                                 // the close handler then runs
+void CloseProcess(int id);                               // the close handler then runs
 int CurrentProcessId();
 ProcessRecord* FindProcess(int id);  // nullptr when no such process
 void SendMessage(int process, int msg, std::uint32_t submess, std::intptr_t data);
@@ -285,12 +307,12 @@ struct Gui {
   Rect* canvas = nullptr;
   const GuiMethods* methods = nullptr;
   FreeFunction freeFn = nullptr;
-  std::int32_t flag2 = 0;     // the firmware's value 2
-  std::uint8_t state = 0;     // kept by the program's methods: 0 closed, 1 created, 2 focused
-  const char* kind = nullptr; // what the state document calls it ("filemanager", "editor", ...)
-  int id = 0;                 // set by CreateGui
-  int process = 0;            // set by CreateGui: the process that owns it
-  void* itemData = nullptr;   // the platform's own screens keep their data here
+  std::int32_t flag2 = 0;      // the firmware's value 2
+  std::uint8_t state = 0;      // kept by the program's methods: 0 closed, 1 created, 2 focused
+  const char* kind = nullptr;  // what the state document calls it ("filemanager", "editor", ...)
+  int id = 0;                  // set by CreateGui
+  int process = 0;             // set by CreateGui: the process that owns it
+  void* itemData = nullptr;    // the platform's own screens keep their data here
 };
 
 int CreateGui(Gui* gui);  // pushed on top with the focus; returns its id

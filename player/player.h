@@ -52,7 +52,9 @@ struct LangState {
   std::int32_t lgpLoaded = 0;
 };
 extern LangState lang;
-inline const char* lgp(int n) { return lang.lgpData[n]; }
+inline const char* lgp(int n) {
+  return lang.lgpData[n];
+}
 
 void lgpInitLangPack();
 void lgpFreeLangPack();
@@ -199,7 +201,9 @@ struct SkinState {
   std::uint8_t COLOR[48] = {};
 };
 extern SkinState skin;
-inline fw::Colour SkinColour(int n) { return &skin.COLOR[4 * n]; }
+inline fw::Colour SkinColour(int n) {
+  return &skin.COLOR[4 * n];
+}
 
 void load_skin(const char* path);
 // Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh").

@@ -88,9 +88,10 @@ TEST_F(TrackInfoTest, Version11CarriesTheTrackNumber) {
 
 TEST_F(TrackInfoTest, FieldsWithoutTerminatorStayInsideTheirField) {
   TagFields fields{std::string(30, 'T'), std::string(30, 'A'), "", "    ", "end  ", 1, 0, 255};
-  EXPECT_EQ(LinesOf(fields), (std::vector<std::string>{"0:", "1:Title", "3:" + std::string(30, 'T'),
-                                                     "1:Artist", "3:" + std::string(30, 'A'),
-                                                     "1:Year", "3:    ", "1:Comment", "3:end  "}));
+  EXPECT_EQ(LinesOf(fields),
+            (std::vector<std::string>{"0:", "1:Title", "3:" + std::string(30, 'T'), "1:Artist",
+                                      "3:" + std::string(30, 'A'), "1:Year", "3:    ", "1:Comment",
+                                      "3:end  "}));
 }
 
 TEST_F(TrackInfoTest, GenreLineOnlyForKnownIndexes) {
