@@ -48,7 +48,7 @@ extern WideString maincsm_name;  // the process name ("Cadenzo - track.mp3")
 // core/: language pack
 // =================================================================================================
 struct LangState {
-  const char* lgpData[LANG_COUNT] = {};
+  const char* lgpData[LANG_COUNT] = {};  // the compiled-in texts until a pack is built
   std::int32_t lgpLoaded = 0;
 };
 extern LangState lang;

@@ -68,9 +68,14 @@ char* CopyText(const char* text, std::size_t length) {
   return copy;
 }
 
+constexpr LangState DefaultLangState() {
+  LangState state;
+  for (int i = 0; i < LANG_COUNT; ++i) state.lgpData[i] = kDefaultTexts[i];
+  return state;
+}
+
 void SetDefaults() {
-  for (int i = 0; i < LANG_COUNT; ++i) lang.lgpData[i] = kDefaultTexts[i];
-  lang.lgpLoaded = 0;
+  lang = DefaultLangState();
 }
 
 // Splits the file's text into the table's entries. Bytes of a line beyond the 128 that the line
@@ -95,7 +100,9 @@ void SplitLines(const char* text) {
 
 }  // namespace
 
-LangState lang;
+// The table holds the compiled-in texts from the start, so every entry is a text even before the
+// first build and after a free.
+constinit LangState lang = DefaultLangState();
 
 void InitLangPack() {
   initItemInfoLangPack();

@@ -65,8 +65,7 @@ PlayerSnapshot Snapshot() {
 
 void ResetCoreState() {
   fw::StopTimer(&ipc.offtm);
-  lgpFreeLangPack();
-  lang = LangState{};
+  lgpFreeLangPack();  // back to the compiled-in texts
   startup = StartupState{};
   ipc = IpcState{};
   maincsm_name.text.clear();

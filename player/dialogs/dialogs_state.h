@@ -17,11 +17,6 @@ constexpr std::uint32_t CENTRE_PICTURE = 0x7FFFC0FB;
 constexpr int SYMBOL_CHECKED = 0xE10B;
 constexpr int SYMBOL_UNCHECKED = 0xE10C;
 
-// A language text, or an empty text while the table is not built.
-inline const char* LangText(int n) {
-  return lgp(n) != nullptr ? lgp(n) : "";
-}
-
 struct MenusState {
   fw::MenuHeader mm_header;
   fw::MenuHeader sets_header;

@@ -100,8 +100,8 @@ void sets_menuitemhandler(void* menu, int row) {
 }
 
 void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
-  keys[0] = {fw::MENU_CMD_LEFT, 0, LangText(7), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, LangText(8), 0};
+  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
   keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
   table->keys = keys;
   table->count = 3;
@@ -160,20 +160,18 @@ void patch_input(fw::TextDialogDescriptor* descriptor) {
 
 void initMainMenuLangPack() {
   SetSoftKeys(menus.mm_softkeys, &menus.mm_skt);
-  menus.mm_header.title = LangText(0);
+  menus.mm_header.title = lgp(0);
   menus.mm_header.icon = nullptr;
   menus.mm_header.last = 0x7FFF;
-  for (int row = 0; row < MAIN_MENU_ROWS; ++row)
-    menus.mm_items[row] = LangText(main_item_lang[row]);
+  for (int row = 0; row < MAIN_MENU_ROWS; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
 }
 
 void initSetsMenuLangPack() {
   SetSoftKeys(menus.sets_softkeys, &menus.sets_skt);
-  menus.sets_header.title = LangText(9);
+  menus.sets_header.title = lgp(9);
   menus.sets_header.icon = nullptr;
   menus.sets_header.last = 0x7FFF;
-  for (int row = 0; row < SETS_MENU_ROWS; ++row)
-    menus.sets_items[row] = LangText(sets_item_lang[row]);
+  for (int row = 0; row < SETS_MENU_ROWS; ++row) menus.sets_items[row] = lgp(sets_item_lang[row]);
 }
 
 void MM_Show() {

@@ -187,7 +187,7 @@ void QueueLine(int kind, int flags, int maxLength) {
 // A label line and the value line of one text field, when the field's first byte is not 0.
 void AddField(InfoLineSink add, int label, const char* field, int size, int maxLength) {
   if (field[0] == 0) return;
-  fw::WideFormat(info.ws_info, "%t", LangText(label));
+  fw::WideFormat(info.ws_info, "%t", lgp(label));
   add(1, 0x40, 30);
   char text[31];
   ID3FieldText(text, field, size);
@@ -242,7 +242,7 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
   }
   if (tag->valid == 0) {
     fw::MemZero(tag, sizeof(*tag));
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(32));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(32));
   }
   if (handle != -1) fw::FileClose(handle);
   fw::MemFree(name);
@@ -261,13 +261,13 @@ void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add) {
   AddField(add, 21, tag->comment, tag->v11 != 0 ? 28 : 30, 30);
 
   if (tag->v11 != 0 && tag->track != 0) {
-    fw::WideFormat(info.ws_info, "%t", LangText(22));
+    fw::WideFormat(info.ws_info, "%t", lgp(22));
     add(1, 0x40, 30);
     fw::WideFormat(info.ws_info, "%i", static_cast<int>(tag->track));
     add(3, 0x40, 128);
   }
   if (tag->genre >= 0 && tag->genre < ID3_GENRE_COUNT) {
-    fw::WideFormat(info.ws_info, "%t", LangText(23));
+    fw::WideFormat(info.ws_info, "%t", lgp(23));
     add(1, 0x40, 30);
     fw::WideFormat(info.ws_info, "%t", id3_genres[tag->genre]);
     add(3, 0x40, 128);
@@ -310,12 +310,12 @@ void inp_locret() {}
 
 void initItemInfoLangPack() {
   fw::SoftKey* keys = info.info_softkeys;
-  keys[0] = {fw::MENU_CMD_LEFT, 0, LangText(7), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, LangText(8), 0};
+  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
   keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
   info.info_skt.keys = keys;
   info.info_skt.count = 3;
-  info.info_header.title = LangText(14);
+  info.info_header.title = lgp(14);
   info.info_header.icon = nullptr;
   info.info_header.last = 0x7FFF;
 
@@ -337,7 +337,7 @@ void ShowID3() {
     line = GetCurrentTrack();
   }
   if (line == nullptr) {
-    fw::MessageBox(0, LangText(31));
+    fw::MessageBox(0, lgp(31));
     fw::CloseTopDialog(1);
     return;
   }

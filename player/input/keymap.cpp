@@ -95,7 +95,7 @@ int EnumIni(int /*unused*/, const char* path, void (*perLine)(char* name, char* 
     f = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   }
   if (f < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(36, "Czkeys error!"));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(36));
     fw::MemFree(name);
     fw::MemFree(value);
     return 0;
@@ -193,7 +193,7 @@ void DoKey(int key) {
 }
 
 void DoErrKey() {
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(35, "Error_2!"));
+  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(35));
 }
 
 void ResetInputState() {

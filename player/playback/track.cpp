@@ -52,7 +52,7 @@ void PlayOne(const WideString* track) {
   // 1. Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped:
   // the status never claims a track that does not play.
   if (store.TC[store.PlayedPL] == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(25, "Load a playlist!"));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(25));
     if (playback.PlayingStatus != 0) {
       if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
       CancelRewind();
@@ -70,7 +70,7 @@ void PlayOne(const WideString* track) {
   // 4. A missing file (or a line that no longer exists) is skipped.
   if (track == nullptr || fw::FileStat(path) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
-      if (SHOW_POPUP != 0) fw::ShowMessage(1, LangText(24, "Can not find file!"));
+      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(24));
       ToDevelop();
       playback_private.skipPending = true;
     }

@@ -13,7 +13,5 @@ int ParsePlaylistText(const char* data, int size);
 // Writes the current playlist to a new file named after `base`; the name used goes to `written`.
 // Returns 1 only when the file was created and every byte was written.
 int WritePlaylist(const char* base, char* written, int writtenSize);
-// Language text n, or `fallback` while the language pack has no text for it.
-const char* LangText(int n, const char* fallback);
 
 }  // namespace player

@@ -267,7 +267,7 @@ int WritePlaylist(const char* base, char* written, int writtenSize) {
 void SavePlaylist(const char* base) {
   if (base == nullptr) return;
   if (WritePlaylist(base, nullptr, 0) == 1 && SHOW_POPUP != 0) {
-    fw::ShowMessage(1, LangText(29, "PlayList Saved!"));
+    fw::ShowMessage(1, lgp(29));
   }
 }
 
@@ -360,11 +360,6 @@ void FullpathToFile(const WideString* path, WideString* name) {
   }
   fw::Utf8ToWide(name, start, name->capacity);
   fw::MemFree(utf8);
-}
-
-const char* LangText(int n, const char* fallback) {
-  const char* text = (n >= 0 && n < LANG_COUNT) ? lang.lgpData[n] : nullptr;
-  return text != nullptr ? text : fallback;
 }
 
 void ResetPlaylistState() {
