@@ -5,6 +5,7 @@
 
 #include "host/host_app.h"
 #include "platform/host_api.h"
+#include "platform/internal.h"
 #include "player/entry.h"
 #include "player/player.h"
 
@@ -13,7 +14,7 @@ namespace host {
 namespace {
 
 std::string Quote(const std::string& raw) {
-  std::string text = fw::IsValidUtf8(raw) ? raw : fw::Cp1251ToUtf8(raw);
+  std::string text = fw::internal::EightBitToUtf8(raw);
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {

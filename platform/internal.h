@@ -54,4 +54,12 @@ void ClearFramebuffer();
 // The host path of a phone path, or empty when refused (same as host::HostPath).
 std::string ResolvePath(const char* phonePath);
 
+// ---- Texts
+// ------------------------------------------------------------------------------------------
+
+// An 8-bit text as UTF-8: as it is when it is valid UTF-8, else read as Windows-1251.
+std::string EightBitToUtf8(const std::string& text);
+// Equal when only the case of ASCII letters differs; other bytes must match exactly.
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b);
+
 }  // namespace fw::internal

@@ -58,22 +58,6 @@ const bool kRegistered = [] {
   return true;
 }();
 
-std::string ToUtf8(const std::string& eightBit) {
-  return IsValidUtf8(eightBit) ? eightBit : Cp1251ToUtf8(eightBit);
-}
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
-    if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool Exists(const std::string& hostPath) {
   struct stat st;
   return ::lstat(hostPath.c_str(), &st) == 0;
@@ -86,7 +70,7 @@ std::string FindName(const std::string& folder, const std::string& name) {
   if (dir == nullptr) return name;
   std::string found = name;
   while (dirent* e = ::readdir(dir)) {
-    if (SameIgnoringAsciiCase(e->d_name, name)) {
+    if (internal::SameIgnoringAsciiCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -98,7 +82,7 @@ std::string FindName(const std::string& folder, const std::string& name) {
 // Splits a phone path into its drive and its names (UTF-8). False when the path is refused.
 bool SplitPath(const char* phonePath, int* drive, std::vector<std::string>* names) {
   if (phonePath == nullptr) return false;
-  std::string path = ToUtf8(phonePath);
+  std::string path = internal::EightBitToUtf8(phonePath);
   if (path.size() < 2 || path[0] < '0' || path[0] > '9' || path[1] != ':') return false;
   *drive = path[0] - '0';
   if (files.drives[*drive].empty()) return false;
@@ -137,7 +121,8 @@ bool MatchMask(const char* mask, const char* name) {
     }
   }
   if (*name == 0) return false;
-  if (*mask != '?' && !SameIgnoringAsciiCase(std::string(1, *mask), std::string(1, *name))) {
+  if (*mask != '?' &&
+      !internal::SameIgnoringAsciiCase(std::string(1, *mask), std::string(1, *name))) {
     return false;
   }
   return MatchMask(mask + 1, name + 1);
@@ -333,7 +318,7 @@ int FindFirst(DirEntry* entry, const char* mask) {
   std::string folderPath = slash == std::string::npos ? text.substr(0, 2) : text.substr(0, slash);
   std::string pattern = slash == std::string::npos ? text.substr(2) : text.substr(slash + 1);
   if (pattern.empty()) pattern = "*";
-  pattern = ToUtf8(pattern);
+  pattern = internal::EightBitToUtf8(pattern);
   std::string folder = internal::ResolvePath(folderPath.c_str());
   if (folder.empty()) return 0;
   DIR* dir = ::opendir(folder.c_str());

@@ -177,11 +177,8 @@ std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
   std::string text = f.size() == 6 ? f[5] : std::string();
   IpcRecord record{receiver.c_str(), sender.c_str(), static_cast<std::intptr_t>(data)};
   if (f.size() == 6) record.data = reinterpret_cast<std::intptr_t>(text.c_str());
-  QueueItem item;
-  item.process = MMI_PROCESS_ID;
-  item.message.msg = MSG_IPC;
-  item.message.submess = static_cast<std::uint32_t>(submess);
-  item.message.data = reinterpret_cast<std::intptr_t>(&record);
+  QueueItem item = MessageItem(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submess),
+                               reinterpret_cast<std::intptr_t>(&record));
   // Received messages are never sent on again.
   std::string saved;
   saved.swap(forwardRoot);

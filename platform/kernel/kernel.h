@@ -73,23 +73,23 @@ struct Incoming {
 };
 Incoming& incoming();
 
-// The kclock.
+// The clock: real, or virtual moving only in Advance.
 struct ClockState {
   bool virtualClock = false;
   std::uint64_t virtualTicks = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 extern ClockState kclock;
-std::int64_t TickToSteadyMicros(std::uint64_t tick);
-void WakeLoop();
 
 // Processes.
 void Deliver(int process, const Message& message);
 void DeliverItem(QueueItem& item);
 void CloseProcessNow(int id);
 void ResetProcesses();
-// Posts one message; with `forward` a 1010 broadcast may also travel to the host that serves
-// this data root.
+// A queue item that delivers one message.
+QueueItem MessageItem(int process, int msg, std::uint32_t submess, std::intptr_t data);
+// Posts one message into the loop's queue (a 1010 broadcast travels to the host that serves this
+// data root when it is delivered).
 void Post(int process, int msg, std::uint32_t submess, std::intptr_t data);
 
 // GUIs and keys.

@@ -124,8 +124,6 @@ void Unschedule(std::uint64_t id) {
   kstate.scheduledTick.erase(it);
 }
 
-}  // namespace
-
 std::int64_t TickToSteadyMicros(std::uint64_t tick) {
   std::int64_t start =
       std::chrono::duration_cast<std::chrono::microseconds>(kclock.start.time_since_epoch())
@@ -139,6 +137,8 @@ void WakeLoop() {
   std::lock_guard lock(sources().mutex);
   sources().Active()->Wake();
 }
+
+}  // namespace
 
 }  // namespace kernel
 
@@ -243,12 +243,7 @@ void HandOver(kernel::QueueItem item) {
 }  // namespace
 
 void PostFromAnyThread(int process, int msg, std::uint32_t submess, std::intptr_t data) {
-  kernel::QueueItem item;
-  item.process = process;
-  item.message.msg = static_cast<std::int16_t>(msg);
-  item.message.submess = submess;
-  item.message.data = data;
-  HandOver(std::move(item));
+  HandOver(kernel::MessageItem(process, msg, submess, data));
 }
 
 void RunOnLoop(std::function<void()> fn) {

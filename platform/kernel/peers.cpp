@@ -14,8 +14,6 @@
 
 namespace fw {
 
-using kernel::kstate;
-
 namespace kernel {
 
 namespace {
@@ -53,8 +51,7 @@ int GranteeMessage(ProcessRecord*, Message* m) {
   std::string text;
   if (record->data != 0) {
     const char* utf8 = reinterpret_cast<const char*>(record->data);
-    text.assign(utf8, strnlen(utf8, NOW_PLAYING_MAX));
-    if (!IsValidUtf8(text)) text = Cp1251ToUtf8(text);
+    text = internal::EightBitToUtf8(std::string(utf8, strnlen(utf8, NOW_PLAYING_MAX)));
   }
   if (text != peers.nowPlaying) {
     peers.nowPlaying = text;
@@ -97,11 +94,9 @@ PeerDescriptors& descriptors() {
 }  // namespace
 
 void CreatePeers() {
-  int saved = kstate.current;
   CreateProcess(&descriptors().xtask);
   CreateProcess(&descriptors().grantee);
   CreateProcess(&descriptors().control);
-  kstate.current = saved;
 }
 
 void ResetPeers() {

@@ -86,13 +86,17 @@ void ResetProcesses() {
   kstate.nextProcessId = 0x100;
 }
 
-void Post(int process, int msg, std::uint32_t submess, std::intptr_t data) {
+QueueItem MessageItem(int process, int msg, std::uint32_t submess, std::intptr_t data) {
   QueueItem item;
   item.process = process;
   item.message.msg = static_cast<std::int16_t>(msg);
   item.message.submess = submess;
   item.message.data = data;
-  kstate.queue.push_back(std::move(item));
+  return item;
+}
+
+void Post(int process, int msg, std::uint32_t submess, std::intptr_t data) {
+  kstate.queue.push_back(MessageItem(process, msg, submess, data));
 }
 
 }  // namespace kernel
@@ -120,11 +124,11 @@ int CreateProcess(const ProcessDescriptor* descriptor) {
 }
 
 void CloseProcess(int id) {
-  auto it = kstate.processes.find(id);
-  if (it == kstate.processes.end()) return;
-  if (it->second.busy > 0) {
+  kernel::Process* p = kernel::Find(id);
+  if (p == nullptr) return;
+  if (p->busy > 0) {
     // Called from inside one of the process's own handlers: it ends when the handler returns.
-    it->second.record->state = -3;
+    p->record->state = -3;
     return;
   }
   kernel::CloseProcessNow(id);
@@ -135,8 +139,8 @@ int CurrentProcessId() {
 }
 
 ProcessRecord* FindProcess(int id) {
-  auto it = kstate.processes.find(id);
-  return it == kstate.processes.end() || it->second.closing ? nullptr : it->second.record.get();
+  kernel::Process* p = kernel::Find(id);
+  return p == nullptr || p->closing ? nullptr : p->record.get();
 }
 
 void SendMessage(int process, int msg, std::uint32_t submess, std::intptr_t data) {

@@ -43,20 +43,10 @@ struct Registry {
 };
 Registry registry;
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 int FindProgram(const std::string& fileName) {
   for (std::size_t i = 0; i < registry.programs.size(); ++i) {
-    if (SameName(registry.programs[i]->fileName, fileName)) return static_cast<int>(i);
+    if (internal::SameIgnoringAsciiCase(registry.programs[i]->fileName, fileName))
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -143,7 +133,7 @@ int ExecuteFile(const WideString* path, int /*zero*/, const char* parameter) {
   std::string name = utf8.substr(utf8.rfind('\\') == std::string::npos ? 0 : utf8.rfind('\\') + 1);
   std::string host = internal::ResolvePath(utf8.c_str());
   if (host.empty() || FileStat(utf8.c_str()) < 0 || IsDirectory(utf8.c_str())) return 0;
-  if (name.size() > 5 && kernel::SameName(name.substr(name.size() - 5), ".bcfg")) {
+  if (name.size() > 5 && internal::SameIgnoringAsciiCase(name.substr(name.size() - 5), ".bcfg")) {
     return internal::OpenConfigEditor(phone);
   }
   int index = kernel::FindProgram(name);

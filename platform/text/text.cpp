@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace fw {
@@ -388,5 +389,25 @@ bool IsValidUtf8(const std::string& text) {
   }
   return true;
 }
+
+namespace internal {
+
+std::string EightBitToUtf8(const std::string& text) {
+  return IsValidUtf8(text) ? text : Cp1251ToUtf8(text);
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace internal
 
 }  // namespace fw

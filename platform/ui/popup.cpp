@@ -36,6 +36,15 @@ std::uint64_t serial = 0;  // tells a stale expiry (from before a reset) from th
 
 void PaintPopup();
 
+// A popup's or question's 8-bit text: kept in the history, and given back ready to draw.
+std::u16string Remember(const char* text) {
+  std::string utf8 = Cp1251ToUtf8(text == nullptr ? "" : text);
+  popups.history.push_back(utf8);
+  std::u16string wide = Utf8ToUtf16(utf8);
+  if (wide.size() > kMaxPopupChars) wide.resize(kMaxPopupChars);
+  return wide;
+}
+
 void ShowFront() {
   popups.expiry = 0;
   if (popups.queue.empty()) return;
@@ -76,10 +85,7 @@ void PaintPopup() {
 void AddPopup(const char* text) {
   EnsureUi();
   if (text == nullptr || text[0] == '\0') return;
-  std::string utf8 = Cp1251ToUtf8(text);
-  popups.history.push_back(utf8);
-  std::u16string wide = Utf8ToUtf16(utf8);
-  if (wide.size() > kMaxPopupChars) wide.resize(kMaxPopupChars);
+  std::u16string wide = Remember(text);
   // A flood of popups keeps the newest ones waiting, never an endless queue.
   if (popups.queue.size() >= kMaxQueued) popups.queue.erase(popups.queue.begin() + 1);
   popups.queue.push_back(std::move(wide));
@@ -197,10 +203,7 @@ int AskYesNo(int, const char* text, void (*callback)(int answer)) {
   using namespace ui;
   EnsureUi();
   auto q = std::make_unique<Question>();
-  std::string utf8 = Cp1251ToUtf8(text == nullptr ? "" : text);
-  popups.history.push_back(utf8);
-  q->text = Utf8ToUtf16(utf8);
-  if (q->text.size() > kMaxPopupChars) q->text.resize(kMaxPopupChars);
+  q->text = Remember(text);
   q->callback = callback;
   SetRect(&q->canvas, 0, 0, ScreenWidth() - 1, ScreenHeight() - 1);
   q->gui.canvas = &q->canvas;
