@@ -39,8 +39,7 @@ void AskExit();
 void ShowAbout();
 extern const fw::GuiMethods gui_methods;
 
-// ---- Skin file
-// ------------------------------------------------------------------------------------
+// ---- Skin file ----------------------------------------------------------------------------------
 struct SkinState {
   std::int32_t coord[SLOT_COUNT] = {};
   std::uint8_t COLOR[49] = {};  // 12 colours, then the spare byte
@@ -57,8 +56,7 @@ extern const std::uint8_t colors[4][4];
 void load_skin(const char* path);
 void save_skin(const char* path);
 
-// ---- Screen: pages, selection, editing
-// --------------------------------------------------------------
+// ---- Screen: pages, selection, editing ----------------------------------------------------------
 struct PageState {
   std::uint16_t editmode = 0;  // 0 "Professional mode", 1 "Visual mode", 2 colour page
   std::uint16_t i = 0;

@@ -121,6 +121,8 @@ void PTtoFirst();
 WideString* GetCurrentTrack();
 WideString* GetPlayedTrack();
 void fix(char* path);
+// 1 when the last three characters are "czl" or "m3u" (any case).
+int IsPlaylistName(const char* name);
 void FullpathToFilename(const WideString* path, WideString* name);
 void FullpathToFile(const WideString* path, WideString* name);
 

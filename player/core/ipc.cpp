@@ -100,13 +100,9 @@ void DrawIdleIcon() {
 
 void Reconfigure() {
   InitConfig();
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "skin.cfg");
-  load_skin(startup.sfname);
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "colour.cfg");
-  load_skin(startup.sfname);
+  LoadSkinFiles();
   LoadKeys();
-  lgpFreeLangPack();
-  lgpInitLangPack();
+  lgpInitLangPack();  // frees the table in force first
   view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
@@ -132,9 +128,7 @@ int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
 
 void CheckDoubleRun() {
   if (ipc.gipc.data == -1) return;
-  ipc.gipc.receiver = ipc_xtask_name;
-  ipc.gipc.sender = ipc.ipc_my_name;
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, reinterpret_cast<std::intptr_t>(&ipc.gipc));
+  Send(ipc_xtask_name, ipc.gipc.data, 2);
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));

@@ -44,10 +44,7 @@ int main(const char* exename, const char* parameter) {
   startup.running = true;
 
   InitConfig();
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "skin.cfg");
-  load_skin(startup.sfname);
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "colour.cfg");
-  load_skin(startup.sfname);
+  LoadSkinFiles();
   lgpInitLangPack();
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred(LoadPng);

@@ -52,6 +52,9 @@ struct InfoState {
 extern InfoState info;
 
 // Menus
+// The three soft keys of a menu or dialog (language texts 7 and 8, the centre picture) and their
+// table.
+void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table);
 void SetNextPlayedOn();
 void FM();
 void Sets_Menu();
@@ -86,7 +89,5 @@ int OnKeyFM(fw::Gui* gui, fw::GuiMessage* message);
 void ResetFileManagerState();
 // 1 when the last three characters of the name are one of the six usable endings (any case).
 int IsUsableName(const char* name);
-// 1 when the last three characters are "czl" or "m3u" (any case).
-int IsPlaylistName(const char* name);
 
 }  // namespace player

@@ -131,11 +131,6 @@ int IsUsableName(const char* name) {
   return EndsWith3(name, endings, 6);
 }
 
-int IsPlaylistName(const char* name) {
-  static const char* const endings[2] = {"czl", "m3u"};
-  return EndsWith3(name, endings, 2);
-}
-
 void PastFile(const WideString* text, int setCursor) {
   if (fm.TCFM >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
   WideString* ws = fw::WideAlloc(PATH_SIZE);

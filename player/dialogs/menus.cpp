@@ -99,14 +99,6 @@ void sets_menuitemhandler(void* menu, int row) {
   FillRow(menu, row, menus.sets_items[row], icon);
 }
 
-void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
-  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
-  keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
-  table->keys = keys;
-  table->count = 3;
-}
-
 void SetDescriptor(fw::MenuDescriptor* desc, int (*keyHook)(void*, fw::GuiMessage*),
                    void (*eventHook)(void*, int), const fw::SoftKey* keys,
                    const fw::SoftKeysTable* table, void (*itemHandler)(void*, int), int count) {
@@ -143,6 +135,14 @@ void StartEditor(const char* fileName) {
 }
 
 }  // namespace
+
+void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
+  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
+  keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
+  table->keys = keys;
+  table->count = 3;
+}
 
 void patch_header(fw::MenuHeader* header) {
   header->rect.x = 0;
@@ -259,10 +259,7 @@ void Colours() {
 }
 
 void Refresh() {
-  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, "skin.cfg");
-  load_skin(menus.cfgxname);
-  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, "colour.cfg");
-  load_skin(menus.cfgxname);
+  LoadSkinFiles();
   CloseMenu();
 }
 

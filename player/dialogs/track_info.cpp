@@ -310,11 +310,7 @@ void inp_locret() {}
 
 void initItemInfoLangPack() {
   fw::SoftKey* keys = info.info_softkeys;
-  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
-  keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
-  info.info_skt.keys = keys;
-  info.info_skt.count = 3;
+  SetSoftKeys(keys, &info.info_skt);
   info.info_header.title = lgp(14);
   info.info_header.icon = nullptr;
   info.info_header.last = 0x7FFF;

@@ -5,18 +5,12 @@
 // acts at its release, a hold changes the track once at its long press. The UI flags set here are
 // what the main screen draws (pressed buttons, key-lock image).
 #include "player/player.h"
-#include "player/playlist/playlist_internal.h"
 
 namespace player {
 
 UiFlags ui;
 
 namespace {
-
-void SwitchPlaylist(int direction) {
-  anim.ModeMove = static_cast<std::int16_t>(direction);
-  MovePL();
-}
 
 void StopHolds() {
   StopRewind();
@@ -61,10 +55,10 @@ void NormalKey(int kind, int key) {
           CTDownSpeed();
           break;
         case fw::LEFT_BUTTON:
-          SwitchPlaylist(-1);
+          PrevPL();
           break;
         case fw::RIGHT_BUTTON:
-          SwitchPlaylist(1);
+          NextPL();
           break;
         default:
           break;
@@ -124,14 +118,14 @@ void EditKeyPress(int key, bool moving) {
       if (moving) {
         MoveLineLeft();
       } else {
-        SwitchPlaylist(-1);
+        PrevPL();
       }
       break;
     case fw::RIGHT_BUTTON:
       if (moving) {
         MoveLineRight();
       } else {
-        SwitchPlaylist(1);
+        NextPL();
       }
       break;
     default:

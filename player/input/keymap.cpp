@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "player/player.h"
-#include "player/playlist/playlist_internal.h"
 
 namespace player {
 

@@ -26,5 +26,8 @@ extern PlaybackPrivate playback_private;
 
 // Ends winding without applying its position (the track it wound is stopped or replaced).
 void CancelRewind();
+// Playback has come to a stop: no winding, no elapsed time, status stopped. The firmware player
+// is left to the caller.
+void MarkStopped();
 
 }  // namespace player

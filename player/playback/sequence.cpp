@@ -38,9 +38,7 @@ void NextTrackX() {
     PlayMP3File(GetPlayedTrack());
     return;
   }
-  CancelRewind();
-  StopTMR(1);
-  playback.PlayingStatus = 0;
+  MarkStopped();
   store.PlayedTrack[store.PlayedPL] = 1;
 }
 

@@ -10,7 +10,6 @@
 
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
-#include "player/playlist/playlist_internal.h"
 
 namespace player {
 
@@ -55,9 +54,7 @@ void PlayOne(const WideString* track) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(25));
     if (playback.PlayingStatus != 0) {
       if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
-      CancelRewind();
-      StopTMR(1);
-      playback.PlayingStatus = 0;
+      MarkStopped();
     }
     return;
   }
@@ -233,6 +230,12 @@ void StopTMR(int reset) {
   }
 }
 
+void MarkStopped() {
+  CancelRewind();
+  StopTMR(1);
+  playback.PlayingStatus = 0;
+}
+
 int GetPlayingStatus() {
   return playback.PlayingStatus & 0xFF;
 }
@@ -267,19 +270,13 @@ void OnPlayerEvent(std::uint32_t submess) {
       if (playback_private.failedInRow > 0 && sequence.playmode >= 1 && sequence.playmode <= 3 &&
           (sequence.playmode == 3 || playback_private.failedInRow >= store.TC[store.PlayedPL])) {
         playback_private.failedInRow = 0;
-        CancelRewind();
-        StopTMR(1);
-        playback.PlayingStatus = 0;
+        MarkStopped();
         fw::RequestRedraw();
         break;
       }
       // When nothing follows (the played playlist now lists playlist files, or the play mode is
       // none of the four), the track has ended all the same: the player stops.
-      if (store.ready[store.PlayedPL] == 0 || sequence.playmode > 3) {
-        CancelRewind();
-        StopTMR(1);
-        playback.PlayingStatus = 0;
-      }
+      if (store.ready[store.PlayedPL] == 0 || sequence.playmode > 3) MarkStopped();
       switch (sequence.playmode) {
         case 0:
           NextTrackX();

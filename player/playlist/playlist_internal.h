@@ -1,6 +1,5 @@
-// What the playlist, playback and input folders share beyond player.h: the parsing and writing
-// steps of playlist files (so that they can be driven on their own) and the language texts with
-// their built-in defaults.
+// The parsing and writing steps of playlist files beyond player.h, so that they can be driven on
+// their own.
 #pragma once
 
 #include "player/player.h"

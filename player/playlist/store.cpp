@@ -74,7 +74,9 @@ int ProcessLine(char* line, bool cut) {
   return added;
 }
 
-int EndsWithPlaylistExtension(const char* name) {
+}  // namespace
+
+int IsPlaylistName(const char* name) {
   std::size_t len = std::strlen(name);
   if (len < 3) return 0;
   char tail[4] = {};
@@ -83,10 +85,8 @@ int EndsWithPlaylistExtension(const char* name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     tail[i] = c;
   }
-  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
+  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0 ? 1 : 0;
 }
-
-}  // namespace
 
 int PastLine(const WideString* line, int setCursor) {
   int p = store.CurrentPL;
@@ -193,7 +193,7 @@ void ListFolder(const char* folder, int* foldersLeft) {
           continue;
         }
         ListFolder(sub, foldersLeft);
-      } else if (EndsWithPlaylistExtension(entry.name)) {
+      } else if (IsPlaylistName(entry.name) != 0) {
         fix(full);
         WideString* text = fw::WideAlloc(LINE_CHARS);
         fw::Utf8ToWide(text, full, LINE_CHARS);

@@ -12,7 +12,6 @@ ImagesState images;
 
 namespace {
 
-constexpr const char* kAbsentDefault = " png-files are absent. It can reduce speed of work";
 constexpr int kAbsentLang = 37;
 
 struct LoaderState {
@@ -90,8 +89,7 @@ void LoadPng() {
   fw::RequestRedraw();
 
   if (loader.missing != 0) {
-    const char* text = lgp(kAbsentLang) != nullptr ? lgp(kAbsentLang) : kAbsentDefault;
-    fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing, text);
+    fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing, lgp(kAbsentLang));
     if (SHOW_POPUP != 0) fw::ShowMessage(1, images.path);
   }
 }
