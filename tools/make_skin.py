@@ -299,6 +299,15 @@ def button_disc(c, s, fill, ring_colour=None, pressed=False):
         c.shape(ring(s / 2, s / 2, r - 0.5, 1.0), ring_colour or (70, 78, 98), opacity=0.9)
 
 
+def button_base(c, s, pressed, active=False):
+    """Draws a button's disc, pressed or at rest, and gives the colour of the glyph on it."""
+    if pressed:
+        button_disc(c, s, ACCENT, pressed=True)
+        return (16, 20, 26)
+    button_disc(c, s, None, ACCENT if active else None)
+    return ACCENT if active else ICON
+
+
 # ---- The images ------------------------------------------------------------------------------
 
 
@@ -395,12 +404,7 @@ def make_status(kind, pressed):
     s = STATUS_SIZE
     c = Canvas(s, s)
     active = kind == "play"
-    if pressed:
-        button_disc(c, s, ACCENT, pressed=True)
-        colour = (16, 20, 26)
-    else:
-        button_disc(c, s, None, ACCENT if active else None)
-        colour = ACCENT if active else ICON
+    colour = button_base(c, s, pressed, active)
     {"play": glyph_play, "pause": glyph_pause, "stop": glyph_stop}[kind](c, s, colour)
     return c
 
@@ -417,12 +421,7 @@ def make_idle(kind):
 def make_track_button(kind, pressed):
     s = BUTTON
     c = Canvas(s, s)
-    if pressed:
-        button_disc(c, s, ACCENT, pressed=True)
-        colour = (16, 20, 26)
-    else:
-        button_disc(c, s, None)
-        colour = ICON
+    colour = button_base(c, s, pressed)
     if kind in ("next", "prev"):
         glyph_skip(c, s, colour, kind == "next")
     else:
@@ -434,12 +433,7 @@ def make_track_button(kind, pressed):
 def make_mode(kind, pressed):
     s = BUTTON
     c = Canvas(s, s)
-    if pressed:
-        button_disc(c, s, ACCENT, pressed=True)
-        colour = (16, 20, 26)
-    else:
-        button_disc(c, s, None)
-        colour = ICON
+    colour = button_base(c, s, pressed)
     m = s / 2
     if kind == "playall":
         # a list with an arrow: play everything once
