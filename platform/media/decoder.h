@@ -77,6 +77,8 @@ struct MidiTiming {
   };
   std::vector<Tempo> tempos;  // sorted by tick
 };
+// False for a file that is not MIDI or whose timing is absurd (longer than a day, or more ticks
+// than the synthesiser counts): such a file is broken.
 bool ParseMidiTiming(const std::uint8_t* data, std::size_t size, MidiTiming* timing);
 std::int64_t MidiTickToMs(const MidiTiming& timing, std::int64_t tick);
 std::int64_t MidiMsToTick(const MidiTiming& timing, std::int64_t ms);

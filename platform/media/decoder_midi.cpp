@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,21 @@ namespace {
 constexpr int kMidiRate = 44100;
 constexpr std::size_t kMaxMidiFile = 16u << 20;
 constexpr std::int64_t kReleaseMs = 250;
+// Timing past these is a broken or hostile file, not music: a day of playing, and the tick count
+// the synthesiser's player keeps in an int.
+constexpr std::int64_t kMaxMidiLengthMs = std::int64_t{24} * 3600 * 1000;
+constexpr std::int64_t kMaxMidiTick = INT_MAX;
+constexpr std::int64_t kDefaultMicrosPerQuarter = 500000;  // 120 bpm
+
+// Ticks times tempo (up to 2^24 microseconds a quarter) can pass 64 bits for crafted files, so
+// the timing sums are taken in 128 bits and the results clamped to 64.
+using WideInt = __int128;
+
+std::int64_t ClampToInt64(WideInt value) {
+  if (value > INT64_MAX) return INT64_MAX;
+  if (value < INT64_MIN) return INT64_MIN;
+  return static_cast<std::int64_t>(value);
+}
 
 bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>* data) {
   std::FILE* f = std::fopen(hostPath.c_str(), "rb");
@@ -157,7 +173,7 @@ class MidiDecoder final : public Decoder {
   }
 
   bool Seek(std::int64_t ms) override {
-    if (ms < 0) ms = 0;
+    ms = std::clamp<std::int64_t>(ms, 0, info_.durationMs);
     const std::int64_t tick = std::min(MidiMsToTick(timing_, ms), timing_.lastTick);
     if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
     fluid_synth_all_notes_off(synth_, -1);
@@ -200,20 +216,21 @@ bool ParseMidiTiming(const std::uint8_t* data, std::size_t size, MidiTiming* tim
   std::stable_sort(
       timing->tempos.begin(), timing->tempos.end(),
       [](const MidiTiming::Tempo& a, const MidiTiming::Tempo& b) { return a.tick < b.tick; });
-  return true;
+  return timing->lastTick <= kMaxMidiTick &&
+         MidiTickToMs(*timing, timing->lastTick) <= kMaxMidiLengthMs;
 }
 
 std::int64_t MidiTickToMs(const MidiTiming& timing, std::int64_t tick) {
   if (tick <= 0 || timing.division == 0) return 0;
   if (timing.division < 0) {
-    const std::int64_t fps = -(timing.division >> 8);  // 24, 25, 29 (29.97) or 30
-    const std::int64_t perFrame = timing.division & 0xFF;
-    return tick * 1000 / (fps * perFrame);
+    const WideInt fps = -(timing.division >> 8);  // 24, 25, 29 (29.97) or 30
+    const WideInt perFrame = timing.division & 0xFF;
+    return ClampToInt64(WideInt{tick} * 1000 / (fps * perFrame));
   }
   // Microseconds, segment by segment of constant tempo (120 bpm until the first change).
-  std::int64_t micros = 0;
+  WideInt micros = 0;
   std::int64_t at = 0;
-  std::int64_t tempo = 500000;
+  WideInt tempo = kDefaultMicrosPerQuarter;
   for (const MidiTiming::Tempo& t : timing.tempos) {
     if (t.tick >= tick) break;
     micros += (t.tick - at) * tempo / timing.division;
@@ -221,28 +238,28 @@ std::int64_t MidiTickToMs(const MidiTiming& timing, std::int64_t tick) {
     tempo = t.microsPerQuarter;
   }
   micros += (tick - at) * tempo / timing.division;
-  return micros / 1000;
+  return ClampToInt64(micros / 1000);
 }
 
 std::int64_t MidiMsToTick(const MidiTiming& timing, std::int64_t ms) {
   if (ms <= 0 || timing.division == 0) return 0;
   if (timing.division < 0) {
-    const std::int64_t fps = -(timing.division >> 8);
-    const std::int64_t perFrame = timing.division & 0xFF;
-    return ms * fps * perFrame / 1000;
+    const WideInt fps = -(timing.division >> 8);
+    const WideInt perFrame = timing.division & 0xFF;
+    return ClampToInt64(WideInt{ms} * fps * perFrame / 1000);
   }
-  const std::int64_t target = ms * 1000;
-  std::int64_t micros = 0;
+  const WideInt target = WideInt{ms} * 1000;
+  WideInt micros = 0;
   std::int64_t at = 0;
-  std::int64_t tempo = 500000;
+  WideInt tempo = kDefaultMicrosPerQuarter;
   for (const MidiTiming::Tempo& t : timing.tempos) {
-    const std::int64_t segment = (t.tick - at) * tempo / timing.division;
+    const WideInt segment = (t.tick - at) * tempo / timing.division;
     if (micros + segment >= target) break;
     micros += segment;
     at = t.tick;
     tempo = t.microsPerQuarter;
   }
-  return at + (target - micros) * timing.division / tempo;
+  return ClampToInt64(at + (target - micros) * timing.division / tempo);
 }
 
 std::string SoundFontPath() {

@@ -159,6 +159,79 @@ TEST(MidiTiming, DamagedFilesNeverReadPastTheirEnd) {
                                           zero.size(), &timing));
 }
 
+// A one-track file at the given division and tempo whose events are `events` text events, each
+// `delta` ticks after the one before.
+std::string MakeTimedMidi(int division, std::uint32_t microsPerQuarter, int events,
+                          std::uint32_t delta) {
+  std::string track;
+  auto varlen = [&track](std::uint32_t v) {
+    std::string bytes(1, static_cast<char>(v & 0x7F));
+    while (v >>= 7) bytes.insert(bytes.begin(), static_cast<char>((v & 0x7F) | 0x80));
+    track += bytes;
+  };
+  varlen(0);
+  track += {'\xFF',
+            '\x51',
+            '\x03',
+            static_cast<char>(microsPerQuarter >> 16),
+            static_cast<char>(microsPerQuarter >> 8),
+            static_cast<char>(microsPerQuarter)};
+  for (int i = 0; i < events; ++i) {
+    varlen(delta);
+    track += {'\xFF', '\x01', '\x00'};
+  }
+  std::string out = "MThd";
+  for (int byte : {0, 0, 0, 6, 0, 0, 0, 1, (division >> 8) & 0xFF, division & 0xFF})
+    out += static_cast<char>(byte);
+  out += "MTrk";
+  const auto size = static_cast<std::uint32_t>(track.size());
+  for (int shift : {24, 16, 8, 0}) out += static_cast<char>((size >> shift) & 0xFF);
+  return out + track;
+}
+
+constexpr std::uint32_t kSlowestTempo = 0xFFFFFF;  // microseconds a quarter
+constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
+
+struct AbsurdMidiCase {
+  const char* name;
+  int events;
+  std::uint32_t delta;
+  bool playable;
+  std::int64_t lengthMs;  // when playable
+};
+
+std::ostream& operator<<(std::ostream& out, const AbsurdMidiCase& c) {
+  return out << c.name;
+}
+
+class MidiTimingLimits : public ::testing::TestWithParam<AbsurdMidiCase> {};
+
+TEST_P(MidiTimingLimits, AbsurdTimingIsABrokenFileAndNeverOverflows) {
+  const AbsurdMidiCase& c = GetParam();
+  const std::string file = MakeTimedMidi(1, kSlowestTempo, c.events, c.delta);
+  fw::media::MidiTiming timing;
+  const bool parsed = fw::media::ParseMidiTiming(reinterpret_cast<const std::uint8_t*>(file.data()),
+                                                 file.size(), &timing);
+  EXPECT_EQ(parsed, c.playable);
+  if (parsed) {
+    EXPECT_EQ(fw::media::MidiTickToMs(timing, timing.lastTick), c.lengthMs);
+  }
+  // Whatever was read, the conversions stay defined (the sanitizer build checks) and ordered.
+  EXPECT_GE(fw::media::MidiTickToMs(timing, INT64_MAX), 0);
+  EXPECT_GE(fw::media::MidiMsToTick(timing, INT64_MAX), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, MidiTimingLimits,
+    ::testing::Values(
+        // 1000 quarters of 16.78 s: four and a half hours, slow but real.
+        AbsurdMidiCase{"HoursLongIsPlayable", 1, 1000, true, 16777215},
+        // Beyond a day: refused.
+        AbsurdMidiCase{"LongerThanADayIsBroken", 1, 6000, false, 0},
+        // Maximal delta times: 2^40 ticks, whose microseconds overflow 64 bits.
+        AbsurdMidiCase{"MaximalDeltasAreBroken", 4096, kLongestDelta, false, 0}),
+    [](const ::testing::TestParamInfo<AbsurdMidiCase>& info) { return info.param.name; });
+
 class MidiPlayTest : public MediaPhone {};
 
 TEST_F(MidiPlayTest, PlaysWithASoundFontAndEndsAtOnceWithout) {
