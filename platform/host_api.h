@@ -85,6 +85,19 @@ void RunLoop();
 void Quit();
 bool QuitRequested();
 
+// ---- File descriptors serviced by the loop ----------------------------------------------------
+
+// Watches `fd` for the poll(2) `events` (POLLIN, POLLOUT). Whenever it is ready, `onReady` runs
+// on the loop thread with the poll(2) result, in order with messages and timers (a helper thread
+// only waits and posts; it runs no host code). The descriptor is not watched again until onReady
+// has returned the events to wait for next; 0 ends the watch. The caller keeps the descriptor
+// open while it is watched. Returns the watch's id (0 when it cannot be watched). Loop thread.
+int WatchFd(int fd, short events, std::function<short(short revents)> onReady);
+// Changes what a watch waits for (e.g. POLLOUT while output is queued). Loop thread.
+void SetWatchEvents(int watchId, short events);
+// Ends a watch; its callback does not run afterwards. Loop thread. Reset ends every watch.
+void UnwatchFd(int watchId);
+
 // ---- Keys ---------------------------------------------------------------------------------------
 
 // One press (403) and, while held, one long press (405) about 0.6 s later; KeyUp releases (404).

@@ -107,6 +107,8 @@ int FirstRunningProgramProcess();
 // Peers and other hosts.
 void CreatePeers();
 void ResetPeers();
+// Ends every file-descriptor watch and its helper thread (Reset).
+void StopWatching();
 // While this host is a second host on a data root, sends a 1010 broadcast to the first host and
 // writes the answer into the record. False when no first host is known or it did not answer.
 bool ForwardIpc(std::uint32_t submess, IpcRecord* record);

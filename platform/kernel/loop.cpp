@@ -349,6 +349,7 @@ bool QuitRequested() {
 void Reset() {
   // The kernel's own state first, while every module's state is still intact for the destroy
   // methods of the GUIs that are still open; then each module resets itself.
+  kernel::StopWatching();
   kernel::ResetGuis();
   kernel::ResetProcesses();
   kstate.queue.clear();

@@ -1,5 +1,10 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -420,6 +425,55 @@ TEST_F(Kernel, ThreadsHandWorkToTheLoop) {
   EXPECT_TRUE(events.empty());
   RunUntilIdle();
   EXPECT_EQ(Events(), (std::vector<std::string>{"p0:372/7/0", "on loop"}));
+}
+
+// A watched descriptor's callback runs on the loop thread, once per readiness, in order with the
+// loop's other work; what it returns is what is waited for next, and 0 ends the watch.
+TEST_F(Kernel, WatchedDescriptorsAreServicedOnTheLoopThread) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  std::vector<std::thread::id> callbackThreads;
+  std::string received;
+  int watch = fw::host::WatchFd(pipeEnds[0], POLLIN, [&](short revents) -> short {
+    callbackThreads.push_back(std::this_thread::get_id());
+    EXPECT_TRUE(revents & POLLIN);
+    char buffer[16];
+    ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    return received.size() < 2 ? POLLIN : 0;
+  });
+  ASSERT_NE(watch, 0);
+  auto writeAndWait = [&](char byte, std::size_t expected) {
+    std::thread writer([&] { ASSERT_EQ(::write(pipeEnds[1], &byte, 1), 1); });
+    writer.join();
+    // Readiness reaches the loop through the helper thread: bounded wait, not a timing check.
+    for (int i = 0; i < 2000 && received.size() < expected; ++i) {
+      RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  writeAndWait('a', 1);
+  EXPECT_EQ(received, "a");
+  writeAndWait('b', 2);
+  EXPECT_EQ(received, "ab");
+  // The watch ended when its callback returned 0: a third byte is not read.
+  writeAndWait('c', 3);
+  EXPECT_EQ(received, "ab");
+  ASSERT_EQ(callbackThreads.size(), 2u);
+  for (auto id : callbackThreads) EXPECT_EQ(id, std::this_thread::get_id());
+
+  // An ended watch stays quiet, and UnwatchFd stops another before its data is read.
+  int second = fw::host::WatchFd(pipeEnds[0], POLLIN, [&](short) -> short {
+    ADD_FAILURE() << "an unwatched descriptor's callback ran";
+    return 0;
+  });
+  fw::host::UnwatchFd(second);
+  for (int i = 0; i < 50; ++i) {
+    RunUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
 }
 
 // ---- Programs -----------------------------------------------------------------------------------
