@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "player/player.h"
 
@@ -16,13 +17,21 @@ struct PlaybackPrivate {
   // within one tick still differ.
   std::uint32_t randomState = 0x9E3779B9u;
   // A track that ends without having started did not play (the media player ends a file that it
-  // cannot decode at once). failedInRow counts such tracks one after another; once every line of
-  // the played playlist has failed, or the one line of the repeat-one mode, playback stops instead
-  // of trying the same files again and again without end.
+  // cannot decode at once). failedLines holds the lines of the played playlist (failedPlaylist)
+  // that failed since a track last started; once every line has failed, or the one line of the
+  // repeat-one mode, playback stops instead of trying the same files again and again without
+  // end. Lines, not attempts: random mode draws the same broken line more than once.
   bool trackStarted = false;
-  int failedInRow = 0;
+  int failedPlaylist = -1;
+  std::set<int> failedLines;
 };
 extern PlaybackPrivate playback_private;
+
+// The failure record above: the played line failed; a track started (or a fresh start); whether
+// every line of the played playlist has failed since.
+void NoteFailedLine();
+void ForgetFailedLines();
+bool EveryLineFailed();
 
 // Ends winding without applying its position (the track it wound is stopped or replaced).
 void CancelRewind();

@@ -3,6 +3,8 @@
 // commands, and when a line has been queued to be played next. The sequence always runs in the
 // played playlist; only the queued line can move playback to another playlist. Nothing happens
 // while the played playlist lists playlist files (ready 0).
+#include <iterator>
+
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
 
@@ -105,6 +107,28 @@ int random(int n) {
   playback_private.randomState = x;
   if (n <= 0) return 1;
   return static_cast<int>(x % static_cast<std::uint32_t>(n)) + 1;
+}
+
+void NoteFailedLine() {
+  if (playback_private.failedPlaylist != store.PlayedPL) {
+    playback_private.failedLines.clear();
+    playback_private.failedPlaylist = store.PlayedPL;
+  }
+  playback_private.failedLines.insert(store.PlayedTrack[store.PlayedPL]);
+}
+
+void ForgetFailedLines() {
+  playback_private.failedLines.clear();
+  playback_private.failedPlaylist = -1;
+}
+
+bool EveryLineFailed() {
+  if (playback_private.failedPlaylist != store.PlayedPL) return false;
+  // Lines deleted since may have left numbers past the end: only the lines there are count.
+  const int lines = store.TC[store.PlayedPL];
+  const auto failedInRange = std::distance(playback_private.failedLines.lower_bound(1),
+                                           playback_private.failedLines.upper_bound(lines));
+  return lines > 0 && failedInRange >= lines;
 }
 
 void SetNextPlayed() {

@@ -97,7 +97,7 @@ void PlayOne(const WideString* track) {
   options.value16 = 0x80000000u;
   options.value20 = 1;
   playback_private.trackStarted = false;
-  if (playback.PlayingStatus == 0) playback_private.failedInRow = 0;  // a fresh start
+  if (playback.PlayingStatus == 0) ForgetFailedLines();  // a fresh start
   playback.phandle =
       fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // 8. The length query starts at the drive digit.
@@ -260,16 +260,16 @@ void OnPlayerEvent(std::uint32_t submess) {
       // A track that the user stopped has no successor.
       if (playback.PlayingStatus == 0) break;
       if (playback_private.trackStarted) {
-        playback_private.failedInRow = 0;
+        ForgetFailedLines();
       } else {
-        playback_private.failedInRow++;
+        NoteFailedLine();
       }
       // The modes that come round again (repeat all, random, repeat one) stop when nothing in
-      // the played playlist plays: as many lines failed one after another as it has, or the one
+      // the played playlist plays: every line has failed since a track last started, or the one
       // line that the repeat-one mode would try again. Play all ends at the last line anyway.
-      if (playback_private.failedInRow > 0 && sequence.playmode >= 1 && sequence.playmode <= 3 &&
-          (sequence.playmode == 3 || playback_private.failedInRow >= store.TC[store.PlayedPL])) {
-        playback_private.failedInRow = 0;
+      if (!playback_private.trackStarted && sequence.playmode >= 1 && sequence.playmode <= 3 &&
+          (sequence.playmode == 3 || EveryLineFailed())) {
+        ForgetFailedLines();
         MarkStopped();
         fw::RequestRedraw();
         break;
@@ -297,7 +297,7 @@ void OnPlayerEvent(std::uint32_t submess) {
       break;
     case fw::PLAYER_EVENT_STARTED:
       playback_private.trackStarted = true;
-      playback_private.failedInRow = 0;
+      ForgetFailedLines();
       EXT_REDRAW();
       if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, volume.SoundVolume);
       break;

@@ -132,16 +132,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Modes,
                                            ModeCase{3, 3, {1}}));         // repeat one
 
 // Files that exist but do not decode end at once, without a start. The modes that come round
-// again must not try them again and again for ever: the events are handed over one by one here,
-// because the loop would never come to rest if they did.
+// again must not try them again and again for ever, nor give up before every line has been tried:
+// the events are handed over one by one here, because the loop would never come to rest if they
+// did.
 struct FailCase {
+  const char* name;
   int mode;
   int lines;
-  int eventsToStop;
+  int linesTriedToStop;
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << ", " << c.lines << " lines";
+  *os << c.name;
 }
 
 class Undecodable : public Playback, public ::testing::WithParamInterface<FailCase> {};
@@ -158,15 +160,22 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   Start();
   player::sequence.playmode = static_cast<std::uint16_t>(c.mode);
   player::TogglePlayback();
+  // Random mode draws broken lines more than once; it stops at the event that completes the set.
+  std::set<int> tried;
   int events = 0;
-  while (playback.PlayingStatus != 0 && events < 4 * c.lines) {
+  int eventsWhenAllTried = 0;
+  while (playback.PlayingStatus != 0 && events < 20 * c.lines) {
+    tried.insert(store.PlayedTrack[store.PlayedPL]);
     player::OnPlayerEvent(
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.phandle)) << 16) |
         fw::PLAYER_EVENT_ENDED);
     events++;
+    if (static_cast<int>(tried.size()) == c.linesTriedToStop && eventsWhenAllTried == 0)
+      eventsWhenAllTried = events;
   }
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(events, c.eventsToStop);
+  EXPECT_EQ(static_cast<int>(tried.size()), c.linesTriedToStop);
+  EXPECT_EQ(events, eventsWhenAllTried);
   ASSERT_EQ(playback.PlayingStatus, 0);
   RunUntilIdle();  // the end events posted meanwhile belong to replaced players
   EXPECT_EQ(playback.PlayingStatus, 0);
@@ -177,10 +186,14 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Undecodable,
-                         ::testing::Values(FailCase{0, 3, 3},    // play all ends at the last line
-                                           FailCase{1, 3, 3},    // repeat all: each line once
-                                           FailCase{2, 3, 3},    // random: as many as it has
-                                           FailCase{3, 2, 1}));  // repeat one: the line once
+                         ::testing::Values(FailCase{"PlayAllEndsAtTheLastLine", 0, 3, 3},
+                                           FailCase{"RepeatAllTriesEachLineOnce", 1, 3, 3},
+                                           FailCase{"RandomTriesEveryLine", 2, 3, 3},
+                                           FailCase{"RandomTriesEveryLineOfALongerList", 2, 6, 6},
+                                           FailCase{"RepeatOneTriesItsLineOnce", 3, 2, 1}),
+                         [](const ::testing::TestParamInfo<FailCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   WriteFile("0:\\Music\\bad.mp3", "this is no sound at all\n");
@@ -193,6 +206,29 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   Wait(3.5);  // line 2 ends three times, line 1 fails in between
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(store.PlayedTrack[0], 2);
+}
+
+TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
+  // Random draws often hit the two broken lines several times in a row; that is no reason to
+  // stop while the good line still plays.
+  WriteFile("0:\\Music\\good.wav", Wav(0.5));
+  WriteFile("0:\\Music\\bad1.mp3", "this is no sound at all\n");
+  WriteFile("0:\\Music\\bad2.mp3", "nor is this\n");
+  WriteFile("0:\\Music\\list.m3u",
+            "0:\\Music\\good.wav\r\n0:\\Music\\bad1.mp3\r\n0:\\Music\\bad2.mp3\r\n");
+  Start();
+  player::sequence.playmode = 2;
+  Press('5');
+  // The broken lines fail at once, so the good one is on nearly all the time.
+  int samples = 0;
+  int samplesOnGood = 0;
+  for (double t = 0; t < 20.0; t += 0.05) {
+    Wait(0.05);
+    ASSERT_EQ(playback.PlayingStatus, 2) << "stopped after " << t << " s";
+    samples++;
+    if (store.PlayedTrack[store.PlayedPL] == 1) samplesOnGood++;
+  }
+  EXPECT_GE(samplesOnGood, samples * 9 / 10);
 }
 
 TEST_F(Playback, RandomStaysInRangeAndNeverRepeatsTheLineThatEnded) {
