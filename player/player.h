@@ -16,7 +16,6 @@ using fw::WideString;
 
 constexpr int PLAYLIST_COUNT = 5;
 constexpr int PLAYLIST_MAX_LINES = 511;
-constexpr int LANG_COUNT = 39;
 constexpr const char* VERSION = "1.0.1.3";
 
 // =================================================================================================
@@ -47,13 +46,60 @@ extern WideString maincsm_name;  // the process name ("Cadenzo - track.mp3")
 // =================================================================================================
 // core/: language pack
 // =================================================================================================
+// The texts of the language pack, in the order of the pack file's lines.
+enum class TextId : int {
+  Menu,          // title of the main menu
+  SetNextTrack,  // main menu rows
+  ShowTrackInfo,
+  FileManager,
+  Settings,
+  About,
+  Exit,
+  Select,        // left soft key of the menus and the track information dialog
+  Back,          // right soft key of the same
+  Instruments,   // main menu row and title of the settings menu
+  EditPlaylist,  // settings menu rows
+  Coordinates,
+  Colours,
+  Refresh,
+  TrackInfoTitle,  // title of the track information dialog
+  FullName,        // not shown
+  Size,            // not shown
+  Title,           // labels of the track information dialog
+  Artist,
+  Album,
+  Year,
+  Comment,
+  TrackNumber,
+  Genre,
+  CannotFindFile,  // popup: a track's file is missing
+  LoadAPlaylist,   // popup: the playlist to be played is empty
+  KeypadUnlocked,  // popups of the key lock
+  KeypadLocked,
+  ConfigUpdated,     // popup after the configuration reload
+  PlaylistSaved,     // popup after saving a playlist
+  ExitQuestion,      // question before quitting
+  NothingSelected,   // popup of the track information row
+  NoTags,            // popup: the file has no ID3v1 tag
+  AlreadyStarted,    // popup of the double-start check
+  UnusedError,       // not shown
+  UnknownKeyAction,  // popup: a key is bound to a word that names no action
+  KeyMapUnreadable,  // popup: the key map file can't be read
+  PngFilesAbsent,    // follows the number of missing skin images
+  LanguageCode,      // not shown
+};
+constexpr int LANG_COUNT = static_cast<int>(TextId::LanguageCode) + 1;
+
+// The compiled-in English text of an entry.
+const char* DefaultText(TextId id);
+
 struct LangState {
-  const char* lgpData[LANG_COUNT] = {};  // the compiled-in texts until a pack is built
+  const char* lgpData[LANG_COUNT] = {};  // the compiled-in texts until a pack is built, by TextId
   std::int32_t lgpLoaded = 0;
 };
 extern LangState lang;
-inline const char* lgp(int n) {
-  return lang.lgpData[n];
+inline const char* lgp(TextId id) {
+  return lang.lgpData[static_cast<int>(id)];
 }
 
 void lgpInitLangPack();

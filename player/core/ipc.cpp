@@ -106,7 +106,7 @@ void Reconfigure() {
   view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(28));
+  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::ConfigUpdated));
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ void CheckDoubleRun() {
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(33));
+  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
   fw::UnlockScheduler();
 }
 

@@ -5,6 +5,7 @@
 // table (lgpLoaded 1); the compiled-in ones are never freed. Whenever the table changes, the
 // menus and dialogs take the new pointers through InitLangPack.
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "player/player.h"
@@ -13,51 +14,66 @@ namespace player {
 
 namespace {
 
-constexpr const char* kDefaultTexts[LANG_COUNT] = {
-    "Menu",
-    "SetNextTrack",
-    "ShowID3",
-    "FileManager",
-    "Settings",
-    "AboutDlg",
-    "Exit",
-    "Selest",
-    "Back",
-    "Instruments",
-    "EditPList",
-    "Coordinates",
-    "Colours",
-    "Refresh",
-    "ID3_Tag_Info",
-    "Full_name",
-    "Size",
-    "Title",
-    "Artist",
-    "Album",
-    "Year",
-    "Comment",
-    "Number",
-    "Genre",
-    "Can not find file!",
-    "Load a playlist!",
-    "Keypad Unlock",
-    "Keypad Lock",
-    "Cadenzo Config Updated!",
-    "PlayList Saved!",
-    "Exit?",
-    "Is not selected!",
-    "No Tags!",
-    "Already Started!",
-    "Error_1!",
-    "Error_2!",
-    "Czkeys error!",
-    " png-files are absent. It can reduce speed of work",
-    "en",
+struct DefaultEntry {
+  TextId id;
+  const char* text;
 };
+
+// The compiled-in English texts; each row names the entry it fills.
+constexpr DefaultEntry kDefaultTexts[] = {
+    {TextId::Menu, "Menu"},
+    {TextId::SetNextTrack, "SetNextTrack"},
+    {TextId::ShowTrackInfo, "ShowID3"},
+    {TextId::FileManager, "FileManager"},
+    {TextId::Settings, "Settings"},
+    {TextId::About, "AboutDlg"},
+    {TextId::Exit, "Exit"},
+    {TextId::Select, "Selest"},
+    {TextId::Back, "Back"},
+    {TextId::Instruments, "Instruments"},
+    {TextId::EditPlaylist, "EditPList"},
+    {TextId::Coordinates, "Coordinates"},
+    {TextId::Colours, "Colours"},
+    {TextId::Refresh, "Refresh"},
+    {TextId::TrackInfoTitle, "ID3_Tag_Info"},
+    {TextId::FullName, "Full_name"},
+    {TextId::Size, "Size"},
+    {TextId::Title, "Title"},
+    {TextId::Artist, "Artist"},
+    {TextId::Album, "Album"},
+    {TextId::Year, "Year"},
+    {TextId::Comment, "Comment"},
+    {TextId::TrackNumber, "Number"},
+    {TextId::Genre, "Genre"},
+    {TextId::CannotFindFile, "Can not find file!"},
+    {TextId::LoadAPlaylist, "Load a playlist!"},
+    {TextId::KeypadUnlocked, "Keypad Unlock"},
+    {TextId::KeypadLocked, "Keypad Lock"},
+    {TextId::ConfigUpdated, "Cadenzo Config Updated!"},
+    {TextId::PlaylistSaved, "PlayList Saved!"},
+    {TextId::ExitQuestion, "Exit?"},
+    {TextId::NothingSelected, "Is not selected!"},
+    {TextId::NoTags, "No Tags!"},
+    {TextId::AlreadyStarted, "Already Started!"},
+    {TextId::UnusedError, "Error_1!"},
+    {TextId::UnknownKeyAction, "Error_2!"},
+    {TextId::KeyMapUnreadable, "Czkeys error!"},
+    {TextId::PngFilesAbsent, " png-files are absent. It can reduce speed of work"},
+    {TextId::LanguageCode, "en"},
+};
+static_assert(std::size(kDefaultTexts) == LANG_COUNT, "one compiled-in text per entry");
+
+constexpr bool RowsInIdOrder() {
+  for (int row = 0; row < LANG_COUNT; ++row) {
+    if (static_cast<int>(kDefaultTexts[row].id) != row) return false;
+  }
+  return true;
+}
+static_assert(RowsInIdOrder(), "the rows follow the order of TextId");
 
 constexpr const char* kMissingText = "Error! Update lang.txt!";
 constexpr int kLineMax = 128;
-constexpr int kCodeEntry = LANG_COUNT - 1;
+constexpr int kCodeEntry = static_cast<int>(TextId::LanguageCode);
 
 // A copy of `length` bytes of `text` plus a terminating zero, owned by the table.
 char* CopyText(const char* text, std::size_t length) {
@@ -70,7 +86,7 @@ char* CopyText(const char* text, std::size_t length) {
 
 constexpr LangState DefaultLangState() {
   LangState state;
-  for (int i = 0; i < LANG_COUNT; ++i) state.lgpData[i] = kDefaultTexts[i];
+  for (int i = 0; i < LANG_COUNT; ++i) state.lgpData[i] = kDefaultTexts[i].text;
   return state;
 }
 
@@ -99,6 +115,10 @@ void SplitLines(const char* text) {
 }
 
 }  // namespace
+
+const char* DefaultText(TextId id) {
+  return kDefaultTexts[static_cast<int>(id)].text;
+}
 
 // The table holds the compiled-in texts from the start, so every entry is a text even before the
 // first build and after a free.

@@ -42,7 +42,7 @@ void CheckSecondCopies() {
                     reinterpret_cast<std::intptr_t>(&copy.gipc));
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(33));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
     fw::UnlockScheduler();
   }
 }

@@ -147,7 +147,7 @@ void QuitCallbackProc(int answer) {
 }
 
 void DoExit() {
-  fw::AskYesNo(1, lgp(30), QuitCallbackProc);
+  fw::AskYesNo(1, lgp(TextId::ExitQuestion), QuitCallbackProc);
 }
 
 }  // namespace player

@@ -30,8 +30,16 @@ const char* const main_icon_names[MAIN_MENU_ROWS] = {
 const char* const sets_icon_names[SETS_MENU_ROWS - 1] = {"coordinates", "colours", "refresh"};
 
 // Language entries of the rows, in row order.
-const int main_item_lang[MAIN_MENU_ROWS] = {1, 2, 3, 9, 4, 5, 6};
-const int sets_item_lang[SETS_MENU_ROWS] = {10, 11, 12, 13};
+const TextId main_item_lang[MAIN_MENU_ROWS] = {
+    TextId::SetNextTrack, TextId::ShowTrackInfo, TextId::FileManager, TextId::Instruments,
+    TextId::Settings,     TextId::About,         TextId::Exit,
+};
+const TextId sets_item_lang[SETS_MENU_ROWS] = {
+    TextId::EditPlaylist,
+    TextId::Coordinates,
+    TextId::Colours,
+    TextId::Refresh,
+};
 
 // Credits, one name per line.
 const char* const about_credits =
@@ -137,8 +145,8 @@ void StartEditor(const char* fileName) {
 }  // namespace
 
 void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
-  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(7), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(8), 0};
+  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(TextId::Select), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(TextId::Back), 0};
   keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
   table->keys = keys;
   table->count = 3;
@@ -160,7 +168,7 @@ void patch_input(fw::TextDialogDescriptor* descriptor) {
 
 void initMainMenuLangPack() {
   SetSoftKeys(menus.mm_softkeys, &menus.mm_skt);
-  menus.mm_header.title = lgp(0);
+  menus.mm_header.title = lgp(TextId::Menu);
   menus.mm_header.icon = nullptr;
   menus.mm_header.last = 0x7FFF;
   for (int row = 0; row < MAIN_MENU_ROWS; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
@@ -168,7 +176,7 @@ void initMainMenuLangPack() {
 
 void initSetsMenuLangPack() {
   SetSoftKeys(menus.sets_softkeys, &menus.sets_skt);
-  menus.sets_header.title = lgp(9);
+  menus.sets_header.title = lgp(TextId::Instruments);
   menus.sets_header.icon = nullptr;
   menus.sets_header.last = 0x7FFF;
   for (int row = 0; row < SETS_MENU_ROWS; ++row) menus.sets_items[row] = lgp(sets_item_lang[row]);

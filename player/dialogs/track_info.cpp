@@ -185,7 +185,7 @@ void QueueLine(int kind, int flags, int maxLength) {
 }
 
 // A label line and the value line of one text field, when the field's first byte is not 0.
-void AddField(InfoLineSink add, int label, const char* field, int size, int maxLength) {
+void AddField(InfoLineSink add, TextId label, const char* field, int size, int maxLength) {
   if (field[0] == 0) return;
   fw::WideFormat(info.ws_info, "%t", lgp(label));
   add(1, 0x40, 30);
@@ -242,7 +242,7 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
   }
   if (tag->valid == 0) {
     fw::MemZero(tag, sizeof(*tag));
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(32));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::NoTags));
   }
   if (handle != -1) fw::FileClose(handle);
   fw::MemFree(name);
@@ -254,20 +254,20 @@ void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add) {
   fw::WideFormat(info.ws_info, "");
   add(0, 0, 1);
 
-  AddField(add, 17, tag->title, 30, 30);
-  AddField(add, 18, tag->artist, 30, 30);
-  AddField(add, 19, tag->album, 30, 30);
-  AddField(add, 20, tag->year, 4, 4);
-  AddField(add, 21, tag->comment, tag->v11 != 0 ? 28 : 30, 30);
+  AddField(add, TextId::Title, tag->title, 30, 30);
+  AddField(add, TextId::Artist, tag->artist, 30, 30);
+  AddField(add, TextId::Album, tag->album, 30, 30);
+  AddField(add, TextId::Year, tag->year, 4, 4);
+  AddField(add, TextId::Comment, tag->comment, tag->v11 != 0 ? 28 : 30, 30);
 
   if (tag->v11 != 0 && tag->track != 0) {
-    fw::WideFormat(info.ws_info, "%t", lgp(22));
+    fw::WideFormat(info.ws_info, "%t", lgp(TextId::TrackNumber));
     add(1, 0x40, 30);
     fw::WideFormat(info.ws_info, "%i", static_cast<int>(tag->track));
     add(3, 0x40, 128);
   }
   if (tag->genre >= 0 && tag->genre < ID3_GENRE_COUNT) {
-    fw::WideFormat(info.ws_info, "%t", lgp(23));
+    fw::WideFormat(info.ws_info, "%t", lgp(TextId::Genre));
     add(1, 0x40, 30);
     fw::WideFormat(info.ws_info, "%t", id3_genres[tag->genre]);
     add(3, 0x40, 128);
@@ -311,7 +311,7 @@ void inp_locret() {}
 void initItemInfoLangPack() {
   fw::SoftKey* keys = info.info_softkeys;
   SetSoftKeys(keys, &info.info_skt);
-  info.info_header.title = lgp(14);
+  info.info_header.title = lgp(TextId::TrackInfoTitle);
   info.info_header.icon = nullptr;
   info.info_header.last = 0x7FFF;
 
@@ -333,7 +333,7 @@ void ShowID3() {
     line = GetCurrentTrack();
   }
   if (line == nullptr) {
-    fw::MessageBox(0, lgp(31));
+    fw::MessageBox(0, lgp(TextId::NothingSelected));
     fw::CloseTopDialog(1);
     return;
   }

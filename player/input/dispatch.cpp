@@ -34,7 +34,7 @@ void NormalKey(int kind, int key) {
         case fw::KEY_HASH:
           fw::KeypadLock();
           ui.Mode_keypressed = 0;
-          if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(27));
+          if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::KeypadLocked));
           ui.KeyLock = 1;
           sequence.playmode = sequence.playmode == 0 ? 3 : sequence.playmode - 1;
           break;
@@ -193,7 +193,7 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
     if (kind == fw::LONG_PRESS && key == fw::KEY_HASH) {
       fw::KeypadUnlock();
       ui.KeyLock = 0;
-      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(26));
+      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::KeypadUnlocked));
       fw::RequestRedraw();
     }
     return 0;

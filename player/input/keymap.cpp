@@ -94,7 +94,7 @@ int EnumIni(int /*unused*/, const char* path, void (*perLine)(char* name, char* 
     f = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   }
   if (f < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(36));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::KeyMapUnreadable));
     fw::MemFree(name);
     fw::MemFree(value);
     return 0;
@@ -192,7 +192,7 @@ void DoKey(int key) {
 }
 
 void DoErrKey() {
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(35));
+  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::UnknownKeyAction));
 }
 
 void ResetInputState() {

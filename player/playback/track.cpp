@@ -51,7 +51,7 @@ void PlayOne(const WideString* track) {
   // 1. Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped:
   // the status never claims a track that does not play.
   if (store.TC[store.PlayedPL] == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(25));
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::LoadAPlaylist));
     if (playback.PlayingStatus != 0) {
       if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
       MarkStopped();
@@ -67,7 +67,7 @@ void PlayOne(const WideString* track) {
   // 4. A missing file (or a line that no longer exists) is skipped.
   if (track == nullptr || fw::FileStat(path) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
-      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(24));
+      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
       ToDevelop();
       playback_private.skipPending = true;
     }

@@ -267,7 +267,7 @@ int WritePlaylist(const char* base, char* written, int writtenSize) {
 void SavePlaylist(const char* base) {
   if (base == nullptr) return;
   if (WritePlaylist(base, nullptr, 0) == 1 && SHOW_POPUP != 0) {
-    fw::ShowMessage(1, lgp(29));
+    fw::ShowMessage(1, lgp(TextId::PlaylistSaved));
   }
 }
 

@@ -12,8 +12,6 @@ ImagesState images;
 
 namespace {
 
-constexpr int kAbsentLang = 37;
-
 struct LoaderState {
   int missing = 0;
 };
@@ -89,7 +87,8 @@ void LoadPng() {
   fw::RequestRedraw();
 
   if (loader.missing != 0) {
-    fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing, lgp(kAbsentLang));
+    fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing,
+                   lgp(TextId::PngFilesAbsent));
     if (SHOW_POPUP != 0) fw::ShowMessage(1, images.path);
   }
 }

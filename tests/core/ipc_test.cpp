@@ -216,7 +216,7 @@ class ConfigUpdate : public CorePhone {
 TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded once"));
   StartWithSettings();
-  ASSERT_STREQ(player::lgp(28), "Reloaded once");
+  ASSERT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded once");
   ASSERT_FALSE(fw::IsTimerRunning(&ipc.offtm));
 
   settings_.cfghdr12.value = 1;   // SHOW_NAMES
@@ -229,7 +229,7 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
 
   EXPECT_EQ(player::SHOW_NAMES, 1);
   EXPECT_EQ(player::view.ShowNamesNoConst, 1);
-  EXPECT_STREQ(player::lgp(28), "Reloaded twice");
+  EXPECT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
   EXPECT_TRUE(fw::IsTimerRunning(&ipc.offtm));
   EXPECT_EQ(ipc.AutoExitCounter, 0u);

@@ -18,51 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using player::lang;
 using player::LANG_COUNT;
+using player::TextId;
 
 constexpr const char* kMissing = "Error! Update lang.txt!";
 
-// The compiled-in texts, as a user of the player sees them without a language file.
-const char* const kEnglish[LANG_COUNT] = {
-    "Menu",
-    "SetNextTrack",
-    "ShowID3",
-    "FileManager",
-    "Settings",
-    "AboutDlg",
-    "Exit",
-    "Selest",
-    "Back",
-    "Instruments",
-    "EditPList",
-    "Coordinates",
-    "Colours",
-    "Refresh",
-    "ID3_Tag_Info",
-    "Full_name",
-    "Size",
-    "Title",
-    "Artist",
-    "Album",
-    "Year",
-    "Comment",
-    "Number",
-    "Genre",
-    "Can not find file!",
-    "Load a playlist!",
-    "Keypad Unlock",
-    "Keypad Lock",
-    "Cadenzo Config Updated!",
-    "PlayList Saved!",
-    "Exit?",
-    "Is not selected!",
-    "No Tags!",
-    "Already Started!",
-    "Error_1!",
-    "Error_2!",
-    "Czkeys error!",
-    " png-files are absent. It can reduce speed of work",
-    "en",
-};
+// The compiled-in text of entry `i`, as a user of the player sees it without a language file.
+const char* English(int i) {
+  return player::DefaultText(static_cast<player::TextId>(i));
+}
 
 std::string Lines(int count, const char* prefix, const char* end) {
   std::string text;
@@ -102,7 +65,7 @@ class LangPack : public ::testing::Test {
   }
   void ExpectDefaults() {
     EXPECT_EQ(lang.lgpLoaded, 0);
-    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kEnglish[i]) << i;
+    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], English(i)) << i;
   }
 
   fs::path root_;
@@ -136,7 +99,7 @@ TEST_P(LangSplit, GivesTheNonEmptyLinesInOrder) {
   for (int i = 0; i < LANG_COUNT - 1; ++i) {
     EXPECT_STREQ(lang.lgpData[i], ("t" + std::to_string(i)).c_str()) << i;
   }
-  EXPECT_STREQ(lang.lgpData[38], "ru");
+  EXPECT_STREQ(player::lgp(TextId::LanguageCode), "ru");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +141,7 @@ TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
   for (const Case& c : cases) {
     WriteLangFile(Lines(38, "t", "\r\n") + c.code + "\r\n");
     player::lgpInitLangPack();
-    EXPECT_STREQ(lang.lgpData[38], c.expected) << c.code;
+    EXPECT_STREQ(player::lgp(TextId::LanguageCode), c.expected) << c.code;
     player::lgpFreeLangPack();
   }
 }
@@ -207,8 +170,9 @@ TEST_F(LangPack, LeadingSpaceOfThePngMessageIsKept) {
       Lines(37, "t", "\r\n") + " png-files are absent. It can reduce speed of work\r\nen\r\n";
   WriteLangFile(text);
   player::lgpInitLangPack();
-  EXPECT_STREQ(lang.lgpData[37], " png-files are absent. It can reduce speed of work");
-  EXPECT_STREQ(lang.lgpData[38], "en");
+  EXPECT_STREQ(player::lgp(TextId::PngFilesAbsent),
+               " png-files are absent. It can reduce speed of work");
+  EXPECT_STREQ(player::lgp(TextId::LanguageCode), "en");
 }
 
 TEST_F(LangPack, ReloadWithTheFileRemovedFallsBackToTheDefaults) {
@@ -254,7 +218,7 @@ TEST_F(LangPack, ShippedEnglishFileGivesTheCompiledInTexts) {
   WriteLangFile(text);
   player::lgpInitLangPack();
   EXPECT_EQ(lang.lgpLoaded, 1);
-  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kEnglish[i]) << i;
+  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], English(i)) << i;
 }
 
 TEST(LangAssets, FilesAreCrLfLinesOfEightBitText) {

@@ -330,7 +330,7 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   ASSERT_EQ(store.TC[0], 0);
   store.ready[0] = 1;
   Press('5');
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(25))), 1);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
   EXPECT_EQ(playback.PlayingStatus, 0);
 }
 
@@ -356,7 +356,7 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
   Press('5');
   EXPECT_EQ(store.PlayedTrack[0], 301);
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(24))), 300);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))), 300);
 }
 
 TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
@@ -368,7 +368,8 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 0);
   EXPECT_EQ(store.PlayedTrack[0], 1);
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(24))), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
+            player::PLAYLIST_MAX_LINES);
 }
 
 // Names with letters that the phone code page lacks ("é", "ł", CJK) still play, with their
