@@ -9,7 +9,60 @@
 
 namespace editor {
 
-constexpr int SLOT_COUNT = 45;
+// The 45 one-byte slots of a coordinate file, in file order; the names follow the labels the
+// "Professional mode" page shows (coordname). An element's y is its "_y" slot plus its "_y+" slot.
+struct SkinSlot {
+  enum : int {
+    BandRollX,
+    BandRoll1Y,
+    BandRoll1YPlus,
+    BandRoll2Y,
+    BandRoll2YPlus,
+    BandRollWidth,
+    BandRollCursorX,
+    BandRollCursorWidth,
+    Interval,
+    PlaylistX,
+    PlaylistY,
+    PlaylistYPlus,
+    VolumeX,
+    VolumeY,
+    VolumeYPlus,
+    StatusX,
+    StatusY,
+    StatusYPlus,
+    NumberX,
+    NumberY,
+    NumberYPlus,
+    PlayModeX,
+    PlayModeY,
+    PlayModeYPlus,
+    KeyLockX,
+    KeyLockY,
+    KeyLockYPlus,
+    NextTrackX,
+    NextTrackY,
+    NextTrackYPlus,
+    PreviousTrackX,
+    PreviousTrackY,
+    PreviousTrackYPlus,
+    PastTimeX,
+    PastTimeY,
+    PastTimeYPlus,
+    LengthX,
+    LengthY,
+    LengthYPlus,
+    ProgressX,
+    ProgressY,
+    ProgressYPlus,
+    ProgressX2,
+    ProgressY2,
+    ProgressY2Plus,
+    Count
+  };
+};
+
+constexpr int SLOT_COUNT = SkinSlot::Count;
 constexpr int COLOUR_COUNT = 12;
 constexpr int COORD_LIMIT = 172;  // largest value typed into a slot
 constexpr int VISUAL_MAX_X = 132;

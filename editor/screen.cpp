@@ -15,6 +15,11 @@ namespace {
 
 constexpr int FONT = 7;
 constexpr int PAGE_ROWS = 5;  // rows listed below the selected one
+// "Visual mode" moves the elements from the volume scale to the track length, each an x, a "_y"
+// and a "_y+" slot.
+constexpr int kFirstMovableX = SkinSlot::VolumeX;
+constexpr int kLastMovableX = SkinSlot::LengthX;
+constexpr int kSlotsPerElement = 3;
 
 const std::uint8_t COLOR_CURSOR[4] = {255, 255, 255, 100};
 const std::uint8_t COLOR_TEXT[4] = {0, 255, 0, 100};
@@ -59,23 +64,32 @@ void DrawProfessional(fw::WideString* ws, int h) {
 }
 
 void DrawVisual(fw::WideString* ws, int h) {
-  Fill(Slot(0), Slot(1) + Slot(2), Slot(0) + Slot(5) - 1, Slot(3) + Slot(4), COLOR_TEXT1);
-  Fill(Slot(6), Slot(1) + Slot(2), Slot(6) + Slot(7) - 1, Slot(1) + Slot(2) + 4, COLOR_CURSOR);
-  Image(Slot(12), SlotY(13), "volume.png");
-  Image(Slot(15), SlotY(16), "play.png");
+  Fill(Slot(SkinSlot::BandRollX), Slot(SkinSlot::BandRoll1Y) + Slot(SkinSlot::BandRoll1YPlus),
+       Slot(SkinSlot::BandRollX) + Slot(SkinSlot::BandRollWidth) - 1,
+       Slot(SkinSlot::BandRoll2Y) + Slot(SkinSlot::BandRoll2YPlus), COLOR_TEXT1);
+  Fill(Slot(SkinSlot::BandRollCursorX), Slot(SkinSlot::BandRoll1Y) + Slot(SkinSlot::BandRoll1YPlus),
+       Slot(SkinSlot::BandRollCursorX) + Slot(SkinSlot::BandRollCursorWidth) - 1,
+       Slot(SkinSlot::BandRoll1Y) + Slot(SkinSlot::BandRoll1YPlus) + 4, COLOR_CURSOR);
+  Image(Slot(SkinSlot::VolumeX), SlotY(SkinSlot::VolumeY), "volume.png");
+  Image(Slot(SkinSlot::StatusX), SlotY(SkinSlot::StatusY), "play.png");
   fw::WideFormat(ws, "%t", "Visual mode");
-  Text(ws, Slot(18), SlotY(19), VISUAL_MAX_X, SlotY(19) + h);
+  Text(ws, Slot(SkinSlot::NumberX), SlotY(SkinSlot::NumberY), VISUAL_MAX_X,
+       SlotY(SkinSlot::NumberY) + h);
   fw::WideFormat(ws, "%t", "00:00");
-  Text(ws, Slot(33), SlotY(34), VISUAL_MAX_X, SlotY(34) + h);
+  Text(ws, Slot(SkinSlot::PastTimeX), SlotY(SkinSlot::PastTimeY), VISUAL_MAX_X,
+       SlotY(SkinSlot::PastTimeY) + h);
   fw::WideFormat(ws, "%t", "59:59");
-  Text(ws, Slot(36), SlotY(37), VISUAL_MAX_X, SlotY(37) + h);
-  fw::DrawFrame(Slot(39), SlotY(40), Slot(42), SlotY(43), 2, 2, 0, COLOR_CURSOR, COLOR_TEXT);
-  fw::DrawFrame(Slot(39), SlotY(40), Slot(42) - Slot(39), SlotY(43), 2, 2, 0, COLOR_TEXT1,
-                COLOR_TEXT2);
-  Image(Slot(21), SlotY(22), "playall.png");
-  Image(Slot(24), SlotY(25), "keylock.png");
-  Image(Slot(27), SlotY(28), "next.png");
-  Image(Slot(30), SlotY(31), "prev.png");
+  Text(ws, Slot(SkinSlot::LengthX), SlotY(SkinSlot::LengthY), VISUAL_MAX_X,
+       SlotY(SkinSlot::LengthY) + h);
+  fw::DrawFrame(Slot(SkinSlot::ProgressX), SlotY(SkinSlot::ProgressY), Slot(SkinSlot::ProgressX2),
+                SlotY(SkinSlot::ProgressY2), 2, 2, 0, COLOR_CURSOR, COLOR_TEXT);
+  fw::DrawFrame(Slot(SkinSlot::ProgressX), SlotY(SkinSlot::ProgressY),
+                Slot(SkinSlot::ProgressX2) - Slot(SkinSlot::ProgressX), SlotY(SkinSlot::ProgressY2),
+                2, 2, 0, COLOR_TEXT1, COLOR_TEXT2);
+  Image(Slot(SkinSlot::PlayModeX), SlotY(SkinSlot::PlayModeY), "playall.png");
+  Image(Slot(SkinSlot::KeyLockX), SlotY(SkinSlot::KeyLockY), "keylock.png");
+  Image(Slot(SkinSlot::NextTrackX), SlotY(SkinSlot::NextTrackY), "next.png");
+  Image(Slot(SkinSlot::PreviousTrackX), SlotY(SkinSlot::PreviousTrackY), "prev.png");
   int x = Slot(page.k);
   int y = SlotY(page.k + 1);
   Fill(x - 3, y - 1, x + 1, y - 1, COLOR_CURSOR);
@@ -221,7 +235,7 @@ int KeyVisual(const fw::GuiMessage* message) {
       }
       break;
     case fw::KEY_HASH:
-      if (press) page.k = page.k >= 36 ? 12 : page.k + 3;
+      if (press) page.k = page.k >= kLastMovableX ? kFirstMovableX : page.k + kSlotsPerElement;
       break;
     default:
       break;

@@ -244,13 +244,71 @@ void StopRewind();
 // =================================================================================================
 // screen/: skin files, images, main screen, playlist view, cursor and animations
 // =================================================================================================
+// The positions the player draws at, made from the 45 one-byte slots of "skin.cfg": most are an x
+// slot and a y that is the sum of a "_y" and a "_y+" slot.
+struct SkinCoord {
+  enum : int {
+    BandRollX,  // the scroll bar: x, top, bottom and width
+    BandRollTop,
+    BandRollBottom,
+    BandRollWidth,
+    BandRollCursorX,  // its cursor: x and width
+    BandRollCursorWidth,
+    RowInterval,  // height of a playlist row
+    PlaylistX,
+    PlaylistY,
+    VolumeX,
+    VolumeY,
+    StatusX,  // play-status button
+    StatusY,
+    CounterX,  // the line counter text
+    CounterY,
+    PlayModeX,
+    PlayModeY,
+    KeyLockX,
+    KeyLockY,
+    NextTrackX,
+    NextTrackY,
+    PreviousTrackX,
+    PreviousTrackY,
+    ElapsedX,  // elapsed time
+    ElapsedY,
+    LengthX,  // track length
+    LengthY,
+    ProgressLeft,  // the progress bar's corners
+    ProgressTop,
+    ProgressRight,
+    ProgressBottom,
+    Count
+  };
+};
+// The 12 colours of "colour.cfg", four bytes each, named for what the player draws with them.
+struct SkinColourSlot {
+  enum : int {
+    CursorRowText,
+    Line,  // the counter and the times
+    Background,
+    CursorBackground,  // not drawn by the player
+    OtherRowText,
+    PlayedText,
+    BandRoll,
+    BandRollCursor,
+    ProgressBackground,
+    ProgressBackgroundFrame,
+    ProgressMain,
+    ProgressMainFrame,
+    Count
+  };
+};
+constexpr int SKIN_COLOUR_BYTES = 4;
+
 struct SkinState {
-  std::uint16_t coord[31] = {};
-  std::uint8_t COLOR[48] = {};
+  std::uint16_t coord[SkinCoord::Count] = {};
+  std::uint8_t COLOR[SKIN_COLOUR_BYTES * SkinColourSlot::Count] = {};
 };
 extern SkinState skin;
-inline fw::Colour SkinColour(int n) {
-  return &skin.COLOR[4 * n];
+inline fw::Colour SkinColour(int slot) {
+  return &skin.COLOR[SKIN_COLOUR_BYTES * slot];
 }
 
 void load_skin(const char* path);

@@ -116,7 +116,7 @@ void OpenFolder(const char* folder) {
 void OnRedrawFM(fw::Gui* gui) {
   if (gui->state != 2) return;
   fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
-                SkinColour(2));
+                SkinColour(SkinColourSlot::Background));
   char path[PATH_SIZE];
   fw::FormatText(path, sizeof(path), "%s%s%s", PIC_DIR, "background", ".png");
   fw::DrawImage(0, 0, path);

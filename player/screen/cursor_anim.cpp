@@ -119,7 +119,7 @@ void Disable_CTSpeed() {
 
 void PL() {
   if (anim.i < kCursorFrames && GrafOn1 != 0) {
-    int interval = skin.coord[6];
+    int interval = skin.coord[SkinCoord::RowInterval];
     ++anim.i;
     anim.n = static_cast<std::int16_t>(anim.n - interval / 4);
     anim.p = anim.n;
@@ -155,7 +155,7 @@ void MovePL() {
 
 void PL_mp() {
   if (anim.imove < kSwitchFrames && GrafOn1 != 0) {
-    int left = skin.coord[7];
+    int left = skin.coord[SkinCoord::PlaylistX];
     int rest = kSwitchFrames - anim.imove;
     for (int r = 0; r < 6; ++r) {
       auto D = static_cast<std::int16_t>(anim.ModeMove * (15 * (r - 5) + 3 * rest * rest));

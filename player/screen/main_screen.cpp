@@ -14,15 +14,6 @@ constexpr int kTextFont = 7;
 constexpr int kImageCount = 39;
 constexpr int kVolumeSteps = 14;
 
-enum : int {
-  kColLine = 1,
-  kColBackground = 2,
-  kColProgBg = 8,
-  kColProgBgFrame = 9,
-  kColProgMain = 10,
-  kColProgMainFrame = 11,
-};
-
 char* ImagePath(const char* name, const char* suffix) {
   fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, name, suffix, ".png");
   return startup.sfname;
@@ -49,7 +40,7 @@ void DrawSplash(int w, int h) {
 
 void DrawVolume() {
   const std::uint16_t* c = skin.coord;
-  DrawSkinImage(c[9], c[10], "volume", "");
+  DrawSkinImage(c[SkinCoord::VolumeX], c[SkinCoord::VolumeY], "volume", "");
   int scaleW = fw::ImageWidth(startup.sfname);
   int scaleH = fw::ImageHeight(startup.sfname);
   ImagePath("volume", "1");
@@ -60,13 +51,13 @@ void DrawVolume() {
   int y = 0;
   if (scaleH < scaleW) {
     auto offset = static_cast<std::uint16_t>((level * (scaleW - knobW - 2)) / kVolumeSteps + 1);
-    x = c[9] + offset;
-    y = c[10] + (3 * scaleH) / 5;
+    x = c[SkinCoord::VolumeX] + offset;
+    y = c[SkinCoord::VolumeY] + (3 * scaleH) / 5;
   } else {
     auto offset = static_cast<std::uint16_t>(
         ((kVolumeSteps - level) * (scaleH - knobH - 2)) / kVolumeSteps + 1);
-    x = c[9] + scaleW / 5;
-    y = c[10] + offset;
+    x = c[SkinCoord::VolumeX] + scaleW / 5;
+    y = c[SkinCoord::VolumeY] + offset;
   }
   fw::DrawImage(x, y, startup.sfname);
 }
@@ -78,38 +69,48 @@ void DrawButtons() {
 
   int status = playback.PlayingStatus;
   if (status > 2) status = 0;
-  DrawSkinImage(c[11], c[12], kStatusNames[status], ui.Stat_keypressed == 1 ? "_down" : "");
+  DrawSkinImage(c[SkinCoord::StatusX], c[SkinCoord::StatusY], kStatusNames[status],
+                ui.Stat_keypressed == 1 ? "_down" : "");
 
   int mode = sequence.playmode;
   if (mode > 3) mode = 0;
-  DrawSkinImage(c[15], c[16], kModeNames[mode], ui.Mode_keypressed == 1 ? "_down" : "");
+  DrawSkinImage(c[SkinCoord::PlayModeX], c[SkinCoord::PlayModeY], kModeNames[mode],
+                ui.Mode_keypressed == 1 ? "_down" : "");
 
   if (ui.N_keypressed == 2) {
-    DrawSkinImage(c[19], c[20], "rewte", "");
+    DrawSkinImage(c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY], "rewte", "");
   } else {
-    DrawSkinImage(c[19], c[20], "next", ui.N_keypressed == 1 ? "_down" : "");
+    DrawSkinImage(c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY], "next",
+                  ui.N_keypressed == 1 ? "_down" : "");
   }
   if (ui.P_keypressed == 2) {
-    DrawSkinImage(c[21], c[22], "rewtb", "");
+    DrawSkinImage(c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY], "rewtb", "");
   } else {
-    DrawSkinImage(c[21], c[22], "prev", ui.P_keypressed == 1 ? "_down" : "");
+    DrawSkinImage(c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY], "prev",
+                  ui.P_keypressed == 1 ? "_down" : "");
   }
 
-  if (ui.KeyLock != 0) DrawSkinImage(c[17], c[18], "keylock", "");
+  if (ui.KeyLock != 0) DrawSkinImage(c[SkinCoord::KeyLockX], c[SkinCoord::KeyLockY], "keylock", "");
 }
 
 void DrawProgress() {
   const std::uint16_t* c = skin.coord;
-  fw::DrawFrame(c[27], c[28], c[29], c[30], 2, 2, 0, SkinColour(kColProgBgFrame),
-                SkinColour(kColProgBg));
+  fw::DrawFrame(c[SkinCoord::ProgressLeft], c[SkinCoord::ProgressTop], c[SkinCoord::ProgressRight],
+                c[SkinCoord::ProgressBottom], 2, 2, 0,
+                SkinColour(SkinColourSlot::ProgressBackgroundFrame),
+                SkinColour(SkinColourSlot::ProgressBackground));
   std::int64_t elapsed = 0;
   if (playback.ln != 0) {
-    elapsed = (static_cast<std::int64_t>(playback.tm) * (c[29] - c[27] - 1)) / playback.ln;
+    elapsed = (static_cast<std::int64_t>(playback.tm) *
+               (c[SkinCoord::ProgressRight] - c[SkinCoord::ProgressLeft] - 1)) /
+              playback.ln;
   }
   auto part = static_cast<std::int32_t>(elapsed);
   if (part != 0) {
-    fw::DrawFrame(c[27] + 1, c[28], c[27] + part, c[30], 2, 2, 0, SkinColour(kColProgMainFrame),
-                  SkinColour(kColProgMain));
+    fw::DrawFrame(c[SkinCoord::ProgressLeft] + 1, c[SkinCoord::ProgressTop],
+                  c[SkinCoord::ProgressLeft] + part, c[SkinCoord::ProgressBottom], 2, 2, 0,
+                  SkinColour(SkinColourSlot::ProgressMainFrame),
+                  SkinColour(SkinColourSlot::ProgressMain));
   }
 }
 
@@ -117,19 +118,20 @@ void DrawTime(std::int32_t seconds, int x, int y) {
   fw::WideString* text = fw::WideAlloc(32);
   fw::WideFormat(text, "%02i:%02i", seconds / 60, seconds % 60);
   fw::DrawText(text, x, y, x + fw::TextWidth(text, kTextFont), y + fw::FontHeight(kTextFont),
-               kTextFont, 0, SkinColour(kColLine), nullptr);
+               kTextFont, 0, SkinColour(SkinColourSlot::Line), nullptr);
   fw::WideFree(text);
 }
 
 void DrawPlayer(int w, int h) {
   const std::uint16_t* c = skin.coord;
-  fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1), SkinColour(kColBackground));
+  fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1),
+                SkinColour(SkinColourSlot::Background));
   DrawSkinImage(0, 0, "background", "");
   DrawVolume();
   DrawButtons();
   DrawProgress();
-  DrawTime(playback.tm, c[23], c[24]);
-  DrawTime(playback.ln, c[25], c[26]);
+  DrawTime(playback.tm, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
+  DrawTime(playback.ln, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
 
   int list = store.CurrentPL;
   if (list < 0 || list >= PLAYLIST_COUNT) return;

@@ -22,15 +22,6 @@ constexpr int kScrollRestTicks = 432;
 constexpr int kScrollStepTicks = 27;
 constexpr int kScrollStep = 5;
 
-enum : int {
-  kColText = 0,
-  kColLine = 1,
-  kColTextOther = 4,
-  kColTextPlay = 5,
-  kColBandRoll = 6,
-  kColBandRollCur = 7,
-};
-
 const char* FormatName(std::uint8_t code) {
   switch (code) {
     case 2:
@@ -132,8 +123,9 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
     fw::WideFormat(text, "%i/%i;%i(%i)", cursor, count, marked, currentCount);
   }
   const std::uint16_t* c = skin.coord;
-  fw::DrawText(text, c[13], c[14], width, c[14] + fw::FontHeight(kCounterFont), kCounterFont, 0,
-               SkinColour(kColLine), nullptr);
+  fw::DrawText(text, c[SkinCoord::CounterX], c[SkinCoord::CounterY], width,
+               c[SkinCoord::CounterY] + fw::FontHeight(kCounterFont), kCounterFont, 0,
+               SkinColour(SkinColourSlot::Line), nullptr);
   fw::WideFree(text);
 }
 
@@ -151,7 +143,7 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   fw::WideString* formatText = fw::WideAlloc(32);
   if (InfoOn != 0) BuildFormatText(formatText);
 
-  auto L = static_cast<std::int16_t>(ALLTRACK != 0 ? c[6] : 0);
+  auto L = static_cast<std::int16_t>(ALLTRACK != 0 ? c[SkinCoord::RowInterval] : 0);
   fw::WideString* text = fw::WideAlloc(128);
   int H = fw::FontHeight(SizeOfFont);
 
@@ -164,8 +156,8 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   int prev = 0;
   for (int j = 0; j < kRows && j < count; ++j) {
     int lineNo = first + j;
-    int y = c[8] + u;
-    int x1 = c[7] + a.PL_move_L[j];
+    int y = c[SkinCoord::PlaylistY] + u;
+    int x1 = c[SkinCoord::PlaylistX] + a.PL_move_L[j];
     int x2 = width - 7;
     bool highlighted =
         (played != nullptr && lineNo == playedLine) || (marks != nullptr && marks[lineNo] == 1);
@@ -185,19 +177,24 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
         }
       }
       int off = S * a.v * (a.p1 * a.v2 + a.p3 * a.v1);
-      fw::DrawScrollText(text, x1, y - off, x2, y - off + H, view.scroll_disp + 1, SizeOfFont, 0,
-                         SkinColour(highlighted ? kColTextPlay : kColText), nullptr);
+      fw::DrawScrollText(
+          text, x1, y - off, x2, y - off + H, view.scroll_disp + 1, SizeOfFont, 0,
+          SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
+          nullptr);
       if (highlighted && InfoOn != 0 && played != nullptr && a.p == 0) {
-        fw::DrawText(formatText, x1, y - off + c[6], x2, y - off + 2 * c[6], SizeOfFont, 0,
-                     SkinColour(kColTextPlay), nullptr);
+        fw::DrawText(formatText, x1, y - off + c[SkinCoord::RowInterval], x2,
+                     y - off + 2 * c[SkinCoord::RowInterval], SizeOfFont, 0,
+                     SkinColour(SkinColourSlot::PlayedText), nullptr);
       }
       prev = -(a.p1 * a.v1);
     } else {
       if (ALLTRACK != 0) {
         RowText(lines[lineNo], text);
         int off = S * (prev - a.p3 * a.v);
-        fw::DrawScrollText(text, x1, y + off, x2, y + off + H, 1, SizeOfFont, 0,
-                           SkinColour(highlighted ? kColTextPlay : kColTextOther), nullptr);
+        fw::DrawScrollText(
+            text, x1, y + off, x2, y + off + H, 1, SizeOfFont, 0,
+            SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
+            nullptr);
       }
       prev = 0;
     }
@@ -237,11 +234,16 @@ void PL_Redraw(WideString* const* lines, const std::int32_t* cursors, const std:
 void BandRoll(int cursor, int count) {
   if (count < 7) return;
   const std::uint16_t* c = skin.coord;
-  int span = c[2] - c[1];
+  int span = c[SkinCoord::BandRollBottom] - c[SkinCoord::BandRollTop];
   int pos = span * cursor / count;
-  fw::DrawFrame(c[0], c[1], c[0] + c[3] - 1, c[2], 0, 0, 0, nullptr, SkinColour(kColBandRoll));
-  fw::DrawFrame(c[4], c[1] + pos - span / count, c[4] + c[5] - 1, c[1] + pos, 0, 0, 0, nullptr,
-                SkinColour(kColBandRollCur));
+  fw::DrawFrame(c[SkinCoord::BandRollX], c[SkinCoord::BandRollTop],
+                c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1,
+                c[SkinCoord::BandRollBottom], 0, 0, 0, nullptr,
+                SkinColour(SkinColourSlot::BandRoll));
+  fw::DrawFrame(c[SkinCoord::BandRollCursorX], c[SkinCoord::BandRollTop] + pos - span / count,
+                c[SkinCoord::BandRollCursorX] + c[SkinCoord::BandRollCursorWidth] - 1,
+                c[SkinCoord::BandRollTop] + pos, 0, 0, 0, nullptr,
+                SkinColour(SkinColourSlot::BandRollCursor));
 }
 
 void DisableScroll() {

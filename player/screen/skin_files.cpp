@@ -17,18 +17,43 @@ namespace {
 constexpr int kReadSize = 255;
 constexpr int kKindOffset = 2;
 constexpr int kSlotsOffset = 3;
-constexpr int kColourBytes = 48;
+constexpr int kColourBytes = sizeof(SkinState::COLOR);
 
-// coord from the 45 slots: entry 0 is slot 0, entries 1 and 2 are the sums of slots 1+2 and 3+4,
-// entries 3..6 are slots 5..8, then pairs of an x slot and a "_y" + "_y+" sum.
+// The first nine slots of a coordinate file, then twelve positions of three slots each: x, "_y"
+// and "_y+".
+enum : int {
+  kSlotBandRollX,
+  kSlotBandRollTop,
+  kSlotBandRollTopPlus,
+  kSlotBandRollBottom,
+  kSlotBandRollBottomPlus,
+  kSlotBandRollWidth,
+  kSlotBandRollCursorX,
+  kSlotBandRollCursorWidth,
+  kSlotRowInterval,
+  kFirstPositionSlot,
+};
+constexpr int kSlotsPerPosition = 3;
+constexpr int kPositionCount = (SkinCoord::Count - SkinCoord::PlaylistX) / 2;
+
+std::uint16_t Sum(std::uint8_t first, std::uint8_t second) {
+  return static_cast<std::uint16_t>(first + second);
+}
+
 void FillCoordinates(const std::uint8_t* slots) {
-  skin.coord[0] = slots[0];
-  skin.coord[1] = static_cast<std::uint16_t>(slots[1] + slots[2]);
-  skin.coord[2] = static_cast<std::uint16_t>(slots[3] + slots[4]);
-  for (int k = 0; k < 4; ++k) skin.coord[3 + k] = slots[5 + k];
-  for (int i = 0; i < 12; ++i) {
-    skin.coord[7 + 2 * i] = slots[9 + 3 * i];
-    skin.coord[8 + 2 * i] = static_cast<std::uint16_t>(slots[10 + 3 * i] + slots[11 + 3 * i]);
+  std::uint16_t* coord = skin.coord;
+  coord[SkinCoord::BandRollX] = slots[kSlotBandRollX];
+  coord[SkinCoord::BandRollTop] = Sum(slots[kSlotBandRollTop], slots[kSlotBandRollTopPlus]);
+  coord[SkinCoord::BandRollBottom] =
+      Sum(slots[kSlotBandRollBottom], slots[kSlotBandRollBottomPlus]);
+  coord[SkinCoord::BandRollWidth] = slots[kSlotBandRollWidth];
+  coord[SkinCoord::BandRollCursorX] = slots[kSlotBandRollCursorX];
+  coord[SkinCoord::BandRollCursorWidth] = slots[kSlotBandRollCursorWidth];
+  coord[SkinCoord::RowInterval] = slots[kSlotRowInterval];
+  for (int position = 0; position < kPositionCount; ++position) {
+    const std::uint8_t* slot = slots + kFirstPositionSlot + kSlotsPerPosition * position;
+    coord[SkinCoord::PlaylistX + 2 * position] = slot[0];
+    coord[SkinCoord::PlaylistY + 2 * position] = Sum(slot[1], slot[2]);
   }
 }
 

@@ -17,6 +17,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using editor::SkinSlot;
 
 constexpr int LONG_PRESS_TICKS = 216;  // well past the long-press delay
 
@@ -152,7 +153,7 @@ TEST_F(EditorTest, SelectionWrapsBothWaysAndReloadsTheDigits) {
   EXPECT_EQ(editor::page.i, 0);
   Press(fw::UP_BUTTON);
   EXPECT_EQ(editor::page.number[44], 3);
-  EXPECT_EQ(editor::skin.coord[44], 123);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::ProgressY2Plus], 123);
 }
 
 TEST_F(EditorTest, ThreeDigitEntryKeepsTheLastThreeDigitsAndStopsAt172) {
@@ -169,12 +170,13 @@ TEST_F(EditorTest, ThreeDigitEntryKeepsTheLastThreeDigitsAndStopsAt172) {
       {0, "173", 172},  {0, "999", 172}, {0, "451", 172}, {45, "7", 172}, {99, "9", 172},
   };
   for (const Case& c : cases) {
-    editor::page.i = 3;
-    editor::skin.coord[3] = c.start;
+    editor::page.i = SkinSlot::BandRoll2Y;
+    editor::skin.coord[SkinSlot::BandRoll2Y] = c.start;
     editor::WriteNmb();
     Type(c.digits);
     Press(fw::ENTER_BUTTON);
-    EXPECT_EQ(editor::skin.coord[3], c.stored) << c.start << " then " << c.digits;
+    EXPECT_EQ(editor::skin.coord[SkinSlot::BandRoll2Y], c.stored)
+        << c.start << " then " << c.digits;
   }
 }
 
@@ -237,54 +239,54 @@ class VisualTest : public EditorTest {
     Start("0:\\img\\skin.cfg");
     Type("*");
     ASSERT_EQ(editor::page.editmode, 1);
-    ASSERT_EQ(editor::page.k, 12);
+    ASSERT_EQ(editor::page.k, SkinSlot::VolumeX);
   }
 };
 
 TEST_F(VisualTest, PressMovesByOneWithinTheScreen) {
   std::vector<int> slots(45, 0);
-  slots[12] = 132;  // Volume_x
-  slots[13] = 176;  // Volume_y
+  slots[SkinSlot::VolumeX] = 132;
+  slots[SkinSlot::VolumeY] = 176;
   StartVisual(slots);
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(editor::skin.coord[13], 176);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 176);
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[12], 132);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 132);
   Press(fw::UP_BUTTON);
   Press(fw::LEFT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[13], 175);
-  EXPECT_EQ(editor::skin.coord[12], 131);
-  editor::skin.coord[12] = 0;
-  editor::skin.coord[13] = 0;
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 175);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 131);
+  editor::skin.coord[SkinSlot::VolumeX] = 0;
+  editor::skin.coord[SkinSlot::VolumeY] = 0;
   Press(fw::UP_BUTTON);
   Press(fw::LEFT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[13], 0);
-  EXPECT_EQ(editor::skin.coord[12], 0);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 0);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 0);
 }
 
 TEST_F(VisualTest, LongPressMovesByFiveAndStopsAtTheEdges) {
   std::vector<int> slots(45, 0);
-  slots[12] = 130;
-  slots[13] = 3;
+  slots[SkinSlot::VolumeX] = 130;
+  slots[SkinSlot::VolumeY] = 3;
   StartVisual(slots);
   HoldTicks(fw::UP_BUTTON, LONG_PRESS_TICKS);  // press 3 -> 2, long press -> 0
-  EXPECT_EQ(editor::skin.coord[13], 0);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 0);
   HoldTicks(fw::RIGHT_BUTTON, LONG_PRESS_TICKS);  // 131, then at most 132
-  EXPECT_EQ(editor::skin.coord[12], 132);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 132);
   HoldTicks(fw::DOWN_BUTTON, LONG_PRESS_TICKS);  // 1, then 6
-  EXPECT_EQ(editor::skin.coord[13], 6);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 6);
   HoldTicks(fw::LEFT_BUTTON, LONG_PRESS_TICKS);  // 131, then 126
-  EXPECT_EQ(editor::skin.coord[12], 126);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 126);
 }
 
 TEST_F(VisualTest, VerticalMoveClearsTheCompanionSlot) {
   std::vector<int> slots(45, 0);
-  slots[13] = 100;
-  slots[14] = 20;
+  slots[SkinSlot::VolumeY] = 100;
+  slots[SkinSlot::VolumeYPlus] = 20;
   StartVisual(slots);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::skin.coord[13], 99);
-  EXPECT_EQ(editor::skin.coord[14], 0);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 99);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeYPlus], 0);
 }
 
 TEST_F(VisualTest, HashWalksTheNineElementsAndWraps) {
@@ -294,13 +296,16 @@ TEST_F(VisualTest, HashWalksTheNineElementsAndWraps) {
     seen.push_back(editor::page.k);
     Type("#");
   }
-  EXPECT_EQ(seen, (std::vector<int>{12, 15, 18, 21, 24, 27, 30, 33, 36}));
-  EXPECT_EQ(editor::page.k, 12);
+  EXPECT_EQ(seen,
+            (std::vector<int>{SkinSlot::VolumeX, SkinSlot::StatusX, SkinSlot::NumberX,
+                              SkinSlot::PlayModeX, SkinSlot::KeyLockX, SkinSlot::NextTrackX,
+                              SkinSlot::PreviousTrackX, SkinSlot::PastTimeX, SkinSlot::LengthX}));
+  EXPECT_EQ(editor::page.k, SkinSlot::VolumeX);
   // The selected element is the one that moves.
   Type("#");
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[15], 51);
-  EXPECT_EQ(editor::skin.coord[12], 50);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::StatusX], 51);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 50);
 }
 
 // ---- Colour page

@@ -149,7 +149,7 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
 }
 
 TEST_F(CursorTest, CursorMoveFrames) {
-  player::skin.coord[6] = 16;
+  player::skin.coord[player::SkinCoord::RowInterval] = 16;
   player::anim.n = 16;  // as the view leaves them with all rows shown
   player::anim.d = 32;
   List(10, 3);
@@ -178,7 +178,7 @@ TEST_F(CursorTest, CursorMoveFrames) {
 
 TEST_F(CursorTest, NoAnimationWithoutGrafOn1) {
   player::GrafOn1 = 0;
-  player::skin.coord[6] = 16;
+  player::skin.coord[player::SkinCoord::RowInterval] = 16;
   player::anim.n = 16;
   player::anim.d = 32;
   List(10, 3);
@@ -208,7 +208,7 @@ TEST_F(CursorTest, SwitchWrapsAroundTheFivePlaylists) {
 }
 
 TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
-  player::skin.coord[7] = 0;
+  player::skin.coord[player::SkinCoord::PlaylistX] = 0;
   player::anim.ModeMove = 1;
   player::MovePL();
   std::vector<int> row5;
@@ -225,7 +225,7 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
   EXPECT_FALSE(fw::IsTimerRunning(&player::anim.tmr_pl_move));
 
   // From the left: the values negated, zero where they are at or right of "Playlist_x".
-  player::skin.coord[7] = 10;
+  player::skin.coord[player::SkinCoord::PlaylistX] = 10;
   player::anim.ModeMove = -1;
   player::MovePL();
   EXPECT_EQ(player::anim.PL_move_L[5], -192);
@@ -264,7 +264,7 @@ TEST_F(CursorTest, DisableAnStopsWhatItsFlagsName) {
   player::OpenAnim();
   player::anim.ModeMove = 1;
   player::MovePL();
-  player::skin.coord[6] = 16;
+  player::skin.coord[player::SkinCoord::RowInterval] = 16;
   player::CTDown();
   player::CTDownSpeed();
   player::view.max_scroll_disp = 20;
@@ -300,7 +300,7 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   player::MovePL();
   player::CTDown();
   player::CTDownSpeed();
-  player::skin.coord[3] = 9;
+  player::skin.coord[player::SkinCoord::BandRollWidth] = 9;
   player::images.Npng = 5;
   player::ResetScreenState();
   const int cursor = Cursor();
@@ -309,7 +309,7 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   EXPECT_EQ(player::anim.s, 0);
   EXPECT_EQ(player::anim.imove, 0);
   EXPECT_EQ(player::anim.stop, 1);
-  EXPECT_EQ(player::skin.coord[3], 0);
+  EXPECT_EQ(player::skin.coord[player::SkinCoord::BandRollWidth], 0);
   EXPECT_EQ(player::images.Npng, 0);
 }
 

@@ -202,7 +202,7 @@ TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
   player::playback.ln = 59;
   OpenMainScreen();
   Frame f = Shot();
-  const std::uint8_t* colour = player::SkinColour(1);
+  const std::uint8_t* colour = player::SkinColour(player::SkinColourSlot::Line);
   auto text = [](const char* s) {
     fw::WideString* w = fw::WideAlloc(32);
     fw::TextToWide(w, s, 32);

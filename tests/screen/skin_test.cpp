@@ -20,9 +20,9 @@ Bytes CoordinateFile(std::size_t length, std::uint8_t kind = 1) {
 }
 
 // The coord entries that slot values n + 1 give, built from the slot table.
-std::array<int, 31> ExpectedCoordinates(int slotsRead) {
+std::array<int, player::SkinCoord::Count> ExpectedCoordinates(int slotsRead) {
   auto slot = [&](int n) { return n < slotsRead ? n + 1 : 0; };
-  std::array<int, 31> c{};
+  std::array<int, player::SkinCoord::Count> c{};
   c[0] = slot(0);
   c[1] = slot(1) + slot(2);
   c[2] = slot(3) + slot(4);
@@ -40,9 +40,9 @@ class SkinFileTest : public ScreenTest {
     std::string path = "0:\\img\\" + name;
     player::load_skin(path.c_str());
   }
-  std::array<int, 31> Coordinates() const {
-    std::array<int, 31> c{};
-    for (int k = 0; k < 31; ++k) c[k] = player::skin.coord[k];
+  std::array<int, player::SkinCoord::Count> Coordinates() const {
+    std::array<int, player::SkinCoord::Count> c{};
+    for (int k = 0; k < player::SkinCoord::Count; ++k) c[k] = player::skin.coord[k];
     return c;
   }
 };
@@ -63,8 +63,8 @@ TEST_F(SkinFileTest, HighRowsAddTheirTwoSlots) {
   b[3 + 44] = 255;  // "Progress_y2+"
   WriteHostFile(Img("skin.cfg"), b);
   Load("skin.cfg");
-  EXPECT_EQ(player::skin.coord[28], 300);
-  EXPECT_EQ(player::skin.coord[30], 510);
+  EXPECT_EQ(player::skin.coord[player::SkinCoord::ProgressTop], 300);
+  EXPECT_EQ(player::skin.coord[player::SkinCoord::ProgressBottom], 510);
 }
 
 TEST_F(SkinFileTest, KindByteDecidesNotTheName) {
@@ -272,8 +272,9 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
   EXPECT_EQ(player::images.pngloadcomp, 1);
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
-  std::string text =
-      player::lgp(37) ? player::lgp(37) : " png-files are absent. It can reduce speed of work";
+  std::string text = player::lgp(player::TextId::PngFilesAbsent)
+                         ? player::lgp(player::TextId::PngFilesAbsent)
+                         : " png-files are absent. It can reduce speed of work";
   EXPECT_EQ(popups[0], "3" + text);
 }
 

@@ -214,7 +214,7 @@ class CounterTest : public ViewTest {
       fw::WideString* w = fw::WideAlloc(64);
       fw::TextToWide(w, text, 64);
       fw::DrawText(w, 4, 150, fw::ScreenWidth(), 150 + fw::FontHeight(7), 7, 0,
-                   player::SkinColour(1), nullptr);
+                   player::SkinColour(player::SkinColourSlot::Line), nullptr);
       fw::WideFree(w);
     });
   }
