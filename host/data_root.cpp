@@ -13,10 +13,6 @@
 #include "platform/host_api.h"
 #include "player/entry.h"
 
-#ifndef CADENZO_ASSETS_DIR
-#define CADENZO_ASSETS_DIR ""
-#endif
-
 namespace host {
 
 namespace fs = std::filesystem;
@@ -49,11 +45,12 @@ std::string DefaultDataRoot() {
 std::string AssetsFolder() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path installed = exe.parent_path() / ".." / "share" / "cadenzo" / "assets";
-    if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
+  if (ec) return {};
+  // An installation keeps them in share/cadenzo beside bin/; a build folder links them in.
+  for (const fs::path& candidate :
+       {exe.parent_path() / ".." / "share" / "cadenzo" / "assets", exe.parent_path() / "assets"}) {
+    if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
   }
-  if (fs::is_directory(CADENZO_ASSETS_DIR, ec)) return CADENZO_ASSETS_DIR;
   return {};
 }
 

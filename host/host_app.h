@@ -14,8 +14,9 @@ namespace host {
 
 // --root DIR, else $XDG_DATA_HOME/cadenzo, else ~/.local/share/cadenzo.
 std::string DefaultDataRoot();
-// Where the default skin, language packs, key map and demo tracks are: next to the executable
-// (../share/cadenzo/assets), else the source tree's assets folder. Empty when neither exists.
+// Where the default skin, language packs, key map and demo tracks are, found from the running
+// program's own place: an installation's ../share/cadenzo/assets, else a build folder's assets
+// link. Empty when neither exists.
 std::string AssetsFolder();
 // Fills a drive-0 folder like the first run: the skin, language packs, key map, the editor's
 // marker file, the playlists and etc folders and the demo tracks. Never overwrites a file.

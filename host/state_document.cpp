@@ -7,7 +7,6 @@
 #include "platform/host_api.h"
 #include "platform/internal.h"
 #include "player/entry.h"
-#include "player/player.h"
 
 namespace host {
 
@@ -85,7 +84,7 @@ std::string StateDocument() {
   json += "  " + Number("keylock", s.keylock) + ", " + Number("editpl", s.editpl) + ",\n";
   json += "  \"top\": " + Quote(TopForState()) + ",\n";
   std::string name;
-  if (s.running) name = fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID));
+  if (s.running) name = fw::host::ProcessName(static_cast<int>(s.processId));
   json += "  \"process_name\": " + Quote(name) + ",\n";
   json += "  \"now_playing\": " + Quote(fw::host::NowPlaying()) + ",\n";
   json += "  \"popups\": [";

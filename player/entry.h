@@ -33,7 +33,8 @@ struct PlayerSnapshot {
   int keylock = 0;
   int editpl = 0;
   std::uint32_t mainGuiId = 0;
-  bool splash = true;  // the image check has not finished
+  std::uint32_t processId = 0;  // the player's process, whose name the state document shows
+  bool splash = true;           // the image check has not finished
   bool running = false;
 };
 PlayerSnapshot Snapshot();

@@ -1,18 +1,18 @@
-// The FFmpeg decoder module, loaded with dlopen the first time a file needs it (looked for in the
-// build directory, then the install directory). Until then no FFmpeg library is in the process.
-// Without the module such files simply do not play.
+// The FFmpeg decoder module, loaded with dlopen the first time a file needs it. It is looked for
+// beside the running program (a build folder), then in the installation's library folder relative
+// to the program (bin/../lib/cadenzo). Until then no FFmpeg library is in the process. Without the
+// module such files simply do not play.
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/media/decoder.h"
 #include "platform/media/ffmpeg_module/ffmpeg_module.h"
 
-#ifndef CADENZO_MODULE_DIR
-#define CADENZO_MODULE_DIR ""
-#endif
-#ifndef CADENZO_INSTALL_MODULE_DIR
-#define CADENZO_INSTALL_MODULE_DIR ""
+// The installed module's folder relative to the installed programs' folder.
+#ifndef CADENZO_MODULE_RELATIVE_DIR
+#define CADENZO_MODULE_RELATIVE_DIR "../lib/cadenzo"
 #endif
 
 namespace fw::media {
@@ -26,6 +26,14 @@ struct ModuleState {
   std::vector<std::string> dirs;
 };
 
+std::vector<std::string> DefaultModuleFolders() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const std::filesystem::path folder = program.parent_path();
+  return {folder.string(), (folder / CADENZO_MODULE_RELATIVE_DIR).lexically_normal().string()};
+}
+
 ModuleState& Module() {
   static ModuleState state;
   return state;
@@ -37,7 +45,7 @@ const CadenzoFfmpegApi* LoadModule() {
   if (m.api || m.tried) return m.api;
   m.tried = true;
   std::vector<std::string> dirs = m.dirs;
-  if (dirs.empty()) dirs = {CADENZO_MODULE_DIR, CADENZO_INSTALL_MODULE_DIR};
+  if (dirs.empty()) dirs = DefaultModuleFolders();
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
     const std::string file = dir + "/" + CADENZO_FFMPEG_MODULE_FILE;

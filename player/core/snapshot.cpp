@@ -58,6 +58,7 @@ PlayerSnapshot Snapshot() {
   s.keylock = ui.KeyLock;
   s.editpl = ui.EditPL;
   s.mainGuiId = startup.MAINGUI_ID;
+  s.processId = startup.MAINCSM_ID;
   s.splash = images.pngloadcomp != 1;
   s.running = startup.running;
   return s;
