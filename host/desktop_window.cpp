@@ -7,6 +7,13 @@
 // SDL user event. Key presses become fw::host::KeyDown, releases KeyUp; SDL's own key repeats are
 // ignored, since the kernel makes the long press from the hold. A key's release always releases
 // the phone key its press gave, whatever the modifiers do in between.
+//
+// The mouse becomes the platform's pointer events in screen pixels: the renderer's logical size
+// takes the zoom and the letterbox off the button and motion coordinates, and the wheel is placed
+// at the pointer's position the same way. Motion is passed on only while a button is held (a
+// drag), so moving the mouse over an idle player costs one wake-up per motion event and nothing
+// more. Media keys and dropped files go to the handlers the host gave; the window's close button
+// is the firmware's window close.
 #include "host/desktop_window.h"
 
 #include <SDL.h>
@@ -15,6 +22,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,6 +85,38 @@ int PhoneKey(SDL_Keycode sym, Uint16 mod) {
   return 0;
 }
 
+struct MediaKeyBinding {
+  SDL_Keycode sym;
+  player::MediaKey key;
+};
+
+constexpr MediaKeyBinding kMediaKeys[] = {
+    {SDLK_AUDIOPLAY, player::MediaKey::PlayPause},   {SDLK_AUDIOSTOP, player::MediaKey::Stop},
+    {SDLK_AUDIONEXT, player::MediaKey::Next},        {SDLK_AUDIOPREV, player::MediaKey::Previous},
+    {SDLK_AUDIOMUTE, player::MediaKey::Mute},        {SDLK_VOLUMEUP, player::MediaKey::VolumeUp},
+    {SDLK_VOLUMEDOWN, player::MediaKey::VolumeDown}, {SDLK_MUTE, player::MediaKey::Mute},
+};
+
+const MediaKeyBinding* MediaKeyOf(SDL_Keycode sym) {
+  for (const MediaKeyBinding& binding : kMediaKeys) {
+    if (binding.sym == sym) return &binding;
+  }
+  return nullptr;
+}
+
+fw::PointerButton PointerButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return fw::PointerButton::Left;
+    case SDL_BUTTON_MIDDLE:
+      return fw::PointerButton::Middle;
+    case SDL_BUTTON_RIGHT:
+      return fw::PointerButton::Right;
+    default:
+      return fw::PointerButton::None;
+  }
+}
+
 std::int64_t SteadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -90,6 +131,8 @@ struct SdlWindow {
   Uint32 wakeEvent = 0;
   std::map<SDL_Scancode, int> held;  // keyboard key -> the phone key its press gave
   bool hasFrame = false;
+  WindowHandlers handlers;
+  fw::PointerButton dragging = fw::PointerButton::None;  // the button held since its press
 
   ~SdlWindow() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -135,8 +178,25 @@ struct SdlWindow {
           Show();
         }
         break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEWHEEL:
+        HandleMouse(e);
+        break;
+      case SDL_DROPFILE:
+        if (e.drop.file != nullptr) {
+          if (handlers.drop) handlers.drop(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat != 0 || held.count(e.key.keysym.scancode) != 0) break;
+        if (e.key.repeat != 0) break;
+        if (const MediaKeyBinding* media = MediaKeyOf(e.key.keysym.sym); media != nullptr) {
+          if (handlers.mediaKey) handlers.mediaKey(media->key);
+          break;
+        }
+        if (held.count(e.key.keysym.scancode) != 0) break;
         const int key = PhoneKey(e.key.keysym.sym, e.key.keysym.mod);
         if (key == 0) break;
         held[e.key.keysym.scancode] = key;
@@ -158,6 +218,57 @@ struct SdlWindow {
       default:
         break;
     }
+  }
+
+  // Mouse events as pointer events in screen pixels. Button and motion coordinates come already
+  // in the renderer's logical (screen) pixels; the wheel has none of its own and takes the
+  // pointer's.
+  void HandleMouse(const SDL_Event& e) {
+    fw::PointerEvent event;
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        event.button = PointerButtonOf(e.button.button);
+        if (event.button == fw::PointerButton::None) return;
+        event.action = e.button.clicks >= 2 && event.button == fw::PointerButton::Left
+                           ? fw::PointerAction::DoubleClick
+                           : fw::PointerAction::Press;
+        event.x = e.button.x;
+        event.y = e.button.y;
+        dragging = event.button;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        event.button = PointerButtonOf(e.button.button);
+        if (event.button == fw::PointerButton::None) return;
+        event.action = fw::PointerAction::Release;
+        event.x = e.button.x;
+        event.y = e.button.y;
+        if (event.button == dragging) dragging = fw::PointerButton::None;
+        break;
+      case SDL_MOUSEMOTION:
+        if (dragging == fw::PointerButton::None || e.motion.state == 0) return;
+        event.action = fw::PointerAction::Drag;
+        event.button = dragging;
+        event.x = e.motion.x;
+        event.y = e.motion.y;
+        break;
+      case SDL_MOUSEWHEEL: {
+        int steps = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps == 0) return;
+        int windowX = 0, windowY = 0;
+        SDL_GetMouseState(&windowX, &windowY);
+        float logicalX = 0, logicalY = 0;
+        SDL_RenderWindowToLogical(renderer, windowX, windowY, &logicalX, &logicalY);
+        event.action = fw::PointerAction::Wheel;
+        event.x = static_cast<int>(logicalX);
+        event.y = static_cast<int>(logicalY);
+        event.wheelSteps = steps;
+        break;
+      }
+      default:
+        return;
+    }
+    fw::host::Pointer(event);
   }
 
   // Waits for the deadline or an event; then handles every event that is waiting.
@@ -188,6 +299,7 @@ struct SdlWindow {
       if (key != kHomeKey) fw::host::KeyUp(key);
     }
     held.clear();
+    dragging = fw::PointerButton::None;
   }
 };
 
@@ -223,13 +335,18 @@ class WindowEvents final : public fw::host::EventSource {
 
 }  // namespace
 
-bool OpenDesktopWindow(int scale) {
+bool OpenDesktopWindow(int scale, WindowHandlers handlers) {
   scale = std::clamp(scale, 1, 16);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The host ends the programs itself on SIGINT and SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The first click on an unfocused window already counts.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
   auto w = std::make_shared<SdlWindow>();
+  w->handlers = std::move(handlers);
   const int width = fw::internal::FramebufferWidth(), height = fw::internal::FramebufferHeight();
   w->window = SDL_CreateWindow("Cadenzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, height * scale, SDL_WINDOW_RESIZABLE);
@@ -245,12 +362,26 @@ bool OpenDesktopWindow(int scale) {
   SDL_StopTextInput();
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
   SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
-  SDL_EventState(SDL_MOUSEMOTION, SDL_DISABLE);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   w->Show();
 
   fw::host::SetScreenOutput(std::make_unique<WindowOutput>(w));
   fw::host::SetEventSource(std::make_unique<WindowEvents>(w));
   return true;
+}
+
+bool DesktopDisplayIsReal() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+         std::strcmp(driver, "dummy") != 0;
+}
+
+bool DisplayNamedInEnvironment() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
 }
 
 std::string KeyboardHelp() {
@@ -267,7 +398,11 @@ std::string KeyboardHelp() {
          "  +, =, PageUp          volume up\n"
          "  -, PageDown           volume down\n"
          "  Space                 play key\n"
-         "  Home                  idle screen (the player keeps running)\n";
+         "  Home                  idle screen (the player keeps running)\n"
+         "  media keys            play/pause, stop, next, previous, mute, volume\n"
+         "Mouse: click the skin's buttons, rows, progress bar and volume; double click a row to\n"
+         "  play it; the wheel moves the cursor (over the volume: the volume); right click is the\n"
+         "  left soft key. Drop files or folders on the window to add them to the playlist.\n";
 }
 
 }  // namespace host

@@ -58,6 +58,19 @@ void MapDataRoot(const Options& options, const std::string& root);
 // its phone path. Empty when it is neither.
 std::string ProgramArgument(const std::string& argument);
 
+// ---- The desktop: drops and quit signals -----------------------------------------------------
+
+// A file or folder (UTF-8 host path) dropped on the window: added to the player's current
+// playlist when it lies inside a mapped drive, else a popup says how to map its folder. True when
+// something was added. On the loop thread.
+bool DropOnWindow(const std::string& hostPath);
+// The popup's text for a path outside every drive (UTF-8).
+std::string DropOutsideDrivesText(const std::string& hostPath);
+// SIGINT and SIGTERM close the programs' screens as the window's close button does (the player
+// ends as through "Exit"); a second signal ends the loop. Remove restores the previous handlers.
+void InstallQuitSignals();
+void RemoveQuitSignals();
+
 // ---- Key scripts and the state document -------------------------------------------------------
 
 // The key code of a script key name, 0 for "home", -1 when unknown.

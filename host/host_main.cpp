@@ -31,6 +31,26 @@ bool ParseSize(const std::string& text, int* width, int* height) {
          ParseInt(text.substr(x + 1), 32, 2048, height);
 }
 
+// The desktop window with its media keys and drops, on a display a user sees: with no display
+// named in the environment, or only SDL's offscreen or dummy one, false (and no window).
+bool OpenWindow(int scale, bool editorOnly) {
+  if (!DisplayNamedInEnvironment()) return false;
+  WindowHandlers handlers;
+  if (!editorOnly) {
+    handlers.mediaKey = [](player::MediaKey key) {
+      fw::internal::RunOnLoop([key] { player::PressMediaKey(key); });
+    };
+    handlers.drop = [](const std::string& hostPath) {
+      fw::internal::RunOnLoop([hostPath] { DropOnWindow(hostPath); });
+    };
+  }
+  if (!OpenDesktopWindow(scale, std::move(handlers))) return false;
+  if (DesktopDisplayIsReal()) return true;
+  fw::host::SetScreenOutput(nullptr);
+  fw::host::SetEventSource(nullptr);
+  return false;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
@@ -155,7 +175,7 @@ int RunHost(const Options& options, bool editorOnly) {
   } else {
     fw::host::UseRealClock();
   }
-  if (!headless && !OpenDesktopWindow(options.scale)) {
+  if (!headless && !OpenWindow(options.scale, editorOnly)) {
     std::cerr << "cadenzo: no display is available; running headless\n";
     headless = true;
   }
@@ -193,7 +213,9 @@ int RunHost(const Options& options, bool editorOnly) {
   if (!options.script.empty()) {
     status = RunScriptFile(options.script, std::cerr);
   } else if (!fw::host::QuitRequested()) {
+    InstallQuitSignals();
     fw::host::RunLoop();
+    RemoveQuitSignals();
   }
   fw::host::StopControlSocket();
   fw::internal::SetFrameObserver({});

@@ -1,12 +1,19 @@
 // Key scripts: one command a line, run on the virtual clock after the start-up has finished.
 //   press KEY | hold KEY SECONDS | keydown KEY | keyup KEY | wait SECONDS
 //   shot FILE.png | state FILE.json | remote COMMAND
+//   click X Y | dblclick X Y | rclick X Y | drag X1 Y1 X2 Y2 | wheel STEPS X Y | drop PATH
 // A line whose first non-blank character is '#' is a comment ("press #" is a key). A bad line
-// stops the script with status 2 and a message that names its number.
+// stops the script with status 2 and a message that names its number. The pointer lines work in
+// screen pixels as the desktop window's mouse does (a click is a press and a release of the left
+// button; the wheel's STEPS are positive away from the user); "drop" is a file or folder dropped on
+// the window. The script ends early, with status 0, once the host quits (the player has ended
+// through "Exit" or the exit question): the lines after it would run on a host with no program.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "host/host_app.h"
 #include "platform/host_api.h"
@@ -62,6 +69,60 @@ void KeyUp(int code) {
   fw::host::RunUntilIdle();
 }
 
+// Whole numbers of a pointer line; false unless exactly `count` of them within the screen's
+// reach (a wheel's steps may be negative).
+bool ParseNumbers(const std::string& text, std::size_t count, std::vector<int>* numbers) {
+  std::istringstream in(text);
+  numbers->clear();
+  long value = 0;
+  while (in >> value) {
+    if (value < -100000 || value > 100000) return false;
+    numbers->push_back(static_cast<int>(value));
+  }
+  return in.eof() && numbers->size() == count;
+}
+
+void SendPointer(fw::PointerAction action, fw::PointerButton button, int x, int y,
+                 int wheelSteps = 0) {
+  fw::PointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.x = x;
+  event.y = y;
+  event.wheelSteps = wheelSteps;
+  fw::host::Pointer(event);
+  fw::host::RunUntilIdle();
+}
+
+// A pointer line; returns an error text, empty when the line was good. `args` is what follows
+// the command.
+std::string RunPointerLine(const std::string& command, const std::string& args) {
+  using fw::PointerAction;
+  using fw::PointerButton;
+  std::vector<int> n;
+  if (command == "click" || command == "dblclick" || command == "rclick") {
+    if (!ParseNumbers(args, 2, &n)) return "'" + command + "' takes X and Y";
+    const PointerButton button = command == "rclick" ? PointerButton::Right : PointerButton::Left;
+    SendPointer(PointerAction::Press, button, n[0], n[1]);
+    SendPointer(PointerAction::Release, button, n[0], n[1]);
+    if (command == "dblclick") {
+      SendPointer(PointerAction::DoubleClick, button, n[0], n[1]);
+      SendPointer(PointerAction::Release, button, n[0], n[1]);
+    }
+    return {};
+  }
+  if (command == "drag") {
+    if (!ParseNumbers(args, 4, &n)) return "'drag' takes X1 Y1 X2 Y2";
+    SendPointer(PointerAction::Press, PointerButton::Left, n[0], n[1]);
+    SendPointer(PointerAction::Drag, PointerButton::Left, n[2], n[3]);
+    SendPointer(PointerAction::Release, PointerButton::Left, n[2], n[3]);
+    return {};
+  }
+  if (!ParseNumbers(args, 3, &n) || n[0] == 0) return "'wheel' takes STEPS (not 0), X and Y";
+  SendPointer(PointerAction::Wheel, PointerButton::None, n[1], n[2], n[0]);
+  return {};
+}
+
 // Runs one line; returns an error text, empty when the line was good.
 std::string RunLine(const std::string& line) {
   std::istringstream in(line);
@@ -99,6 +160,18 @@ std::string RunLine(const std::string& line) {
     return {};
   }
   std::string file = Trim(line.substr(line.find(command) + command.size()));
+  if (command == "click" || command == "dblclick" || command == "rclick" || command == "drag" ||
+      command == "wheel") {
+    return RunPointerLine(command, file);
+  }
+  if (command == "drop") {
+    if (file.empty()) return "'drop' takes a file or folder";
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(file, error).lexically_normal().string();
+    DropOnWindow(error ? file : absolute);
+    fw::host::RunUntilIdle();
+    return {};
+  }
   if (command == "shot") {
     if (file.empty()) return "'shot' takes a file name";
     fw::host::RunUntilIdle();
@@ -147,6 +220,7 @@ int RunScript(std::istream& script, std::ostream& errors) {
       errors << "script line " << number << ": " << error << "\n";
       return 2;
     }
+    if (fw::host::QuitRequested()) break;
   }
   return 0;
 }

@@ -286,7 +286,32 @@ struct GuiMessage {
   std::int32_t key = 0;
 };
 
+// The pointer: the desktop's mouse, in screen pixels (the window's zoom taken off). A phone has
+// none, so a screen that wants it says so through its record's `pointer` method; what it does with
+// a click is what one of its keys would do, never more.
+enum class PointerAction : std::int16_t {
+  Press = 1,    // a button went down
+  DoubleClick,  // the second press of a double click (its first press came as Press)
+  Drag,         // the pointer moved while a button is held
+  Release,      // the button came up
+  Wheel,        // the wheel turned; no button
+};
+enum class PointerButton : std::int16_t { None = 0, Left, Middle, Right };
+struct PointerEvent {
+  PointerAction action = PointerAction::Press;
+  PointerButton button = PointerButton::None;
+  int x = 0;  // 0..ScreenWidth()-1
+  int y = 0;  // 0..ScreenHeight()-1
+  // Wheel only: notches turned, positive away from the user (up the list).
+  int wheelSteps = 0;
+};
+
 struct Gui;
+// A screen's answer to the pointer: 1 closes the GUI, as a key method's 1 does.
+//   gui:   the record of the top GUI (owned by the firmware while open)
+//   event: the pointer event, valid for the call only
+using PointerMethod = int (*)(Gui* gui, const PointerEvent* event);
+
 struct GuiMethods {
   void (*redraw)(Gui* gui) = nullptr;
   void (*create)(Gui* gui) = nullptr;
@@ -313,6 +338,7 @@ struct Gui {
   int id = 0;                  // set by CreateGui
   int process = 0;             // set by CreateGui: the process that owns it
   void* itemData = nullptr;    // the platform's own screens keep their data here
+  PointerMethod pointer = nullptr;  // the top GUI's pointer events; nullptr: the GUI ignores them
 };
 
 int CreateGui(Gui* gui);  // pushed on top with the focus; returns its id

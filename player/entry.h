@@ -39,6 +39,17 @@ struct PlayerSnapshot {
 };
 PlayerSnapshot Snapshot();
 
+// The desktop's media keys. Each does what the player's own action of that name does (play/pause,
+// stop, next and previous track, mute, volume up and down); on the loop thread only.
+enum class MediaKey { PlayPause, Stop, Next, Previous, Mute, VolumeUp, VolumeDown };
+void PressMediaKey(MediaKey key);
+
+// Adds a file or folder dropped on the window (a phone path) to the current playlist the way the
+// file manager's green key adds a marked entry: a folder with all its subfolders, a playlist file
+// as its lines, a playable file as one line. False (nothing added) when the player does not run,
+// the keys are locked, or the path names nothing the player can add. On the loop thread only.
+bool AddDroppedPath(const char* phonePath);
+
 // Back to the start state (tests).
 void ResetPlayerState();
 

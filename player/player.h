@@ -430,6 +430,8 @@ extern UiFlags ui;
 
 int OnKey(fw::Gui* gui, fw::GuiMessage* message);
 int my_keyhook(int key, int kind);
+// The main screen's pointer method (the desktop's mouse): see input/pointer.cpp.
+int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);
 void NextTrackDown();
 void PrevTrackDown();
 void SwitchPlayModeDown();

@@ -9,6 +9,9 @@
 // message (number = 403/404/405, submessage = key code). A key held for 130 ticks (about 0.6 s)
 // gives exactly one long press 405 before its release.
 //
+// A pointer event (the desktop's mouse) goes to the top GUI's pointer method only, queued like a
+// key; the hooks never see it. Screens turn clicks into key presses or into what their keys do.
+//
 // A redraw clears the framebuffer, runs the top GUI's redraw method, then the overlay painter
 // (popups), then presents the frame to the screen output.
 #include <algorithm>
@@ -173,6 +176,20 @@ void DispatchKey(int key, int kind) {
   RequestRedraw();
 }
 
+void DispatchPointer(const PointerEvent& event) {
+  Gui* top = TopGui();
+  if (top == nullptr || top->pointer == nullptr) return;
+  const int id = top->id;
+  const int saved = kstate.current;
+  kstate.current = top->process;
+  const int answer = top->pointer(top, &event);
+  kstate.current = saved;
+  if (answer == 1) {
+    if (Gui* still = FindGui(id)) Close(still);
+  }
+  RequestRedraw();
+}
+
 }  // namespace kernel
 
 // ---- GUIs --------------------------------------------------------------------------------------
@@ -245,6 +262,14 @@ void KeypadUnlock() {
 
 namespace internal {
 
+void PressKeyFromPointer(int key) {
+  for (int kind : {KEY_DOWN, KEY_UP}) {
+    kernel::QueueItem item;
+    item.call = [key, kind] { kernel::DispatchKey(key, kind); };
+    kstate.queue.push_back(std::move(item));
+  }
+}
+
 void SetOverlayPainter(std::function<void()> painter) {
   kernel::output().overlay = std::move(painter);
 }
@@ -284,6 +309,13 @@ void KeyUp(int key) {
   kstate.held.erase(it);
   kernel::QueueItem item;
   item.call = [key] { kernel::DispatchKey(key, KEY_UP); };
+  kstate.queue.push_back(std::move(item));
+}
+
+void Pointer(const PointerEvent& event) {
+  if (event.x < 0 || event.y < 0 || event.x >= ScreenWidth() || event.y >= ScreenHeight()) return;
+  kernel::QueueItem item;
+  item.call = [event] { kernel::DispatchPointer(event); };
   kstate.queue.push_back(std::move(item));
 }
 

@@ -98,6 +98,7 @@ void CloseGuisOfProcess(int process);
 void BringProcessToFront(int process);
 void ResetGuis();
 void DispatchKey(int key, int kind);
+void DispatchPointer(const PointerEvent& event);
 
 // Programs.
 int ProgramOfCurrentMain();  // the program whose main runs now, or -1

@@ -15,10 +15,13 @@
 // folder that have the same extension, in name order (so a language pack or a default playlist
 // can be chosen with the keypad); other texts are shown, not edited. Green or the left soft key
 // saves and closes;
-// the right soft key or red leaves without saving. An item header the editor does not know ends
-// the list there; the bytes after it are written back unchanged.
+// the right soft key or red leaves without saving. The pointer works the same keys: a click selects
+// a row, a double click is enter on it, the wheel moves the selection, the soft-key labels click.
+// An item header the editor does not know ends the list there; the bytes after it are written back
+// unchanged.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -333,6 +336,13 @@ bool Save(ConfigEditor* e) {
 // ---- GUI methods
 // ----------------------------------------------------------------------------------
 
+SoftLabels EditorLabels() {
+  SoftLabels labels;
+  labels.left = u"Save";
+  labels.right = u"Back";
+  return labels;
+}
+
 void EditorRedraw(Gui* gui) {
   ConfigEditor* e = Find(gui);
   if (e == nullptr) return;
@@ -371,10 +381,7 @@ void EditorRedraw(Gui* gui) {
     DrawLine(0, y + h - 1, w - 1, y + h - 1, 0, kSoftBack);
     y += h;
   }
-  SoftLabels labels;
-  labels.left = u"Save";
-  labels.right = u"Back";
-  DrawSoftBar(labels);
+  DrawSoftBar(EditorLabels());
 }
 
 int EditorKey(Gui* gui, GuiMessage* message) {
@@ -421,6 +428,46 @@ int EditorKey(Gui* gui, GuiMessage* message) {
     default:
       break;
   }
+  return 0;
+}
+
+// The row shown under a point, or -1 (the rows as the last redraw laid them out).
+int RowAt(const ConfigEditor* e, int y) {
+  if (y < BodyTop() || y > BodyBottom()) return -1;
+  int rowTop = BodyTop();
+  for (int i = e->top; i < static_cast<int>(e->items.size()); ++i) {
+    const int h = RowHeight(e->items[i]);
+    if (y < rowTop + h) return i;
+    rowTop += h;
+  }
+  return -1;
+}
+
+// A click selects a row as up and down would, a double click is enter on it, the wheel moves the
+// selection without wrapping, a click on "Save" or "Back" is that soft key.
+int EditorPointer(Gui* gui, const PointerEvent* event) {
+  ConfigEditor* e = Find(gui);
+  if (e == nullptr || event == nullptr || e->closing || e->items.empty()) return 0;
+  const int count = static_cast<int>(e->items.size());
+  if (const int wheelKey = WheelKey(*event); wheelKey != 0) {
+    const int target = std::clamp(e->selected - event->wheelSteps, 0, count - 1);
+    for (int i = std::abs(target - e->selected); i > 0; --i)
+      internal::PressKeyFromPointer(wheelKey);
+    return 0;
+  }
+  if (event->button != PointerButton::Left) return 0;
+  if (event->action != PointerAction::Press && event->action != PointerAction::DoubleClick) {
+    return 0;
+  }
+  if (const int softKey = SoftKeyAt(EditorLabels(), event->x, event->y); softKey != 0) {
+    if (event->action == PointerAction::Press) internal::PressKeyFromPointer(softKey);
+    return 0;
+  }
+  const int row = RowAt(e, event->y);
+  if (row < 0) return 0;
+  if (row != e->selected) Move(e, row - e->selected);
+  RequestRedraw();
+  if (event->action == PointerAction::DoubleClick) internal::PressKeyFromPointer(ENTER_BUTTON);
   return 0;
 }
 
@@ -506,6 +553,7 @@ int OpenConfigEditor(const char* phonePath) {
   e->gui.flag2 = 2;
   e->gui.kind = "menu";
   e->gui.itemData = e.get();
+  e->gui.pointer = EditorPointer;
   Gui* gui = &e->gui;
   editors.editors.push_back(std::move(e));
   return CreateGui(gui) != 0 ? 1 : 0;

@@ -9,11 +9,16 @@
 // key handler sees every key first, answering -1 closes it, and its event handler hears 10 on
 // each focus and 3 once when it closes.
 //
+// On a desktop the pointer works the list through the same keys: a click selects a row, a double
+// click is the centre key on it, the wheel moves the selection, a click on a soft-key label is that
+// soft key.
+//
 // CloseTopDialog closes the menu or dialog whose handler is running, also when that handler has
 // just opened another screen over it: the screens whose handlers run are kept on a stack, and a
 // close asked from inside a handler is carried out once the handler has returned.
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/internal.h"
@@ -177,19 +182,43 @@ int IconHeight(const std::string& icon, int rowH) {
   return ImageHeight(icon.c_str());
 }
 
+// The rows' height (the text or the tallest icon), the icons' column and how many rows fit.
+struct MenuLayout {
+  int rowHeight = 0;
+  int iconWidth = 0;
+  int visible = 1;
+};
+
+MenuLayout LayoutOf(const ListScreen* s) {
+  MenuLayout layout;
+  layout.rowHeight = LineHeight(kListFont) + 2;
+  for (const MenuItem& row : s->rows) {
+    layout.rowHeight = std::max(layout.rowHeight, std::min(IconHeight(row.icon, 13) + 2, 40));
+    layout.iconWidth = std::max(layout.iconWidth, std::min(IconWidth(row.icon, 13), 40));
+  }
+  layout.visible = std::max(1, (BodyBottom() - BodyTop() + 1) / layout.rowHeight);
+  return layout;
+}
+
+// The menu row shown under a point, or -1.
+int MenuRowAt(const ListScreen* s, int y) {
+  if (y < BodyTop() || y > BodyBottom()) return -1;
+  const MenuLayout layout = LayoutOf(s);
+  const int shown = (y - BodyTop()) / layout.rowHeight;
+  const int row = s->top + shown;
+  return shown < layout.visible && row < s->rowCount ? row : -1;
+}
+
 void DrawMenu(ListScreen* s) {
   const int w = ScreenWidth();
   const int top = BodyTop();
   const int bottom = BodyBottom();
   DrawFrame(0, top, w - 1, bottom, 0, 0, 0, nullptr, kBodyBack);
   const int font = kListFont;
-  int rowH = LineHeight(font) + 2;
-  int iconW = 0;
-  for (const MenuItem& row : s->rows) {
-    rowH = std::max(rowH, std::min(IconHeight(row.icon, 13) + 2, 40));
-    iconW = std::max(iconW, std::min(IconWidth(row.icon, 13), 40));
-  }
-  const int visible = std::max(1, (bottom - top + 1) / rowH);
+  const MenuLayout layout = LayoutOf(s);
+  const int rowH = layout.rowHeight;
+  const int iconW = layout.iconWidth;
+  const int visible = layout.visible;
   if (s->selected < s->top) s->top = s->selected;
   if (s->selected >= s->top + visible) s->top = s->selected - visible + 1;
   s->top = std::clamp(s->top, 0, std::max(0, s->rowCount - visible));
@@ -336,6 +365,42 @@ int DialogKey(ListScreen* s, GuiMessage* message) {
   return 0;
 }
 
+// ---- The pointer
+// ---------------------------------------------------------------------------------
+
+// A click on a row selects it, a double click selects it and presses the centre key, the wheel
+// moves the selection (without wrapping) or scrolls a dialog, a click on a soft-key label presses
+// that soft key. Keys are queued, so the program's hooks see them as they see the keypad's.
+int ListPointer(Gui* gui, const PointerEvent* event) {
+  ListScreen* s = FindByGui(gui);
+  if (s == nullptr || event == nullptr || s->closing) return 0;
+  if (const int wheelKey = WheelKey(*event); wheelKey != 0) {
+    int presses = std::abs(event->wheelSteps);
+    if (s->kind == ListKind::Menu) {
+      const int target =
+          std::clamp(s->selected - event->wheelSteps, 0, std::max(0, s->rowCount - 1));
+      presses = std::abs(target - s->selected);
+    }
+    for (int i = 0; i < presses; ++i) internal::PressKeyFromPointer(wheelKey);
+    return 0;
+  }
+  if (event->button != PointerButton::Left) return 0;
+  if (event->action != PointerAction::Press && event->action != PointerAction::DoubleClick) {
+    return 0;
+  }
+  if (const int softKey = SoftKeyAt(s->soft, event->x, event->y); softKey != 0) {
+    if (event->action == PointerAction::Press) internal::PressKeyFromPointer(softKey);
+    return 0;
+  }
+  if (s->kind != ListKind::Menu) return 0;
+  const int row = MenuRowAt(s, event->y);
+  if (row < 0) return 0;
+  s->selected = row;
+  RequestRedraw();
+  if (event->action == PointerAction::DoubleClick) internal::PressKeyFromPointer(ENTER_BUTTON);
+  return 0;
+}
+
 // ---- GUI methods
 // ----------------------------------------------------------------------------------
 
@@ -425,6 +490,7 @@ ListScreen* NewScreen(ListKind kind, const MenuHeader* header) {
   s->gui.flag2 = 2;
   s->gui.kind = kind == ListKind::Menu ? "menu" : "dialog";
   s->gui.itemData = s.get();
+  s->gui.pointer = ListPointer;
   lists.screens.push_back(std::move(s));
   return lists.screens.back().get();
 }

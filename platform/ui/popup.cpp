@@ -8,7 +8,8 @@
 // that the state document reports.
 //
 // The question is a GUI of its own with the text in the middle, "Yes" on the left soft key and
-// "No" on the right; it answers its callback once and closes itself.
+// "No" on the right (a click on either label is that key); it answers its callback once and closes
+// itself.
 
 #include <algorithm>
 #include <deque>
@@ -111,6 +112,13 @@ Question* FindQuestion(Gui* gui) {
   return nullptr;
 }
 
+SoftLabels QuestionLabels() {
+  SoftLabels labels;
+  labels.left = u"Yes";
+  labels.right = u"No";
+  return labels;
+}
+
 void QuestionRedraw(Gui* gui) {
   Question* q = FindQuestion(gui);
   if (q == nullptr) return;
@@ -131,10 +139,7 @@ void QuestionRedraw(Gui* gui) {
     DrawWide(text, x, y, w - 6, y + line - 1, font, 0, kBodyText, nullptr);
     y += line;
   }
-  SoftLabels labels;
-  labels.left = u"Yes";
-  labels.right = u"No";
-  DrawSoftBar(labels);
+  DrawSoftBar(QuestionLabels());
 }
 
 int QuestionKey(Gui* gui, GuiMessage* message) {
@@ -150,6 +155,17 @@ int QuestionKey(Gui* gui, GuiMessage* message) {
   // 1 has the kernel close this question by its record, also when the callback has opened
   // another screen over it meanwhile.
   return 1;
+}
+
+// A click on "Yes" or "No" is that soft key.
+int QuestionPointer(Gui* gui, const PointerEvent* event) {
+  Question* q = FindQuestion(gui);
+  if (q == nullptr || event == nullptr || q->answered) return 0;
+  if (event->action != PointerAction::Press || event->button != PointerButton::Left) return 0;
+  if (const int softKey = SoftKeyAt(QuestionLabels(), event->x, event->y); softKey != 0) {
+    internal::PressKeyFromPointer(softKey);
+  }
+  return 0;
 }
 
 void QuestionFocus(Gui* gui) {
@@ -211,6 +227,7 @@ int AskYesNo(int, const char* text, void (*callback)(int answer)) {
   q->gui.freeFn = MemFreeAddress();
   q->gui.flag2 = 2;
   q->gui.kind = "question";
+  q->gui.pointer = QuestionPointer;
   Gui* gui = &q->gui;
   questions.push_back(std::move(q));
   return CreateGui(gui);

@@ -88,6 +88,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = 2;
   gui->kind = "player";
+  gui->pointer = OnPointer;
 
   process->state = 0;
   process->unused = 0;

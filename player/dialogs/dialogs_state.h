@@ -86,6 +86,11 @@ void GO();
 void PastFile(const WideString* text, int setCursor);
 void DeleteFiles();
 int OnKeyFM(fw::Gui* gui, fw::GuiMessage* message);
+// The file manager's pointer method (input/pointer.cpp).
+int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event);
+// Adds one 8-bit path (a folder ending in "\" or not, a playlist file or a playable file) to the
+// current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
+void AddToCurrentPlaylist(const char* path);
 void ResetFileManagerState();
 // 1 when the last three characters of the name are one of the six usable endings (any case).
 int IsUsableName(const char* name);

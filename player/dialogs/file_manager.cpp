@@ -221,6 +221,32 @@ void CopyFName(WideString* const* files, std::int32_t* marks, int count) {
   for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
 }
 
+void AddToCurrentPlaylist(const char* path) {
+  if (path == nullptr || path[0] == 0) return;
+  char folder[PATH_SIZE];
+  fw::StrNCpy(folder, path, sizeof(folder) - 2);
+  folder[sizeof(folder) - 2] = 0;
+  const bool isFolder = fw::IsDirectory(folder) != 0;
+  if (!isFolder && IsUsableName(folder) == 0) return;
+  CTtoFirst();
+  const int p = store.CurrentPL;
+  const int listing = store.ready[p] == 0 ? 1 : 0;
+  if (listing != 0) CleanPlaylist();
+  std::size_t len = fw::StrLen(folder);
+  if (isFolder) {
+    if (folder[len - 1] != '\\') fw::StrCat(folder, "\\");
+    LoadDaemonList(folder, 1, 1);
+  } else if (IsPlaylistName(folder) != 0) {
+    LoadPlaylist(folder);
+  } else {
+    WideString* ws = fw::WideAlloc(PATH_SIZE);
+    fw::Utf8ToWide(ws, folder, PATH_SIZE);
+    PastLine(ws, 0);
+    fw::WideFree(ws);
+  }
+  if (listing != 0) store.ready[p] = 1;
+}
+
 void GO() {
   ClearMarks();
   if (fw::StrLen(fm.nowpath) < 4) {
@@ -258,6 +284,7 @@ void ShowFM() {
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = 2;
   gui->kind = "filemanager";
+  gui->pointer = OnPointerFM;
   fw::CreateGui(gui);
 
   fm.FM_o = 1;

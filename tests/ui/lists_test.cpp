@@ -382,4 +382,49 @@ TEST_F(DialogTest, LongTextsScrollWithUpAndDownWithinTheirEnds) {
   EXPECT_EQ(Shot(), start);
 }
 
+// ---- The pointer
+// ---------------------------------------------------------------------------------
+
+// The middle of menu row `row` (rows start under the title bar, one line of the list font and a
+// pixel above and below each).
+int MenuRowY(int row) {
+  const int rowHeight = std::max(fw::FontHeight(7), 8) + 2 + 2;
+  return fw::HeaderHeight() + row * rowHeight + rowHeight / 2;
+}
+
+TEST_F(MenuTest, AClickSelectsARowAndADoubleClickIsTheCentreKeyOnIt) {
+  OpenMenu();
+  SendPointer(fw::PointerAction::Press, 20, MenuRowY(2));
+  SendPointer(fw::PointerAction::Release, 20, MenuRowY(2));
+  EXPECT_EQ(Current(), 2);
+  EXPECT_TRUE(menuLog.commands.empty());
+  SendPointer(fw::PointerAction::DoubleClick, 20, MenuRowY(1));
+  EXPECT_EQ(menuLog.commands, std::vector<int>{fw::MENU_CMD_CENTRE});
+  EXPECT_EQ(menuLog.currentAtCommand, std::vector<int>{1});
+  // Below the last row: nothing.
+  SendPointer(fw::PointerAction::Press, 20, MenuRowY(5));
+  EXPECT_EQ(Current(), 1);
+}
+
+TEST_F(MenuTest, TheWheelMovesTheSelectionWithoutWrapping) {
+  OpenMenu();
+  SendPointer(fw::PointerAction::Wheel, 20, MenuRowY(0), fw::PointerButton::None, -2);
+  EXPECT_EQ(Current(), 2);
+  SendPointer(fw::PointerAction::Wheel, 20, MenuRowY(0), fw::PointerButton::None, -9);
+  EXPECT_EQ(Current(), 3);
+  SendPointer(fw::PointerAction::Wheel, 20, MenuRowY(0), fw::PointerButton::None, 9);
+  EXPECT_EQ(Current(), 0);
+}
+
+TEST_F(MenuTest, AClickOnASoftKeyLabelIsThatSoftKey) {
+  menuLog.answer = 1;  // the hook handles every command itself: nothing closes
+  OpenMenu();
+  SendPointer(fw::PointerAction::Press, 5, SoftBarY());
+  SendPointer(fw::PointerAction::Press, fw::ScreenWidth() - 5, SoftBarY());
+  SendPointer(fw::PointerAction::Press, fw::ScreenWidth() / 2, SoftBarY());
+  EXPECT_EQ(menuLog.commands,
+            (std::vector<int>{fw::MENU_CMD_LEFT, fw::MENU_CMD_RIGHT, fw::MENU_CMD_CENTRE}));
+  EXPECT_EQ(TopKind(), "menu");
+}
+
 }  // namespace

@@ -137,4 +137,20 @@ TEST_F(QuestionTest, ACallbackThatOpensAScreenClosesOnlyTheQuestion) {
   EXPECT_EQ(Pixel(Shot(), 60, 80), (std::array<int, 3>{200, 0, 0}));
 }
 
+TEST_F(QuestionTest, AClickOnYesOrNoAnswersAsItsSoftKey) {
+  OpenPlainScreen(0, 0, 200);
+  fw::AskYesNo(1, "Exit?", Record);
+  RunUntilIdle();
+  SendPointer(fw::PointerAction::Press, fw::ScreenWidth() / 2, fw::ScreenHeight() / 2);
+  EXPECT_TRUE(answers.empty());
+  SendPointer(fw::PointerAction::Press, 5, SoftBarY());
+  EXPECT_EQ(answers, std::vector<int>{0});
+  EXPECT_EQ(TopKind(), "plain");
+
+  fw::AskYesNo(1, "Exit?", Record);
+  RunUntilIdle();
+  SendPointer(fw::PointerAction::Press, fw::ScreenWidth() - 5, SoftBarY());
+  EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+}
+
 }  // namespace

@@ -44,3 +44,20 @@ class UiTest : public TestPhone {
  private:
   std::vector<std::unique_ptr<PlainScreen>> screens_;
 };
+
+// A pointer event at (x, y), then the loop until idle.
+inline void SendPointer(fw::PointerAction action, int x, int y,
+                        fw::PointerButton button = fw::PointerButton::Left, int wheelSteps = 0) {
+  fw::PointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.x = x;
+  event.y = y;
+  event.wheelSteps = wheelSteps;
+  fw::host::Pointer(event);
+  fw::host::RunUntilIdle();
+}
+// The middle of the left, centre or right third of the soft-key bar.
+inline int SoftBarY() {
+  return fw::ScreenHeight() - fw::SoftkeysHeight() / 2;
+}

@@ -1,0 +1,49 @@
+// Files and folders dropped on the desktop window. A path inside a mapped drive is handed to the
+// player as its phone path and added to the current playlist; a path outside every drive cannot
+// be reached by the player at all (it sees drives only), so a popup says how to map its folder.
+#include <filesystem>
+
+#include "host/host_app.h"
+#include "platform/host_api.h"
+#include "player/entry.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kFirstUserDrive = 1;
+constexpr int kLastDrive = 4;
+
+// The first drive that is not mapped, for the hint; drive 1 when all are.
+int FreeDrive() {
+  for (int drive = kFirstUserDrive; drive <= kLastDrive; ++drive) {
+    if (fw::host::DriveFolder(drive).empty()) return drive;
+  }
+  return kFirstUserDrive;
+}
+
+}  // namespace
+
+std::string DropOutsideDrivesText(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::path path(hostPath);
+  std::filesystem::path folder =
+      std::filesystem::is_directory(path, error) ? path : path.parent_path();
+  return path.filename().string() +
+         " is outside every drive. Map its folder to add it: cadenzo --drive " +
+         std::to_string(FreeDrive()) + "=" + folder.string();
+}
+
+bool DropOnWindow(const std::string& hostPath) {
+  const std::string phonePath = fw::host::PhonePath(hostPath);
+  if (phonePath.empty()) {
+    fw::ShowMessage(1, fw::Utf8ToCp1251(DropOutsideDrivesText(hostPath)).c_str());
+    fw::RequestRedraw();
+    return false;
+  }
+  const bool added = player::AddDroppedPath(phonePath.c_str());
+  fw::RequestRedraw();
+  return added;
+}
+
+}  // namespace host

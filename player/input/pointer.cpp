@@ -1,0 +1,245 @@
+// The pointer (the desktop's mouse) and the desktop's media keys on the player.
+//
+// The mouse never does what the keys cannot: every click runs one of the player's own key
+// actions (or the key itself, for the right button: the left soft key), so the key lock and the
+// playlist-edit mode hold for it as they hold for the keys. On the main screen a click on the
+// previous / status / next image is the previous-track / play-pause / next-track action, on the
+// play-mode image the mode switch; a click or a drag on the volume scale steps the volume to the
+// step under the pointer; a click on the progress bar moves the playing track there (what
+// winding does, in one go); a click on a row moves the cursor there, a double click then plays it;
+// the wheel moves the cursor (over the volume scale: the volume). In the file manager a click
+// moves its cursor, a double click is enter on it, the wheel moves it and the right button is the
+// left soft key (back to the player). The "_down" pictures of the buttons show while the button is
+// held, as for the keys.
+#include <algorithm>
+#include <cstdlib>
+
+#include "player/dialogs/dialogs_state.h"
+#include "player/entry.h"
+#include "player/player.h"
+#include "player/screen/hit_areas.h"
+
+namespace player {
+
+namespace {
+
+bool Locked() {
+  return ui.KeyLock != 0;
+}
+
+// Runs a key action of the main screen's key map by the action's name.
+void RunAction(KeyAction action) {
+  if (action != nullptr) action();
+  fw::RequestRedraw();
+}
+
+// A key's press and release on a screen's key method. Returns 1 when the method closes its GUI.
+int PressOn(fw::Gui* gui, int (*keyMethod)(fw::Gui*, fw::GuiMessage*), int key) {
+  fw::GuiMessage message;
+  message.kind = fw::KEY_DOWN;
+  message.key = key;
+  int answer = keyMethod(gui, &message);
+  if (answer == 1) return 1;
+  message.kind = fw::KEY_UP;
+  answer = keyMethod(gui, &message);
+  return answer == 1 ? 1 : 0;
+}
+
+void StepVolumeTo(int step) {
+  while (volume.SoundVolume < step) {
+    const auto before = volume.SoundVolume;
+    VolumeUp();
+    if (volume.SoundVolume == before) break;
+  }
+  while (volume.SoundVolume > step) {
+    const auto before = volume.SoundVolume;
+    VolumeDown();
+    if (volume.SoundVolume == before) break;
+  }
+}
+
+// The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
+// it (never more lines than the view shows).
+void MoveCursorTo(int line) {
+  const int list = store.CurrentPL;
+  if (list < 0 || list >= PLAYLIST_COUNT || line < 1 || line > store.TC[list]) return;
+  while (store.CurrentTrack[list] < line) CTDown();
+  while (store.CurrentTrack[list] > line) CTUp();
+}
+
+// The wheel on the playlist: one line a notch, stopping at the ends (the keys wrap; a wheel that
+// wraps would jump from the last line to the first).
+void WheelCursor(int steps) {
+  const int list = store.CurrentPL;
+  if (list < 0 || list >= PLAYLIST_COUNT || store.TC[list] <= 0) return;
+  const int target = std::clamp(store.CurrentTrack[list] - steps, 1, store.TC[list]);
+  MoveCursorTo(target);
+}
+
+// Moves the playing track to a position, as winding does when its key is let go.
+void SeekTo(int milliseconds) {
+  if (playback.phandle == -1 || playback.PlayingStatus == 0 || volume.IsRewind != 0) return;
+  StopTMR(0);
+  fw::PlayerSetPosition(playback.phandle, milliseconds);
+  playback.tm = milliseconds / 1000;
+  playback.sttmr = 1;
+  playback.PlayingStatus = 2;
+  fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+}
+
+void ReleaseButtons() {
+  ui.Stat_keypressed = 0;
+  ui.P_keypressed = 0;
+  ui.N_keypressed = 0;
+  ui.Mode_keypressed = 0;
+}
+
+void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
+  const HitArea area = AreaAt(event.x, event.y);
+  if (ui.EditPL != 0) {
+    // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
+    if (area == HitArea::PlaylistRow && ui.move == 0) {
+      MoveCursorTo(
+          ListLineAt(store.CurrentTrack[store.CurrentPL], store.TC[store.CurrentPL], event.y));
+    }
+    return;
+  }
+  switch (area) {
+    case HitArea::Previous:
+      RunAction(PrevTrackDown);
+      break;
+    case HitArea::Status:
+      RunAction(TogglePlayback);
+      ui.Stat_keypressed = 1;
+      break;
+    case HitArea::Next:
+      RunAction(NextTrackDown);
+      break;
+    case HitArea::PlayMode:
+      RunAction(SwitchPlayModeDown);
+      break;
+    case HitArea::Progress:
+      if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) SeekTo(ms);
+      break;
+    case HitArea::Volume:
+      StepVolumeTo(VolumeStepAt(event.x, event.y));
+      break;
+    case HitArea::PlaylistRow: {
+      const int list = store.CurrentPL;
+      const int line = ListLineAt(store.CurrentTrack[list], store.TC[list], event.y);
+      if (line == 0) break;
+      MoveCursorTo(line);
+      if (doubleClick) RunAction(PlayTrackUnderC);
+      break;
+    }
+    case HitArea::None:
+      break;
+  }
+}
+
+}  // namespace
+
+int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
+  if (event == nullptr || startup.Quit_Required != 0 || images.pngloadcomp != 1) return 0;
+  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) ipc.AutoExitCounter = 0;
+  if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
+    // The left soft key itself, through the key method: the key lock and the key map decide.
+    return PressOn(gui, OnKey, fw::LEFT_SOFT);
+  }
+  if (Locked()) return 0;
+  switch (event->action) {
+    case fw::PointerAction::Press:
+    case fw::PointerAction::DoubleClick:
+      if (event->button == fw::PointerButton::Left) {
+        LeftPress(*event, event->action == fw::PointerAction::DoubleClick);
+      }
+      break;
+    case fw::PointerAction::Drag:
+      if (event->button == fw::PointerButton::Left && ui.EditPL == 0 &&
+          AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
+        StepVolumeTo(VolumeStepAt(event->x, event->y));
+      }
+      break;
+    case fw::PointerAction::Release:
+      ReleaseButtons();
+      break;
+    case fw::PointerAction::Wheel:
+      if (ui.EditPL == 0 && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
+        for (int i = std::abs(event->wheelSteps); i > 0; --i) {
+          RunAction(event->wheelSteps > 0 ? VolumeUp : VolumeDown);
+        }
+      } else if (ui.EditPL == 0 || ui.move == 0) {
+        WheelCursor(event->wheelSteps);
+      }
+      break;
+  }
+  fw::RequestRedraw();
+  return 0;
+}
+
+int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
+  if (event == nullptr || fm.TCFM < 0) return 0;
+  if (event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Right) {
+    return PressOn(gui, OnKeyFM, fw::LEFT_SOFT);
+  }
+  if (event->action == fw::PointerAction::Wheel) {
+    if (fm.TCFM == 0) return 0;
+    const int target = std::clamp(fm.CurFile - event->wheelSteps, 1, fm.TCFM);
+    const int key = target < fm.CurFile ? fw::UP_BUTTON : fw::DOWN_BUTTON;
+    for (int i = std::abs(target - fm.CurFile); i > 0; --i) PressOn(gui, OnKeyFM, key);
+    return 0;
+  }
+  if (event->button != fw::PointerButton::Left ||
+      (event->action != fw::PointerAction::Press &&
+       event->action != fw::PointerAction::DoubleClick)) {
+    return 0;
+  }
+  const int line = ListLineAt(fm.CurFile, fm.TCFM, event->y);
+  if (line == 0 || event->x < skin.coord[7]) return 0;
+  while (fm.CurFile < line) PressOn(gui, OnKeyFM, fw::DOWN_BUTTON);
+  while (fm.CurFile > line) PressOn(gui, OnKeyFM, fw::UP_BUTTON);
+  if (event->action == fw::PointerAction::DoubleClick)
+    return PressOn(gui, OnKeyFM, fw::ENTER_BUTTON);
+  return 0;
+}
+
+void PressMediaKey(MediaKey key) {
+  if (!startup.running || images.pngloadcomp != 1) return;
+  switch (key) {
+    case MediaKey::PlayPause:
+      RunAction(TogglePlayback);
+      break;
+    case MediaKey::Stop:
+      RunAction(StopAllPlayback);
+      break;
+    case MediaKey::Next:
+      RunAction(NextTrackDown);
+      break;
+    case MediaKey::Previous:
+      RunAction(PrevTrackDown);
+      break;
+    case MediaKey::Mute:
+      RunAction(ToggleVolume);
+      break;
+    case MediaKey::VolumeUp:
+      RunAction(VolumeUp);
+      break;
+    case MediaKey::VolumeDown:
+      RunAction(VolumeDown);
+      break;
+  }
+  // A media key has no release that the main screen sees: its button shows up again at once.
+  ReleaseButtons();
+}
+
+bool AddDroppedPath(const char* phonePath) {
+  if (!startup.running || phonePath == nullptr || Locked()) return false;
+  const int list = store.CurrentPL;
+  if (list < 0 || list >= PLAYLIST_COUNT) return false;
+  const int before = store.TC[list];
+  AddToCurrentPlaylist(phonePath);
+  fw::RequestRedraw();
+  return store.TC[list] != before;
+}
+
+}  // namespace player

@@ -1,0 +1,401 @@
+// The mouse on the player: every hit area of the main screen, found from the loaded skin's own
+// coordinates and picture sizes, does its key action; the key lock locks the mouse too; the file
+// manager's rows answer clicks; media keys and dropped files take the player's own ways.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host_app.h"
+#include "platform/host_api.h"
+#include "player/entry.h"
+#include "player/player.h"
+#include "tests/support/test_phone.h"
+
+namespace {
+
+using player::playback;
+using player::sequence;
+using player::skin;
+using player::store;
+using player::volume;
+
+// Skin coordinates as skin.cfg gives them (what the main screen draws with).
+enum Slot : int {
+  kListX = 7,
+  kListY = 8,
+  kVolumeX = 9,
+  kVolumeY = 10,
+  kStatusX = 11,
+  kStatusY = 12,
+  kModeX = 15,
+  kModeY = 16,
+  kNextX = 19,
+  kNextY = 20,
+  kPrevX = 21,
+  kPrevY = 22,
+  kProgressX1 = 27,
+  kProgressY1 = 28,
+  kProgressX2 = 29,
+  kProgressY2 = 30,
+};
+
+constexpr int kLongPlaylistLines = 9;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+std::string Picture(const char* name) {
+  return std::string(player::PIC_DIR) + name + ".png";
+}
+
+// The centre of a picture drawn at a skin position.
+Point CentreOf(Slot x, Slot y, const char* picture) {
+  const std::string path = Picture(picture);
+  return {skin.coord[x] + fw::ImageWidth(path.c_str()) / 2,
+          skin.coord[y] + fw::ImageHeight(path.c_str()) / 2};
+}
+
+// A point of the progress bar at `fraction` of its inner width.
+Point OnProgress(double fraction) {
+  const int inner = skin.coord[kProgressX2] - skin.coord[kProgressX1] - 1;
+  return {skin.coord[kProgressX1] + 1 + static_cast<int>(fraction * inner),
+          (skin.coord[kProgressY1] + skin.coord[kProgressY2]) / 2};
+}
+
+// The volume scale's two ends along its longer side (low end first).
+std::pair<Point, Point> VolumeEnds() {
+  const std::string path = Picture("volume");
+  const int w = fw::ImageWidth(path.c_str());
+  const int h = fw::ImageHeight(path.c_str());
+  const int x = skin.coord[kVolumeX];
+  const int y = skin.coord[kVolumeY];
+  if (h < w) return {{x + 1, y + h / 2}, {x + w - 2, y + h / 2}};
+  return {{x + w / 2, y + h - 2}, {x + w / 2, y + 1}};
+}
+
+// The first row of the playlist view (its first line while the cursor is on line 1).
+Point FirstRow() {
+  return {skin.coord[kListX] + 10, skin.coord[kListY] + 2};
+}
+// Row `row` (0-based) below the cursor row on line 1: the cursor row is two line heights tall.
+Point RowBelowCursor(int row) {
+  return {skin.coord[kListX] + 10,
+          skin.coord[kListY] + 2 * skin.coord[6] + (row - 1) * skin.coord[6] + 2};
+}
+
+class PlayerPointer : public TestPhone {
+ public:
+  void SetUp() override {
+    TestPhone::SetUp();
+    FillDriveZero();
+    std::string lines = "#EXTM3U\n";
+    const char* names[] = {"Evening Lights", "Little Waltz", "Morning Walk"};
+    for (int i = 0; i < kLongPlaylistLines; ++i) {
+      lines += std::string("0:\\Sounds\\") + names[i % 3] + ".mp3\n";
+    }
+    WriteFile("0:\\Sounds\\Long.m3u", lines);
+    StartPlayer("0:\\Sounds\\Long.m3u");
+    ASSERT_EQ(TopKind(), "player");
+  }
+
+  static void Send(fw::PointerAction action, fw::PointerButton button, Point at, int steps = 0) {
+    fw::PointerEvent event;
+    event.action = action;
+    event.button = button;
+    event.x = at.x;
+    event.y = at.y;
+    event.wheelSteps = steps;
+    fw::host::Pointer(event);
+    fw::host::RunUntilIdle();
+  }
+  void Click(Point at, fw::PointerButton button = fw::PointerButton::Left) {
+    Send(fw::PointerAction::Press, button, at);
+    Send(fw::PointerAction::Release, button, at);
+  }
+  void DoubleClick(Point at) {
+    Click(at);
+    Send(fw::PointerAction::DoubleClick, fw::PointerButton::Left, at);
+    Send(fw::PointerAction::Release, fw::PointerButton::Left, at);
+  }
+  void Wheel(Point at, int steps) {
+    Send(fw::PointerAction::Wheel, fw::PointerButton::None, at, steps);
+  }
+
+  using TestPhone::Hold;
+  using TestPhone::MapDrive;
+  using TestPhone::Popups;
+  using TestPhone::Press;
+  using TestPhone::ReadFile;
+  using TestPhone::Root;
+  using TestPhone::TopKind;
+  using TestPhone::Wait;
+  using TestPhone::WriteFile;
+  void PlayLine(int line) {
+    store.CurrentTrack[0] = line;
+    player::PlayTrackUnderC();
+    Wait(0.5);
+  }
+  int Played() const { return store.PlayedTrack[store.PlayedPL]; }
+  int Cursor() const { return store.CurrentTrack[store.CurrentPL]; }
+};
+
+// ---- The table: a hit area of the skin, what is set up before, what the click must do ----------
+
+struct HitCase {
+  const char* name;
+  std::function<void(PlayerPointer*)> before;
+  std::function<Point()> where;
+  bool doubleClick;
+  std::function<void(PlayerPointer*)> check;
+};
+
+class HitAreas : public PlayerPointer, public ::testing::WithParamInterface<HitCase> {
+ public:
+  void Run() {
+    const HitCase& c = GetParam();
+    if (c.before) c.before(this);
+    if (c.doubleClick) {
+      DoubleClick(c.where());
+    } else {
+      Click(c.where());
+    }
+    c.check(this);
+  }
+};
+
+TEST_P(HitAreas, DoTheirKeyAction) {
+  Run();
+}
+
+const HitCase kHitCases[] = {
+    {"StatusImageStartsPlayback", nullptr, [] { return CentreOf(kStatusX, kStatusY, "stop"); },
+     false, [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 2); }},
+    {"StatusImagePausesWhatPlays", [](PlayerPointer* t) { t->PlayLine(1); },
+     [] { return CentreOf(kStatusX, kStatusY, "play"); }, false,
+     [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 1); }},
+    {"NextImagePlaysTheNextLine", [](PlayerPointer* t) { t->PlayLine(1); },
+     [] { return CentreOf(kNextX, kNextY, "next"); }, false,
+     [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
+    {"PreviousImagePlaysThePreviousLine", [](PlayerPointer* t) { t->PlayLine(3); },
+     [] { return CentreOf(kPrevX, kPrevY, "prev"); }, false,
+     [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
+    {"PlayModeImageStepsTheMode", nullptr, [] { return CentreOf(kModeX, kModeY, "playall"); },
+     false, [](PlayerPointer*) { EXPECT_EQ(sequence.playmode, 1); }},
+    {"ProgressBarSeeksThePlayingTrack", [](PlayerPointer* t) { t->PlayLine(1); },
+     [] { return OnProgress(0.75); }, false,
+     [](PlayerPointer*) {
+       ASSERT_GT(playback.ln, 8);
+       EXPECT_NEAR(playback.tm, playback.ln * 3 / 4, 1);
+       EXPECT_EQ(playback.PlayingStatus, 2);
+     }},
+    {"VolumeScaleLowEndIsStepZero", nullptr, [] { return VolumeEnds().first; }, false,
+     [](PlayerPointer*) { EXPECT_EQ(volume.SoundVolume, 0); }},
+    {"VolumeScaleHighEndIsTheTopStep", nullptr, [] { return VolumeEnds().second; }, false,
+     [](PlayerPointer*) { EXPECT_EQ(volume.SoundVolume, 14); }},
+    {"RowClickPutsTheCursorThere", nullptr, [] { return RowBelowCursor(3); }, false,
+     [](PlayerPointer* t) {
+       EXPECT_EQ(t->Cursor(), 4);
+       EXPECT_EQ(playback.PlayingStatus, 0);
+     }},
+    {"RowDoubleClickPlaysThatLine", nullptr, [] { return RowBelowCursor(2); }, true,
+     [](PlayerPointer* t) {
+       EXPECT_EQ(t->Cursor(), 3);
+       EXPECT_EQ(t->Played(), 3);
+     }},
+    {"ABlankPartOfTheSkinDoesNothing", nullptr,
+     [] {
+       return Point{1, fw::ScreenHeight() - 2};
+     },
+     false,
+     [](PlayerPointer* t) {
+       EXPECT_EQ(playback.PlayingStatus, 0);
+       EXPECT_EQ(t->Cursor(), 1);
+       EXPECT_EQ(volume.SoundVolume, 6);
+       EXPECT_EQ(sequence.playmode, 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases),
+                         [](const ::testing::TestParamInfo<HitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
+  Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys
+  ASSERT_EQ(player::ui.KeyLock, 1);
+  const int modeWhenLocked = sequence.playmode;
+  Click(CentreOf(kStatusX, kStatusY, "stop"));
+  Click(CentreOf(kModeX, kModeY, "playall"));
+  Click(VolumeEnds().second);
+  Click(RowBelowCursor(2));
+  Wheel(FirstRow(), -2);
+  Click(FirstRow(), fw::PointerButton::Right);
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(sequence.playmode, modeWhenLocked);
+  EXPECT_EQ(volume.SoundVolume, 6);
+  EXPECT_EQ(Cursor(), 1);
+  EXPECT_EQ(TopKind(), "player");
+
+  Hold(fw::KEY_HASH, 1.0);
+  ASSERT_EQ(player::ui.KeyLock, 0);
+  Click(CentreOf(kStatusX, kStatusY, "stop"));
+  EXPECT_EQ(playback.PlayingStatus, 2);
+}
+
+TEST_F(PlayerPointer, RightClickIsTheLeftSoftKey) {
+  Click(FirstRow(), fw::PointerButton::Right);
+  EXPECT_EQ(TopKind(), "menu");
+}
+
+TEST_F(PlayerPointer, TheWheelMovesTheCursorAndStopsAtTheEnds) {
+  Wheel(FirstRow(), -3);
+  EXPECT_EQ(Cursor(), 4);
+  Wheel(FirstRow(), 10);
+  EXPECT_EQ(Cursor(), 1);
+  Wheel(FirstRow(), -100);
+  EXPECT_EQ(Cursor(), kLongPlaylistLines);
+}
+
+TEST_F(PlayerPointer, TheWheelOverTheVolumeScaleStepsTheVolume) {
+  const auto [low, high] = VolumeEnds();
+  const Point middle{(low.x + high.x) / 2, (low.y + high.y) / 2};
+  Wheel(middle, 2);
+  EXPECT_EQ(volume.SoundVolume, 8);
+  Wheel(middle, -5);
+  EXPECT_EQ(volume.SoundVolume, 3);
+  EXPECT_EQ(Cursor(), 1);
+}
+
+TEST_F(PlayerPointer, DraggingOnTheVolumeScaleFollowsThePointer) {
+  const auto [low, high] = VolumeEnds();
+  Send(fw::PointerAction::Press, fw::PointerButton::Left, low);
+  EXPECT_EQ(volume.SoundVolume, 0);
+  Send(fw::PointerAction::Drag, fw::PointerButton::Left,
+       {(low.x + high.x) / 2, (low.y + high.y) / 2});
+  EXPECT_GT(volume.SoundVolume, 3);
+  EXPECT_LT(volume.SoundVolume, 11);
+  Send(fw::PointerAction::Drag, fw::PointerButton::Left, high);
+  Send(fw::PointerAction::Release, fw::PointerButton::Left, high);
+  EXPECT_EQ(volume.SoundVolume, 14);
+}
+
+TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
+  // Move the next button to where the previous one was: the old place now plays backwards.
+  PlayLine(3);
+  const Point oldNext = CentreOf(kNextX, kNextY, "next");
+  const Point oldPrev = CentreOf(kPrevX, kPrevY, "prev");
+  const std::string skinFile = std::string(player::PIC_DIR) + "skin.cfg";
+  std::string bytes = ReadFile(skinFile);
+  ASSERT_GE(bytes.size(), 48u);
+  // Slots 9 + 3 * i hold x, 10 + 3 * i and 11 + 3 * i the two parts of y; next is pair 6, prev 7.
+  constexpr int kNextSlot = 3 + 9 + 3 * 6;
+  constexpr int kPrevSlot = 3 + 9 + 3 * 7;
+  for (int k = 0; k < 3; ++k) std::swap(bytes[kNextSlot + k], bytes[kPrevSlot + k]);
+  WriteFile(skinFile, bytes);
+  player::LoadSkinFiles();  // what "Refresh" does
+  EXPECT_EQ(CentreOf(kNextX, kNextY, "next").x, oldPrev.x);
+  Click(oldNext);
+  Wait(0.5);
+  EXPECT_EQ(Played(), 2);
+}
+
+TEST_F(PlayerPointer, FileManagerRowsAnswerClicks) {
+  Press('9');
+  ASSERT_EQ(TopKind(), "filemanager");
+  const int entries = player::fm.TCFM;
+  ASSERT_GE(entries, 2);
+  Click(RowBelowCursor(1));
+  EXPECT_EQ(player::fm.CurFile, 2);
+  Wheel(FirstRow(), 1);
+  EXPECT_EQ(player::fm.CurFile, 1);
+  Click(FirstRow(), fw::PointerButton::Right);
+  EXPECT_EQ(TopKind(), "player");
+}
+
+TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
+  player::PressMediaKey(player::MediaKey::PlayPause);
+  Wait(0.5);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  player::PressMediaKey(player::MediaKey::Next);
+  Wait(0.5);
+  EXPECT_EQ(Played(), 2);
+  player::PressMediaKey(player::MediaKey::Previous);
+  Wait(0.5);
+  EXPECT_EQ(Played(), 1);
+  player::PressMediaKey(player::MediaKey::VolumeUp);
+  EXPECT_EQ(volume.SoundVolume, 7);
+  player::PressMediaKey(player::MediaKey::VolumeDown);
+  player::PressMediaKey(player::MediaKey::VolumeDown);
+  EXPECT_EQ(volume.SoundVolume, 5);
+  player::PressMediaKey(player::MediaKey::Mute);
+  EXPECT_EQ(volume.SoundVolume, 0);
+  player::PressMediaKey(player::MediaKey::Mute);
+  EXPECT_EQ(volume.SoundVolume, 5);
+  player::PressMediaKey(player::MediaKey::Stop);
+  Wait(0.2);
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::ui.N_keypressed, 0);
+  EXPECT_EQ(player::ui.P_keypressed, 0);
+}
+
+// ---- Drops
+// ---------------------------------------------------------------------------------------
+
+class Drops : public PlayerPointer {};
+
+TEST_F(Drops, AFolderInsideADriveIsAddedAsATree) {
+  const std::string music = MapDrive(1);
+  for (const char* name : {"a.mp3", "sub/b.mp3", "sub/deeper/c.wav", "notes.txt"}) {
+    std::filesystem::create_directories(
+        std::filesystem::path(music + "/album/" + name).parent_path());
+    std::ofstream(music + "/album/" + name) << "x";
+  }
+  const int before = store.TC[store.CurrentPL];
+  EXPECT_TRUE(host::DropOnWindow(music + "/album"));
+  EXPECT_EQ(store.TC[store.CurrentPL], before + 3);
+  EXPECT_TRUE(Popups().empty() || Popups().back().find("outside") == std::string::npos);
+}
+
+TEST_F(Drops, APlaylistFileAddsItsLinesAndAPlainFileOneLine) {
+  const std::string music = MapDrive(1);
+  std::ofstream(music + "/one.mp3") << "x";
+  std::ofstream(music + "/list.m3u") << "#EXTM3U\n1:\\one.mp3\n1:\\one.mp3\n";
+  const int before = store.TC[store.CurrentPL];
+  EXPECT_TRUE(host::DropOnWindow(music + "/list.m3u"));
+  EXPECT_EQ(store.TC[store.CurrentPL], before + 2);
+  EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
+  EXPECT_EQ(store.TC[store.CurrentPL], before + 3);
+  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[store.CurrentPL][before + 3]->text),
+            "1:\\one.mp3");
+  EXPECT_FALSE(host::DropOnWindow(music + "/list.txt"));  // nothing the player plays
+}
+
+TEST_F(Drops, APathOutsideEveryDriveSaysHowToMapItsFolder) {
+  const std::string outside = Root() + "-outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside + "/song.mp3") << "x";
+  const int before = store.TC[store.CurrentPL];
+  EXPECT_FALSE(host::DropOnWindow(outside + "/song.mp3"));
+  EXPECT_EQ(store.TC[store.CurrentPL], before);
+  ASSERT_FALSE(Popups().empty());
+  EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
+  std::filesystem::remove_all(outside);
+}
+
+TEST_F(Drops, TheKeyLockRefusesDrops) {
+  const std::string music = MapDrive(1);
+  std::ofstream(music + "/one.mp3") << "x";
+  Hold(fw::KEY_HASH, 1.0);
+  const int before = store.TC[store.CurrentPL];
+  EXPECT_FALSE(host::DropOnWindow(music + "/one.mp3"));
+  EXPECT_EQ(store.TC[store.CurrentPL], before);
+}
+
+}  // namespace
