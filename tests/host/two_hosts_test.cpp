@@ -71,17 +71,15 @@ TEST_F(TwoHosts, SecondPlayerEndsAndTheFirstPlaysOn) {
   ASSERT_TRUE(fw::host::SendRemoteCommand(root, "toggle", &reply));
   EXPECT_EQ(reply, "ok");
 
-  // The second host runs a script, so that its own state after the meeting can be read.
+  // The second host runs a script: its player ends during its start-up, so its host quits and
+  // the script stops before its first line (no state document is written).
   std::string script = Root() + "/second.script";
   std::string state = Root() + "/second.json";
   std::ofstream(script) << "wait 1\nstate " << state << "\n";
   std::string command = "'" + binary + "' --root '" + root + "' --script '" + script +
                         "' 0:\\\\Sounds\\\\Playlist.m3u 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(state);
-  std::stringstream second;
-  second << in.rdbuf();
-  EXPECT_NE(second.str().find("\"process_name\": \"\""), std::string::npos) << second.str();
+  EXPECT_FALSE(std::filesystem::exists(state));
 
   // The first still runs its player, playing, on top.
   status = Status(root);
