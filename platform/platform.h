@@ -136,6 +136,14 @@ int IsDirectory(const char* path);  // 1 for a folder (a trailing backslash is a
 int MakeFolder(const char* path);   // 1 on success or when it exists
 int FileDelete(const char* path);   // 1 on success
 
+// Host paths, for files written by programs on the host (playlists of other players name their
+// tracks by host paths). HostFolderOf gives the host folder that holds the file of a phone path,
+// or empty when the path is refused. PhonePathOfHost gives the phone path of an absolute host
+// path (lexically normalised) that lies inside a mapped drive, the longest mapped folder
+// winning, or empty when it lies outside every drive. Neither opens anything.
+std::string HostFolderOf(const char* phonePath);
+std::string PhonePathOfHost(const std::string& hostPath);
+
 // Folder enumeration by wildcard mask ("0:\Sounds\*"). Names come back in UTF-8.
 struct DirEntry {
   char name[256] = {};  // the entry's name, without its folder

@@ -207,6 +207,18 @@ std::string PhonePath(const std::string& hostPath) {
 
 }  // namespace host
 
+std::string HostFolderOf(const char* phonePath) {
+  std::string host = internal::ResolvePath(phonePath);
+  if (host.empty()) return {};
+  return std::filesystem::path(host).parent_path().string();
+}
+
+std::string PhonePathOfHost(const std::string& hostPath) {
+  // Only absolute paths: a relative one would depend on the host's current folder.
+  if (hostPath.empty() || hostPath[0] != '/') return {};
+  return host::PhonePath(hostPath);
+}
+
 int FileOpen(const char* path, std::uint32_t flags, std::uint32_t /*permission*/) {
   std::string host = internal::ResolvePath(path);
   if (host.empty()) return -1;

@@ -7,11 +7,15 @@
 // Invariants kept here: a playlist with lines has its cursor in 1..TC; only the played playlist
 // has a played line; a full playlist refuses further lines instead of growing past its row.
 //
-// Playlist files are UTF-8 text, one entry a line; lines starting with "#" are no entries and
+// Playlist files are UTF-8 text (a line that is no UTF-8 is read as Windows-1251), one entry a
+// line; a byte order mark at the start is skipped, lines starting with "#" are no entries and
 // every byte 0x1F is dropped. Lines end with CR LF; bare LF and bare CR ends are read too. Text
-// after the last line end belongs to no line. Saving writes a new file each time (playlist.czl,
-// playlist1.czl, ... in the playlists folder), ".m3u" with the "#EXTM3U" header when EXT is 1.
+// after the last line end belongs to no line. Lines written by other players (relative or host
+// paths, file URIs) are turned into phone paths as they are read (foreign_lines.cpp). Saving writes
+// a new file each time (playlist.czl, playlist1.czl, ... in the playlists folder), ".m3u" with the
+// "#EXTM3U" header when EXT is 1.
 #include <cstring>
+#include <string>
 
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
@@ -61,14 +65,30 @@ void TrimCutCharacter(char* line) {
   if (lead >= 0xC0 && len - (start - 1) < need) line[start - 1] = 0;
 }
 
-// One line of a playlist file: drops 0x1F bytes and "#" lines, appends the rest. Returns 1 when
-// a line was added.
-int ProcessLine(char* line, bool cut) {
+// One line of a playlist file: drops 0x1F bytes and "#" lines, reads the text as UTF-8 or else
+// Windows-1251, resolves a line written by another player (foreign_lines.cpp) against the
+// playlist's host folder and appends the result. Returns 1 when a line was added.
+int ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
   fix(line);
   if (line[0] == '#') return 0;
-  if (cut) TrimCutCharacter(line);
+  // A UTF-8 line cut at its byte limit loses its last, incomplete character; a line that is no
+  // UTF-8 even so is Windows-1251, whose every byte is a whole character.
+  if (cut && !fw::IsValidUtf8(line)) {
+    char trimmed[LINE_BYTES];
+    std::memcpy(trimmed, line, LINE_BYTES);
+    TrimCutCharacter(trimmed);
+    if (fw::IsValidUtf8(trimmed)) std::memcpy(line, trimmed, LINE_BYTES);
+  }
+  std::string written = PlaylistLineText(line);
+  std::string phonePath;
+  // A resolved path longer than a line of the file could hold would come back cut after a save:
+  // the line then stays as written.
+  if (!ResolvePlaylistLine(written, playlistHostFolder, &phonePath) ||
+      phonePath.size() > LINE_BYTES - 1) {
+    phonePath = written;
+  }
   WideString* text = fw::WideAlloc(LINE_CHARS);
-  fw::Utf8ToWide(text, line, LINE_CHARS);
+  fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
   int added = PastLine(text, 0);
   fw::WideFree(text);
   return added;
@@ -101,16 +121,20 @@ int PastLine(const WideString* line, int setCursor) {
   return 1;
 }
 
-int ParsePlaylistText(const char* data, int size) {
+int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
+  std::string hostFolder = playlistPath != nullptr ? fw::HostFolderOf(playlistPath) : std::string();
+  // A byte order mark, as other players write it before "#EXTM3U", is no part of the text.
+  constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  int k = 0;
+  if (size >= 3 && std::memcmp(data, kByteOrderMark, 3) == 0) k = 3;
   char line[LINE_BYTES] = {};
   int used = 0;
   bool cut = false;
   int count = 0;
-  int k = 0;
   while (k < size) {
     char c = data[k];
     if (c == '\r' || c == '\n') {
-      count += ProcessLine(line, cut);
+      count += ProcessLine(line, cut, hostFolder);
       std::memset(line, 0, sizeof line);
       used = 0;
       cut = false;
@@ -139,7 +163,7 @@ int LoadPlaylist(const char* path) {
   fw::FileClose(f);
   if (got < 0) got = 0;
   buffer[got] = 0;
-  int count = ParsePlaylistText(buffer, got);
+  int count = ParsePlaylistText(buffer, got, path);
   fw::MemFree(buffer);
   return count;
 }

@@ -50,9 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "0:\\a.mp3\r\n\r\n0:\\b.mp3\r\n",
                  {"0:\\a.mp3", "", "0:\\b.mp3"}},
         ReadCase{"last_line_without_end_is_dropped", "0:\\a.mp3\r\n0:\\b.mp3", {"0:\\a.mp3"}},
-        ReadCase{"byte_order_mark_stays_in_first_line",
-                 "\xEF\xBB\xBF#EXTM3U\r\n0:\\a.mp3\r\n",
-                 {"\xEF\xBB\xBF#EXTM3U", "0:\\a.mp3"}},
+        ReadCase{
+            "byte_order_mark_is_skipped", "\xEF\xBB\xBF#EXTM3U\r\n0:\\a.mp3\r\n", {"0:\\a.mp3"}},
         ReadCase{"unit_separator_then_hash_is_a_comment",
                  "\x1F#note\r\n0:\\a\x1F.mp3\r\n",
                  {"0:\\a.mp3"}},
