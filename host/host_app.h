@@ -10,6 +10,9 @@
 
 namespace host {
 
+// The version of the three programs, from the build (the project's version).
+constexpr const char* VERSION = CADENZO_VERSION;
+
 // ---- Data root ------------------------------------------------------------------------------
 
 // --root DIR, else $XDG_DATA_HOME/cadenzo, else ~/.local/share/cadenzo.
@@ -40,6 +43,7 @@ struct Options {
   bool exitAfterFirstFrame = false;
   double quitAfter = 0;  // seconds; 0: never
   bool help = false;
+  bool version = false;
   std::string argument;  // PLAYLIST or the editor's PATH
 };
 // Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.

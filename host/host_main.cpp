@@ -67,6 +67,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     std::string v;
     if (a == "--help" || a == "-h") {
       o->help = true;
+    } else if (a == "--version") {
+      o->version = true;
     } else if (a == "--root") {
       if (!value(&i, &o->root)) return false;
     } else if (a == "--drive") {
@@ -131,6 +133,7 @@ std::string UsageText(const char* program, const char* argumentName) {
       << "  --script FILE      run a key script on the virtual clock, then exit\n"
       << "  --exit-after-first-frame  exit once the player's first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
+      << "  --version          print the version and exit\n"
       << "  --help             this text\n";
   return out.str();
 }

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     std::cerr << "cadenzo: " << error << "\n" << host::UsageText("cadenzo", "[PLAYLIST]");
     return 2;
   }
+  if (options.version) {
+    std::cout << "cadenzo " << host::VERSION << "\n";
+    return 0;
+  }
   if (options.help) {
     std::cout << host::UsageText("cadenzo", "[PLAYLIST]")
               << "PLAYLIST is a phone path (\"0:\\Sounds\\Playlist.m3u\") or a file inside a "

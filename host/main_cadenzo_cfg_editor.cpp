@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
               << host::UsageText("cadenzo-cfg-editor", "PATH");
     return 2;
   }
+  if (options.version) {
+    std::cout << "cadenzo-cfg-editor " << host::VERSION << "\n";
+    return 0;
+  }
   if (options.help) {
     std::cout << host::UsageText("cadenzo-cfg-editor", "PATH")
               << "PATH is the skin file (skin.cfg or colour.cfg) as a phone path or a file inside "

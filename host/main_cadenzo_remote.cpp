@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (a == "--version") {
+      std::cout << "cadenzo-remote " << host::VERSION << "\n";
+      return 0;
+    }
     if (a == "--root" && i + 1 < argc) {
       root = argv[++i];
     } else if (command.empty() && !a.empty() && a[0] != '-') {

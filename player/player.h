@@ -16,7 +16,7 @@ using fw::WideString;
 
 constexpr int PLAYLIST_COUNT = 5;
 constexpr int PLAYLIST_MAX_LINES = 511;
-constexpr const char* VERSION = "1.0.1.3";
+constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from the build
 
 // =================================================================================================
 // core/: start-up and shutdown
