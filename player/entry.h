@@ -21,6 +21,10 @@ struct PlaylistSnapshot {
 };
 struct PlayerSnapshot {
   std::string status;  // "stopped", "paused", "playing"
+  // The played line's tags (UTF-8), empty where the file has none.
+  std::string title;
+  std::string artist;
+  std::string album;
   int elapsed = 0;
   int length = 0;
   int volume = 0;

@@ -6,7 +6,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  fonts-dejavu-core timgm6mb-soundfont
+  libtag1-dev libfontconfig-dev
+  fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
+  ffmpeg
   libgtest-dev libbenchmark-dev
   dpkg-dev desktop-file-utils appstream man-db
 )

@@ -6,6 +6,7 @@
 #include "player/core/second_copy.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -34,6 +35,10 @@ PlayerSnapshot Snapshot() {
       s.status = "stopped";
       break;
   }
+  const fw::TrackTags& tags = PlayedTrackTags();
+  s.title = tags.title;
+  s.artist = tags.artist;
+  s.album = tags.album;
   s.elapsed = playback.tm;
   s.length = playback.ln;
   s.volume = volume.SoundVolume;

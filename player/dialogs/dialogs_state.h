@@ -92,7 +92,7 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event);
 // current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
 void AddToCurrentPlaylist(const char* path);
 void ResetFileManagerState();
-// 1 when the last three characters of the name are one of the six usable endings (any case).
+// 1 for a file the media player plays or a playlist file.
 int IsUsableName(const char* name);
 
 }  // namespace player

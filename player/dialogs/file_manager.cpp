@@ -1,12 +1,11 @@
 // The file manager: a full-screen screen that browses the drives and folders, listing only
-// subfolders and files the player can use (endings mp3, wav, aac, mid and the playlist endings
-// czl, m3u, compared on the last three characters in any case). Entries are full paths owned by
+// subfolders and files the player can use: every file the media player plays (fw::IsPlayableName)
+// and playlists (IsPlaylistName). Entries are full paths owned by
 // the list, 1-based in Files[1..TCFM]; the list holds at most 255 and ignores any further ones.
 // Marked entries (whole folder trees included) are added to the current playlist; enter plays a
 // file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
 // stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
-#include <cctype>
-
+#include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
 
@@ -54,20 +53,6 @@ const fw::GuiMethods fm_methods = {
     OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnKeyFM,
     nullptr,    kill_data,  met0,      met0,      nullptr,
 };
-
-int EndsWith3(const char* name, const char* const* endings, int count) {
-  std::size_t len = fw::StrLen(name);
-  if (len < 3) return 0;
-  const char* tail = name + len - 3;
-  for (int e = 0; e < count; ++e) {
-    int same = 1;
-    for (int n = 0; n < 3; ++n) {
-      if (std::tolower(static_cast<unsigned char>(tail[n])) != endings[e][n]) same = 0;
-    }
-    if (same) return 1;
-  }
-  return 0;
-}
 
 void ClearMarks() {
   for (std::int32_t& mark : fm.MarkLines) mark = 0;
@@ -127,8 +112,7 @@ void OnRedrawFM(fw::Gui* gui) {
 }  // namespace
 
 int IsUsableName(const char* name) {
-  static const char* const endings[6] = {"mp3", "wav", "aac", "mid", "czl", "m3u"};
-  return EndsWith3(name, endings, 6);
+  return fw::IsPlayableName(name) || IsPlaylistName(name) != 0 ? 1 : 0;
 }
 
 void PastFile(const WideString* text, int setCursor) {

@@ -7,9 +7,11 @@
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
 // in a loop, so a playlist of 511 missing files costs no stack.
 #include <cstring>
+#include <string>
 
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -21,23 +23,13 @@ namespace {
 // Characters of a path handed to the media player: as many as a playlist line holds.
 constexpr int kPathChars = 256;
 
-// The track's name for "Grantee": "artist - title" from the ID3v1 tag (FnameIPC 2) or the file
-// name without folder and extension (1). Kept in playback.announced until the next announcement.
+// The track's name for "Grantee": "artist - title" from the track's tags (FnameIPC 2; empty when
+// it has none) or the file name without folder and extension (1). Kept in playback.announced until
+// the next announcement.
 void AnnounceTrack(const WideString* track) {
   WideString* text = fw::WideAlloc(256);
   if (FnameIPC == 2) {
-    ID3v1Tag tag = {};
-    char line[128] = {};
-    if (ReadID3v1(track, &tag) != 0) {
-      char artist[31] = {};
-      char title[31] = {};
-      ID3FieldText(artist, tag.artist, 30);
-      ID3FieldText(title, tag.title, 30);
-      if (artist[0] != 0 && title[0] != 0) {
-        fw::FormatText(line, sizeof line, "%s - %s", artist, title);
-      }
-    }
-    fw::WideFormat(text, "%t", line);
+    fw::Utf8ToWide(text, PlayedTrackTags().DisplayName().c_str(), 255);
   } else {
     FullpathToFilename(track, text);
   }
@@ -104,8 +96,11 @@ void PlayOne(const WideString* track) {
   const char* colon = std::strrchr(path, ':');
   const char* from = (colon != nullptr && colon > path) ? colon - 1 : path;
   playback.ln = findmp3length(from);
-  // 9, 10.
+  // 9, 10. The process name (the window's title) names the track by its tags when it has them.
   playback.PlayingStatus = 2;
+  SetPlayedTrackTags(track);
+  std::string tagName = PlayedTrackTags().DisplayName();
+  if (!tagName.empty()) fw::Utf8ToWide(wfile, tagName.c_str(), kPathChars);
   UpdateCSMname(wfile);
   fw::WideFree(wfolder);
   fw::WideFree(wfile);

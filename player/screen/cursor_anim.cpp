@@ -7,6 +7,7 @@
 // again, until its last frame (or GrafOn1 off) calls its end function, which resets its state.
 // A period of 0 ticks simply fires on the loop's next pass; nothing here waits in place.
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -216,6 +217,7 @@ void ResetScreenState() {
   images = ImagesState{};
   view = ViewState{};
   anim = AnimationState{};
+  ResetTrackNamesState();
 }
 
 }  // namespace player

@@ -5,10 +5,12 @@
 // the last three rows near the list's ends. The cursor row has the cursor image behind it, runs a
 // marquee when its text is too wide, and leaves room under it for the format line of the playing
 // track. The animations of the cursor moves (p, p1, p3 with the direction factors v, v1, v2), of
-// the playlist switch (PL_move_L) and of the opening (s) are applied here as offsets. Nothing is
-// cached: each redraw converts the visible lines afresh. Below the rows come the counter text and
-// the scroll bar. An empty current playlist is replaced by the listing of the playlists folder.
+// the playlist switch (PL_move_L) and of the opening (s) are applied here as offsets. Each redraw
+// converts the visible lines afresh; only the names taken from tags are cached (track_names.h).
+// Below the rows come the counter text and the scroll bar. An empty current playlist is replaced by
+// the listing of the playlists folder.
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -65,21 +67,7 @@ void BuildFormatText(fw::WideString* text) {
 }
 
 void RowText(const fw::WideString* line, fw::WideString* text) {
-  fw::WideFormat(text, "");
-  if (line == nullptr) return;
-  switch (view.ShowNamesNoConst) {
-    case 1:
-      fw::WideCopy(text, line);
-      break;
-    case 2:
-      FullpathToFilename(line, text);
-      break;
-    case 3:
-      FullpathToFile(line, text);
-      break;
-    default:
-      break;
-  }
+  ShownName(view.ShowNamesNoConst, line, text);
 }
 
 // The row of the cursor within the six and whether the list scrolls under a fixed cursor.

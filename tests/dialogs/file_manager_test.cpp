@@ -25,7 +25,7 @@ class FileManagerTest : public DialogsTest {
   void SetUp() override {
     DialogsTest::SetUp();
     Write("Music/Song.MP3", "x");
-    Write("Music/rec.amr", "x");
+    Write("Music/rec.wma", "x");  // a format the media player does not play
     Write("Music/list.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
     Write("Music/namemp3", "x");
     Write("Music/ab", "x");

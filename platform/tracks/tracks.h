@@ -1,0 +1,66 @@
+// What the platform knows about music files beyond playing them: which file endings it plays (one
+// table, read by the programs' file lists and by the desktop host's media-controls service) and
+// the tags a file carries.
+//
+// Tags are read with TagLib: ID3v2.2 to 2.4 in every text encoding, ID3v1, Vorbis comments (Ogg
+// Vorbis, Opus, FLAC), MP4 atoms and the tags of WAV files. Everything comes back as UTF-8. 8-bit
+// tag text (ID3v1, and ID3v2 frames marked Latin-1) is Latin-1 as the tag format says, unless the
+// caller asks for Windows-1251, which files tagged on Russian phones use. Reading keeps no state
+// between calls and touches no global TagLib setting, so it may run on any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+// ---- Playable endings ---------------------------------------------------------------------------
+
+struct PlayableFormat {
+  const char* ending;    // lower case, without the dot ("flac")
+  const char* mimeType;  // the type a desktop announces for it ("audio/flac")
+};
+// Every ending the media player plays, each once.
+std::span<const PlayableFormat> PlayableFormats();
+// True when the media player plays a file of this name: its ending (after the last dot, any case)
+// is in PlayableFormats(). The four endings phones always had (mp3, wav, aac, mid) also count
+// when they are only the last three characters of the name, as they always did.
+bool IsPlayableName(std::string_view name);
+
+// ---- Tags ---------------------------------------------------------------------------------------
+
+enum class EightBitCharset { Latin1, Windows1251 };
+
+// A file's tags as UTF-8, empty fields where the file has none. When a file carries several kinds
+// of tag, each field comes from the first kind that has it: ID3v2, then APE, then ID3v1 for MPEG
+// files; the Vorbis comment, then ID3v2, then ID3v1 for FLAC.
+struct TrackTags {
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::string year;
+  std::string comment;
+  std::string genre;
+  int track = 0;  // 0 when the tag has no track number
+
+  bool Empty() const;
+  // "Artist - Title" when both are known, the title alone without an artist, else empty.
+  std::string DisplayName() const;
+};
+
+// The tags of the file at a phone path ("1:\Album\01.flac"). False (and empty tags) when the file
+// is missing, is of a kind that carries no tags, or has no tag at all.
+bool ReadTrackTags(const char* phonePath, EightBitCharset charset, TrackTags* tags);
+
+namespace tags {
+// The same for a host path, and for a file's whole content in memory (for fuzzing: any bytes are
+// safe to hand in).
+bool ReadFromHostFile(const std::string& hostPath, EightBitCharset charset, TrackTags* tags);
+bool ReadFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset charset,
+                   TrackTags* tags);
+}  // namespace tags
+
+}  // namespace fw
