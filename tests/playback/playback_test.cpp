@@ -373,7 +373,7 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
 }
 
 // Names with letters that the phone code page lacks ("é", "ł", CJK) still play, with their
-// length, their tag and their name on the process.
+// length and their tag, which also names them on the process.
 TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
   const std::vector<std::string> names = {"Café", "Łódź", "夜曲", "Ночь"};
   std::string list;
@@ -393,9 +393,9 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(playback.PlayingStatus, 2);
     EXPECT_EQ(playback.ln, 3);
-    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
-              "Cadenzo - " + names[i] + ".wav");
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
+    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+              "Cadenzo - " + fw::host::NowPlaying());
   }
   EXPECT_TRUE(Popups().empty());
 }

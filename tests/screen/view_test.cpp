@@ -140,9 +140,10 @@ TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
   EXPECT_EQ(f.Count(0, 0, 131, 175, kOtherText), 0);
 }
 
-TEST_F(ViewTest, DisplayModeZeroDrawsEmptyRows) {
+// Mode 0 names rows by their tags; lines without a readable file fall back to the file name.
+TEST_F(ViewTest, DisplayModeZeroDrawsFileNamesWithoutTags) {
   player::view.ShowNamesNoConst = 0;
-  EXPECT_EQ(Bands(Render(20, 10), 2), "------");
+  EXPECT_EQ(Bands(Render(20, 10), 2), "OOCOOO");
 }
 
 TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
