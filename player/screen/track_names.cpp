@@ -17,7 +17,6 @@ namespace {
 constexpr std::size_t kReadsPerTick = 6;
 constexpr int kReadDelayTicks = 1;
 constexpr const char* kRussianLanguageCode = "ru";
-constexpr int kLanguageCodeText = LANG_COUNT - 1;
 
 struct KnownTrack {
   fw::TrackTags tags;
@@ -64,7 +63,7 @@ void ReadWaiting() {
 }  // namespace
 
 fw::EightBitCharset TagCharset() {
-  const char* code = lgp(kLanguageCodeText);
+  const char* code = lgp(TextId::LanguageCode);
   bool russian = code != nullptr && fw::StrCmp(code, kRussianLanguageCode) == 0;
   return russian ? fw::EightBitCharset::Windows1251 : fw::EightBitCharset::Latin1;
 }
