@@ -128,6 +128,9 @@ extern PageState page;
 
 void OnRedraw(fw::Gui* gui);
 int OnKey(fw::Gui* gui, fw::GuiMessage* message);
+// The pointer (the desktop's mouse) on the pages: see screen.cpp.
+int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);
+void ResetPointer();
 void WriteNmb();
 void input();
 void WriteCoord();

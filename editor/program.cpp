@@ -93,6 +93,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = 2;
   gui->kind = "editor";
+  gui->pointer = OnPointer;
   process->state = 0;
   process->unused = 0;
   int id = fw::CreateGui(gui);
@@ -141,6 +142,7 @@ void ResetEditorState() {
   program = ProgramState{};
   skin = SkinState{};
   page = PageState{};
+  ResetPointer();
   maincsm_name.text.clear();
 }
 

@@ -5,6 +5,13 @@
 // four-channel buffer that reaches the table only on enter or green. Held left or right keys on
 // the colour page step the channel by 2 every 100 ticks until released. The layout is drawn at
 // fixed positions for a screen 132 pixels wide.
+//
+// The pointer works the pages through their keys: a click on a listed row selects it (down
+// pressed as often as the row lies below the selected one); in "Visual mode" a press on an
+// element selects it and dragging moves it, within the same bounds as the navigation keys (x
+// within 0..132, y within 0..176, the "_y+" companion cleared).
+#include <algorithm>
+
 #include "editor/editor.h"
 
 namespace editor {
@@ -298,7 +305,131 @@ int KeyColours(const fw::GuiMessage* message) {
   return 1;
 }
 
+// ---- The pointer
+// ----------------------------------------------------------------------------------
+
+constexpr int kListTop = 50;   // the selected row of a list page
+constexpr int kRowPitch = 15;  // between listed rows
+constexpr int kSampleText[] = {SkinSlot::NumberX, SkinSlot::PastTimeX, SkinSlot::LengthX};
+
+struct Drag {
+  bool active = false;
+  int offsetX = 0;  // the pointer's distance from the element's corner when the drag began
+  int offsetY = 0;
+};
+Drag drag;
+
+// The picture "Visual mode" shows for an element (by its x slot), or nullptr for a text.
+const char* PictureOf(int xSlot) {
+  switch (xSlot) {
+    case SkinSlot::VolumeX:
+      return "volume.png";
+    case SkinSlot::StatusX:
+      return "play.png";
+    case SkinSlot::PlayModeX:
+      return "playall.png";
+    case SkinSlot::KeyLockX:
+      return "keylock.png";
+    case SkinSlot::NextTrackX:
+      return "next.png";
+    case SkinSlot::PreviousTrackX:
+      return "prev.png";
+    default:
+      return nullptr;
+  }
+}
+
+// Whether a point lies on an element as "Visual mode" draws it.
+bool OnElement(int xSlot, int x, int y) {
+  const int left = Slot(xSlot);
+  const int top = SlotY(xSlot + 1);
+  int width = 0;
+  int height = fw::FontHeight(FONT);
+  if (const char* picture = PictureOf(xSlot)) {
+    char path[512];
+    fw::FormatText(path, sizeof(path), "%s%s", program.PIC_DIR, picture);
+    width = fw::ImageWidth(path);
+    height = fw::ImageHeight(path);
+  } else {
+    static const char* const kTexts[] = {"Visual mode", "00:00", "59:59"};
+    fw::WideString* ws = fw::WideAlloc(32);
+    for (int n = 0; n < 3; ++n) {
+      if (kSampleText[n] == xSlot) fw::WideFormat(ws, "%t", kTexts[n]);
+    }
+    width = fw::TextWidth(ws, FONT);
+    fw::WideFree(ws);
+  }
+  return x >= left && x < left + width && y >= top && y < top + height;
+}
+
+// A key press on the page, as the keypad gives it.
+void PressKey(int key) {
+  fw::GuiMessage message;
+  message.kind = fw::KEY_DOWN;
+  message.key = key;
+  OnKey(nullptr, &message);
+  message.kind = fw::KEY_UP;
+  OnKey(nullptr, &message);
+}
+
+// A click on a listed row of the coordinate or colour page: down until it is the selected one.
+void ClickRow(int y, int rowCount) {
+  if (y < kListTop) return;
+  const int row = (y - kListTop) / kRowPitch;
+  if (row > PAGE_ROWS || row >= rowCount) return;
+  for (int n = 0; n < row; ++n) PressKey(fw::DOWN_BUTTON);
+}
+
+void PointerVisual(const fw::PointerEvent& event) {
+  if (event.button != fw::PointerButton::Left) return;
+  if (event.action == fw::PointerAction::Press) {
+    drag = Drag{};
+    // The selected element first, then the others in the order "#" steps through them.
+    for (int step = 0; step <= (kLastMovableX - kFirstMovableX) / kSlotsPerElement; ++step) {
+      if (OnElement(page.k, event.x, event.y)) {
+        drag.active = true;
+        drag.offsetX = event.x - Slot(page.k);
+        drag.offsetY = event.y - SlotY(page.k + 1);
+        return;
+      }
+      PressKey(fw::KEY_HASH);
+    }
+    return;  // the cycle came round to the element it started on
+  }
+  if (event.action == fw::PointerAction::Release) {
+    drag.active = false;
+    return;
+  }
+  if (event.action != fw::PointerAction::Drag || !drag.active) return;
+  skin.coord[page.k] = std::clamp(event.x - drag.offsetX, 0, VISUAL_MAX_X);
+  skin.coord[page.k + 1] = std::clamp(event.y - drag.offsetY, 0, VISUAL_MAX_Y);
+  skin.coord[page.k + 2] = 0;
+}
+
 }  // namespace
+
+int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
+  if (event == nullptr || program.Quit_Required != 0) return 0;
+  const bool click =
+      event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Left;
+  switch (page.editmode) {
+    case 0:
+      if (click) ClickRow(event->y, SLOT_COUNT);
+      break;
+    case 1:
+      PointerVisual(*event);
+      break;
+    default:
+      if (click) ClickRow(event->y, COLOUR_COUNT);
+      break;
+  }
+  fw::RequestRedraw();
+  return 0;
+}
+
+void ResetPointer() {
+  drag = Drag{};
+}
 
 void WriteNmb() {
   int i = page.i;

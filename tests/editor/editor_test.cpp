@@ -308,6 +308,86 @@ TEST_F(VisualTest, HashWalksTheNineElementsAndWraps) {
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 50);
 }
 
+// ---- The pointer
+// ----------------------------------------------------------------------------------
+
+class EditorPointerTest : public EditorTest {
+ protected:
+  // The default skin's pictures, with a coordinate file that puts each of the nine movable
+  // elements on a row of its own (x 10, y 5 + 19 * n).
+  void StartWithPictures() {
+    FillDriveZero();
+    std::vector<int> slots(45, 0);
+    for (int n = 0; n < 9; ++n) {
+      slots[SkinSlot::VolumeX + 3 * n] = 10;
+      slots[SkinSlot::VolumeY + 3 * n] = 5 + 19 * n;
+    }
+    slots[SkinSlot::NextTrackYPlus] = 2;
+    Write("ZBin/Cadenzo/img/skin.cfg", CoordFile(slots));
+    Start("0:\\ZBin\\Cadenzo\\img\\skin.cfg");
+  }
+  static void Send(fw::PointerAction action, int x, int y) {
+    fw::PointerEvent event;
+    event.action = action;
+    event.button = fw::PointerButton::Left;
+    event.x = x;
+    event.y = y;
+    fw::host::Pointer(event);
+    fw::host::RunUntilIdle();
+  }
+};
+
+TEST_F(EditorPointerTest, AClickOnAListedRowSelectsIt) {
+  StartWithPictures();
+  ASSERT_EQ(editor::page.editmode, 0);
+  constexpr int kListTop = 50;
+  constexpr int kRowPitch = 15;
+  Send(fw::PointerAction::Press, 20, kListTop + 3 * kRowPitch + 2);
+  EXPECT_EQ(editor::page.i, 3);
+  Send(fw::PointerAction::Press, 20, kListTop + 2);  // the selected row itself
+  EXPECT_EQ(editor::page.i, 3);
+  Send(fw::PointerAction::Press, 20, 10);  // the title
+  EXPECT_EQ(editor::page.i, 3);
+}
+
+TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWithinTheScreen) {
+  StartWithPictures();
+  Type("*");
+  ASSERT_EQ(editor::page.editmode, 1);
+  // The next-track picture: x 10, y 5 + 19 * 5 plus its companion 2.
+  const std::string next = "0:\\ZBin\\Cadenzo\\img\\next.png";
+  const int left = 10;
+  const int top = 5 + 19 * 5 + 2;
+  const int grabX = left + fw::ImageWidth(next.c_str()) / 2;
+  const int grabY = top + fw::ImageHeight(next.c_str()) / 2;
+  Send(fw::PointerAction::Press, grabX, grabY);
+  EXPECT_EQ(editor::page.k, SkinSlot::NextTrackX);
+  Send(fw::PointerAction::Drag, grabX + 15, grabY - 30);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], left + 15);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], top - 30);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackYPlus], 0);
+  Send(fw::PointerAction::Drag, 0, 0);  // past the top-left corner: held at 0, 0
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], 0);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], 0);
+  Send(fw::PointerAction::Release, 0, 0);
+  Send(fw::PointerAction::Drag, 60, 60);  // no button held since the release: nothing moves
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], 0);
+  // Only the dragged element moved.
+  EXPECT_EQ(editor::skin.coord[SkinSlot::PreviousTrackX], 10);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 5);
+}
+
+TEST_F(EditorPointerTest, APressBesideEveryElementKeepsTheSelection) {
+  StartWithPictures();
+  Type("*");
+  Type("#");
+  ASSERT_EQ(editor::page.k, SkinSlot::StatusX);
+  Send(fw::PointerAction::Press, 125, 170);
+  EXPECT_EQ(editor::page.k, SkinSlot::StatusX);
+  Send(fw::PointerAction::Drag, 100, 100);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::StatusX], 10);
+}
+
 // ---- Colour page
 // ---------------------------------------------------------------------------------------
 
