@@ -1,6 +1,7 @@
 // The configuration editor: a ".bcfg" file made here is opened, changed with the keypad, saved in
 // place, and every process hears message 1009 with the file's path.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +109,23 @@ TEST_F(ConfigEditorTest, ChangesAChoiceAndAnIntegerAndSavesInPlace) {
   EXPECT_EQ(ReadFile(kPath), expected.bytes);
   EXPECT_EQ(ReconfiguredPaths(), std::vector<std::string>{kPath});
   EXPECT_TRUE(fw::IsGuiOnTop(below->gui.id)) << "saving closes the editor";
+}
+
+TEST_F(ConfigEditorTest, ClicksSelectRowsDoubleClicksStepAndTheSaveLabelSaves) {
+  Open();
+  // Rows from the top of the body: the group (one line), then two lines per item.
+  const int line = std::max(fw::FontHeight(7), 8) + 2;
+  const int modeTop = fw::HeaderHeight() + line + 2;
+  const int volumeTop = modeTop + 2 * line + 2;
+  SendPointer(fw::PointerAction::Press, 30, volumeTop + 3);
+  Press(fw::RIGHT_BUTTON);  // the volume row is selected: 6 -> 7
+  SendPointer(fw::PointerAction::DoubleClick, 30, modeTop + 3);  // enter on Mode: All -> Repeat
+  SendPointer(fw::PointerAction::Press, 5, SoftBarY());           // "Save"
+  Bcfg expected = layout.file;
+  expected.Set(layout.mode, 1);
+  expected.Set(layout.volume, 7);
+  EXPECT_EQ(ReadFile(kPath), expected.bytes);
+  EXPECT_EQ(ReconfiguredPaths(), std::vector<std::string>{kPath});
 }
 
 struct IntegerCase {
