@@ -10,10 +10,10 @@
 //
 // The mouse becomes the platform's pointer events in screen pixels: the renderer's logical size
 // takes the zoom and the letterbox off the button and motion coordinates, and the wheel is placed
-// at the pointer's position the same way. Motion is passed on only while a button is held (a
-// drag), so moving the mouse over an idle player costs one wake-up per motion event and nothing
-// more. Media keys and dropped files go to the handlers the host gave; the window's close button
-// is the firmware's window close.
+// at the pointer's position the same way. Motion events are asked of SDL only while a button is
+// held (a drag), so moving the mouse over an idle player does not wake the loop. Media keys and
+// dropped files go to the handlers the host gave; the window's close button is the firmware's
+// window close.
 #include "host/desktop_window.h"
 
 #include <SDL.h>
@@ -235,6 +235,7 @@ struct SdlWindow {
         event.x = e.button.x;
         event.y = e.button.y;
         dragging = event.button;
+        SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
         break;
       case SDL_MOUSEBUTTONUP:
         event.button = PointerButtonOf(e.button.button);
@@ -242,10 +243,13 @@ struct SdlWindow {
         event.action = fw::PointerAction::Release;
         event.x = e.button.x;
         event.y = e.button.y;
-        if (event.button == dragging) dragging = fw::PointerButton::None;
+        if (event.button == dragging) StopDragging();
         break;
       case SDL_MOUSEMOTION:
-        if (dragging == fw::PointerButton::None || e.motion.state == 0) return;
+        if (dragging == fw::PointerButton::None || e.motion.state == 0) {
+          StopDragging();  // the button came up outside the window
+          return;
+        }
         event.action = fw::PointerAction::Drag;
         event.button = dragging;
         event.x = e.motion.x;
@@ -269,6 +273,13 @@ struct SdlWindow {
         return;
     }
     fw::host::Pointer(event);
+  }
+
+  // Motion matters only while a button is held: without one, SDL drops it before it could wake
+  // the loop.
+  void StopDragging() {
+    dragging = fw::PointerButton::None;
+    SDL_EventState(SDL_MOUSEMOTION, SDL_DISABLE);
   }
 
   // Waits for the deadline or an event; then handles every event that is waiting.
@@ -299,7 +310,7 @@ struct SdlWindow {
       if (key != kHomeKey) fw::host::KeyUp(key);
     }
     held.clear();
-    dragging = fw::PointerButton::None;
+    StopDragging();
   }
 };
 
@@ -362,6 +373,7 @@ bool OpenDesktopWindow(int scale, WindowHandlers handlers) {
   SDL_StopTextInput();
   SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
   SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+  SDL_EventState(SDL_MOUSEMOTION, SDL_DISABLE);  // enabled while a button is held
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   w->Show();
 

@@ -120,7 +120,7 @@ TEST_F(ConfigEditorTest, ClicksSelectRowsDoubleClicksStepAndTheSaveLabelSaves) {
   SendPointer(fw::PointerAction::Press, 30, volumeTop + 3);
   Press(fw::RIGHT_BUTTON);  // the volume row is selected: 6 -> 7
   SendPointer(fw::PointerAction::DoubleClick, 30, modeTop + 3);  // enter on Mode: All -> Repeat
-  SendPointer(fw::PointerAction::Press, 5, SoftBarY());           // "Save"
+  SendPointer(fw::PointerAction::Press, 5, SoftBarY());          // "Save"
   Bcfg expected = layout.file;
   expected.Set(layout.mode, 1);
   expected.Set(layout.volume, 7);
