@@ -1,6 +1,7 @@
 // The desktop host as a user meets it: the real cadenzo program in a real SDL window on an Xvfb
 // display, driven with real mouse and key input (xdotool); SIGTERM ends it the way "Exit" does;
 // with no display it says so and runs headless; a key script ends when the player has ended.
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
+#include "host/desktop_window.h"
 #include "host/host_app.h"
+#include "player/player.h"
 #include "tests/support/test_phone.h"
 
 extern char** environ;
@@ -313,6 +316,33 @@ INSTANTIATE_TEST_SUITE_P(Desktop, NoDisplay,
                          [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- The window's close button
+// --------------------------------------------------------------------
+
+TEST_F(Desktop, ClosingTheWindowEndsThePlayerThroughItsShutdown) {
+  FillDriveZero();
+  StartPlayer("0:\\Sounds\\Playlist.m3u");
+  Press('5');
+  Wait(1);
+  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // a window without a display: the events are real
+  if (!host::OpenDesktopWindow(1)) GTEST_SKIP() << "SDL cannot open a window here";
+  SDL_Event close;
+  SDL_zero(close);
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  fw::host::UseRealClock();  // the real loop waits on the window, where the close arrives
+  fw::Timer guard;           // never wait forever
+  fw::StartTimer(&guard, 10 * fw::TICKS_PER_SECOND, [] { fw::host::Quit(); });
+  fw::host::RunLoop();  // returns once no program is left
+  fw::StopTimer(&guard);
+  fw::host::SetScreenOutput(nullptr);
+  fw::host::SetEventSource(nullptr);
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_FALSE(player::startup.running);         // its shutdown ran to the end
+  EXPECT_EQ(player::playback.PlayingStatus, 0);  // and stopped the sound, as "Exit" does
+}
 
 // ---- Key scripts and the host's end
 // ----------------------------------------------------------------
