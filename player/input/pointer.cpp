@@ -195,7 +195,7 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
     return 0;
   }
   const int line = ListLineAt(fm.CurFile, fm.TCFM, event->y);
-  if (line == 0 || event->x < skin.coord[7]) return 0;
+  if (line == 0 || event->x < skin.coord[SkinCoord::PlaylistX]) return 0;
   while (fm.CurFile < line) PressOn(gui, OnKeyFM, fw::DOWN_BUTTON);
   while (fm.CurFile > line) PressOn(gui, OnKeyFM, fw::UP_BUTTON);
   if (event->action == fw::PointerAction::DoubleClick)

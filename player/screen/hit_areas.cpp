@@ -12,24 +12,6 @@ namespace {
 
 constexpr int kVolumeSteps = 14;  // the knob's travel is split into this many steps
 
-// Skin coordinates (skin.coord): where each picture is drawn.
-enum : int {
-  kVolumeX = 9,
-  kVolumeY = 10,
-  kStatusX = 11,
-  kStatusY = 12,
-  kModeX = 15,
-  kModeY = 16,
-  kNextX = 19,
-  kNextY = 20,
-  kPrevX = 21,
-  kPrevY = 22,
-  kProgressX1 = 27,
-  kProgressY1 = 28,
-  kProgressX2 = 29,
-  kProgressY2 = 30,
-};
-
 struct ImageSize {
   int width = 0;
   int height = 0;
@@ -86,9 +68,9 @@ int RowCount(int cursor, int count, RowBand* rows) {
     }
   }
   const int first = cursor - cursorRow;
-  const int lineHeight = ALLTRACK != 0 ? skin.coord[6] : 0;
+  const int lineHeight = ALLTRACK != 0 ? skin.coord[SkinCoord::RowInterval] : 0;
   const int textHeight = std::max(1, fw::FontHeight(SizeOfFont));
-  int y = skin.coord[8];
+  int y = skin.coord[SkinCoord::PlaylistY];
   int shown = 0;
   for (int row = 0; row < kRows && row < count; ++row) {
     const bool isCursor = row == cursorRow;
@@ -110,7 +92,8 @@ HitBox RowsBox() {
   RowBand rows[kRows];
   const int shown = RowCount(store.CurrentTrack[list], store.TC[list], rows);
   if (shown == 0) return {};
-  return {skin.coord[7], rows[0].top, fw::ScreenWidth() - 7, rows[shown - 1].bottom};
+  return {skin.coord[SkinCoord::PlaylistX], rows[0].top, fw::ScreenWidth() - 7,
+          rows[shown - 1].bottom};
 }
 
 }  // namespace
@@ -118,18 +101,18 @@ HitBox RowsBox() {
 HitBox AreaBox(HitArea area) {
   switch (area) {
     case HitArea::Previous:
-      return ImageBox(kPrevX, kPrevY, "prev");
+      return ImageBox(SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY, "prev");
     case HitArea::Status:
-      return ImageBox(kStatusX, kStatusY, StatusImage());
+      return ImageBox(SkinCoord::StatusX, SkinCoord::StatusY, StatusImage());
     case HitArea::Next:
-      return ImageBox(kNextX, kNextY, "next");
+      return ImageBox(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next");
     case HitArea::PlayMode:
-      return ImageBox(kModeX, kModeY, ModeImage());
+      return ImageBox(SkinCoord::PlayModeX, SkinCoord::PlayModeY, ModeImage());
     case HitArea::Progress:
-      return {skin.coord[kProgressX1], skin.coord[kProgressY1], skin.coord[kProgressX2],
-              skin.coord[kProgressY2]};
+      return {skin.coord[SkinCoord::ProgressLeft], skin.coord[SkinCoord::ProgressTop],
+              skin.coord[SkinCoord::ProgressRight], skin.coord[SkinCoord::ProgressBottom]};
     case HitArea::Volume:
-      return ImageBox(kVolumeX, kVolumeY, "volume");
+      return ImageBox(SkinCoord::VolumeX, SkinCoord::VolumeY, "volume");
     case HitArea::PlaylistRow:
       return RowsBox();
     case HitArea::None:
@@ -156,18 +139,19 @@ int VolumeStepAt(int x, int y) {
   // point.
   if (scale.height < scale.width) {
     const int travel = std::max(1, scale.width - knob.width - 2);
-    const int along = x - skin.coord[kVolumeX] - 1 - knob.width / 2;
+    const int along = x - skin.coord[SkinCoord::VolumeX] - 1 - knob.width / 2;
     return std::clamp((along * kVolumeSteps + travel / 2) / travel, 0, kVolumeSteps);
   }
   const int travel = std::max(1, scale.height - knob.height - 2);
-  const int along = y - skin.coord[kVolumeY] - 1 - knob.height / 2;
+  const int along = y - skin.coord[SkinCoord::VolumeY] - 1 - knob.height / 2;
   return kVolumeSteps - std::clamp((along * kVolumeSteps + travel / 2) / travel, 0, kVolumeSteps);
 }
 
 int ProgressMillisecondsAt(int x) {
   if (playback.ln <= 0) return -1;
-  const int span = std::max(1, skin.coord[kProgressX2] - skin.coord[kProgressX1] - 1);
-  const int along = std::clamp(x - skin.coord[kProgressX1] - 1, 0, span);
+  const int span =
+      std::max(1, skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1);
+  const int along = std::clamp(x - skin.coord[SkinCoord::ProgressLeft] - 1, 0, span);
   return static_cast<int>(static_cast<long long>(along) * playback.ln * 1000 / span);
 }
 

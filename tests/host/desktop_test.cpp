@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "editor/editor.h"
 #include "host/desktop_window.h"
 #include "host/host_app.h"
 #include "player/player.h"
@@ -224,10 +225,9 @@ WindowPoint PictureCentre(const std::string& dataRoot, int xSlot, int ySlot, con
   return {(x + w / 2) * kScale, (y + h / 2) * kScale};
 }
 
-// Skin slots (the file's 45 one-byte slots): pair i of pictures has its x in slot 9 + 3i and its
-// y in the two slots after it; the status picture is pair 2, the next-track picture pair 6.
-constexpr int kStatusSlot = 9 + 3 * 2;
-constexpr int kNextSlot = 9 + 3 * 6;
+// The file's slots of the two pictures: an x slot, then the two parts of its y.
+constexpr int kStatusSlot = editor::SkinSlot::StatusX;
+constexpr int kNextSlot = editor::SkinSlot::NextTrackX;
 
 TEST_F(Desktop, RealMouseAndMediaKeysDriveThePlayerAndSigtermEndsItCleanly) {
   if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) {

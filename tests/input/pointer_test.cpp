@@ -24,25 +24,8 @@ using player::skin;
 using player::store;
 using player::volume;
 
-// Skin coordinates as skin.cfg gives them (what the main screen draws with).
-enum Slot : int {
-  kListX = 7,
-  kListY = 8,
-  kVolumeX = 9,
-  kVolumeY = 10,
-  kStatusX = 11,
-  kStatusY = 12,
-  kModeX = 15,
-  kModeY = 16,
-  kNextX = 19,
-  kNextY = 20,
-  kPrevX = 21,
-  kPrevY = 22,
-  kProgressX1 = 27,
-  kProgressY1 = 28,
-  kProgressX2 = 29,
-  kProgressY2 = 30,
-};
+using Slot = int;  // a position of player::skin.coord, named by player::SkinCoord
+using player::SkinCoord;
 
 constexpr int kLongPlaylistLines = 9;
 
@@ -64,9 +47,9 @@ Point CentreOf(Slot x, Slot y, const char* picture) {
 
 // A point of the progress bar at `fraction` of its inner width.
 Point OnProgress(double fraction) {
-  const int inner = skin.coord[kProgressX2] - skin.coord[kProgressX1] - 1;
-  return {skin.coord[kProgressX1] + 1 + static_cast<int>(fraction * inner),
-          (skin.coord[kProgressY1] + skin.coord[kProgressY2]) / 2};
+  const int inner = skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1;
+  return {skin.coord[SkinCoord::ProgressLeft] + 1 + static_cast<int>(fraction * inner),
+          (skin.coord[SkinCoord::ProgressTop] + skin.coord[SkinCoord::ProgressBottom]) / 2};
 }
 
 // The volume scale's two ends along its longer side (low end first).
@@ -74,20 +57,21 @@ std::pair<Point, Point> VolumeEnds() {
   const std::string path = Picture("volume");
   const int w = fw::ImageWidth(path.c_str());
   const int h = fw::ImageHeight(path.c_str());
-  const int x = skin.coord[kVolumeX];
-  const int y = skin.coord[kVolumeY];
+  const int x = skin.coord[SkinCoord::VolumeX];
+  const int y = skin.coord[SkinCoord::VolumeY];
   if (h < w) return {{x + 1, y + h / 2}, {x + w - 2, y + h / 2}};
   return {{x + w / 2, y + h - 2}, {x + w / 2, y + 1}};
 }
 
 // The first row of the playlist view (its first line while the cursor is on line 1).
 Point FirstRow() {
-  return {skin.coord[kListX] + 10, skin.coord[kListY] + 2};
+  return {skin.coord[SkinCoord::PlaylistX] + 10, skin.coord[SkinCoord::PlaylistY] + 2};
 }
 // Row `row` (0-based) below the cursor row on line 1: the cursor row is two line heights tall.
 Point RowBelowCursor(int row) {
-  return {skin.coord[kListX] + 10,
-          skin.coord[kListY] + 2 * skin.coord[6] + (row - 1) * skin.coord[6] + 2};
+  return {skin.coord[SkinCoord::PlaylistX] + 10,
+          skin.coord[SkinCoord::PlaylistY] + 2 * skin.coord[SkinCoord::RowInterval] +
+              (row - 1) * skin.coord[SkinCoord::RowInterval] + 2};
 }
 
 class PlayerPointer : public TestPhone {
@@ -175,19 +159,21 @@ TEST_P(HitAreas, DoTheirKeyAction) {
 }
 
 const HitCase kHitCases[] = {
-    {"StatusImageStartsPlayback", nullptr, [] { return CentreOf(kStatusX, kStatusY, "stop"); },
-     false, [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 2); }},
+    {"StatusImageStartsPlayback", nullptr,
+     [] { return CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"); }, false,
+     [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 2); }},
     {"StatusImagePausesWhatPlays", [](PlayerPointer* t) { t->PlayLine(1); },
-     [] { return CentreOf(kStatusX, kStatusY, "play"); }, false,
+     [] { return CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "play"); }, false,
      [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 1); }},
     {"NextImagePlaysTheNextLine", [](PlayerPointer* t) { t->PlayLine(1); },
-     [] { return CentreOf(kNextX, kNextY, "next"); }, false,
+     [] { return CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next"); }, false,
      [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
     {"PreviousImagePlaysThePreviousLine", [](PlayerPointer* t) { t->PlayLine(3); },
-     [] { return CentreOf(kPrevX, kPrevY, "prev"); }, false,
+     [] { return CentreOf(SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY, "prev"); }, false,
      [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
-    {"PlayModeImageStepsTheMode", nullptr, [] { return CentreOf(kModeX, kModeY, "playall"); },
-     false, [](PlayerPointer*) { EXPECT_EQ(sequence.playmode, 1); }},
+    {"PlayModeImageStepsTheMode", nullptr,
+     [] { return CentreOf(SkinCoord::PlayModeX, SkinCoord::PlayModeY, "playall"); }, false,
+     [](PlayerPointer*) { EXPECT_EQ(sequence.playmode, 1); }},
     {"ProgressBarSeeksThePlayingTrack", [](PlayerPointer* t) { t->PlayLine(1); },
      [] { return OnProgress(0.75); }, false,
      [](PlayerPointer*) {
@@ -231,8 +217,8 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys
   ASSERT_EQ(player::ui.KeyLock, 1);
   const int modeWhenLocked = sequence.playmode;
-  Click(CentreOf(kStatusX, kStatusY, "stop"));
-  Click(CentreOf(kModeX, kModeY, "playall"));
+  Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
+  Click(CentreOf(SkinCoord::PlayModeX, SkinCoord::PlayModeY, "playall"));
   Click(VolumeEnds().second);
   Click(RowBelowCursor(2));
   Wheel(FirstRow(), -2);
@@ -245,7 +231,7 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
 
   Hold(fw::KEY_HASH, 1.0);
   ASSERT_EQ(player::ui.KeyLock, 0);
-  Click(CentreOf(kStatusX, kStatusY, "stop"));
+  Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
@@ -289,8 +275,8 @@ TEST_F(PlayerPointer, DraggingOnTheVolumeScaleFollowsThePointer) {
 TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
   // Move the next button to where the previous one was: the old place now plays backwards.
   PlayLine(3);
-  const Point oldNext = CentreOf(kNextX, kNextY, "next");
-  const Point oldPrev = CentreOf(kPrevX, kPrevY, "prev");
+  const Point oldNext = CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next");
+  const Point oldPrev = CentreOf(SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY, "prev");
   const std::string skinFile = std::string(player::PIC_DIR) + "skin.cfg";
   std::string bytes = ReadFile(skinFile);
   ASSERT_GE(bytes.size(), 48u);
@@ -300,7 +286,7 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
   for (int k = 0; k < 3; ++k) std::swap(bytes[kNextSlot + k], bytes[kPrevSlot + k]);
   WriteFile(skinFile, bytes);
   player::LoadSkinFiles();  // what "Refresh" does
-  EXPECT_EQ(CentreOf(kNextX, kNextY, "next").x, oldPrev.x);
+  EXPECT_EQ(CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next").x, oldPrev.x);
   Click(oldNext);
   Wait(0.5);
   EXPECT_EQ(Played(), 2);
