@@ -26,7 +26,8 @@ int FreeDrive() {
 
 std::string DropOutsideDrivesText(const std::string& hostPath) {
   std::error_code error;
-  std::filesystem::path path(hostPath);
+  std::filesystem::path path = std::filesystem::path(hostPath).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // a folder named with a final slash
   std::filesystem::path folder =
       std::filesystem::is_directory(path, error) ? path : path.parent_path();
   return path.filename().string() +

@@ -375,6 +375,16 @@ TEST_F(Drops, APathOutsideEveryDriveSaysHowToMapItsFolder) {
   std::filesystem::remove_all(outside);
 }
 
+TEST_F(Drops, AFolderOutsideEveryDriveIsNamedWithoutItsFinalSlash) {
+  const std::string outside = Root() + "-outside/album";
+  std::filesystem::create_directories(outside);
+  EXPECT_FALSE(host::DropOnWindow(outside + "/"));
+  ASSERT_FALSE(Popups().empty());
+  EXPECT_EQ(Popups().back().rfind("album is outside every drive", 0), 0u) << Popups().back();
+  EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
+  std::filesystem::remove_all(Root() + "-outside");
+}
+
 TEST_F(Drops, TheKeyLockRefusesDrops) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
