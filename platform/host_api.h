@@ -106,7 +106,8 @@ void KeyDown(int key);
 void KeyUp(int key);
 void ShowIdleScreen();  // the host's Home key
 // A pointer event (see PointerEvent) for the GUI on top; queued like a key and delivered on the
-// loop thread to that GUI's pointer method. Points outside the screen are dropped.
+// loop thread to that GUI's pointer method. Presses, double clicks and wheel turns outside the
+// screen are dropped; drags and releases outside it arrive at the nearest edge.
 void Pointer(const PointerEvent& event);
 // The desktop window was closed: the firmware closes the first program's screens, as when the
 // phone closes the player's screen (message 152 follows).

@@ -313,9 +313,18 @@ void KeyUp(int key) {
 }
 
 void Pointer(const PointerEvent& event) {
-  if (event.x < 0 || event.y < 0 || event.x >= ScreenWidth() || event.y >= ScreenHeight()) return;
+  const bool outside =
+      event.x < 0 || event.y < 0 || event.x >= ScreenWidth() || event.y >= ScreenHeight();
+  // A drag or a release that has left the screen still belongs to the press that began it: it
+  // arrives at the nearest edge.
+  if (outside && event.action != PointerAction::Drag && event.action != PointerAction::Release) {
+    return;
+  }
+  PointerEvent onScreen = event;
+  onScreen.x = std::clamp(event.x, 0, ScreenWidth() - 1);
+  onScreen.y = std::clamp(event.y, 0, ScreenHeight() - 1);
   kernel::QueueItem item;
-  item.call = [event] { kernel::DispatchPointer(event); };
+  item.call = [onScreen] { kernel::DispatchPointer(onScreen); };
   kstate.queue.push_back(std::move(item));
 }
 

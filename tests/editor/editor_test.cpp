@@ -366,12 +366,15 @@ TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWith
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], left + 15);
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], top - 30);
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackYPlus], 0);
-  Send(fw::PointerAction::Drag, 0, 0);  // past the top-left corner: held at 0, 0
+  Send(fw::PointerAction::Drag, -40, -40);  // past the top-left corner: held at 0, 0
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], 0);
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], 0);
-  Send(fw::PointerAction::Release, 0, 0);
-  Send(fw::PointerAction::Drag, 60, 60);  // no button held since the release: nothing moves
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], 0);
+  Send(fw::PointerAction::Drag, 500, 900);  // past the far corner: the screen's edge
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], fw::ScreenHeight() - 1 - grabY + top);
+  Send(fw::PointerAction::Release, 900, 900);  // released off the screen: the drag still ends
+  Send(fw::PointerAction::Drag, 60, 60);       // no button held since the release: nothing moves
+  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
   // Only the dragged element moved.
   EXPECT_EQ(editor::skin.coord[SkinSlot::PreviousTrackX], 10);
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 5);
