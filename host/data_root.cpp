@@ -86,11 +86,21 @@ void MapDataRoot(const Options& options, const std::string& root) {
     if (fs::is_directory(folder, ec)) fw::host::MapDrive(d, folder.string());
   }
   for (const auto& [drive, folder] : options.drives) fw::host::MapDrive(drive, folder);
+  // Drive 1 is the user's music folder unless DIR/1 or --drive 1= says otherwise.
+  bool driveOneIsMusic = false;
+  if (fw::host::DriveFolder(1).empty()) {
+    std::string music = UserMusicFolder();
+    if (!music.empty()) {
+      fw::host::MapDrive(1, music);
+      driveOneIsMusic = true;
+    }
+  }
   // The first run, or a drive 0 that never had the player's folder: fill it.
   std::string drive0 = fw::host::DriveFolder(0);
   if (!drive0.empty() && !fs::is_directory(fs::path(drive0) / "ZBin" / "Cadenzo", ec)) {
     FillDriveZero(drive0, AssetsFolder());
   }
+  if (!drive0.empty()) WriteFirstRunConfiguration(drive0, driveOneIsMusic);
 }
 
 std::string ProgramArgument(const std::string& argument) {

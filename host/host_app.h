@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "player/entry.h"
+
 namespace host {
 
 // The version of the three programs, from the build (the project's version).
@@ -24,6 +26,17 @@ std::string AssetsFolder();
 // Fills a drive-0 folder like the first run: the skin, language packs, key map, the editor's
 // marker file, the playlists and etc folders and the demo tracks. Never overwrites a file.
 void FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder);
+
+// ---- The session file ------------------------------------------------------------------------
+
+// DIR/session.txt of the data root.
+std::string SessionFilePath(const std::string& root);
+// Reads and checks the session file. False when there is none, or (with one line on `errors`)
+// when it is damaged, cut short or no session file.
+bool ReadSessionFile(const std::string& path, player::Session* session, std::ostream& errors);
+// Writes the session file whole or not at all: a temporary file beside it, flushed to the disk,
+// renamed over it. False with the reason when it could not be written.
+bool WriteSessionFile(const std::string& path, const std::string& text, std::string* error);
 
 // ---- Programs ---------------------------------------------------------------------------------
 
@@ -44,6 +57,8 @@ struct Options {
   double quitAfter = 0;  // seconds; 0: never
   bool help = false;
   bool version = false;
+  bool fresh = false;   // start without the saved session
+  bool resume = false;  // with a script: read the session at the start, write it at the end
   std::string argument;  // PLAYLIST or the editor's PATH
 };
 // Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.
@@ -54,8 +69,21 @@ std::string UsageText(const char* program, const char* argumentName);
 // status.
 int RunHost(const Options& options, bool editorOnly);
 
+// The first run's choices (first_run.cpp). The language pack that the locale asks for: the
+// Russian pack when LC_ALL, LC_MESSAGES or LANG (the first one set) is Russian ("ru",
+// "ru_RU.UTF-8"), else the English one, as a phone path.
+std::string LanguagePackForLocale();
+// The user's music folder: XDG_MUSIC_DIR of user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config),
+// else ~/Music. Empty when that folder does not exist.
+std::string UserMusicFolder();
+// Writes the configuration of a first run (0:\ZBin\etc\Cadenzo.bcfg) when none exists on drive 0
+// or 4: the built-in defaults with the language pack of the locale, and the music folder "1:\"
+// when drive 1 is the user's music folder.
+void WriteFirstRunConfiguration(const std::string& drive0Folder, bool driveOneIsMusic);
+
 // Maps the drives of the data root (DIR/N when it exists; DIR/0 is created and filled on first
-// run) and the --drive folders.
+// run), the --drive folders and, when neither names drive 1, the user's music folder as drive 1;
+// writes the first run's configuration when there is none.
 void MapDataRoot(const Options& options, const std::string& root);
 
 // A program argument: a phone path as it stands, or a host path inside a mapped drive turned into

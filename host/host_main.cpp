@@ -93,6 +93,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
         *error = "--scale takes a whole number from 1 to 16";
         return false;
       }
+    } else if (a == "--fresh") {
+      o->fresh = true;
+    } else if (a == "--resume") {
+      o->resume = true;
     } else if (a == "--headless") {
       o->headless = true;
     } else if (a == "--script") {
@@ -131,6 +135,8 @@ std::string UsageText(const char* program, const char* argumentName) {
       << "  --scale N          window zoom (default 3)\n"
       << "  --headless         no window and no audio device\n"
       << "  --script FILE      run a key script on the virtual clock, then exit\n"
+      << "  --fresh            start without the saved session\n"
+      << "  --resume           with --script: read the session at the start, save it at the end\n"
       << "  --exit-after-first-frame  exit once the player's first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
       << "  --version          print the version and exit\n"
@@ -209,6 +215,25 @@ int RunHost(const Options& options, bool editorOnly) {
     fw::internal::CallAt(fw::CurrentTicks() + ticks, [] { fw::host::Quit(); });
   }
 
+  // The session: kept by every run of the player, except scripted runs (reproducible) unless
+  // they ask for it; it comes back at a start without a playlist unless --fresh says otherwise.
+  player::SessionHooks session;
+  if (!editorOnly && (options.script.empty() || options.resume)) {
+    std::string sessionFile = SessionFilePath(root);
+    if (!options.fresh && parameter.empty()) {
+      player::Session last;
+      if (ReadSessionFile(sessionFile, &last, std::cerr)) session.start = std::move(last);
+    }
+    session.save = [sessionFile](const std::string& text) {
+      std::string error;
+      if (!WriteSessionFile(sessionFile, text, &error)) {
+        std::cerr << "cadenzo: the session could not be saved to " << sessionFile << ": " << error
+                  << "\n";
+      }
+    };
+  }
+  player::SetSessionHooks(std::move(session));
+
   const char* program = editorOnly ? editor::PROGRAM_FILE : player::PROGRAM_FILE;
   fw::host::StartProgram(program, parameter.empty() ? nullptr : parameter.c_str());
 
@@ -220,13 +245,19 @@ int RunHost(const Options& options, bool editorOnly) {
     fw::host::RunLoop();
     RemoveQuitSignals();
   }
+  // A script or a quit request may end the host while the player still runs: its session is
+  // saved as on any other way out.
+  if (!editorOnly) player::SaveSessionNow();
+  player::SetSessionHooks({});
   fw::host::StopControlSocket();
   fw::internal::SetFrameObserver({});
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);
   // A script or a quit request may end the host while a program still runs: its GUIs, players
-  // and timers are released here rather than left behind at exit.
+  // and timers are released here rather than left behind at exit, and the player's state with
+  // them, so that a later run in this process starts the player afresh, not as a second copy.
   fw::host::Reset();
+  if (!editorOnly) player::ResetPlayerState();
   return status;
 }
 

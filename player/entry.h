@@ -2,7 +2,10 @@
 // state document and the remote "status" command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,5 +59,62 @@ bool AddDroppedPath(const char* phonePath);
 
 // Back to the start state (tests).
 void ResetPlayerState();
+
+// ---- The session kept between runs (the file's format: player/core/session.cpp) -------------
+
+constexpr int SESSION_VERSION = 1;
+constexpr int SESSION_PLAYLIST_COUNT = 5;
+constexpr int SESSION_MAX_LINES = 511;
+constexpr int SESSION_MAX_VOLUME = 15;
+constexpr int SESSION_MAX_PLAY_MODE = 3;
+constexpr int SESSION_MAX_POSITION = 2000000;
+
+enum class SessionStatus { Stopped, Paused, Playing };
+
+struct SessionPlaylist {
+  std::vector<std::string> lines;  // UTF-8 phone paths
+  int cursor = 0;
+  int played = 0;  // 0: none
+  int ready = 0;
+};
+
+struct Session {
+  SessionPlaylist playlists[SESSION_PLAYLIST_COUNT];
+  int currentPlaylist = 0;
+  int playedPlaylist = 0;
+  int nextPlaylist = 0;
+  int nextLine = 0;  // 0: nothing queued
+  int volume = 0;
+  int volumeBeforeMute = 0;  // 0: not muted
+  int playMode = 0;
+  SessionStatus status = SessionStatus::Stopped;
+  int positionSeconds = 0;
+};
+
+// The session file's text of a session.
+std::string FormatSession(const Session& session);
+// Reads a session file's bytes (any bytes: a damaged, cut or foreign file is refused, never
+// trusted). False with the reason in *error (one line) when the bytes are no session.
+bool ParseSession(const char* data, std::size_t size, Session* session, std::string* error);
+
+// `start` is the session to come back to at the next start without a playlist (used once; none:
+// start as configured). `save` receives the session file's text when the player ends, once per
+// run, on every way out (none: the session goes nowhere). The host sets them before it starts the
+// player; a reset of the player keeps them.
+struct SessionHooks {
+  std::optional<Session> start;
+  std::function<void(const std::string& text)> save;
+};
+void SetSessionHooks(SessionHooks hooks);
+// Hands the session to `save` now, when the player runs and has not done so in this run (a
+// scripted run that ends while the player still runs).
+void SaveSessionNow();
+
+// ---- The first run -----------------------------------------------------------------------------
+
+// The configuration file (Cadenzo.bcfg) that a first run writes: the built-in defaults with the
+// language pack file and the music folder given (phone paths, at most 127 bytes each; longer ones
+// leave the default).
+std::string FirstRunConfiguration(const char* languagePack, const char* musicFolder);
 
 }  // namespace player

@@ -11,6 +11,8 @@
 
 namespace player {
 
+struct Session;  // entry.h
+
 using fw::Timer;
 using fw::WideString;
 
@@ -39,6 +41,14 @@ void ElfKiller();
 void UpdateCSMname(const WideString* name);
 void QuitCallbackProc(int answer);
 void DoExit();
+// The session of the last run (core/session.cpp): RestoreSession puts its playlists, volume and
+// play mode back in place of the default playlists (false when there is none);
+// RestoreSessionPlayback, once the player's process exists, opens its played track paused at its
+// position.
+bool RestoreSession();
+void RestoreSessionPlayback();
+void ResetSessionRun();    // the run's part only: the host's hooks stay
+Session CaptureSession();  // the player's state as a session
 void MemoryFree();
 void kill_data(void* data, fw::FreeFunction freeFn);
 extern WideString maincsm_name;  // the process name ("Cadenzo - track.mp3")
@@ -197,6 +207,9 @@ void PlayMP3File(const WideString* track);
 void TogglePlayback();
 void StopAllPlayback();
 void PlayTrackUnderC();
+// Starts the played line's track at `seconds` and pauses it there at once (a session coming
+// back). Nothing starts when its file is missing.
+void OpenPlayedTrackPaused(int seconds);
 void EXT_REDRAW();
 void StopTMR(int reset);
 int findmp3length(const char* path);

@@ -10,8 +10,10 @@
 #include "player/core/config.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
+#include "player/entry.h"
 
 namespace player {
 
@@ -196,6 +198,18 @@ void InitConfig() {
 void ResetConfig() {
   config = kConfigDefaults;
   configFile = ConfigFileState{};
+}
+
+std::string FirstRunConfiguration(const char* languagePack, const char* musicFolder) {
+  ConfigBlock block = kConfigDefaults;
+  auto set = [](CfgText& item, const char* text) {
+    if (text == nullptr || std::strlen(text) >= sizeof item.value) return;
+    std::memset(item.value, 0, sizeof item.value);
+    std::memcpy(item.value, text, std::strlen(text));
+  };
+  set(block.cfghdr26, languagePack);  // LANGFILE
+  set(block.cfghdr24, musicFolder);   // MUSIC
+  return std::string(reinterpret_cast<const char*>(&block), sizeof block);
 }
 
 }  // namespace player

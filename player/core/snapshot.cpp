@@ -77,6 +77,7 @@ void ResetCoreState() {
   maincsm_name.text.clear();
   maincsm_name.capacity = 139;
   ResetSecondCopies();
+  ResetSessionRun();
 }
 
 void ResetPlayerState() {

@@ -1,8 +1,8 @@
 // Start-up and shutdown. main prepares what the player needs (configuration, skin files, language
 // pack, playlists), creates the player's process and installs the key hook; from then on the
-// player lives through its process. The close handler defers the clean-up, which stops all eight
-// timers and playback, frees the playlists and texts, removes the key hook and, last, releases
-// the program's own image.
+// player lives through its process. The close handler defers the clean-up, which hands the
+// session over (session.cpp), stops all eight timers and playback, frees the playlists and texts,
+// removes the key hook and, last, releases the program's own image.
 //
 // A second copy started in the same host while the first runs shares this program's state, so it
 // leaves that state alone: it only announces itself through a small process of its own, which
@@ -53,8 +53,15 @@ int main(const char* exename, const char* parameter) {
   volume.SoundVolume = static_cast<std::uint16_t>(soundvolume);
   view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
 
-  if (parameter != nullptr) LoadingPlaylist(parameter);
-  if (store.TC[store.CurrentPL] == 0 && DEFAULT_PLAYLIST[0] != 0) {
+  // A playlist named at the start wins; without one the last run's session comes back, if the
+  // host kept one, in place of the default playlists.
+  bool restored = false;
+  if (parameter != nullptr) {
+    LoadingPlaylist(parameter);
+  } else {
+    restored = RestoreSession();
+  }
+  if (!restored && store.TC[store.CurrentPL] == 0 && DEFAULT_PLAYLIST[0] != 0) {
     LoadingPlaylist(DEFAULT_PLAYLIST);
     store.CurrentPL++;
     LoadingPlaylist(DEFAULT_PLAYLIST1);
@@ -102,6 +109,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   ipc.gipc.sender = ipc.ipc_my_name;
   ipc.gipc.data = -1;
   fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&ipc.gipc));
+  RestoreSessionPlayback();
 }
 
 void maincsm_onclose(fw::ProcessRecord* process) {
@@ -120,6 +128,9 @@ void MemoryFree() {
 
 void ElfKiller() {
   if (!startup.running) return;  // the clean-up runs once per start
+  // Every way out passes here (exit, the exit question, auto-exit, the closed screen, the host's
+  // end), while the track still plays: the session is taken now.
+  SaveSessionNow();
   fw::StopTimer(&ipc.offtm);
   fw::StopTimer(&playback.mytmr);
   StopAllPlayback();

@@ -206,6 +206,24 @@ void PlayTrackUnderC() {
   OpenAnim();
 }
 
+void OpenPlayedTrackPaused(int seconds) {
+  const WideString* track = GetPlayedTrack();
+  if (track == nullptr) return;
+  char path[1024] = {};
+  fw::WideToUtf8(path, sizeof path, track);
+  // A missing file would be skipped to the next line, which would then play: nothing starts.
+  if (fw::FileStat(path) < 0) return;
+  PlayMP3File(track);
+  if (playback.PlayingStatus != 2 || playback.phandle == -1) return;
+  // The length is known now; a position past it starts the track again.
+  if (seconds < 0 || (playback.ln > 0 && seconds >= playback.ln)) seconds = 0;
+  fw::PlayerSetPosition(playback.phandle, 1000 * seconds);
+  fw::PlayerPause(playback.phandle);
+  StopTMR(0);
+  playback.tm = seconds;
+  playback.PlayingStatus = 1;
+}
+
 void EXT_REDRAW() {
   if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) fw::RequestRedraw();
   if (playback.tm != 0 || playback.sttmr == 1) {
@@ -254,6 +272,13 @@ void OnPlayerEvent(std::uint32_t submess) {
     case fw::PLAYER_EVENT_ENDED:
       // A track that the user stopped has no successor.
       if (playback.PlayingStatus == 0) break;
+      // A track paused before it ever sounded (a session coming back) that cannot be decoded
+      // stops there: playback does not start on its own.
+      if (playback.PlayingStatus == 1 && !playback_private.trackStarted) {
+        MarkStopped();
+        fw::RequestRedraw();
+        break;
+      }
       if (playback_private.trackStarted) {
         ForgetFailedLines();
       } else {
@@ -293,7 +318,9 @@ void OnPlayerEvent(std::uint32_t submess) {
     case fw::PLAYER_EVENT_STARTED:
       playback_private.trackStarted = true;
       ForgetFailedLines();
-      EXT_REDRAW();
+      // A track paused before its sound came (a session coming back) counts no time until it
+      // is resumed.
+      if (playback.PlayingStatus == 2) EXT_REDRAW();
       if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, volume.SoundVolume);
       break;
     default:

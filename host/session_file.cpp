@@ -1,0 +1,96 @@
+// The session file in the data root (its format: player/core/session.h). Reading refuses a
+// damaged, cut or foreign file with one line on stderr and the player starts without it; writing
+// goes to a temporary file in the same folder, is flushed to the disk and then renamed over the
+// old file, so a crash or a full disk leaves either the old session or the new one, whole.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "host/host_app.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kSessionFileName = "session.txt";
+// A session of five full playlists of long names stays far below this; anything larger is no
+// session of ours and is not read into memory.
+constexpr std::uintmax_t kMaxSessionBytes = 16 * 1024 * 1024;
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SessionFilePath(const std::string& root) {
+  return (std::filesystem::path(root) / kSessionFileName).string();
+}
+
+bool ReadSessionFile(const std::string& path, player::Session* session, std::ostream& errors) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxSessionBytes) {
+    errors << "cadenzo: the session file " << path
+           << " is ignored: " << (ec ? ec.message() : "too large") << "\n";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  if (!in.good() && !in.eof()) why = "it cannot be read";
+  if (why.empty() && player::ParseSession(bytes.data(), bytes.size(), session, &why)) return true;
+  errors << "cadenzo: the session file " << path << " is ignored: " << why << "\n";
+  return false;
+}
+
+bool WriteSessionFile(const std::string& path, const std::string& text, std::string* error) {
+  std::filesystem::path target(path);
+  std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  std::string temporary =
+      (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back(0);
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+  if (!ok) *error = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    *error = std::strerror(errno);
+  }
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    ok = false;
+    *error = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd >= 0) {
+    ::fsync(folderFd);
+    ::close(folderFd);
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,447 @@
+// The session kept between runs: the file's text (a round trip, and every damaged, cut or foreign
+// file refused), the session handed over on every way out of the player, and the session put
+// back at the next start, paused at its position.
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "player/entry.h"
+#include "tests/core/core_phone.h"
+
+namespace coretest {
+namespace {
+
+using player::Session;
+using player::SessionStatus;
+using player::store;
+
+// A silent mono 8 kHz WAV of `seconds`.
+std::string SilentWav(double seconds) {
+  const auto samples = static_cast<std::uint32_t>(seconds * 8000);
+  const std::uint32_t data = samples * 2;
+  std::string w;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; i++) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    w += static_cast<char>(v & 0xFF);
+    w += static_cast<char>(v >> 8);
+  };
+  w += "RIFF";
+  u32(36 + data);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  w += "data";
+  u32(data);
+  w += std::string(data, '\0');
+  return w;
+}
+
+Session SampleSession() {
+  Session s;
+  s.playlists[0].lines = {"0:\\Music\\t1.wav", "0:\\Music\\t2.wav", "0:\\Music\\t3.wav"};
+  s.playlists[0].cursor = 3;
+  s.playlists[0].played = 2;
+  s.playlists[0].ready = 1;
+  // Texts that need escaping: "%", control characters, Cyrillic, spaces at both ends.
+  s.playlists[2].lines = {"1:\\100% \xD0\x96\\a\tb.mp3", "", " 1:\\x\r\ny ", "%41"};
+  s.playlists[2].cursor = 1;
+  s.playlists[2].ready = 1;
+  s.playlists[3].cursor = 1;
+  s.currentPlaylist = 2;
+  s.playedPlaylist = 0;
+  s.nextPlaylist = 2;
+  s.nextLine = 4;
+  s.volume = 0;
+  s.volumeBeforeMute = 9;
+  s.playMode = 2;
+  s.status = SessionStatus::Playing;
+  s.positionSeconds = 73;
+  return s;
+}
+
+void ExpectSameSession(const Session& a, const Session& b) {
+  for (int p = 0; p < player::SESSION_PLAYLIST_COUNT; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(a.playlists[p].lines, b.playlists[p].lines);
+    EXPECT_EQ(a.playlists[p].cursor, b.playlists[p].cursor);
+    EXPECT_EQ(a.playlists[p].played, b.playlists[p].played);
+    EXPECT_EQ(a.playlists[p].ready, b.playlists[p].ready);
+  }
+  EXPECT_EQ(a.currentPlaylist, b.currentPlaylist);
+  EXPECT_EQ(a.playedPlaylist, b.playedPlaylist);
+  EXPECT_EQ(a.nextPlaylist, b.nextPlaylist);
+  EXPECT_EQ(a.nextLine, b.nextLine);
+  EXPECT_EQ(a.volume, b.volume);
+  EXPECT_EQ(a.volumeBeforeMute, b.volumeBeforeMute);
+  EXPECT_EQ(a.playMode, b.playMode);
+  EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(a.positionSeconds, b.positionSeconds);
+}
+
+bool Parses(const std::string& text, Session* out = nullptr, std::string* why = nullptr) {
+  Session ignored;
+  std::string reason;
+  bool ok = player::ParseSession(text.data(), text.size(), out != nullptr ? out : &ignored,
+                                 why != nullptr ? why : &reason);
+  return ok;
+}
+
+// ---- The file's text ----------------------------------------------------------------------------
+
+TEST(SessionFile, ReadsBackWhatItWrote) {
+  Session written = SampleSession();
+  std::string text = player::FormatSession(written);
+  EXPECT_EQ(text.rfind("cadenzo-session 1\n", 0), 0u) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.find('\t'), std::string::npos);
+  Session read;
+  std::string why;
+  ASSERT_TRUE(Parses(text, &read, &why)) << why << "\n" << text;
+  ExpectSameSession(read, written);
+}
+
+TEST(SessionFile, EveryCutOfAFileIsRefused) {
+  std::string text = player::FormatSession(SampleSession());
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    EXPECT_FALSE(Parses(text.substr(0, length))) << "cut after " << length << " bytes";
+  }
+  EXPECT_TRUE(Parses(text));
+}
+
+struct DamageCase {
+  const char* name;
+  std::string from;  // replaced in the sample's text ...
+  std::string to;    // ... by this
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DamagedSession : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedSession, IsRefusedWithAReason) {
+  const DamageCase& c = GetParam();
+  std::string text = player::FormatSession(SampleSession());
+  std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos) << c.from;
+  text.replace(at, c.from.size(), c.to);
+  std::string why;
+  EXPECT_FALSE(Parses(text, nullptr, &why)) << text;
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(why.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedSession,
+    ::testing::Values(
+        DamageCase{"ForeignFirstLine", "cadenzo-session 1", "[Session]"},
+        DamageCase{"AnotherVersion", "cadenzo-session 1", "cadenzo-session 2"},
+        DamageCase{"VolumeOutOfRange", "volume 0\n", "volume 16\n"},
+        DamageCase{"NegativeNumber", "position 73", "position -1"},
+        DamageCase{"HugeNumber", "position 73", "position 99999999999999999999"},
+        DamageCase{"NumberWithTrailingText", "play-mode 2", "play-mode 2x"},
+        DamageCase{"PlayModeOutOfRange", "play-mode 2", "play-mode 4"},
+        DamageCase{"PlaylistOutOfRange", "current-playlist 2", "current-playlist 5"},
+        DamageCase{"UnknownStatus", "status playing", "status rewinding"},
+        DamageCase{"UnknownItem", "position 73\n", "position 73\ncolour red\n"},
+        DamageCase{"RepeatedItem", "position 73\n", "position 73\nposition 1\n"},
+        DamageCase{"MissingItem", "volume-before-mute 9\n", ""},
+        DamageCase{"RepeatedPlaylist", "playlist 1 ", "playlist 0 "},
+        DamageCase{"MorePlaylistLinesThanAllowed", "playlist 1 0 0 0 0", "playlist 1 0 0 0 512"},
+        DamageCase{"FewerLinesThanCounted", "playlist 0 3 2 1 3", "playlist 0 3 2 1 4"},
+        DamageCase{"MoreLinesThanCounted", "playlist 0 3 2 1 3", "playlist 0 3 2 1 2"},
+        DamageCase{"LineWithoutItsName", "line 0:\\Music\\t1.wav", "0:\\Music\\t1.wav"},
+        DamageCase{"BadEscape", "%25", "%G5"}, DamageCase{"EscapeCutShort", "%2541\n", "%2\n"},
+        DamageCase{"LineNotUtf8", "0:\\Music\\t1.wav", "0:\\Music\\\xFF.wav"},
+        DamageCase{"EscapedLineNotUtf8", "0:\\Music\\t1.wav", "0:\\Music\\%FF.wav"},
+        DamageCase{"WindowsLineEnds", "volume 0\n", "volume 0\r\n"},
+        DamageCase{"TextAfterTheEnd", "end\n", "end\nvolume 3\n"}, DamageCase{"NoEnd", "end\n", ""},
+        DamageCase{"ZeroByte", "status playing", std::string("status\0playing", 14)}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(SessionFile, ArbitraryBytesAreRefused) {
+  EXPECT_FALSE(Parses(""));
+  EXPECT_FALSE(Parses(std::string(1, '\0')));
+  EXPECT_FALSE(Parses("\x89PNG\r\n\x1A\n"));
+  std::string noise;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 4096; ++i) {
+    state = state * 1103515245u + 12345u;
+    noise.push_back(static_cast<char>(state >> 24));
+  }
+  EXPECT_FALSE(Parses("cadenzo-session 1\n" + noise));
+  Session out;
+  std::string why;
+  EXPECT_FALSE(player::ParseSession(nullptr, 0, &out, &why));
+}
+
+// ---- Handed over on every way out ---------------------------------------------------------------
+
+// The test phone with four 100-second tracks in 0:\Music\list.m3u; every session the player hands
+// over is kept in saved_.
+class SessionPhone : public CorePhone {
+ protected:
+  void SetUp() override {
+    CorePhone::SetUp();
+    FillDriveZero();
+    std::vector<std::string> tracks;
+    for (int i = 1; i <= 4; ++i) {
+      std::string path = "0:\\Music\\t" + std::to_string(i) + ".wav";
+      WriteFile(path, SilentWav(kTrackSeconds));
+      tracks.push_back(path);
+    }
+    WritePlaylist("0:\\Music\\list.m3u", tracks);
+  }
+  void TearDown() override {
+    player::SetSessionHooks({});
+    CorePhone::TearDown();
+  }
+  void KeepSessions(std::optional<Session> start = std::nullopt) {
+    player::SessionHooks hooks;
+    hooks.start = std::move(start);
+    hooks.save = [this](const std::string& text) { saved_.push_back(text); };
+    player::SetSessionHooks(std::move(hooks));
+  }
+  static constexpr double kTrackSeconds = 100;
+  std::vector<std::string> saved_;
+};
+
+struct WayOut {
+  const char* name;
+  int autoExitMinutes;
+  std::function<void(SessionPhone*)> leave;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class EveryWayOut : public SessionPhone, public ::testing::WithParamInterface<WayOut> {
+ public:
+  using SessionPhone::Press;
+  using SessionPhone::RunUntilIdle;
+  using SessionPhone::Wait;
+};
+
+TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
+  const WayOut& way = GetParam();
+  settings_.cfghdr04.value = way.autoExitMinutes;  // AUTO_EXIT_MIN
+  WriteSettings();
+  KeepSessions();
+  StartPlayer("0:\\Music\\list.m3u");
+  Press(fw::DOWN_BUTTON);
+  Press(fw::ENTER_BUTTON);  // plays line 2
+  Wait(3.2);
+  Press(fw::VOL_UP_BUTTON);
+  Press(fw::KEY_HASH);      // play mode: repeat all
+  Press(fw::RIGHT_BUTTON);  // playlist 1 becomes the current one
+  Wait(0.5);
+  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  int before = player::playback.tm;
+
+  way.leave(this);
+  EXPECT_FALSE(PlayerRunning());
+  ASSERT_EQ(saved_.size(), 1u);
+  Session s;
+  std::string why;
+  ASSERT_TRUE(Parses(saved_[0], &s, &why)) << why << "\n" << saved_[0];
+  EXPECT_EQ(s.playlists[0].lines.size(), 4u);
+  EXPECT_EQ(s.playlists[0].lines[1], "0:\\Music\\t2.wav");
+  EXPECT_EQ(s.playlists[0].cursor, 2);
+  EXPECT_EQ(s.playlists[0].played, 2);
+  EXPECT_EQ(s.playlists[0].ready, 1);
+  EXPECT_EQ(s.currentPlaylist, 1);
+  EXPECT_EQ(s.playedPlaylist, 0);
+  EXPECT_EQ(s.volume, 7);
+  EXPECT_EQ(s.playMode, 1);
+  EXPECT_EQ(s.status, SessionStatus::Playing);
+  EXPECT_GE(s.positionSeconds, before);
+  EXPECT_GE(s.positionSeconds, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EveryWayOut,
+    ::testing::Values(WayOut{"ExitQuestionAnsweredYes", 0,
+                             [](SessionPhone* phone) {
+                               static_cast<EveryWayOut*>(phone)->Press(fw::RIGHT_SOFT);
+                               static_cast<EveryWayOut*>(phone)->Press(fw::LEFT_SOFT);
+                             }},
+                      WayOut{"ExitRowOfTheMenu", 0,
+                             [](SessionPhone* phone) {
+                               auto* p = static_cast<EveryWayOut*>(phone);
+                               p->Press(fw::LEFT_SOFT);
+                               for (int row = 0; row < 6; ++row) p->Press(fw::DOWN_BUTTON);
+                               p->Press(fw::ENTER_BUTTON);
+                             }},
+                      WayOut{
+                          "AutoExit", 1,
+                          [](SessionPhone* phone) { static_cast<EveryWayOut*>(phone)->Wait(80); }},
+                      WayOut{"WindowClosed", 0,
+                             [](SessionPhone* phone) {
+                               fw::host::WindowClosed();
+                               static_cast<EveryWayOut*>(phone)->RunUntilIdle();
+                             }}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionPhone, TheHostsEndHandsItOverOnceWhileThePlayerRuns) {
+  KeepSessions();
+  StartPlayer("0:\\Music\\list.m3u");
+  player::SaveSessionNow();
+  player::SaveSessionNow();
+  EXPECT_EQ(saved_.size(), 1u);
+  // The player's own end afterwards hands nothing more over.
+  Press(fw::RIGHT_SOFT);
+  Press(fw::LEFT_SOFT);
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_EQ(saved_.size(), 1u);
+}
+
+TEST_F(SessionPhone, ACopyEndedForTheRunningCopyHandsNothingOver) {
+  KeepSessions();
+  StartPlayer("0:\\Music\\list.m3u");
+  player::ipc.endsForRunningCopy = true;
+  Press(fw::RIGHT_SOFT);
+  Press(fw::LEFT_SOFT);
+  EXPECT_FALSE(PlayerRunning());
+  EXPECT_TRUE(saved_.empty());
+}
+
+// ---- Put back at the next start -----------------------------------------------------------------
+
+Session TracksSession(int playedLine, int seconds, SessionStatus status) {
+  Session s;
+  for (int i = 1; i <= 4; ++i) {
+    s.playlists[1].lines.push_back("0:\\Music\\t" + std::to_string(i) + ".wav");
+  }
+  s.playlists[1].cursor = 4;
+  s.playlists[1].played = playedLine;
+  s.playlists[1].ready = 1;
+  s.playlists[3].lines = {"0:\\ZBin\\Cadenzo\\Playlists\\a.m3u"};
+  s.playlists[3].cursor = 1;
+  s.playlists[3].ready = 0;
+  s.currentPlaylist = 3;
+  s.playedPlaylist = 1;
+  s.nextPlaylist = 1;
+  s.nextLine = 1;
+  s.volume = 0;
+  s.volumeBeforeMute = 11;
+  s.playMode = 3;
+  s.status = status;
+  s.positionSeconds = seconds;
+  return s;
+}
+
+TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
+  KeepSessions(TracksSession(2, 90, SessionStatus::Playing));
+  StartPlayer();
+  ASSERT_TRUE(PlayerRunning());
+  EXPECT_EQ(store.CurrentPL, 3);
+  EXPECT_EQ(store.PlayedPL, 1);
+  EXPECT_EQ(store.TC[1], 4);
+  EXPECT_EQ(store.CurrentTrack[1], 4);
+  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(store.ready[1], 1);
+  EXPECT_EQ(store.TC[3], 1);
+  EXPECT_EQ(store.ready[3], 0);
+  EXPECT_EQ(store.TC[0], 0);  // no default playlist in place of the session
+  EXPECT_EQ(store.NextPlayedTrack.playlist, 1);
+  EXPECT_EQ(store.NextPlayedTrack.line, 1);
+  EXPECT_EQ(player::volume.SoundVolume, 0);
+  EXPECT_EQ(player::volume.SVforToggle, 11);
+  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(player::playback.PlayingStatus, 1);
+  EXPECT_EQ(player::playback.tm, 90);
+  EXPECT_EQ(player::playback.ln, 100);
+
+  // Paused time counts nothing.
+  Wait(5);
+  EXPECT_EQ(player::playback.PlayingStatus, 1);
+  EXPECT_EQ(player::playback.tm, 90);
+
+  // Resumed, it plays from second 90: the queued line 1 follows ten seconds later.
+  Press(fw::KEY_0 + 5);
+  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  Wait(9);
+  EXPECT_EQ(store.PlayedTrack[1], 2);
+  Wait(1.5);
+  EXPECT_EQ(store.PlayedTrack[1], 1);
+  EXPECT_EQ(player::playback.PlayingStatus, 2);
+}
+
+TEST_F(SessionPhone, AStoppedSessionComesBackStopped) {
+  KeepSessions(TracksSession(2, 0, SessionStatus::Stopped));
+  StartPlayer();
+  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  Wait(2);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+}
+
+TEST_F(SessionPhone, AMissingPlayedTrackComesBackStoppedWithoutPlayingAnother) {
+  KeepSessions(TracksSession(2, 12, SessionStatus::Paused));
+  std::filesystem::remove(HostPath("0:\\Music\\t2.wav"));
+  StartPlayer();
+  Wait(2);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(store.PlayedTrack[1], 2);
+}
+
+TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnother) {
+  WriteFile("0:\\Music\\t2.wav", "not a sound file at all");
+  KeepSessions(TracksSession(2, 12, SessionStatus::Paused));
+  StartPlayer();
+  Wait(2);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(store.PlayedTrack[1], 2);
+}
+
+TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
+  Session s = TracksSession(2, 5, SessionStatus::Paused);
+  s.playlists[1].cursor = 400;  // past the last line
+  s.playlists[1].played = 9;    // past the last line
+  s.playlists[2].played = 1;    // not the played playlist
+  s.playlists[2].lines = {"0:\\a.mp3"};
+  s.playlists[2].cursor = 0;
+  s.nextLine = 300;
+  KeepSessions(s);
+  StartPlayer();
+  EXPECT_EQ(store.CurrentTrack[1], 4);
+  EXPECT_EQ(store.PlayedTrack[1], 0);
+  EXPECT_EQ(store.CurrentTrack[2], 1);
+  EXPECT_EQ(store.PlayedTrack[2], 0);
+  EXPECT_EQ(store.NextPlayedTrack.line, 0);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+}
+
+TEST_F(SessionPhone, APlaylistNamedAtTheStartWinsOverTheSession) {
+  KeepSessions(TracksSession(2, 20, SessionStatus::Playing));
+  StartPlayer("0:\\Music\\list.m3u");
+  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(store.TC[0], 4);
+  EXPECT_EQ(store.TC[1], 0);
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
+}
+
+TEST_F(SessionPhone, ASessionRoundTripThroughThePlayer) {
+  // What one run hands over, the next run puts back: the same session comes out again.
+  KeepSessions(TracksSession(3, 17, SessionStatus::Paused));
+  StartPlayer();
+  Press(fw::RIGHT_SOFT);
+  Press(fw::LEFT_SOFT);
+  ASSERT_EQ(saved_.size(), 1u);
+  Session again;
+  std::string why;
+  ASSERT_TRUE(Parses(saved_[0], &again, &why)) << why;
+  ExpectSameSession(again, TracksSession(3, 17, SessionStatus::Paused));
+}
+
+}  // namespace
+}  // namespace coretest
