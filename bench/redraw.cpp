@@ -53,15 +53,15 @@ void SetUpPhone(int lines) {
     fw::TextToWide(line, text, 255);
     store.playlist_lines[0][n] = line;
   }
-  store.TC[0] = lines;
+  store.LineCount[0] = lines;
   store.CurrentTrack[0] = lines / 2;
   store.PlayedTrack[0] = lines / 2;
-  store.CurrentPL = 0;
-  store.PlayedPL = 0;
-  player::view.ShowNamesNoConst = 1;
+  store.CurrentPlaylist = 0;
+  store.PlayedPlaylist = 0;
+  player::view.rowTextKind = 1;
   player::playback.PlayingStatus = 2;
-  player::playback.tm = 75;
-  player::playback.ln = 241;
+  player::playback.elapsedSeconds = 75;
+  player::playback.lengthSeconds = 241;
   player::volume.SoundVolume = 9;
 
   bench.gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
@@ -93,7 +93,7 @@ void BM_PlayerRedraw(benchmark::State& state) {
     player::OnRedraw(bench.gui);
     benchmark::ClobberMemory();
   }
-  state.counters["marquee_offset"] = player::view.scroll_disp;
+  state.counters["marquee_offset"] = player::view.marqueeOffset;
   TearDownPhone();
 }
 BENCHMARK(BM_PlayerRedraw)->Arg(511)->Arg(6)->Unit(benchmark::kMicrosecond);

@@ -95,10 +95,10 @@ extern const fw::GuiMethods gui_methods;
 // ---- Skin file ----------------------------------------------------------------------------------
 struct SkinState {
   std::int32_t coord[SLOT_COUNT] = {};
-  std::uint8_t COLOR[49] = {};  // 12 colours, then the spare byte
-  std::int32_t data2 = 1;       // 1 coordinate file, 0 colour file
-  std::int32_t memory = 49;
-  std::int32_t memoryc = 52;
+  std::uint8_t COLOR[49] = {};        // 12 colours, then the spare byte
+  std::int32_t isCoordinateFile = 1;  // 1 coordinate file, 0 colour file
+  std::int32_t writeSize = 49;        // bytes written back
+  std::int32_t fullSize = 52;         // bytes read, and written for a colour file
   std::uint8_t head[52] = {};  // the bytes as read, so that unused bytes are written back unchanged
 };
 extern SkinState skin;
@@ -111,18 +111,18 @@ void save_skin(const char* path);
 
 // ---- Screen: pages, selection, editing ----------------------------------------------------------
 struct PageState {
-  std::uint16_t editmode = 0;  // 0 "Professional mode", 1 "Visual mode", 2 colour page
-  std::uint16_t i = 0;
-  std::uint16_t j = 0;
-  std::uint16_t imax = SLOT_COUNT - 1;
-  std::uint16_t imaxc = COLOUR_COUNT - 1;
-  std::uint16_t k = 12;
-  std::uint16_t c = 0;
-  std::uint16_t Nrgb = 48;
-  std::uint16_t v = 0;
-  std::uint8_t iColor[4] = {};
-  std::uint16_t stop = 0;
-  std::int32_t number[3 * SLOT_COUNT] = {};  // ones at n, tens at 45 + n, hundreds at 90 + n
+  std::uint16_t mode = 0;       // 0 "Professional mode", 1 "Visual mode", 2 colour page
+  std::uint16_t selected = 0;   // the selected slot or colour
+  std::uint16_t listedRow = 0;  // the row being listed while drawing
+  std::uint16_t lastSlot = SLOT_COUNT - 1;
+  std::uint16_t lastColour = COLOUR_COUNT - 1;
+  std::uint16_t movedSlot = SkinSlot::VolumeX;  // "Visual mode": the x slot of the moved element
+  std::uint16_t colourOffset = 0;               // the selected colour's first byte
+  std::uint16_t colourBytes = 48;
+  std::uint16_t channel = 0;  // red, green, blue, opacity
+  std::uint8_t editedColour[4] = {};
+  std::uint16_t repeatStopped = 0;
+  std::int32_t digits[3 * SLOT_COUNT] = {};  // ones at n, tens at 45 + n, hundreds at 90 + n
 };
 extern PageState page;
 
@@ -131,12 +131,12 @@ int OnKey(fw::Gui* gui, fw::GuiMessage* message);
 // The pointer (the desktop's mouse) on the pages: see screen.cpp.
 int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);
 void ResetPointer();
-void WriteNmb();
-void input();
-void WriteCoord();
-void Set_iColor();
-void Set_Color();
-void PP();
-void MM();
+void ShowSlotDigits();
+void ShiftSlotDigits();
+void StoreSlotDigits();
+void LoadEditedColour();
+void StoreEditedColour();
+void RepeatChannelUp();
+void RepeatChannelDown();
 
 }  // namespace editor

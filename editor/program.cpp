@@ -71,11 +71,11 @@ int main(const char*, const char* parameter) {
       program.PIC_DIR[folder] = 0;
     }
     load_skin(program.SKIN);
-    if (page.editmode == 2) Set_iColor();
+    if (page.mode == 2) LoadEditedColour();
   } else {
     fw::ShowMessage(1, "Nothing to do!");
   }
-  WriteNmb();
+  ShowSlotDigits();
 
   fw::LockScheduler();
   fw::WideFormat(&maincsm_name, "%t", "Cadenzo cfg editor");

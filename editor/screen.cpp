@@ -59,13 +59,13 @@ void DrawProfessional(fw::WideString* ws, int h) {
   fw::WideFormat(ws, "%t", "Professional mode");
   Text(ws, 17, 10, 115, 10 + h);
   Fill(2, 50, 128, 50 + h, COLOR_CURSOR);
-  int i = page.i;
-  fw::WideFormat(ws, "%s %i%i%i", coordname[i], page.number[2 * SLOT_COUNT + i],
-                 page.number[SLOT_COUNT + i], page.number[i]);
+  int i = page.selected;
+  fw::WideFormat(ws, "%s %i%i%i", coordname[i], page.digits[2 * SLOT_COUNT + i],
+                 page.digits[SLOT_COUNT + i], page.digits[i]);
   Text(ws, 4, 50, 128, 50 + h);
   for (int n = 1; n <= PAGE_ROWS; ++n) {
-    page.j = static_cast<std::uint16_t>((i + n) % SLOT_COUNT);
-    fw::WideFormat(ws, "%s %i", coordname[page.j], skin.coord[page.j]);
+    page.listedRow = static_cast<std::uint16_t>((i + n) % SLOT_COUNT);
+    fw::WideFormat(ws, "%s %i", coordname[page.listedRow], skin.coord[page.listedRow]);
     Text(ws, 4, 50 + 15 * n, 128, 50 + 15 * n + h);
   }
 }
@@ -97,26 +97,26 @@ void DrawVisual(fw::WideString* ws, int h) {
   Image(Slot(SkinSlot::KeyLockX), SlotY(SkinSlot::KeyLockY), "keylock.png");
   Image(Slot(SkinSlot::NextTrackX), SlotY(SkinSlot::NextTrackY), "next.png");
   Image(Slot(SkinSlot::PreviousTrackX), SlotY(SkinSlot::PreviousTrackY), "prev.png");
-  int x = Slot(page.k);
-  int y = SlotY(page.k + 1);
+  int x = Slot(page.movedSlot);
+  int y = SlotY(page.movedSlot + 1);
   Fill(x - 3, y - 1, x + 1, y - 1, COLOR_CURSOR);
   Fill(x - 1, y - 3, x - 1, y + 1, COLOR_CURSOR);
 }
 
 void DrawColours(fw::WideString* ws, int h) {
-  Fill(11 + 22 * page.v, 19, 33 + 22 * page.v, 41, COLOR_TEXT1);
+  Fill(11 + 22 * page.channel, 19, 33 + 22 * page.channel, 41, COLOR_TEXT1);
   for (int n = 0; n < 4; ++n) Fill(12 + 22 * n, 20, 32 + 22 * n, 40, colors[n]);
-  Fill(100, 20, 120, 40, page.iColor);
+  Fill(100, 20, 120, 40, page.editedColour);
   Fill(2, 50, 128, 50 + h, COLOR_CURSOR);
   for (int n = 0; n < 4; ++n) {
-    fw::WideFormat(ws, "%i", static_cast<int>(page.iColor[n]));
+    fw::WideFormat(ws, "%i", static_cast<int>(page.editedColour[n]));
     Text(ws, 13 + 22 * n, 8, 128, 8 + h);
   }
-  fw::WideFormat(ws, "%t", colorname[page.i % COLOUR_COUNT]);
+  fw::WideFormat(ws, "%t", colorname[page.selected % COLOUR_COUNT]);
   Text(ws, 4, 50, 128, 50 + h);
   for (int n = 1; n <= PAGE_ROWS; ++n) {
-    page.j = static_cast<std::uint16_t>((page.i + n) % COLOUR_COUNT);
-    fw::WideFormat(ws, "%t", colorname[page.j]);
+    page.listedRow = static_cast<std::uint16_t>((page.selected + n) % COLOUR_COUNT);
+    fw::WideFormat(ws, "%t", colorname[page.listedRow]);
     Text(ws, 4, 50 + 15 * n, 128, 50 + 15 * n + h);
   }
 }
@@ -127,24 +127,24 @@ int ChannelMax(int channel) {
 }
 
 void ChannelDown() {
-  std::uint8_t& value = page.iColor[page.v];
-  value = value == 0 ? static_cast<std::uint8_t>(ChannelMax(page.v)) : value - 1;
+  std::uint8_t& value = page.editedColour[page.channel];
+  value = value == 0 ? static_cast<std::uint8_t>(ChannelMax(page.channel)) : value - 1;
 }
 
 void ChannelUp() {
-  std::uint8_t& value = page.iColor[page.v];
-  value = value >= ChannelMax(page.v) ? 0 : value + 1;
+  std::uint8_t& value = page.editedColour[page.channel];
+  value = value >= ChannelMax(page.channel) ? 0 : value + 1;
 }
 
 void SelectColour(int index) {
-  page.i = static_cast<std::uint16_t>(index);
-  page.c = static_cast<std::uint16_t>(4 * index);
-  Set_iColor();
+  page.selected = static_cast<std::uint16_t>(index);
+  page.colourOffset = static_cast<std::uint16_t>(4 * index);
+  LoadEditedColour();
 }
 
 // The element's y: the "_y" slot alone, its "_y+" companion cleared by every vertical move.
 void MoveY(int kind, int step, int limit) {
-  std::int32_t& y = skin.coord[page.k + 1];
+  std::int32_t& y = skin.coord[page.movedSlot + 1];
   if (kind == fw::KEY_DOWN) {
     if (step < 0 && y >= 1) y -= 1;
     if (step > 0 && y < limit) y += 1;
@@ -153,11 +153,11 @@ void MoveY(int kind, int step, int limit) {
     if (y < 0) y = 0;
     if (y > limit) y = limit;
   }
-  skin.coord[page.k + 2] = 0;
+  skin.coord[page.movedSlot + 2] = 0;
 }
 
 void MoveX(int kind, int step, int limit) {
-  std::int32_t& x = skin.coord[page.k];
+  std::int32_t& x = skin.coord[page.movedSlot];
   if (kind == fw::KEY_DOWN) {
     if (step < 0 && x >= 1) x -= 1;
     if (step > 0 && x < limit) x += 1;
@@ -180,28 +180,28 @@ int KeyProfessional(const fw::GuiMessage* message) {
       ShowAbout();
       break;
     case fw::GREEN_BUTTON:
-      WriteCoord();
+      StoreSlotDigits();
       save_skin(program.SKIN);
       break;
     case fw::ENTER_BUTTON:
-      WriteCoord();
+      StoreSlotDigits();
       break;
     case fw::UP_BUTTON:
-      page.i = page.i == 0 ? page.imax : page.i - 1;
-      WriteNmb();
+      page.selected = page.selected == 0 ? page.lastSlot : page.selected - 1;
+      ShowSlotDigits();
       break;
     case fw::DOWN_BUTTON:
-      page.i = page.i >= page.imax ? 0 : page.i + 1;
-      WriteNmb();
+      page.selected = page.selected >= page.lastSlot ? 0 : page.selected + 1;
+      ShowSlotDigits();
       break;
     case fw::KEY_STAR:
-      page.i = 0;
-      page.editmode = 1;
+      page.selected = 0;
+      page.mode = 1;
       break;
     default:
       if (key >= fw::KEY_0 && key <= fw::KEY_0 + 9) {
-        input();
-        page.number[page.i] = key - fw::KEY_0;
+        ShiftSlotDigits();
+        page.digits[page.selected] = key - fw::KEY_0;
       }
       break;
   }
@@ -237,12 +237,14 @@ int KeyVisual(const fw::GuiMessage* message) {
       break;
     case fw::KEY_STAR:
       if (press) {
-        page.editmode = 2;
+        page.mode = 2;
         SelectColour(0);
       }
       break;
     case fw::KEY_HASH:
-      if (press) page.k = page.k >= kLastMovableX ? kFirstMovableX : page.k + kSlotsPerElement;
+      if (press)
+        page.movedSlot =
+            page.movedSlot >= kLastMovableX ? kFirstMovableX : page.movedSlot + kSlotsPerElement;
       break;
     default:
       break;
@@ -262,42 +264,42 @@ int KeyColours(const fw::GuiMessage* message) {
       break;
     case fw::GREEN_BUTTON:
       if (press) {
-        Set_Color();
+        StoreEditedColour();
         save_skin(program.SKIN);
       }
       break;
     case fw::ENTER_BUTTON:
-      if (press) Set_Color();
+      if (press) StoreEditedColour();
       break;
     case fw::UP_BUTTON:
-      if (press) SelectColour(page.i == 0 ? page.imaxc : page.i - 1);
+      if (press) SelectColour(page.selected == 0 ? page.lastColour : page.selected - 1);
       break;
     case fw::DOWN_BUTTON:
-      if (press) SelectColour(page.i >= page.imaxc ? 0 : page.i + 1);
+      if (press) SelectColour(page.selected >= page.lastColour ? 0 : page.selected + 1);
       break;
     case fw::LEFT_BUTTON:
       if (press) ChannelDown();
       if (kind == fw::LONG_PRESS) {
-        page.stop = 0;
-        MM();
+        page.repeatStopped = 0;
+        RepeatChannelDown();
       }
       break;
     case fw::RIGHT_BUTTON:
       if (press) ChannelUp();
       if (kind == fw::LONG_PRESS) {
-        page.stop = 0;
-        PP();
+        page.repeatStopped = 0;
+        RepeatChannelUp();
       }
       break;
     case fw::KEY_STAR:
       if (press) {
-        page.i = 0;
-        page.c = 0;
-        page.editmode = 0;
+        page.selected = 0;
+        page.colourOffset = 0;
+        page.mode = 0;
       }
       break;
     case fw::KEY_HASH:
-      if (press) page.v = page.v >= 3 ? 0 : page.v + 1;
+      if (press) page.channel = page.channel >= 3 ? 0 : page.channel + 1;
       break;
     default:
       break;
@@ -386,10 +388,10 @@ void PointerVisual(const fw::PointerEvent& event) {
     drag = Drag{};
     // The selected element first, then the others in the order "#" steps through them.
     for (int step = 0; step <= (kLastMovableX - kFirstMovableX) / kSlotsPerElement; ++step) {
-      if (OnElement(page.k, event.x, event.y)) {
+      if (OnElement(page.movedSlot, event.x, event.y)) {
         drag.active = true;
-        drag.offsetX = event.x - Slot(page.k);
-        drag.offsetY = event.y - SlotY(page.k + 1);
+        drag.offsetX = event.x - Slot(page.movedSlot);
+        drag.offsetY = event.y - SlotY(page.movedSlot + 1);
         return;
       }
       PressKey(fw::KEY_HASH);
@@ -401,9 +403,9 @@ void PointerVisual(const fw::PointerEvent& event) {
     return;
   }
   if (event.action != fw::PointerAction::Drag || !drag.active) return;
-  skin.coord[page.k] = std::clamp(event.x - drag.offsetX, 0, VISUAL_MAX_X);
-  skin.coord[page.k + 1] = std::clamp(event.y - drag.offsetY, 0, VISUAL_MAX_Y);
-  skin.coord[page.k + 2] = 0;
+  skin.coord[page.movedSlot] = std::clamp(event.x - drag.offsetX, 0, VISUAL_MAX_X);
+  skin.coord[page.movedSlot + 1] = std::clamp(event.y - drag.offsetY, 0, VISUAL_MAX_Y);
+  skin.coord[page.movedSlot + 2] = 0;
 }
 
 }  // namespace
@@ -412,7 +414,7 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
   if (event == nullptr || program.Quit_Required != 0) return 0;
   const bool click =
       event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Left;
-  switch (page.editmode) {
+  switch (page.mode) {
     case 0:
       if (click) ClickRow(event->y, SLOT_COUNT);
       break;
@@ -431,59 +433,59 @@ void ResetPointer() {
   drag = Drag{};
 }
 
-void WriteNmb() {
-  int i = page.i;
+void ShowSlotDigits() {
+  int i = page.selected;
   int value = skin.coord[i];
-  page.number[2 * SLOT_COUNT + i] = value / 100;
-  page.number[SLOT_COUNT + i] = (value % 100) / 10;
-  page.number[i] = value % 10;
+  page.digits[2 * SLOT_COUNT + i] = value / 100;
+  page.digits[SLOT_COUNT + i] = (value % 100) / 10;
+  page.digits[i] = value % 10;
 }
 
-void input() {
-  int i = page.i;
-  page.number[2 * SLOT_COUNT + i] = page.number[SLOT_COUNT + i];
-  page.number[SLOT_COUNT + i] = page.number[i];
+void ShiftSlotDigits() {
+  int i = page.selected;
+  page.digits[2 * SLOT_COUNT + i] = page.digits[SLOT_COUNT + i];
+  page.digits[SLOT_COUNT + i] = page.digits[i];
 }
 
-void WriteCoord() {
-  int i = page.i;
+void StoreSlotDigits() {
+  int i = page.selected;
   int value =
-      100 * page.number[2 * SLOT_COUNT + i] + 10 * page.number[SLOT_COUNT + i] + page.number[i];
+      100 * page.digits[2 * SLOT_COUNT + i] + 10 * page.digits[SLOT_COUNT + i] + page.digits[i];
   skin.coord[i] = value > COORD_LIMIT ? COORD_LIMIT : value;
 }
 
-void Set_iColor() {
-  int c = (page.c / 4 % COLOUR_COUNT) * 4;
-  fw::MemCopy(page.iColor, skin.COLOR + c, 4);
+void LoadEditedColour() {
+  int c = (page.colourOffset / 4 % COLOUR_COUNT) * 4;
+  fw::MemCopy(page.editedColour, skin.COLOR + c, 4);
 }
 
-void Set_Color() {
-  int c = (page.c / 4 % COLOUR_COUNT) * 4;
-  fw::MemCopy(skin.COLOR + c, page.iColor, 4);
+void StoreEditedColour() {
+  int c = (page.colourOffset / 4 % COLOUR_COUNT) * 4;
+  fw::MemCopy(skin.COLOR + c, page.editedColour, 4);
 }
 
-void PP() {
-  if (page.stop != 0) {
+void RepeatChannelUp() {
+  if (page.repeatStopped != 0) {
     fw::StopTimer(&program.timer);
     return;
   }
-  std::uint8_t& value = page.iColor[page.v];
+  std::uint8_t& value = page.editedColour[page.channel];
   int next = value + 2;
-  value = static_cast<std::uint8_t>(next < ChannelMax(page.v) + 1 ? next : 0);
+  value = static_cast<std::uint8_t>(next < ChannelMax(page.channel) + 1 ? next : 0);
   fw::RequestRedraw();
-  fw::StartTimer(&program.timer, REPEAT_TICKS, PP);
+  fw::StartTimer(&program.timer, REPEAT_TICKS, RepeatChannelUp);
 }
 
-void MM() {
-  if (page.stop != 0) {
+void RepeatChannelDown() {
+  if (page.repeatStopped != 0) {
     fw::StopTimer(&program.timer);
     return;
   }
-  std::uint8_t& value = page.iColor[page.v];
+  std::uint8_t& value = page.editedColour[page.channel];
   value = value >= 4 ? static_cast<std::uint8_t>(value - 2)
-                     : static_cast<std::uint8_t>(ChannelMax(page.v));
+                     : static_cast<std::uint8_t>(ChannelMax(page.channel));
   fw::RequestRedraw();
-  fw::StartTimer(&program.timer, REPEAT_TICKS, MM);
+  fw::StartTimer(&program.timer, REPEAT_TICKS, RepeatChannelDown);
 }
 
 void OnRedraw(fw::Gui*) {
@@ -491,7 +493,7 @@ void OnRedraw(fw::Gui*) {
   Image(0, 0, "background.png");
   int h = fw::FontHeight(FONT);
   fw::WideString* ws = fw::WideAlloc(128);
-  switch (page.editmode) {
+  switch (page.mode) {
     case 0:
       DrawProfessional(ws, h);
       break;
@@ -511,10 +513,10 @@ int OnKey(fw::Gui*, fw::GuiMessage* message) {
   // arrives: "*" pressed while the key is held has left the colour page meanwhile.
   if (message->kind == fw::KEY_UP &&
       (message->key == fw::LEFT_BUTTON || message->key == fw::RIGHT_BUTTON)) {
-    page.stop = 1;
+    page.repeatStopped = 1;
   }
   int taken = 0;
-  switch (page.editmode) {
+  switch (page.mode) {
     case 0:
       taken = KeyProfessional(message);
       break;

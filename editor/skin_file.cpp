@@ -50,18 +50,18 @@ void load_skin(const char* path) {
   int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   if (handle == -1) return;
   // The kind is known only after reading, so the larger length is read.
-  skin.memory = skin.memoryc;
-  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.memory));
+  skin.writeSize = skin.fullSize;
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.writeSize));
   // A short file leaves the rest of the buffer zero.
-  fw::MemZero(buffer, skin.memory);
-  fw::FileRead(handle, buffer, skin.memory);
+  fw::MemZero(buffer, skin.writeSize);
+  fw::FileRead(handle, buffer, skin.writeSize);
   fw::MemCopy(skin.head, buffer, sizeof(skin.head));
   if (buffer[KIND_BYTE] == 1) {
-    skin.data2 = 1;
+    skin.isCoordinateFile = 1;
     for (int n = 0; n < SLOT_COUNT; ++n) skin.coord[n] = buffer[HEAD + n];
   } else {
-    skin.data2 = 0;
-    page.editmode = 2;
+    skin.isCoordinateFile = 0;
+    page.mode = 2;
     fw::MemCopy(skin.COLOR, buffer + HEAD, COLOUR_BYTES);
   }
   fw::MemFree(buffer);
@@ -70,18 +70,18 @@ void load_skin(const char* path) {
 
 void save_skin(const char* path) {
   // A colour file is always written whole: its colours and spare byte end at byte 51.
-  if (page.editmode == 2 || skin.data2 != 1) skin.memory = skin.memoryc;
+  if (page.mode == 2 || skin.isCoordinateFile != 1) skin.writeSize = skin.fullSize;
   if (fw::FileStat(path) < 0) {
     fw::ShowMessage(1, "Can't find file!");
     return;
   }
   int handle = fw::FileOpen(path, fw::A_ReadWrite | fw::A_BIN, fw::P_READ | fw::P_WRITE);
   if (handle == -1) return;
-  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.memory));
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.writeSize));
   // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
   // written back as they were read.
-  fw::MemCopy(buffer, skin.head, static_cast<std::size_t>(skin.memory));
-  if (skin.data2 == 1) {
+  fw::MemCopy(buffer, skin.head, static_cast<std::size_t>(skin.writeSize));
+  if (skin.isCoordinateFile == 1) {
     buffer[KIND_BYTE] = 1;
     for (int n = 0; n < SLOT_COUNT; ++n)
       buffer[HEAD + n] = static_cast<std::uint8_t>(skin.coord[n]);
@@ -90,10 +90,10 @@ void save_skin(const char* path) {
       buffer[KIND_BYTE] = 0;  // a colour file must not read as coordinates
     fw::MemCopy(buffer + HEAD, skin.COLOR, COLOUR_BYTES);
   }
-  int written = fw::FileWrite(handle, buffer, skin.memory);
+  int written = fw::FileWrite(handle, buffer, skin.writeSize);
   fw::MemFree(buffer);
   fw::FileClose(handle);
-  if (written == skin.memory) fw::ShowMessage(1, "Cfg file is saved!");
+  if (written == skin.writeSize) fw::ShowMessage(1, "Cfg file is saved!");
 }
 
 }  // namespace editor

@@ -151,17 +151,18 @@ struct QueuedLine {
 };
 struct StoreState {
   WideString* playlist_lines[PLAYLIST_COUNT][PLAYLIST_MAX_LINES + 1] = {};
-  std::int32_t TC[PLAYLIST_COUNT] = {};
-  std::int32_t CurrentTrack[PLAYLIST_COUNT] = {};
-  std::int32_t PlayedTrack[PLAYLIST_COUNT] = {};
-  std::int32_t ready[PLAYLIST_COUNT] = {};
-  std::int32_t CurrentPL = 0;
-  std::int32_t PlayedPL = 0;
+  std::int32_t LineCount[PLAYLIST_COUNT] = {};
+  std::int32_t CurrentTrack[PLAYLIST_COUNT] = {};  // the cursor's line, 1-based
+  std::int32_t PlayedTrack[PLAYLIST_COUNT] = {};   // the played line, 0: none
+  // 1 when the playlist holds tracks, 0 while it lists the saved playlist files.
+  std::int32_t HoldsTracks[PLAYLIST_COUNT] = {};
+  std::int32_t CurrentPlaylist = 0;  // the playlist on screen
+  std::int32_t PlayedPlaylist = 0;   // the playlist that playback runs in
   QueuedLine NextPlayedTrack;
 };
 extern StoreState store;
 
-int PastLine(const WideString* line, int setCursor);  // 1 added, 0 refused (full)
+int AddLine(const WideString* line, int setCursor);  // 1 added, 0 refused (full)
 int LoadPlaylist(const char* path);
 void LoadingPlaylist(const char* path);
 void CleanPlaylist();
@@ -169,11 +170,11 @@ void FreePlaylist();
 void LoadPlaylists(const char* folder);
 void LoadDefPlaylist();
 void SavePlaylist(const char* base);
-void SavePL();
-void NextPL();
-void PrevPL();
-void CTtoFirst();
-void PTtoFirst();
+void SaveCurrentPlaylist();
+void NextPlaylist();
+void PreviousPlaylist();
+void CursorToFirst();
+void PlayedToFirst();
 WideString* GetCurrentTrack();
 WideString* GetPlayedTrack();
 void fix(char* path);
@@ -193,26 +194,27 @@ void CopyLine(const WideString* text);
 // playback/: tracks, sequencing, volume and winding
 // =================================================================================================
 struct PlaybackState {
-  std::int16_t phandle = -1;
+  std::int16_t playerHandle = -1;   // the media player's handle, -1: none
   std::uint16_t PlayingStatus = 0;  // 0 stopped, 1 paused, 2 playing
-  std::int32_t ln = 0;
-  std::int32_t tm = 0;
-  std::uint16_t sttmr = 0;
-  Timer mytmr;
+  std::int32_t lengthSeconds = 0;   // the track's length in whole seconds
+  std::int32_t elapsedSeconds = 0;  // whole seconds played since the start event
+  // The elapsed-time timer's first tick after the start only arms it; later ticks count.
+  std::uint16_t firstSecondSkipped = 0;
+  Timer elapsedTimer;
   char announced[256] = {};  // the last text sent to "Grantee"
 };
 extern PlaybackState playback;
 
-void PlayMP3File(const WideString* track);
+void PlayTrackFile(const WideString* track);
 void TogglePlayback();
 void StopAllPlayback();
-void PlayTrackUnderC();
+void PlayTrackUnderCursor();
 // Starts the played line's track at `seconds` and pauses it there at once (a session coming
 // back). Nothing starts when its file is missing.
 void OpenPlayedTrackPaused(int seconds);
-void EXT_REDRAW();
-void StopTMR(int reset);
-int findmp3length(const char* path);
+void ElapsedSecondTick();
+void StopElapsedTimer(int reset);
+int TrackLengthSeconds(const char* path);
 int GetPlayingStatus();
 int GetVolLevel();
 void SetPlayingStatus(int status);
@@ -225,23 +227,23 @@ struct SequenceState {
 };
 extern SequenceState sequence;
 
-void NextTrackX();
+void NextTrackOrStop();
 void NextTrack();
-void RandTrack();
+void RandomTrack();
 void RepeatTrack();
 void PreviousTrack();
 void SetNextPlayed();
-void PlaySetTrack();
+void PlayQueuedLine();
 int random(int n);
 
 struct VolumeState {
   std::uint16_t SoundVolume = 0;
-  std::uint16_t SVforToggle = 0;
-  std::int32_t IsRewind = 0;
-  std::int16_t ModeRew = 0;
-  std::int32_t mlsc = 0;
-  std::int32_t StopCount = 0;
-  Timer tmr_rew;
+  std::uint16_t volumeBeforeMute = 0;  // 0: not muted
+  std::int32_t winding = 0;            // 1 while a wind key is held
+  std::int16_t windDirection = 0;      // +1 towards the end, -1 towards the start
+  std::int32_t windPositionMs = 0;     // the position applied when winding ends
+  std::int32_t windAtBound = 0;        // 1 once winding has reached the start or the end
+  Timer windTimer;
 };
 extern VolumeState volume;
 
@@ -251,7 +253,7 @@ void ToggleVolume();
 void StartRewindToEnd();
 void StartRewindToBegin();
 void StartRewind();
-void DoRewinded();
+void RewindStep();
 void StopRewind();
 
 // =================================================================================================
@@ -329,9 +331,9 @@ void load_skin(const char* path);
 void LoadSkinFiles();
 
 struct ImagesState {
-  std::uint16_t Npng = 0;
-  std::uint16_t pngloadcomp = 0;
-  char path[256] = {};  // the loader's own path buffer
+  std::uint16_t loadedCount = 0;   // skin images looked at so far
+  std::uint16_t loadComplete = 0;  // 1 once every image has been looked at
+  char path[256] = {};             // the loader's own path buffer
 };
 extern ImagesState images;
 
@@ -346,58 +348,68 @@ void onUnfocus(fw::Gui* gui);
 int method8();
 int method9();
 
+constexpr int VIEW_ROWS = 6;  // rows of a list on screen
+
 struct ViewState {
-  std::uint16_t ShowNamesNoConst = 0;
-  std::int32_t scroll_disp = 0;
-  std::int32_t max_scroll_disp = 0;
-  Timer tmr_scroll;
+  // How a row shows its line: 1 the whole text, 2 the file name, 3 the name with its folder.
+  std::uint16_t rowTextKind = 0;
+  std::int32_t marqueeOffset = 0;     // the cursor row's text scrolled by this many pixels
+  std::int32_t marqueeMaxOffset = 0;  // 0: the text fits, no marquee
+  Timer marqueeTimer;
 };
 extern ViewState view;
 
 // lines: 1-based line objects of the list; cursors, played, counts: one per list (played and
 // marks may be null); marks: one per line.
-void PL_Redraw(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-               const std::int32_t* marks, const std::int32_t* counts, int list, int playedList);
+void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
+              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList);
 void BandRoll(int cursor, int count);
-void DisableScroll();
-void scroll_timer_proc();
+void StopMarquee();
+void MarqueeStep();
 
+// The three animations of the playlist view and the fast scroll; the view applies the offsets.
 struct AnimationState {
-  std::int16_t v = 0, v1 = 0, v2 = 0;
-  std::int16_t i = 0;
-  std::int16_t n = 0;
-  std::int16_t d = 0;
-  std::int16_t p = 0, p1 = 0, p3 = 0;
-  std::int16_t ModeMove = 0;
-  std::int16_t imove = 0;
-  std::int16_t PL_move_L[6] = {};
-  std::int16_t op = 0;
-  std::int16_t s = 0;
-  std::int16_t SpeedMove = 0;
-  std::int16_t stop = 1;
-  Timer tmr_displacement;
-  Timer tmr_cursor_move;
-  Timer tmr_pl_move;
-  Timer tmr_opan;
+  // Cursor move: the rows slide one row height back to rest over four frames.
+  std::int16_t cursorDirection = 0;  // -1 moving down, +1 moving up
+  std::int16_t movingUp = 0;         // 1 when moving up
+  std::int16_t movingDown = 0;       // 1 when moving down
+  std::int16_t cursorFrame = 0;
+  std::int16_t rowOffset = 0;        // what is left of a row's slide
+  std::int16_t cursorRowOffset = 0;  // what is left of the cursor row's (double height) slide
+  std::int16_t cursorImageOffset = 0, cursorTextOffset = 0, rowTextOffset = 0;  // as drawn
+  // Playlist switch: the rows come in from the side over eight frames.
+  std::int16_t switchDirection = 0;  // +1 next playlist, -1 previous
+  std::int16_t switchFrame = 0;
+  std::int16_t switchRowShift[VIEW_ROWS] = {};  // x shift of each row
+  // Opening: the rows unfold over six frames.
+  std::int16_t openFrame = 0;
+  std::int16_t openProgress = 0;
+  // Fast scroll while its key is held.
+  std::int16_t fastScrollDirection = 0;  // +1 down, -1 up
+  std::int16_t fastScrollStopped = 1;
+  Timer fastScrollTimer;
+  Timer cursorMoveTimer;
+  Timer switchTimer;
+  Timer openTimer;
 };
 extern AnimationState anim;
 
-void CTDown();
-void CTUp();
-void CTDownSix();
-void CTUpSix();
-void CTDownSpeed();
-void CTUpSpeed();
-void CTSpeed();
-void Disable_CTSpeed();
-void PL();
-void Disable_PL();
-void MovePL();
-void PL_mp();
-void Disable_PL_mp();
+void CursorDown();
+void CursorUp();
+void CursorDownSix();
+void CursorUpSix();
+void FastScrollDown();
+void FastScrollUp();
+void FastScrollStep();
+void StopFastScroll();
+void CursorMoveFrame();
+void StopCursorMove();
+void SwitchPlaylist();
+void SwitchFrame();
+void StopSwitch();
 void OpenAnim();
-void Disable_OpenAnim();
-void Disable_An(int scroll, int rewind, int open, int plSwitch, int cursor, int fast);
+void StopOpenAnim();
+void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, int fast);
 
 // =================================================================================================
 // input/: key map and key dispatch
@@ -452,7 +464,7 @@ void SwitchPlayModeDown();
 // =================================================================================================
 // dialogs/: menus, track information, file manager
 // =================================================================================================
-void MM_Show();
+void ShowMainMenu();
 void Disp_Sets_Menu();
 void initMainMenuLangPack();
 void initSetsMenuLangPack();
@@ -486,17 +498,17 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag);
 int ID3FieldText(char* dst, const char* field, int fieldSize);
 
 struct FileManagerState {
-  WideString* Files[256] = {};
-  std::int32_t MarkLines[256] = {};
-  std::int32_t TCFM = 0;
-  std::int32_t CurFile = 1;
-  char nowpath[128] = {};
-  std::uint16_t FM_o = 0;
+  WideString* entries[256] = {};  // full paths, 1-based
+  std::int32_t marks[256] = {};   // 1 for a marked entry
+  std::int32_t entryCount = 0;
+  std::int32_t cursor = 1;
+  char folder[128] = {};  // the listed folder, "" for the drive list
+  std::uint16_t isOpen = 0;
 };
 extern FileManagerState fm;
 
 void ShowFM();
-void FreeMemFM();
+void CloseFileManager();
 
 // =================================================================================================
 // Reset of the whole program (tests, and a second start in the same host)

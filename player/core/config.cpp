@@ -155,7 +155,7 @@ void TerminateTexts(ConfigBlock& b) {
 
 extern constinit const ConfigBlock kConfigDefaults = MakeDefaults();
 constinit ConfigBlock config = MakeDefaults();
-const char* successed_config_filename = configFile.path;
+const char* loaded_config_path = configFile.path;
 
 int LoadConfigData(const char* path) {
   auto* buffer = static_cast<char*>(fw::MemAlloc(kBlockSize));
@@ -208,7 +208,7 @@ std::string FirstRunConfiguration(const char* languagePack, const char* musicFol
     std::memcpy(item.value, text, std::strlen(text));
   };
   set(block.cfghdr26, languagePack);  // LANGFILE
-  set(block.cfghdr24, musicFolder);   // MUSIC
+  set(block.cfghdr24, musicFolder);   // MUSIC_DIR
   return std::string(reinterpret_cast<const char*>(&block), sizeof block);
 }
 

@@ -82,7 +82,7 @@ static_assert(sizeof(ConfigBlock) == 3632, "the configuration block is 3632 byte
 
 extern ConfigBlock config;                 // the block in force
 extern const ConfigBlock kConfigDefaults;  // the compiled-in defaults
-extern const char* successed_config_filename;
+extern const char* loaded_config_path;
 
 void InitConfig();
 int LoadConfigData(const char* path);
@@ -96,20 +96,20 @@ inline std::int32_t& IDLE_X = config.cfghdr03.x;
 inline std::int32_t& IDLE_Y = config.cfghdr03.y;
 inline std::int32_t& AUTO_EXIT_MIN = config.cfghdr04.value;
 inline std::int32_t& SHOW_NAMES = config.cfghdr12.value;
-inline std::int32_t& GrafOn = config.cfghdr13.value;
-inline std::int32_t& GrafOn1 = config.cfghdr14.value;
-inline std::int32_t& InfoOn = config.cfghdr15.value;
+inline std::int32_t& SHOW_EFFECTS = config.cfghdr13.value;
+inline std::int32_t& SHOW_ANIMATION = config.cfghdr14.value;
+inline std::int32_t& SHOW_FORMAT_LINE = config.cfghdr15.value;
 inline std::int32_t& SHOW_POPUP = config.cfghdr16.value;
-inline std::int32_t& ALLTRACK = config.cfghdr16_0.value;
-inline std::int32_t& PlayMode = config.cfghdr17.value;
-inline std::int32_t& EXT = config.cfghdr18.value;
-inline std::int32_t& soundvolume = config.cfghdr19.value;
-inline std::int32_t& SizeOfFont = config.cfghdr20.value;
-inline std::int32_t& FnameIPC = config.cfghdr21.value;
+inline std::int32_t& SHOW_ALL_ROWS = config.cfghdr16_0.value;
+inline std::int32_t& DEFAULT_PLAY_MODE = config.cfghdr17.value;
+inline std::int32_t& PLAYLIST_ENDING = config.cfghdr18.value;
+inline std::int32_t& DEFAULT_VOLUME = config.cfghdr19.value;
+inline std::int32_t& FONT_SIZE = config.cfghdr20.value;
+inline std::int32_t& SEND_FILE_NAME = config.cfghdr21.value;
 inline char* const PIC_DIR = config.cfghdr22.value;
 inline char* const PLAYLISTS = config.cfghdr23.value;
-inline char* const MUSIC = config.cfghdr24.value;
-inline char* const EXENAME = config.cfghdr25.value;
+inline char* const MUSIC_DIR = config.cfghdr24.value;
+inline char* const CONFIG_EDITOR = config.cfghdr25.value;
 inline char* const LANGFILE = config.cfghdr26.value;
 inline std::int32_t& LOAD_KEYS = config.cfghdr32.value;
 inline char* const KEYCFG_PATH = config.cfghdr33.value;

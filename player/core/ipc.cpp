@@ -103,7 +103,7 @@ void Reconfigure() {
   LoadSkinFiles();
   LoadKeys();
   lgpInitLangPack();  // frees the table in force first
-  view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
+  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
   if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::ConfigUpdated));
@@ -118,8 +118,8 @@ int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
     process->state = -3;
   }
   DrawIdleIcon();
-  if (message->msg == fw::MSG_RECONFIGURE && successed_config_filename[0] != 0 &&
-      SameText(reinterpret_cast<const char*>(message->data), successed_config_filename)) {
+  if (message->msg == fw::MSG_RECONFIGURE && loaded_config_path[0] != 0 &&
+      SameText(reinterpret_cast<const char*>(message->data), loaded_config_path)) {
     Reconfigure();
   }
   if (message->msg == fw::MSG_PLAYER) OnPlayerEvent(message->submess);
@@ -145,7 +145,7 @@ void ToDevelop() {
 void SendNULL() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
-  if (FnameIPC != 0 && !ipc.endsForRunningCopy) Send(ipc_grantee_name, 0, 0);
+  if (SEND_FILE_NAME != 0 && !ipc.endsForRunningCopy) Send(ipc_grantee_name, 0, 0);
 }
 
 void SendGrantee(const char* utf8) {

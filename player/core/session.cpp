@@ -301,7 +301,7 @@ Session CaptureSession() {
   s.nextPlaylist = std::clamp(snapshot.nextPlaylist, 0, SESSION_PLAYLIST_COUNT - 1);
   s.nextLine = std::clamp(snapshot.nextLine, 0, SESSION_MAX_LINES);
   s.volume = std::clamp(snapshot.volume, 0, SESSION_MAX_VOLUME);
-  s.volumeBeforeMute = std::clamp(static_cast<int>(volume.SVforToggle), 0, SESSION_MAX_VOLUME);
+  s.volumeBeforeMute = std::clamp(static_cast<int>(volume.volumeBeforeMute), 0, SESSION_MAX_VOLUME);
   s.playMode = std::clamp(snapshot.playmode, 0, SESSION_MAX_PLAY_MODE);
   s.status = playback.PlayingStatus == 2   ? SessionStatus::Playing
              : playback.PlayingStatus == 1 ? SessionStatus::Paused
@@ -334,33 +334,34 @@ bool RestoreSession() {
 
   for (int p = 0; p < PLAYLIST_COUNT; ++p) {
     const SessionPlaylist& list = s.playlists[p];
-    store.CurrentPL = p;
+    store.CurrentPlaylist = p;
     CleanPlaylist();
     WideString* text = fw::WideAlloc(256);
     for (const std::string& entry : list.lines) {
       fw::Utf8ToWide(text, entry.c_str(), 256);
-      PastLine(text, 0);
+      AddLine(text, 0);
     }
     fw::WideFree(text);
-    int count = store.TC[p];
+    int count = store.LineCount[p];
     // A playlist with lines keeps its cursor on a line; only the played playlist has a played
     // line, and it names a line that exists.
     store.CurrentTrack[p] =
         count > 0 ? std::clamp(list.cursor, 1, count) : std::min(list.cursor, 1);
     store.PlayedTrack[p] = p == s.playedPlaylist && list.played <= count ? list.played : 0;
-    store.ready[p] = list.ready;
+    store.HoldsTracks[p] = list.ready;
   }
-  store.CurrentPL = s.currentPlaylist;
-  store.PlayedPL = s.playedPlaylist;
-  if (s.nextLine >= 1 && s.nextLine <= store.TC[s.nextPlaylist]) {
+  store.CurrentPlaylist = s.currentPlaylist;
+  store.PlayedPlaylist = s.playedPlaylist;
+  if (s.nextLine >= 1 && s.nextLine <= store.LineCount[s.nextPlaylist]) {
     store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(s.nextPlaylist);
     store.NextPlayedTrack.line = static_cast<std::uint16_t>(s.nextLine);
   }
   volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
-  volume.SVforToggle = static_cast<std::uint16_t>(s.volumeBeforeMute);
+  volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
   sequence.playmode = static_cast<std::uint16_t>(s.playMode);
   run.playbackPending = s.status != SessionStatus::Stopped &&
-                        store.PlayedTrack[store.PlayedPL] != 0 && store.ready[store.PlayedPL] == 1;
+                        store.PlayedTrack[store.PlayedPlaylist] != 0 &&
+                        store.HoldsTracks[store.PlayedPlaylist] == 1;
   run.positionSeconds = s.positionSeconds;
   return true;
 }

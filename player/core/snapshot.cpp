@@ -39,17 +39,17 @@ PlayerSnapshot Snapshot() {
   s.title = tags.title;
   s.artist = tags.artist;
   s.album = tags.album;
-  s.elapsed = playback.tm;
-  s.length = playback.ln;
+  s.elapsed = playback.elapsedSeconds;
+  s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  s.currentPlaylist = store.CurrentPL;
-  s.playedPlaylist = store.PlayedPL;
+  s.currentPlaylist = store.CurrentPlaylist;
+  s.playedPlaylist = store.PlayedPlaylist;
   s.nextPlaylist = store.NextPlayedTrack.playlist;
   s.nextLine = store.NextPlayedTrack.line;
   for (int i = 0; i < PLAYLIST_COUNT; ++i) {
     PlaylistSnapshot& p = s.playlists[i];
-    int count = store.TC[i];
+    int count = store.LineCount[i];
     if (count < 0) count = 0;
     if (count > PLAYLIST_MAX_LINES) count = PLAYLIST_MAX_LINES;
     p.lines.reserve(static_cast<std::size_t>(count));
@@ -58,13 +58,13 @@ PlayerSnapshot Snapshot() {
     }
     p.cursor = store.CurrentTrack[i];
     p.played = store.PlayedTrack[i];
-    p.ready = store.ready[i];
+    p.ready = store.HoldsTracks[i];
   }
   s.keylock = ui.KeyLock;
   s.editpl = ui.EditPL;
   s.mainGuiId = startup.MAINGUI_ID;
   s.processId = startup.MAINCSM_ID;
-  s.splash = images.pngloadcomp != 1;
+  s.splash = images.loadComplete != 1;
   s.running = startup.running;
   return s;
 }
@@ -81,9 +81,9 @@ void ResetCoreState() {
 }
 
 void ResetPlayerState() {
-  Timer* timers[] = {&ipc.offtm,        &playback.mytmr,        &volume.tmr_rew,
-                     &view.tmr_scroll,  &anim.tmr_displacement, &anim.tmr_cursor_move,
-                     &anim.tmr_pl_move, &anim.tmr_opan};
+  Timer* timers[] = {&ipc.offtm,         &playback.elapsedTimer, &volume.windTimer,
+                     &view.marqueeTimer, &anim.fastScrollTimer,  &anim.cursorMoveTimer,
+                     &anim.switchTimer,  &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(my_keyhook);
   ResetCoreState();

@@ -49,9 +49,9 @@ int main(const char* exename, const char* parameter) {
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred(LoadPng);
 
-  sequence.playmode = static_cast<std::uint16_t>(PlayMode);
-  volume.SoundVolume = static_cast<std::uint16_t>(soundvolume);
-  view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
+  sequence.playmode = static_cast<std::uint16_t>(DEFAULT_PLAY_MODE);
+  volume.SoundVolume = static_cast<std::uint16_t>(DEFAULT_VOLUME);
+  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
 
   // A playlist named at the start wins; without one the last run's session comes back, if the
   // host kept one, in place of the default playlists.
@@ -61,13 +61,13 @@ int main(const char* exename, const char* parameter) {
   } else {
     restored = RestoreSession();
   }
-  if (!restored && store.TC[store.CurrentPL] == 0 && DEFAULT_PLAYLIST[0] != 0) {
+  if (!restored && store.LineCount[store.CurrentPlaylist] == 0 && DEFAULT_PLAYLIST[0] != 0) {
     LoadingPlaylist(DEFAULT_PLAYLIST);
-    store.CurrentPL++;
+    store.CurrentPlaylist++;
     LoadingPlaylist(DEFAULT_PLAYLIST1);
-    store.CurrentPL++;
+    store.CurrentPlaylist++;
     LoadingPlaylist(DEFAULT_PLAYLIST2);
-    store.CurrentPL = 0;
+    store.CurrentPlaylist = 0;
   }
   UpdateCSMname(nullptr);
   CreateMainProcess();
@@ -78,7 +78,7 @@ namespace {
 
 void CreateMainProcess() {
   fw::LockScheduler();
-  playback.phandle = -1;
+  playback.playerHandle = -1;
   startup.MAINCSM_ID = static_cast<std::uint32_t>(fw::CreateProcess(&MAINCSM));
   fw::AddKeyHook(my_keyhook);
   fw::UnlockScheduler();
@@ -118,11 +118,11 @@ void maincsm_onclose(fw::ProcessRecord* process) {
 }
 
 void MemoryFree() {
-  fw::StopTimer(&view.tmr_scroll);
-  fw::StopTimer(&anim.tmr_displacement);
-  fw::StopTimer(&anim.tmr_cursor_move);
-  fw::StopTimer(&anim.tmr_pl_move);
-  fw::StopTimer(&anim.tmr_opan);
+  fw::StopTimer(&view.marqueeTimer);
+  fw::StopTimer(&anim.fastScrollTimer);
+  fw::StopTimer(&anim.cursorMoveTimer);
+  fw::StopTimer(&anim.switchTimer);
+  fw::StopTimer(&anim.openTimer);
   FreePlaylist();
 }
 
@@ -132,9 +132,9 @@ void ElfKiller() {
   // end), while the track still plays: the session is taken now.
   SaveSessionNow();
   fw::StopTimer(&ipc.offtm);
-  fw::StopTimer(&playback.mytmr);
+  fw::StopTimer(&playback.elapsedTimer);
   StopAllPlayback();
-  fw::StopTimer(&volume.tmr_rew);
+  fw::StopTimer(&volume.windTimer);
   MemoryFree();
   lgpFreeLangPack();
   fw::RemoveKeyHook(my_keyhook);

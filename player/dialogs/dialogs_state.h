@@ -56,7 +56,7 @@ extern InfoState info;
 // table.
 void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table);
 void SetNextPlayedOn();
-void FM();
+void FileManagerRow();
 void Sets_Menu();
 void Settings();
 void AboutDlg();
@@ -80,10 +80,10 @@ void inp_locret();
 void ResetInfoState();
 
 // File manager
-void LoadDaemonList(const char* folder, int recursive, int destination);
-void CopyFName(WideString* const* files, std::int32_t* marks, int count);
-void GO();
-void PastFile(const WideString* text, int setCursor);
+void ListFolder(const char* folder, int recursive, int destination);
+void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count);
+void GoToParentFolder();
+void AddEntry(const WideString* text, int setCursor);
 void DeleteFiles();
 int OnKeyFM(fw::Gui* gui, fw::GuiMessage* message);
 // The file manager's pointer method (input/pointer.cpp).

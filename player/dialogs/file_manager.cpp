@@ -1,9 +1,9 @@
 // The file manager: a full-screen screen that browses the drives and folders, listing only
 // subfolders and files the player can use: every file the media player plays (fw::IsPlayableName)
 // and playlists (IsPlaylistName). Entries are full paths owned by
-// the list, 1-based in Files[1..TCFM]; the list holds at most 255 and ignores any further ones.
-// Marked entries (whole folder trees included) are added to the current playlist; enter plays a
-// file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
+// the list, 1-based in entries[1..entryCount]; the list holds at most 255 and ignores any further
+// ones. Marked entries (whole folder trees included) are added to the current playlist; enter plays
+// a file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
 // stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
@@ -55,19 +55,19 @@ const fw::GuiMethods fm_methods = {
 };
 
 void ClearMarks() {
-  for (std::int32_t& mark : fm.MarkLines) mark = 0;
+  for (std::int32_t& mark : fm.marks) mark = 0;
 }
 
 int AnyMarked() {
-  for (int n = 1; n <= fm.TCFM && n <= FM_MAX_ENTRIES; ++n) {
-    if (fm.MarkLines[n] != 0) return 1;
+  for (int n = 1; n <= fm.entryCount && n <= FM_MAX_ENTRIES; ++n) {
+    if (fm.marks[n] != 0) return 1;
   }
   return 0;
 }
 
 // Nothing more can be added once the current playlist holds its 511 lines.
 int CurrentPlaylistFull() {
-  return store.TC[store.CurrentPL] >= PLAYLIST_MAX_LINES ? 1 : 0;
+  return store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES ? 1 : 0;
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -84,7 +84,7 @@ void AppendDriveList() {
     if (fw::IsDirectory(root) == 0) continue;
     WideString* ws = fw::WideAlloc(PATH_SIZE);
     fw::WideFormat(ws, "%d:\\", drive);
-    PastFile(ws, 0);
+    AddEntry(ws, 0);
     fw::WideFree(ws);
   }
 }
@@ -93,8 +93,8 @@ void AppendDriveList() {
 void OpenFolder(const char* folder) {
   ClearMarks();
   DeleteFiles();
-  fm.CurFile = 1;
-  LoadDaemonList(folder, 0, 0);
+  fm.cursor = 1;
+  ListFolder(folder, 0, 0);
   OpenAnim();
 }
 
@@ -105,8 +105,8 @@ void OnRedrawFM(fw::Gui* gui) {
   char path[PATH_SIZE];
   fw::FormatText(path, sizeof(path), "%s%s%s", PIC_DIR, "background", ".png");
   fw::DrawImage(0, 0, path);
-  view.ShowNamesNoConst = fm.nowpath[0] != 0 ? 3 : 1;
-  PL_Redraw(fm.Files, &fm.CurFile, nullptr, fm.MarkLines, &fm.TCFM, 0, 0);
+  view.rowTextKind = fm.folder[0] != 0 ? 3 : 1;
+  DrawList(fm.entries, &fm.cursor, nullptr, fm.marks, &fm.entryCount, 0, 0);
 }
 
 }  // namespace
@@ -115,30 +115,30 @@ int IsUsableName(const char* name) {
   return fw::IsPlayableName(name) || IsPlaylistName(name) != 0 ? 1 : 0;
 }
 
-void PastFile(const WideString* text, int setCursor) {
-  if (fm.TCFM >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
+void AddEntry(const WideString* text, int setCursor) {
+  if (fm.entryCount >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
   WideString* ws = fw::WideAlloc(PATH_SIZE);
   fw::WideCopy(ws, text);
-  fm.TCFM++;
-  fm.Files[fm.TCFM] = ws;
-  if (setCursor != 0) fm.CurFile = fm.TCFM;
+  fm.entryCount++;
+  fm.entries[fm.entryCount] = ws;
+  if (setCursor != 0) fm.cursor = fm.entryCount;
 }
 
 void DeleteFiles() {
-  if (fm.TCFM == 0) return;
-  DisableScroll();
-  for (int n = fm.TCFM; n >= 1; --n) {
-    if (fm.Files[n] != nullptr) fw::WideFree(fm.Files[n]);
-    fm.Files[n] = nullptr;
+  if (fm.entryCount == 0) return;
+  StopMarquee();
+  for (int n = fm.entryCount; n >= 1; --n) {
+    if (fm.entries[n] != nullptr) fw::WideFree(fm.entries[n]);
+    fm.entries[n] = nullptr;
   }
-  fm.TCFM = 0;
-  fm.CurFile = 1;
+  fm.entryCount = 0;
+  fm.cursor = 1;
 }
 
-void LoadDaemonList(const char* folder, int recursive, int destination) {
+void ListFolder(const char* folder, int recursive, int destination) {
   if (destination == 0) {
-    fw::StrNCpy(fm.nowpath, folder, sizeof(fm.nowpath) - 1);
-    fm.nowpath[sizeof(fm.nowpath) - 1] = 0;
+    fw::StrNCpy(fm.folder, folder, sizeof(fm.folder) - 1);
+    fm.folder[sizeof(fm.folder) - 1] = 0;
   }
   if (recursive != 0) {
     if (walk.depth == 0) walk.folders = 0;
@@ -164,22 +164,22 @@ void LoadDaemonList(const char* folder, int recursive, int destination) {
         fw::StrCat(path, "\\");
         if (recursive != 0) {
           walk.depth++;
-          LoadDaemonList(path, recursive, destination);
+          ListFolder(path, recursive, destination);
           walk.depth--;
         } else {
           fix(path);
           fw::Utf8ToWide(ws, path, PATH_SIZE);
-          PastFile(ws, 0);
+          AddEntry(ws, 0);
         }
       } else if (IsUsableName(entry.name) != 0) {
         fix(path);
         fw::Utf8ToWide(ws, path, PATH_SIZE);
         if (destination == 0) {
-          PastFile(ws, 0);
+          AddEntry(ws, 0);
         } else if (IsPlaylistName(entry.name) != 0) {
           LoadPlaylist(path);
         } else {
-          PastLine(ws, 0);
+          AddLine(ws, 0);
         }
       }
     } while (fw::FindNext(&entry) != 0);
@@ -188,18 +188,18 @@ void LoadDaemonList(const char* folder, int recursive, int destination) {
   fw::FindClose(&entry);
 }
 
-void CopyFName(WideString* const* files, std::int32_t* marks, int count) {
+void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) {
   char path[PATH_SIZE];
   for (int n = 1; n <= count && n <= FM_MAX_ENTRIES; ++n) {
     if (marks[n] == 0 || files[n] == nullptr) continue;
     EntryPath(files[n], path);
     std::size_t len = fw::StrLen(path);
     if (len > 0 && path[len - 1] == '\\') {
-      LoadDaemonList(path, 1, 1);
+      ListFolder(path, 1, 1);
     } else if (IsPlaylistName(path) != 0) {
       LoadPlaylist(path);
     } else {
-      PastLine(files[n], 0);
+      AddLine(files[n], 0);
     }
   }
   for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
@@ -212,50 +212,50 @@ void AddToCurrentPlaylist(const char* path) {
   folder[sizeof(folder) - 2] = 0;
   const bool isFolder = fw::IsDirectory(folder) != 0;
   if (!isFolder && IsUsableName(folder) == 0) return;
-  CTtoFirst();
-  const int p = store.CurrentPL;
-  const int listing = store.ready[p] == 0 ? 1 : 0;
+  CursorToFirst();
+  const int p = store.CurrentPlaylist;
+  const int listing = store.HoldsTracks[p] == 0 ? 1 : 0;
   if (listing != 0) CleanPlaylist();
   std::size_t len = fw::StrLen(folder);
   if (isFolder) {
     if (folder[len - 1] != '\\') fw::StrCat(folder, "\\");
-    LoadDaemonList(folder, 1, 1);
+    ListFolder(folder, 1, 1);
   } else if (IsPlaylistName(folder) != 0) {
     LoadPlaylist(folder);
   } else {
     WideString* ws = fw::WideAlloc(PATH_SIZE);
     fw::Utf8ToWide(ws, folder, PATH_SIZE);
-    PastLine(ws, 0);
+    AddLine(ws, 0);
     fw::WideFree(ws);
   }
-  if (listing != 0) store.ready[p] = 1;
+  if (listing != 0) store.HoldsTracks[p] = 1;
 }
 
-void GO() {
+void GoToParentFolder() {
   ClearMarks();
-  if (fw::StrLen(fm.nowpath) < 4) {
-    fw::MemZero(fm.nowpath, sizeof(fm.nowpath));
+  if (fw::StrLen(fm.folder) < 4) {
+    fw::MemZero(fm.folder, sizeof(fm.folder));
     DeleteFiles();
-    fm.CurFile = 1;
+    fm.cursor = 1;
     AppendDriveList();
     return;
   }
-  std::size_t len = fw::StrLen(fm.nowpath);
-  if (fm.nowpath[len - 1] == '\\') fm.nowpath[len - 1] = 0;
-  char* slash = fw::StrRChr(fm.nowpath, '\\');
+  std::size_t len = fw::StrLen(fm.folder);
+  if (fm.folder[len - 1] == '\\') fm.folder[len - 1] = 0;
+  char* slash = fw::StrRChr(fm.folder, '\\');
   if (slash != nullptr) {
     slash[1] = 0;
   } else {
-    fm.nowpath[0] = 0;  // no folder left: the drive list
+    fm.folder[0] = 0;  // no folder left: the drive list
   }
-  char parent[sizeof(fm.nowpath)];
-  fw::StrCpy(parent, fm.nowpath);
+  char parent[sizeof(fm.folder)];
+  fw::StrCpy(parent, fm.folder);
   DeleteFiles();
-  fm.CurFile = 1;
+  fm.cursor = 1;
   if (parent[0] == 0) {
     AppendDriveList();
   } else {
-    LoadDaemonList(parent, 0, 0);
+    ListFolder(parent, 0, 0);
   }
 }
 
@@ -271,108 +271,108 @@ void ShowFM() {
   gui->pointer = OnPointerFM;
   fw::CreateGui(gui);
 
-  fm.FM_o = 1;
-  fw::MemZero(fm.nowpath, sizeof(fm.nowpath));
+  fm.isOpen = 1;
+  fw::MemZero(fm.folder, sizeof(fm.folder));
   ClearMarks();
-  if (MUSIC[0] != 0) {
+  if (MUSIC_DIR[0] != 0) {
     DeleteFiles();
-    fm.CurFile = 1;
-    LoadDaemonList(MUSIC, 0, 0);
+    fm.cursor = 1;
+    ListFolder(MUSIC_DIR, 0, 0);
   } else {
-    GO();
+    GoToParentFolder();
   }
   OpenAnim();
 }
 
-void FreeMemFM() {
+void CloseFileManager() {
   DeleteFiles();
-  fm.CurFile = 1;
-  fm.FM_o = 0;
+  fm.cursor = 1;
+  fm.isOpen = 0;
   ClearMarks();
-  view.ShowNamesNoConst = static_cast<std::uint16_t>(SHOW_NAMES);
+  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
 }
 
 int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
   if (message->kind == fw::KEY_DOWN) {
     switch (message->key) {
       case fw::LEFT_SOFT:
-        FreeMemFM();
+        CloseFileManager();
         return 1;
       case fw::RIGHT_SOFT:
-        if (fm.nowpath[0] == 0) {
-          FreeMemFM();
+        if (fm.folder[0] == 0) {
+          CloseFileManager();
           return 1;
         }
-        GO();
+        GoToParentFolder();
         OpenAnim();
         break;
       case fw::GREEN_BUTTON: {
-        CTtoFirst();
-        // A playlist that shows the listing of the saved playlist files (ready 0) would open
+        CursorToFirst();
+        // A playlist that shows the listing of the saved playlist files (HoldsTracks 0) would open
         // every added track as a playlist file and never play it: the listing gives way to the
         // added tracks, and the playlist holds tracks from then on.
-        int p = store.CurrentPL;
-        int listing = store.ready[p] == 0 && AnyMarked() != 0 ? 1 : 0;
+        int p = store.CurrentPlaylist;
+        int listing = store.HoldsTracks[p] == 0 && AnyMarked() != 0 ? 1 : 0;
         if (listing != 0) CleanPlaylist();
-        CopyFName(fm.Files, fm.MarkLines, fm.TCFM);
-        if (listing != 0) store.ready[p] = 1;
+        AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
+        if (listing != 0) store.HoldsTracks[p] = 1;
         break;
       }
       case fw::ENTER_BUTTON: {
-        if (fm.TCFM == 0 || fm.CurFile < 1 || fm.CurFile > fm.TCFM) break;
-        WideString* entry = fm.Files[fm.CurFile];
+        if (fm.entryCount == 0 || fm.cursor < 1 || fm.cursor > fm.entryCount) break;
+        WideString* entry = fm.entries[fm.cursor];
         char path[PATH_SIZE];
         EntryPath(entry, path);
-        if (fm.nowpath[0] == 0 || fw::IsDirectory(path) != 0) {
+        if (fm.folder[0] == 0 || fw::IsDirectory(path) != 0) {
           std::size_t len = fw::StrLen(path);
           // A folder deeper than the listed-folder buffer can hold is not entered.
-          if (len == 0 || len >= sizeof(fm.nowpath)) break;
+          if (len == 0 || len >= sizeof(fm.folder)) break;
           if (path[len - 1] != '\\') fw::StrCat(path, "\\");
           OpenFolder(path);
         } else if (IsPlaylistName(path) == 0) {
           StopAllPlayback();
-          PlayMP3File(entry);
+          PlayTrackFile(entry);
         }
         break;
       }
       case fw::KEY_STAR:
-        for (int n = 1; n <= fm.TCFM; ++n) fm.MarkLines[n] = fm.MarkLines[n] != 0 ? 0 : 1;
+        for (int n = 1; n <= fm.entryCount; ++n) fm.marks[n] = fm.marks[n] != 0 ? 0 : 1;
         break;
       case fw::KEY_0:
-        if (fm.TCFM > 0 && fm.CurFile >= 1 && fm.CurFile <= fm.TCFM) {
-          fm.MarkLines[fm.CurFile] = fm.MarkLines[fm.CurFile] != 0 ? 0 : 1;
-          if (fm.CurFile < fm.TCFM) fm.CurFile++;
+        if (fm.entryCount > 0 && fm.cursor >= 1 && fm.cursor <= fm.entryCount) {
+          fm.marks[fm.cursor] = fm.marks[fm.cursor] != 0 ? 0 : 1;
+          if (fm.cursor < fm.entryCount) fm.cursor++;
         }
         break;
       case fw::KEY_0 + 1:
-        fm.nowpath[0] = 0;
-        GO();
+        fm.folder[0] = 0;
+        GoToParentFolder();
         OpenAnim();
         break;
       case fw::KEY_0 + 2:
-        if (fm.TCFM > 0) {
-          fm.CurFile -= 6;
-          if (fm.CurFile < 1) fm.CurFile = 1;
-          DisableScroll();
+        if (fm.entryCount > 0) {
+          fm.cursor -= 6;
+          if (fm.cursor < 1) fm.cursor = 1;
+          StopMarquee();
         }
         break;
       case fw::KEY_0 + 8:
-        if (fm.TCFM > 0) {
-          fm.CurFile += 6;
-          if (fm.CurFile > fm.TCFM) fm.CurFile = fm.TCFM;
-          DisableScroll();
+        if (fm.entryCount > 0) {
+          fm.cursor += 6;
+          if (fm.cursor > fm.entryCount) fm.cursor = fm.entryCount;
+          StopMarquee();
         }
         break;
       case fw::UP_BUTTON:
-        if (fm.TCFM > 0) {
-          fm.CurFile = fm.CurFile <= 1 ? fm.TCFM : fm.CurFile - 1;
-          DisableScroll();
+        if (fm.entryCount > 0) {
+          fm.cursor = fm.cursor <= 1 ? fm.entryCount : fm.cursor - 1;
+          StopMarquee();
         }
         break;
       case fw::DOWN_BUTTON:
-        if (fm.TCFM > 0) {
-          fm.CurFile = fm.CurFile >= fm.TCFM ? 1 : fm.CurFile + 1;
-          DisableScroll();
+        if (fm.entryCount > 0) {
+          fm.cursor = fm.cursor >= fm.entryCount ? 1 : fm.cursor + 1;
+          StopMarquee();
         }
         break;
       default:
@@ -384,7 +384,7 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
 }
 
 void ResetFileManagerState() {
-  for (WideString*& entry : fm.Files) {
+  for (WideString*& entry : fm.entries) {
     if (entry != nullptr) fw::WideFree(entry);
     entry = nullptr;
   }

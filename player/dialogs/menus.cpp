@@ -15,7 +15,7 @@ namespace {
 using RowAction = void (*)();
 
 const RowAction menuprocs[MAIN_MENU_ROWS] = {
-    SetNextPlayedOn, ShowID3, FM, Sets_Menu, Settings, AboutDlg, ExitRow,
+    SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu, Settings, AboutDlg, ExitRow,
 };
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
     Set_Edit_PL,
@@ -136,7 +136,7 @@ void CloseMenu() {
 // Starts the skin editor on one of the two skin files of the graphics folder.
 void StartEditor(const char* fileName) {
   WideString* ws = fw::WideAlloc(256);
-  fw::TextToWide(ws, EXENAME, static_cast<int>(fw::StrLen(EXENAME)) + 1);
+  fw::TextToWide(ws, CONFIG_EDITOR, static_cast<int>(fw::StrLen(CONFIG_EDITOR)) + 1);
   fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, fileName);
   fw::ExecuteFile(ws, 0, menus.cfgxname);
   fw::WideFree(ws);
@@ -182,7 +182,7 @@ void initSetsMenuLangPack() {
   for (int row = 0; row < SETS_MENU_ROWS; ++row) menus.sets_items[row] = lgp(sets_item_lang[row]);
 }
 
-void MM_Show() {
+void ShowMainMenu() {
   for (int row = 0; row < MAIN_MENU_ROWS; ++row) {
     SetIconPath(menus.pic[row], main_icon_names[row]);
     menus.S_ICONS[row] = menus.pic[row];
@@ -217,7 +217,7 @@ void SetNextPlayedOn() {
   CloseMenu();
 }
 
-void FM() {
+void FileManagerRow() {
   ShowFM();
   CloseMenu();
 }
@@ -229,7 +229,7 @@ void Sets_Menu() {
 
 void Settings() {
   WideString* ws = fw::WideAlloc(150);
-  fw::TextToWide(ws, successed_config_filename != nullptr ? successed_config_filename : "", 128);
+  fw::TextToWide(ws, loaded_config_path != nullptr ? loaded_config_path : "", 128);
   fw::ExecuteFile(ws, 0, nullptr);
   fw::WideFree(ws);
   CloseMenu();

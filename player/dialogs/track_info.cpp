@@ -327,9 +327,9 @@ void initItemInfoLangPack() {
 }
 
 void ShowID3() {
-  int pl = store.CurrentPL;
+  int pl = store.CurrentPlaylist;
   WideString* line = nullptr;
-  if (pl >= 0 && pl < PLAYLIST_COUNT && store.TC[pl] != 0 && store.CurrentTrack[pl] != 0) {
+  if (pl >= 0 && pl < PLAYLIST_COUNT && store.LineCount[pl] != 0 && store.CurrentTrack[pl] != 0) {
     line = GetCurrentTrack();
   }
   if (line == nullptr) {

@@ -14,7 +14,7 @@ namespace {
 
 void StopHolds() {
   StopRewind();
-  Disable_CTSpeed();
+  StopFastScroll();
 }
 
 void NormalKey(int kind, int key) {
@@ -43,22 +43,22 @@ void NormalKey(int kind, int key) {
           ToggleVolume();
           break;
         case '2':
-          CTUpSix();
+          CursorUpSix();
           break;
         case '8':
-          CTDownSix();
+          CursorDownSix();
           break;
         case fw::UP_BUTTON:
-          CTUpSpeed();
+          FastScrollUp();
           break;
         case fw::DOWN_BUTTON:
-          CTDownSpeed();
+          FastScrollDown();
           break;
         case fw::LEFT_BUTTON:
-          PrevPL();
+          PreviousPlaylist();
           break;
         case fw::RIGHT_BUTTON:
-          NextPL();
+          NextPlaylist();
           break;
         default:
           break;
@@ -72,7 +72,7 @@ void NormalKey(int kind, int key) {
 void EditKeyPress(int key, bool moving) {
   switch (key) {
     case fw::LEFT_SOFT:
-      MM_Show();
+      ShowMainMenu();
       break;
     case fw::RIGHT_SOFT:
     case fw::RED_BUTTON:
@@ -91,41 +91,41 @@ void EditKeyPress(int key, bool moving) {
       DeleteLine();
       break;
     case '2':
-      if (!moving) CTUpSix();
+      if (!moving) CursorUpSix();
       break;
     case '5':
       ui.move = 1;
       ui.copy = 1;
       break;
     case '8':
-      if (!moving) CTDownSix();
+      if (!moving) CursorDownSix();
       break;
     case fw::UP_BUTTON:
       if (moving) {
         MoveLineUp();
       } else {
-        CTUp();
+        CursorUp();
       }
       break;
     case fw::DOWN_BUTTON:
       if (moving) {
         MoveLineDown();
       } else {
-        CTDown();
+        CursorDown();
       }
       break;
     case fw::LEFT_BUTTON:
       if (moving) {
         MoveLineLeft();
       } else {
-        PrevPL();
+        PreviousPlaylist();
       }
       break;
     case fw::RIGHT_BUTTON:
       if (moving) {
         MoveLineRight();
       } else {
-        NextPL();
+        NextPlaylist();
       }
       break;
     default:
@@ -145,23 +145,23 @@ void EditKey(int kind, int key) {
     case fw::LONG_PRESS:
       switch (key) {
         case '2':
-          CTUpSix();
+          CursorUpSix();
           break;
         case '8':
-          CTDownSix();
+          CursorDownSix();
           break;
         case fw::UP_BUTTON:
           if (moving) {
             MoveLineUp();
           } else {
-            CTUpSpeed();
+            FastScrollUp();
           }
           break;
         case fw::DOWN_BUTTON:
           if (moving) {
             MoveLineDown();
           } else {
-            CTDownSpeed();
+            FastScrollDown();
           }
           break;
         default:
@@ -175,7 +175,7 @@ void EditKey(int kind, int key) {
 
 void HookNextTrack() {
   if (sequence.playmode == 2) {
-    RandTrack();
+    RandomTrack();
   } else {
     NextTrack();
   }

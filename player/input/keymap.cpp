@@ -18,16 +18,16 @@ const KeyName keynames[KEY_COUNT] = {
 
 const KeyProc keyprocs[ACTION_COUNT] = {
     {"none", nullptr},
-    {"mainmenu", MM_Show},
+    {"mainmenu", ShowMainMenu},
     {"exit", DoExit},
     {"loaddefpl", LoadDefPlaylist},
-    {"playtrack", PlayTrackUnderC},
-    {"goup", CTUp},
-    {"godown", CTDown},
-    {"go6up", CTUpSix},
-    {"go6down", CTDownSix},
-    {"nextpl", NextPL},
-    {"prevpl", PrevPL},
+    {"playtrack", PlayTrackUnderCursor},
+    {"goup", CursorUp},
+    {"godown", CursorDown},
+    {"go6up", CursorUpSix},
+    {"go6down", CursorDownSix},
+    {"nextpl", NextPlaylist},
+    {"prevpl", PreviousPlaylist},
     {"volup", VolumeUp},
     {"voldown", VolumeDown},
     {"togglevolume", ToggleVolume},
@@ -41,7 +41,7 @@ const KeyProc keyprocs[ACTION_COUNT] = {
     {"cleanpl", CleanPlaylist},
     {"rewindtoend", StartRewindToEnd},
     {"rewindtobegin", StartRewindToBegin},
-    {"savepl", SavePL},
+    {"savepl", SaveCurrentPlaylist},
 };
 
 namespace {
@@ -49,29 +49,29 @@ namespace {
 // The defaults, slot by slot in the order of keynames.
 constexpr KeymapState DefaultKeymap() {
   return KeymapState{{
-      MM_Show,             // lsoft
-      DoExit,              // rsoft
-      LoadDefPlaylist,     // green
-      DoExit,              // red
-      PlayTrackUnderC,     // enter
-      CTUp,                // up
-      CTDown,              // down
-      PrevPL,              // left
-      NextPL,              // right
-      VolumeUp,            // volup
-      VolumeDown,          // voldown
-      StopAllPlayback,     // 0
-      StartRewindToBegin,  // 1
-      CTUpSix,             // 2
-      StartRewindToEnd,    // 3
-      PrevTrackDown,       // 4
-      TogglePlayback,      // 5
-      NextTrackDown,       // 6
-      CleanPlaylist,       // 7
-      CTDownSix,           // 8
-      ShowFM,              // 9
-      ToggleVolume,        // *
-      SwitchPlayModeDown,  // #
+      ShowMainMenu,          // lsoft
+      DoExit,                // rsoft
+      LoadDefPlaylist,       // green
+      DoExit,                // red
+      PlayTrackUnderCursor,  // enter
+      CursorUp,              // up
+      CursorDown,            // down
+      PreviousPlaylist,      // left
+      NextPlaylist,          // right
+      VolumeUp,              // volup
+      VolumeDown,            // voldown
+      StopAllPlayback,       // 0
+      StartRewindToBegin,    // 1
+      CursorUpSix,           // 2
+      StartRewindToEnd,      // 3
+      PrevTrackDown,         // 4
+      TogglePlayback,        // 5
+      NextTrackDown,         // 6
+      CleanPlaylist,         // 7
+      CursorDownSix,         // 8
+      ShowFM,                // 9
+      ToggleVolume,          // *
+      SwitchPlayModeDown,    // #
   }};
 }
 

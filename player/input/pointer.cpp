@@ -61,30 +61,30 @@ void StepVolumeTo(int step) {
 // The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
 // it (never more lines than the view shows).
 void MoveCursorTo(int line) {
-  const int list = store.CurrentPL;
-  if (list < 0 || list >= PLAYLIST_COUNT || line < 1 || line > store.TC[list]) return;
-  while (store.CurrentTrack[list] < line) CTDown();
-  while (store.CurrentTrack[list] > line) CTUp();
+  const int list = store.CurrentPlaylist;
+  if (list < 0 || list >= PLAYLIST_COUNT || line < 1 || line > store.LineCount[list]) return;
+  while (store.CurrentTrack[list] < line) CursorDown();
+  while (store.CurrentTrack[list] > line) CursorUp();
 }
 
 // The wheel on the playlist: one line a notch, stopping at the ends (the keys wrap; a wheel that
 // wraps would jump from the last line to the first).
 void WheelCursor(int steps) {
-  const int list = store.CurrentPL;
-  if (list < 0 || list >= PLAYLIST_COUNT || store.TC[list] <= 0) return;
-  const int target = std::clamp(store.CurrentTrack[list] - steps, 1, store.TC[list]);
+  const int list = store.CurrentPlaylist;
+  if (list < 0 || list >= PLAYLIST_COUNT || store.LineCount[list] <= 0) return;
+  const int target = std::clamp(store.CurrentTrack[list] - steps, 1, store.LineCount[list]);
   MoveCursorTo(target);
 }
 
 // Moves the playing track to a position, as winding does when its key is let go.
 void SeekTo(int milliseconds) {
-  if (playback.phandle == -1 || playback.PlayingStatus == 0 || volume.IsRewind != 0) return;
-  StopTMR(0);
-  fw::PlayerSetPosition(playback.phandle, milliseconds);
-  playback.tm = milliseconds / 1000;
-  playback.sttmr = 1;
+  if (playback.playerHandle == -1 || playback.PlayingStatus == 0 || volume.winding != 0) return;
+  StopElapsedTimer(0);
+  fw::PlayerSetPosition(playback.playerHandle, milliseconds);
+  playback.elapsedSeconds = milliseconds / 1000;
+  playback.firstSecondSkipped = 1;
   playback.PlayingStatus = 2;
-  fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+  fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 
 void ReleaseButtons() {
@@ -99,8 +99,8 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   if (ui.EditPL != 0) {
     // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
     if (area == HitArea::PlaylistRow && ui.move == 0) {
-      MoveCursorTo(
-          ListLineAt(store.CurrentTrack[store.CurrentPL], store.TC[store.CurrentPL], event.y));
+      MoveCursorTo(ListLineAt(store.CurrentTrack[store.CurrentPlaylist],
+                              store.LineCount[store.CurrentPlaylist], event.y));
     }
     return;
   }
@@ -115,7 +115,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
     case HitArea::Next:
       RunAction(NextTrackDown);
       break;
-    case HitArea::PlayMode:
+    case HitArea::DEFAULT_PLAY_MODE:
       RunAction(SwitchPlayModeDown);
       break;
     case HitArea::Progress:
@@ -125,11 +125,11 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       StepVolumeTo(VolumeStepAt(event.x, event.y));
       break;
     case HitArea::PlaylistRow: {
-      const int list = store.CurrentPL;
-      const int line = ListLineAt(store.CurrentTrack[list], store.TC[list], event.y);
+      const int list = store.CurrentPlaylist;
+      const int line = ListLineAt(store.CurrentTrack[list], store.LineCount[list], event.y);
       if (line == 0) break;
       MoveCursorTo(line);
-      if (doubleClick) RunAction(PlayTrackUnderC);
+      if (doubleClick) RunAction(PlayTrackUnderCursor);
       break;
     }
     case HitArea::None:
@@ -140,7 +140,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 }  // namespace
 
 int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
-  if (event == nullptr || startup.Quit_Required != 0 || images.pngloadcomp != 1) return 0;
+  if (event == nullptr || startup.Quit_Required != 0 || images.loadComplete != 1) return 0;
   if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) ipc.AutoExitCounter = 0;
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
     // The left soft key itself, through the key method: the key lock and the key map decide.
@@ -178,15 +178,15 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
 }
 
 int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
-  if (event == nullptr || fm.TCFM < 0) return 0;
+  if (event == nullptr || fm.entryCount < 0) return 0;
   if (event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Right) {
     return PressOn(gui, OnKeyFM, fw::LEFT_SOFT);
   }
   if (event->action == fw::PointerAction::Wheel) {
-    if (fm.TCFM == 0) return 0;
-    const int target = std::clamp(fm.CurFile - event->wheelSteps, 1, fm.TCFM);
-    const int key = target < fm.CurFile ? fw::UP_BUTTON : fw::DOWN_BUTTON;
-    for (int i = std::abs(target - fm.CurFile); i > 0; --i) PressOn(gui, OnKeyFM, key);
+    if (fm.entryCount == 0) return 0;
+    const int target = std::clamp(fm.cursor - event->wheelSteps, 1, fm.entryCount);
+    const int key = target < fm.cursor ? fw::UP_BUTTON : fw::DOWN_BUTTON;
+    for (int i = std::abs(target - fm.cursor); i > 0; --i) PressOn(gui, OnKeyFM, key);
     return 0;
   }
   if (event->button != fw::PointerButton::Left ||
@@ -194,17 +194,17 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
        event->action != fw::PointerAction::DoubleClick)) {
     return 0;
   }
-  const int line = ListLineAt(fm.CurFile, fm.TCFM, event->y);
+  const int line = ListLineAt(fm.cursor, fm.entryCount, event->y);
   if (line == 0 || event->x < skin.coord[SkinCoord::PlaylistX]) return 0;
-  while (fm.CurFile < line) PressOn(gui, OnKeyFM, fw::DOWN_BUTTON);
-  while (fm.CurFile > line) PressOn(gui, OnKeyFM, fw::UP_BUTTON);
+  while (fm.cursor < line) PressOn(gui, OnKeyFM, fw::DOWN_BUTTON);
+  while (fm.cursor > line) PressOn(gui, OnKeyFM, fw::UP_BUTTON);
   if (event->action == fw::PointerAction::DoubleClick)
     return PressOn(gui, OnKeyFM, fw::ENTER_BUTTON);
   return 0;
 }
 
 void PressMediaKey(MediaKey key) {
-  if (!startup.running || images.pngloadcomp != 1) return;
+  if (!startup.running || images.loadComplete != 1) return;
   switch (key) {
     case MediaKey::PlayPause:
       RunAction(TogglePlayback);
@@ -234,12 +234,12 @@ void PressMediaKey(MediaKey key) {
 
 bool AddDroppedPath(const char* phonePath) {
   if (!startup.running || phonePath == nullptr || Locked()) return false;
-  const int list = store.CurrentPL;
+  const int list = store.CurrentPlaylist;
   if (list < 0 || list >= PLAYLIST_COUNT) return false;
-  const int before = store.TC[list];
+  const int before = store.LineCount[list];
   AddToCurrentPlaylist(phonePath);
   fw::RequestRedraw();
-  return store.TC[list] != before;
+  return store.LineCount[list] != before;
 }
 
 }  // namespace player

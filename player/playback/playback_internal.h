@@ -9,7 +9,7 @@
 namespace player {
 
 struct PlaybackPrivate {
-  // PlayMP3File skips missing files in a loop instead of by recursion: while a call is running,
+  // PlayTrackFile skips missing files in a loop instead of by recursion: while a call is running,
   // a nested call that meets a missing file only asks the running one for the next skip.
   int playDepth = 0;
   bool skipPending = false;

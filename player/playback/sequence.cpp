@@ -2,7 +2,7 @@
 // play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one), on the next and previous
 // commands, and when a line has been queued to be played next. The sequence always runs in the
 // played playlist; only the queued line can move playback to another playlist. Nothing happens
-// while the played playlist lists playlist files (ready 0).
+// while the played playlist lists playlist files (HoldsTracks 0).
 #include <iterator>
 
 #include "player/playback/playback_internal.h"
@@ -16,8 +16,8 @@ namespace {
 
 // The common start; false when the played playlist holds no tracks.
 bool BeginChange() {
-  if (store.ready[store.PlayedPL] == 0) return false;
-  if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
+  if (store.HoldsTracks[store.PlayedPlaylist] == 0) return false;
+  if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
   return true;
 }
 
@@ -27,55 +27,55 @@ bool Queued() {
 
 }  // namespace
 
-void NextTrackX() {
+void NextTrackOrStop() {
   if (!BeginChange()) return;
-  int p = store.PlayedTrack[store.PlayedPL];
-  int n = store.TC[store.PlayedPL];
+  int p = store.PlayedTrack[store.PlayedPlaylist];
+  int n = store.LineCount[store.PlayedPlaylist];
   if (p < n || Queued()) {
     if (Queued()) {
-      PlaySetTrack();
+      PlayQueuedLine();
     } else {
-      store.PlayedTrack[store.PlayedPL] = p + 1;
+      store.PlayedTrack[store.PlayedPlaylist] = p + 1;
     }
-    PlayMP3File(GetPlayedTrack());
+    PlayTrackFile(GetPlayedTrack());
     return;
   }
   MarkStopped();
-  store.PlayedTrack[store.PlayedPL] = 1;
+  store.PlayedTrack[store.PlayedPlaylist] = 1;
 }
 
 void NextTrack() {
   if (!BeginChange()) return;
   if (Queued()) {
-    PlaySetTrack();
+    PlayQueuedLine();
   } else {
-    int p = store.PlayedTrack[store.PlayedPL];
-    store.PlayedTrack[store.PlayedPL] = p < store.TC[store.PlayedPL] ? p + 1 : 1;
+    int p = store.PlayedTrack[store.PlayedPlaylist];
+    store.PlayedTrack[store.PlayedPlaylist] = p < store.LineCount[store.PlayedPlaylist] ? p + 1 : 1;
   }
-  PlayMP3File(GetPlayedTrack());
+  PlayTrackFile(GetPlayedTrack());
 }
 
 void RepeatTrack() {
   if (!BeginChange()) return;
-  if (Queued()) PlaySetTrack();
-  PlayMP3File(GetPlayedTrack());
+  if (Queued()) PlayQueuedLine();
+  PlayTrackFile(GetPlayedTrack());
 }
 
 void PreviousTrack() {
   if (!BeginChange()) return;
-  int p = store.PlayedTrack[store.PlayedPL];
-  store.PlayedTrack[store.PlayedPL] = p >= 2 ? p - 1 : store.TC[store.PlayedPL];
-  PlayMP3File(GetPlayedTrack());
+  int p = store.PlayedTrack[store.PlayedPlaylist];
+  store.PlayedTrack[store.PlayedPlaylist] = p >= 2 ? p - 1 : store.LineCount[store.PlayedPlaylist];
+  PlayTrackFile(GetPlayedTrack());
 }
 
-void RandTrack() {
+void RandomTrack() {
   if (!BeginChange()) return;
   if (Queued()) {
-    PlaySetTrack();
+    PlayQueuedLine();
   } else {
-    int pl = store.PlayedPL;
+    int pl = store.PlayedPlaylist;
     int old = store.PlayedTrack[pl];
-    int n = store.TC[pl];
+    int n = store.LineCount[pl];
     int drawn = random(n);
     // The new line differs from the old one. With one line (or none) no other line exists: the
     // same line plays again. A bounded number of draws, then the line after the old one.
@@ -85,11 +85,12 @@ void RandTrack() {
     }
     if (drawn > n) drawn = 1;
     store.PlayedTrack[pl] = drawn;
-    if (store.CurrentPL == pl && (store.CurrentTrack[store.CurrentPL] == old || old == 0)) {
-      store.CurrentTrack[store.CurrentPL] = drawn;
+    if (store.CurrentPlaylist == pl &&
+        (store.CurrentTrack[store.CurrentPlaylist] == old || old == 0)) {
+      store.CurrentTrack[store.CurrentPlaylist] = drawn;
     }
   }
-  PlayMP3File(GetPlayedTrack());
+  PlayTrackFile(GetPlayedTrack());
 }
 
 int random(int n) {
@@ -110,11 +111,11 @@ int random(int n) {
 }
 
 void NoteFailedLine() {
-  if (playback_private.failedPlaylist != store.PlayedPL) {
+  if (playback_private.failedPlaylist != store.PlayedPlaylist) {
     playback_private.failedLines.clear();
-    playback_private.failedPlaylist = store.PlayedPL;
+    playback_private.failedPlaylist = store.PlayedPlaylist;
   }
-  playback_private.failedLines.insert(store.PlayedTrack[store.PlayedPL]);
+  playback_private.failedLines.insert(store.PlayedTrack[store.PlayedPlaylist]);
 }
 
 void ForgetFailedLines() {
@@ -123,29 +124,31 @@ void ForgetFailedLines() {
 }
 
 bool EveryLineFailed() {
-  if (playback_private.failedPlaylist != store.PlayedPL) return false;
+  if (playback_private.failedPlaylist != store.PlayedPlaylist) return false;
   // Lines deleted since may have left numbers past the end: only the lines there are count.
-  const int lines = store.TC[store.PlayedPL];
+  const int lines = store.LineCount[store.PlayedPlaylist];
   const auto failedInRange = std::distance(playback_private.failedLines.lower_bound(1),
                                            playback_private.failedLines.upper_bound(lines));
   return lines > 0 && failedInRange >= lines;
 }
 
 void SetNextPlayed() {
-  store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(store.CurrentPL);
-  store.NextPlayedTrack.line = static_cast<std::uint16_t>(store.CurrentTrack[store.CurrentPL]);
+  store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(store.CurrentPlaylist);
+  store.NextPlayedTrack.line =
+      static_cast<std::uint16_t>(store.CurrentTrack[store.CurrentPlaylist]);
 }
 
-void PlaySetTrack() {
+void PlayQueuedLine() {
   QueuedLine q = store.NextPlayedTrack;
   store.NextPlayedTrack = QueuedLine{};
   if (q.playlist >= PLAYLIST_COUNT) return;
-  store.PlayedTrack[store.PlayedPL] = 0;
-  store.PlayedPL = q.playlist;
-  store.PlayedTrack[store.PlayedPL] = q.line;
+  store.PlayedTrack[store.PlayedPlaylist] = 0;
+  store.PlayedPlaylist = q.playlist;
+  store.PlayedTrack[store.PlayedPlaylist] = q.line;
   // The queue is a line number: lines deleted since may have taken it past the end, and the
   // cursor stays on a line.
-  if (q.line <= store.TC[store.PlayedPL]) store.CurrentTrack[store.PlayedPL] = q.line;
+  if (q.line <= store.LineCount[store.PlayedPlaylist])
+    store.CurrentTrack[store.PlayedPlaylist] = q.line;
 }
 
 }  // namespace player

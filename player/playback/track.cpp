@@ -1,8 +1,9 @@
 // Track playback: starting, pausing, resuming and stopping tracks through the firmware's media
 // player, the elapsed-time timer, and the media player's events. The player keeps at most one
-// firmware player handle (phandle, -1 = none); a stopped player's handle stays until the next track
-// starts. PlayingStatus is 0 stopped, 1 paused, 2 playing; tm counts the whole seconds played since
-// the start event (paused time is not counted), ln is the track's length in whole seconds.
+// firmware player handle (playerHandle, -1 = none); a stopped player's handle stays until the next
+// track starts. PlayingStatus is 0 stopped, 1 paused, 2 playing; elapsedSeconds counts the whole
+// seconds played since the start event (paused time is not counted), lengthSeconds is the track's
+// length in whole seconds.
 //
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
 // in a loop, so a playlist of 511 missing files costs no stack.
@@ -23,12 +24,12 @@ namespace {
 // Characters of a path handed to the media player: as many as a playlist line holds.
 constexpr int kPathChars = 256;
 
-// The track's name for "Grantee": "artist - title" from the track's tags (FnameIPC 2; empty when
-// it has none) or the file name without folder and extension (1). Kept in playback.announced until
-// the next announcement.
+// The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty
+// when it has none) or the file name without folder and extension (1). Kept in playback.announced
+// until the next announcement.
 void AnnounceTrack(const WideString* track) {
   WideString* text = fw::WideAlloc(256);
-  if (FnameIPC == 2) {
+  if (SEND_FILE_NAME == 2) {
     fw::Utf8ToWide(text, PlayedTrackTags().DisplayName().c_str(), 255);
   } else {
     FullpathToFilename(track, text);
@@ -38,14 +39,14 @@ void AnnounceTrack(const WideString* track) {
   SendGrantee(playback.announced);
 }
 
-// Starts one track; a missing file asks the running PlayMP3File for the next skip.
+// Starts one track; a missing file asks the running PlayTrackFile for the next skip.
 void PlayOne(const WideString* track) {
   // 1. Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped:
   // the status never claims a track that does not play.
-  if (store.TC[store.PlayedPL] == 0) {
+  if (store.LineCount[store.PlayedPlaylist] == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::LoadAPlaylist));
     if (playback.PlayingStatus != 0) {
-      if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
+      if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
       MarkStopped();
     }
     return;
@@ -67,7 +68,7 @@ void PlayOne(const WideString* track) {
   }
   // 5.
   CancelRewind();
-  StopTMR(1);
+  StopElapsedTimer(1);
   // 6. Folder (with its backslash) and file name. Each may be as long as a playlist line (256
   // characters), so that every track a line can name plays: a folder cut at the phone's 128
   // characters would name no file at all.
@@ -90,12 +91,12 @@ void PlayOne(const WideString* track) {
   options.value20 = 1;
   playback_private.trackStarted = false;
   if (playback.PlayingStatus == 0) ForgetFailedLines();  // a fresh start
-  playback.phandle =
+  playback.playerHandle =
       fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // 8. The length query starts at the drive digit.
   const char* colon = std::strrchr(path, ':');
   const char* from = (colon != nullptr && colon > path) ? colon - 1 : path;
-  playback.ln = findmp3length(from);
+  playback.lengthSeconds = TrackLengthSeconds(from);
   // 9, 10. The process name (the window's title) names the track by its tags when it has them.
   playback.PlayingStatus = 2;
   SetPlayedTrackTags(track);
@@ -105,12 +106,12 @@ void PlayOne(const WideString* track) {
   fw::WideFree(wfolder);
   fw::WideFree(wfile);
   // 11.
-  if (FnameIPC != 0) AnnounceTrack(track);
+  if (SEND_FILE_NAME != 0) AnnounceTrack(track);
 }
 
 }  // namespace
 
-void PlayMP3File(const WideString* track) {
+void PlayTrackFile(const WideString* track) {
   if (playback_private.playDepth > 0) {
     PlayOne(track);
     return;
@@ -120,12 +121,12 @@ void PlayMP3File(const WideString* track) {
   PlayOne(track);
   while (playback_private.skipPending) {
     playback_private.skipPending = false;
-    NextTrackX();  // plays the next line through PlayOne, or stops at the end of the list
+    NextTrackOrStop();  // plays the next line through PlayOne, or stops at the end of the list
   }
   playback_private.playDepth--;
 }
 
-int findmp3length(const char* path) {
+int TrackLengthSeconds(const char* path) {
   fw::MediaInfoRecord info;
   info.kind = 0x2000;
   // The whole path, as long as a playlist line: a path cut at 128 characters gives no length.
@@ -148,24 +149,24 @@ void TogglePlayback() {
   ui.Stat_keypressed = 1;
   switch (playback.PlayingStatus) {
     case 0:
-      // PlayMP3File sets the status itself once a track really starts; an empty playlist or a
+      // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
       // list of missing files leaves it stopped.
-      if (store.ready[store.PlayedPL] == 1) {
-        store.PlayedTrack[store.PlayedPL] = 1;
-        PlayMP3File(GetPlayedTrack());
+      if (store.HoldsTracks[store.PlayedPlaylist] == 1) {
+        store.PlayedTrack[store.PlayedPlaylist] = 1;
+        PlayTrackFile(GetPlayedTrack());
       }
       break;
     case 1:
-      if (playback.phandle != -1) {
-        fw::PlayerResume(playback.phandle);
-        EXT_REDRAW();
+      if (playback.playerHandle != -1) {
+        fw::PlayerResume(playback.playerHandle);
+        ElapsedSecondTick();
         playback.PlayingStatus = 2;
       }
       break;
     case 2:
-      if (playback.phandle != -1) {
-        fw::PlayerPause(playback.phandle);
-        StopTMR(0);
+      if (playback.playerHandle != -1) {
+        fw::PlayerPause(playback.playerHandle);
+        StopElapsedTimer(0);
         playback.PlayingStatus = 1;
       }
       break;
@@ -176,26 +177,26 @@ void TogglePlayback() {
 
 void StopAllPlayback() {
   SendNULL();
-  StopTMR(1);
+  StopElapsedTimer(1);
   ui.Stat_keypressed = 1;
-  if (playback.PlayingStatus != 0 && playback.phandle != -1) {
+  if (playback.PlayingStatus != 0 && playback.playerHandle != -1) {
     CancelRewind();
-    fw::PlayerStop(playback.phandle);
+    fw::PlayerStop(playback.playerHandle);
     playback.PlayingStatus = 0;
   }
 }
 
-void PlayTrackUnderC() {
-  int c = store.CurrentPL;
-  if (store.ready[c] == 1) {
+void PlayTrackUnderCursor() {
+  int c = store.CurrentPlaylist;
+  if (store.HoldsTracks[c] == 1) {
     ui.Stat_keypressed = 1;
-    if (playback.phandle != -1) fw::PlayerStop(playback.phandle);
-    if (store.PlayedPL != c) {
-      store.PlayedTrack[store.PlayedPL] = 0;
-      store.PlayedPL = c;
+    if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
+    if (store.PlayedPlaylist != c) {
+      store.PlayedTrack[store.PlayedPlaylist] = 0;
+      store.PlayedPlaylist = c;
     }
-    store.PlayedTrack[store.PlayedPL] = store.CurrentTrack[c];
-    PlayMP3File(GetPlayedTrack());
+    store.PlayedTrack[store.PlayedPlaylist] = store.CurrentTrack[c];
+    PlayTrackFile(GetPlayedTrack());
     return;
   }
   const WideString* line = GetCurrentTrack();
@@ -213,39 +214,39 @@ void OpenPlayedTrackPaused(int seconds) {
   fw::WideToUtf8(path, sizeof path, track);
   // A missing file would be skipped to the next line, which would then play: nothing starts.
   if (fw::FileStat(path) < 0) return;
-  PlayMP3File(track);
-  if (playback.PlayingStatus != 2 || playback.phandle == -1) return;
+  PlayTrackFile(track);
+  if (playback.PlayingStatus != 2 || playback.playerHandle == -1) return;
   // The length is known now; a position past it starts the track again.
-  if (seconds < 0 || (playback.ln > 0 && seconds >= playback.ln)) seconds = 0;
-  fw::PlayerSetPosition(playback.phandle, 1000 * seconds);
-  fw::PlayerPause(playback.phandle);
-  StopTMR(0);
-  playback.tm = seconds;
+  if (seconds < 0 || (playback.lengthSeconds > 0 && seconds >= playback.lengthSeconds)) seconds = 0;
+  fw::PlayerSetPosition(playback.playerHandle, 1000 * seconds);
+  fw::PlayerPause(playback.playerHandle);
+  StopElapsedTimer(0);
+  playback.elapsedSeconds = seconds;
   playback.PlayingStatus = 1;
 }
 
-void EXT_REDRAW() {
+void ElapsedSecondTick() {
   if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) fw::RequestRedraw();
-  if (playback.tm != 0 || playback.sttmr == 1) {
-    playback.tm++;
+  if (playback.elapsedSeconds != 0 || playback.firstSecondSkipped == 1) {
+    playback.elapsedSeconds++;
   } else {
-    playback.sttmr = 1;
+    playback.firstSecondSkipped = 1;
   }
-  fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+  fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 
-void StopTMR(int reset) {
-  fw::StopTimer(&playback.mytmr);
+void StopElapsedTimer(int reset) {
+  fw::StopTimer(&playback.elapsedTimer);
   if (reset != 0) {
-    playback.tm = 0;
-    playback.ln = 0;
-    playback.sttmr = 0;
+    playback.elapsedSeconds = 0;
+    playback.lengthSeconds = 0;
+    playback.firstSecondSkipped = 0;
   }
 }
 
 void MarkStopped() {
   CancelRewind();
-  StopTMR(1);
+  StopElapsedTimer(1);
   playback.PlayingStatus = 0;
 }
 
@@ -262,12 +263,12 @@ void SetPlayingStatus(int status) {
 }
 
 void SetPHandle(int handle) {
-  playback.phandle = static_cast<std::int16_t>(handle & 0xFFFF);
+  playback.playerHandle = static_cast<std::int16_t>(handle & 0xFFFF);
 }
 
 void OnPlayerEvent(std::uint32_t submess) {
   std::int16_t handle = static_cast<std::int16_t>(submess >> 16);
-  if (playback.phandle == -1 || handle != playback.phandle) return;
+  if (playback.playerHandle == -1 || handle != playback.playerHandle) return;
   switch (submess & 0xFFFF) {
     case fw::PLAYER_EVENT_ENDED:
       // A track that the user stopped has no successor.
@@ -296,16 +297,16 @@ void OnPlayerEvent(std::uint32_t submess) {
       }
       // When nothing follows (the played playlist now lists playlist files, or the play mode is
       // none of the four), the track has ended all the same: the player stops.
-      if (store.ready[store.PlayedPL] == 0 || sequence.playmode > 3) MarkStopped();
+      if (store.HoldsTracks[store.PlayedPlaylist] == 0 || sequence.playmode > 3) MarkStopped();
       switch (sequence.playmode) {
         case 0:
-          NextTrackX();
+          NextTrackOrStop();
           break;
         case 1:
           NextTrack();
           break;
         case 2:
-          RandTrack();
+          RandomTrack();
           break;
         case 3:
           RepeatTrack();
@@ -320,8 +321,9 @@ void OnPlayerEvent(std::uint32_t submess) {
       ForgetFailedLines();
       // A track paused before its sound came (a session coming back) counts no time until it
       // is resumed.
-      if (playback.PlayingStatus == 2) EXT_REDRAW();
-      if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, volume.SoundVolume);
+      if (playback.PlayingStatus == 2) ElapsedSecondTick();
+      if (playback.playerHandle != -1)
+        fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
       break;
     default:
       break;
@@ -329,8 +331,8 @@ void OnPlayerEvent(std::uint32_t submess) {
 }
 
 void ResetPlaybackState() {
-  fw::StopTimer(&playback.mytmr);
-  fw::StopTimer(&volume.tmr_rew);
+  fw::StopTimer(&playback.elapsedTimer);
+  fw::StopTimer(&volume.windTimer);
   playback = PlaybackState{};
   playback_private = PlaybackPrivate{};
   sequence = SequenceState{};

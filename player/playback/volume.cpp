@@ -1,7 +1,7 @@
 // Volume and winding. The volume runs 0..14 through the keys (15 only from the configuration);
-// mute keeps the volume it replaced in SVforToggle (0 = not muted). Winding pauses the firmware
-// player, moves the shown elapsed time by STEP_REW seconds every SPEED_REW ticks, holds at the
-// start and at the end of the track, and applies the position reached once, when the key is
+// mute keeps the volume it replaced in volumeBeforeMute (0 = not muted). Winding pauses the
+// firmware player, moves the shown elapsed time by STEP_REW seconds every SPEED_REW ticks, holds at
+// the start and at the end of the track, and applies the position reached once, when the key is
 // released.
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
@@ -13,7 +13,7 @@ VolumeState volume;
 namespace {
 
 void ApplyVolume(int level) {
-  if (playback.phandle != -1) fw::PlayerSetVolume(playback.phandle, level);
+  if (playback.playerHandle != -1) fw::PlayerSetVolume(playback.playerHandle, level);
 }
 
 }  // namespace
@@ -31,12 +31,12 @@ void VolumeDown() {
 }
 
 void ToggleVolume() {
-  if (volume.SVforToggle != 0) {
-    volume.SoundVolume = volume.SVforToggle;
-    volume.SVforToggle = 0;
+  if (volume.volumeBeforeMute != 0) {
+    volume.SoundVolume = volume.volumeBeforeMute;
+    volume.volumeBeforeMute = 0;
     ApplyVolume(volume.SoundVolume);
   } else {
-    volume.SVforToggle = volume.SoundVolume;
+    volume.volumeBeforeMute = volume.SoundVolume;
     volume.SoundVolume = 0;
     ApplyVolume(0);
   }
@@ -45,70 +45,70 @@ void ToggleVolume() {
 
 void StartRewindToEnd() {
   if (playback.PlayingStatus == 0) return;
-  volume.ModeRew = 1;
+  volume.windDirection = 1;
   ui.N_keypressed = 2;
   StartRewind();
 }
 
 void StartRewindToBegin() {
   if (playback.PlayingStatus == 0) return;
-  volume.ModeRew = -1;
+  volume.windDirection = -1;
   ui.P_keypressed = 2;
   StartRewind();
 }
 
 void StartRewind() {
-  if (playback.phandle == -1) return;
+  if (playback.playerHandle == -1) return;
   if (playback.PlayingStatus == 2) {
-    volume.IsRewind = 1;
-    fw::PlayerPause(playback.phandle);
-    StopTMR(0);
-    DoRewinded();
+    volume.winding = 1;
+    fw::PlayerPause(playback.playerHandle);
+    StopElapsedTimer(0);
+    RewindStep();
   } else if (playback.PlayingStatus == 1) {
-    volume.IsRewind = 1;
-    DoRewinded();
+    volume.winding = 1;
+    RewindStep();
   }
 }
 
-void DoRewinded() {
-  DisableScroll();
-  if (volume.StopCount == 0) {
-    std::int64_t target = static_cast<std::int64_t>(playback.tm) +
-                          static_cast<std::int64_t>(volume.ModeRew) * STEP_REW;
+void RewindStep() {
+  StopMarquee();
+  if (volume.windAtBound == 0) {
+    std::int64_t target = static_cast<std::int64_t>(playback.elapsedSeconds) +
+                          static_cast<std::int64_t>(volume.windDirection) * STEP_REW;
     if (target < 1) {
-      volume.mlsc = 0;
-      playback.tm = 0;
-      volume.StopCount = 1;
+      volume.windPositionMs = 0;
+      playback.elapsedSeconds = 0;
+      volume.windAtBound = 1;
     } else {
       if (target > 2000000) target = 2000000;  // milliseconds stay within 32 bits
-      volume.mlsc = static_cast<std::int32_t>(1000 * target);
-      playback.tm = volume.mlsc / 1000;
+      volume.windPositionMs = static_cast<std::int32_t>(1000 * target);
+      playback.elapsedSeconds = volume.windPositionMs / 1000;
     }
   }
-  if (playback.tm >= playback.ln) {
-    playback.tm = playback.ln;
-    volume.StopCount = 1;
+  if (playback.elapsedSeconds >= playback.lengthSeconds) {
+    playback.elapsedSeconds = playback.lengthSeconds;
+    volume.windAtBound = 1;
   }
   fw::RequestRedraw();
   // A period below one tick would rewind forever within one moment.
-  fw::StartTimer(&volume.tmr_rew, SPEED_REW > 0 ? SPEED_REW : 1, DoRewinded);
+  fw::StartTimer(&volume.windTimer, SPEED_REW > 0 ? SPEED_REW : 1, RewindStep);
 }
 
 void StopRewind() {
-  if (volume.IsRewind == 0) return;
-  volume.StopCount = 0;
-  fw::PlayerSetPosition(playback.phandle, volume.mlsc);
+  if (volume.winding == 0) return;
+  volume.windAtBound = 0;
+  fw::PlayerSetPosition(playback.playerHandle, volume.windPositionMs);
   playback.PlayingStatus = 2;
-  EXT_REDRAW();
-  volume.IsRewind = 0;
-  fw::StopTimer(&volume.tmr_rew);
+  ElapsedSecondTick();
+  volume.winding = 0;
+  fw::StopTimer(&volume.windTimer);
 }
 
 void CancelRewind() {
-  if (volume.IsRewind == 0) return;
-  volume.IsRewind = 0;
-  volume.StopCount = 0;
-  fw::StopTimer(&volume.tmr_rew);
+  if (volume.winding == 0) return;
+  volume.winding = 0;
+  volume.windAtBound = 0;
+  fw::StopTimer(&volume.windTimer);
 }
 
 }  // namespace player

@@ -12,18 +12,19 @@ namespace player {
 namespace {
 
 int Cursor() {
-  return store.CurrentTrack[store.CurrentPL];
+  return store.CurrentTrack[store.CurrentPlaylist];
 }
 int Count() {
-  return store.TC[store.CurrentPL];
+  return store.LineCount[store.CurrentPlaylist];
 }
 WideString** Row() {
-  return store.playlist_lines[store.CurrentPL];
+  return store.playlist_lines[store.CurrentPlaylist];
 }
 
 // The played line when the current playlist is the played one, else null.
 std::int32_t* Played() {
-  return store.CurrentPL == store.PlayedPL ? &store.PlayedTrack[store.PlayedPL] : nullptr;
+  return store.CurrentPlaylist == store.PlayedPlaylist ? &store.PlayedTrack[store.PlayedPlaylist]
+                                                       : nullptr;
 }
 
 // A copy of the cursor line's text in a temporary of 256 characters; null without a cursor line.
@@ -38,10 +39,10 @@ WideString* CursorText() {
 void MoveAcross(void (*switchPlaylist)()) {
   WideString* temp = CursorText();
   if (temp == nullptr) return;
-  int target =
-      (store.CurrentPL + (switchPlaylist == NextPL ? 1 : PLAYLIST_COUNT - 1)) % PLAYLIST_COUNT;
+  int target = (store.CurrentPlaylist + (switchPlaylist == NextPlaylist ? 1 : PLAYLIST_COUNT - 1)) %
+               PLAYLIST_COUNT;
   // A full target refuses the line; it then stays where it is.
-  if (store.TC[target] >= PLAYLIST_MAX_LINES) {
+  if (store.LineCount[target] >= PLAYLIST_MAX_LINES) {
     fw::WideFree(temp);
     return;
   }
@@ -49,18 +50,19 @@ void MoveAcross(void (*switchPlaylist)()) {
     DeleteLine();
   } else {
     ui.copy = 0;
-    DisableScroll();
+    StopMarquee();
   }
   switchPlaylist();
-  store.CurrentPL = target;  // the switch has made it current; the line goes there in any case
-  PastLine(temp, 1);
+  store.CurrentPlaylist =
+      target;  // the switch has made it current; the line goes there in any case
+  AddLine(temp, 1);
   fw::WideFree(temp);
 }
 
 }  // namespace
 
 void DeleteLine() {
-  DisableScroll();
+  StopMarquee();
   int k = Cursor();
   int n = Count();
   if (k < 1 || n == 0 || k > n) return;
@@ -76,8 +78,8 @@ void DeleteLine() {
   for (int i = k; i < n; i++) row[i] = row[i + 1];
   row[n] = nullptr;
   fw::WideFree(removed);
-  store.TC[store.CurrentPL] = n - 1;
-  if (k == n && k >= 2) store.CurrentTrack[store.CurrentPL] = k - 1;
+  store.LineCount[store.CurrentPlaylist] = n - 1;
+  if (k == n && k >= 2) store.CurrentTrack[store.CurrentPlaylist] = k - 1;
 }
 
 void CopyLine(const WideString* text) {
@@ -89,14 +91,14 @@ void CopyLine(const WideString* text) {
   std::memmove(&row[k + 1], &row[k], static_cast<std::size_t>(n - k + 1) * sizeof row[0]);
   row[k] = fw::WideAlloc(256);
   if (text != nullptr) fw::WideCopy(row[k], text);
-  store.TC[store.CurrentPL] = n + 1;
+  store.LineCount[store.CurrentPlaylist] = n + 1;
   if (std::int32_t* played = Played()) {
     if (*played >= k) (*played)++;
   }
 }
 
 void MoveLineUp() {
-  DisableScroll();
+  StopMarquee();
   WideString* temp = CursorText();
   if (temp == nullptr) return;
   int k = Cursor();
@@ -116,7 +118,7 @@ void MoveLineUp() {
     WideString* first = row[1];
     for (int i = 1; i < n; i++) row[i] = row[i + 1];
     row[n] = first;
-    store.CurrentTrack[store.CurrentPL] = n;
+    store.CurrentTrack[store.CurrentPlaylist] = n;
   } else {
     if (played != nullptr) {
       if (*played == k) {
@@ -128,13 +130,13 @@ void MoveLineUp() {
     WideString* swap = row[k - 1];
     row[k - 1] = row[k];
     row[k] = swap;
-    store.CurrentTrack[store.CurrentPL] = k - 1;
+    store.CurrentTrack[store.CurrentPlaylist] = k - 1;
   }
   fw::WideFree(temp);
 }
 
 void MoveLineDown() {
-  DisableScroll();
+  StopMarquee();
   WideString* temp = CursorText();
   if (temp == nullptr) return;
   int k = Cursor();
@@ -154,7 +156,7 @@ void MoveLineDown() {
     WideString* last = row[n];
     for (int i = n; i > 1; i--) row[i] = row[i - 1];
     row[1] = last;
-    store.CurrentTrack[store.CurrentPL] = 1;
+    store.CurrentTrack[store.CurrentPlaylist] = 1;
   } else {
     if (played != nullptr) {
       if (*played == k) {
@@ -166,17 +168,17 @@ void MoveLineDown() {
     WideString* swap = row[k + 1];
     row[k + 1] = row[k];
     row[k] = swap;
-    store.CurrentTrack[store.CurrentPL] = k + 1;
+    store.CurrentTrack[store.CurrentPlaylist] = k + 1;
   }
   fw::WideFree(temp);
 }
 
 void MoveLineRight() {
-  MoveAcross(NextPL);
+  MoveAcross(NextPlaylist);
 }
 
 void MoveLineLeft() {
-  MoveAcross(PrevPL);
+  MoveAcross(PreviousPlaylist);
 }
 
 }  // namespace player

@@ -1,11 +1,13 @@
 // The playlist store: five playlists of at most 511 lines each, numbered from 1. A line is a
 // WideString of 256 characters owned by the store: it is created when the line is added (the
 // caller's text is copied) and freed when the line is removed. Per playlist the store keeps the
-// line count TC, the cursor CurrentTrack, the played line PlayedTrack (0 = none) and ready (1 =
-// tracks read from a playlist file, 0 = a listing of playlist files or never loaded).
+// line count LineCount, the cursor CurrentTrack, the played line PlayedTrack (0 = none) and
+// HoldsTracks (1 = tracks read from a playlist file, 0 = a listing of playlist files or never
+// loaded).
 //
-// Invariants kept here: a playlist with lines has its cursor in 1..TC; only the played playlist
-// has a played line; a full playlist refuses further lines instead of growing past its row.
+// Invariants kept here: a playlist with lines has its cursor in 1..LineCount; only the played
+// playlist has a played line; a full playlist refuses further lines instead of growing past its
+// row.
 //
 // Playlist files are UTF-8 text (a line that is no UTF-8 is read as Windows-1251), one entry a
 // line; a byte order mark at the start is skipped, lines starting with "#" are no entries and
@@ -13,7 +15,7 @@
 // after the last line end belongs to no line. Lines written by other players (relative or host
 // paths, file URIs) are turned into phone paths as they are read (foreign_lines.cpp). Saving writes
 // a new file each time (playlist.czl, playlist1.czl, ... in the playlists folder), ".m3u" with the
-// "#EXTM3U" header when EXT is 1.
+// "#EXTM3U" header when PLAYLIST_ENDING is 1.
 #include <cstring>
 #include <string>
 
@@ -37,14 +39,14 @@ void FreeRow(int p) {
       store.playlist_lines[p][n] = nullptr;
     }
   }
-  store.TC[p] = 0;
+  store.LineCount[p] = 0;
 }
 
 // Removes every line of playlist p as deleting at the cursor until none is left would.
 void CleanRow(int p) {
   FreeRow(p);
   if (store.CurrentTrack[p] != 0) store.CurrentTrack[p] = 1;
-  if (p == store.PlayedPL) store.PlayedTrack[p] = 0;
+  if (p == store.PlayedPlaylist) store.PlayedTrack[p] = 0;
 }
 
 // Drops a trailing incomplete UTF-8 sequence from a line that was cut at its byte limit.
@@ -89,7 +91,7 @@ int ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
   }
   WideString* text = fw::WideAlloc(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  int added = PastLine(text, 0);
+  int added = AddLine(text, 0);
   fw::WideFree(text);
   return added;
 }
@@ -108,14 +110,14 @@ int IsPlaylistName(const char* name) {
   return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0 ? 1 : 0;
 }
 
-int PastLine(const WideString* line, int setCursor) {
-  int p = store.CurrentPL;
-  if (store.TC[p] >= PLAYLIST_MAX_LINES) return 0;
+int AddLine(const WideString* line, int setCursor) {
+  int p = store.CurrentPlaylist;
+  if (store.LineCount[p] >= PLAYLIST_MAX_LINES) return 0;
   WideString* copy = fw::WideAlloc(LINE_CHARS);
   if (line != nullptr) fw::WideCopy(copy, line);
-  store.TC[p]++;
-  store.playlist_lines[p][store.TC[p]] = copy;
-  if (setCursor != 0) store.CurrentTrack[p] = store.TC[p];
+  store.LineCount[p]++;
+  store.playlist_lines[p][store.LineCount[p]] = copy;
+  if (setCursor != 0) store.CurrentTrack[p] = store.LineCount[p];
   // A playlist with lines keeps its cursor on a line.
   if (store.CurrentTrack[p] < 1) store.CurrentTrack[p] = 1;
   return 1;
@@ -169,24 +171,24 @@ int LoadPlaylist(const char* path) {
 }
 
 void LoadingPlaylist(const char* path) {
-  CTtoFirst();
-  PTtoFirst();
+  CursorToFirst();
+  PlayedToFirst();
   CleanPlaylist();
   LoadPlaylist(path);
-  store.ready[store.CurrentPL] = 1;
+  store.HoldsTracks[store.CurrentPlaylist] = 1;
 }
 
 void CleanPlaylist() {
-  CleanRow(store.CurrentPL);
-  DisableScroll();
+  CleanRow(store.CurrentPlaylist);
+  StopMarquee();
 }
 
 void FreePlaylist() {
   for (int round = 0; round < PLAYLIST_COUNT; round++) {
-    CleanRow(store.CurrentPL);
-    store.CurrentPL = (store.CurrentPL + 1) % PLAYLIST_COUNT;
+    CleanRow(store.CurrentPlaylist);
+    store.CurrentPlaylist = (store.CurrentPlaylist + 1) % PLAYLIST_COUNT;
   }
-  DisableScroll();
+  StopMarquee();
 }
 
 namespace {
@@ -196,7 +198,7 @@ namespace {
 constexpr int LISTING_MAX_FOLDERS = 2048;
 
 void ListFolder(const char* folder, int* foldersLeft) {
-  if (*foldersLeft <= 0 || store.TC[store.CurrentPL] >= PLAYLIST_MAX_LINES) return;
+  if (*foldersLeft <= 0 || store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES) return;
   --*foldersLeft;
   char mask[256];
   if (fw::FormatText(mask, sizeof mask, "%s*", folder) >= static_cast<int>(sizeof mask) - 1) {
@@ -221,7 +223,7 @@ void ListFolder(const char* folder, int* foldersLeft) {
         fix(full);
         WideString* text = fw::WideAlloc(LINE_CHARS);
         fw::Utf8ToWide(text, full, LINE_CHARS);
-        PastLine(text, 0);
+        AddLine(text, 0);
         fw::WideFree(text);
       }
     } while (fw::FindNext(&entry) == 1);
@@ -234,21 +236,21 @@ void ListFolder(const char* folder, int* foldersLeft) {
 void LoadPlaylists(const char* folder) {
   int foldersLeft = LISTING_MAX_FOLDERS;
   if (folder != nullptr) ListFolder(folder, &foldersLeft);
-  if (store.TC[store.CurrentPL] > 0) {
-    CTtoFirst();
-    PTtoFirst();
+  if (store.LineCount[store.CurrentPlaylist] > 0) {
+    CursorToFirst();
+    PlayedToFirst();
   }
-  store.ready[store.CurrentPL] = 0;
+  store.HoldsTracks[store.CurrentPlaylist] = 0;
 }
 
 void LoadDefPlaylist() {
-  CTtoFirst();
-  PTtoFirst();
+  CursorToFirst();
+  PlayedToFirst();
   LoadingPlaylist(DEFAULT_PLAYLIST);
 }
 
 int WritePlaylist(const char* base, char* written, int writtenSize) {
-  const char* ext = EXT != 0 ? ".m3u" : ".czl";
+  const char* ext = PLAYLIST_ENDING != 0 ? ".m3u" : ".czl";
   char name[256];
   fw::FormatText(name, sizeof name, "%s%s", base, ext);
   // Every save is a new file: base, base1, base2, ... A name that no longer fits ends the search.
@@ -264,12 +266,12 @@ int WritePlaylist(const char* base, char* written, int writtenSize) {
   auto put = [&](const void* bytes, int length) {
     if (ok && length > 0 && fw::FileWrite(f, bytes, length) != length) ok = false;
   };
-  if (EXT == 1) {
+  if (PLAYLIST_ENDING == 1) {
     put("#EXTM3U", 7);
     put("\r\n", 2);
   }
-  int p = store.CurrentPL;
-  for (int n = 1; n <= store.TC[p]; n++) {
+  int p = store.CurrentPlaylist;
+  for (int n = 1; n <= store.LineCount[p]; n++) {
     const WideString* line = store.playlist_lines[p][n];
     if (line != nullptr) {
       int size = fw::Utf8Length(line) + 1;
@@ -295,43 +297,43 @@ void SavePlaylist(const char* base) {
   }
 }
 
-void SavePL() {
+void SaveCurrentPlaylist() {
   char base[256];
   fw::FormatText(base, sizeof base, "%s%s", PLAYLISTS, "playlist");
   SavePlaylist(base);
 }
 
-void NextPL() {
-  anim.ModeMove = 1;
-  MovePL();
+void NextPlaylist() {
+  anim.switchDirection = 1;
+  SwitchPlaylist();
 }
 
-void PrevPL() {
-  anim.ModeMove = -1;
-  MovePL();
+void PreviousPlaylist() {
+  anim.switchDirection = -1;
+  SwitchPlaylist();
 }
 
-void CTtoFirst() {
-  store.CurrentTrack[store.CurrentPL] = 1;
+void CursorToFirst() {
+  store.CurrentTrack[store.CurrentPlaylist] = 1;
 }
 
-void PTtoFirst() {
-  if (store.CurrentPL == store.PlayedPL) store.PlayedTrack[store.PlayedPL] = 0;
+void PlayedToFirst() {
+  if (store.CurrentPlaylist == store.PlayedPlaylist) store.PlayedTrack[store.PlayedPlaylist] = 0;
 }
 
 WideString* GetCurrentTrack() {
-  int p = store.CurrentPL;
+  int p = store.CurrentPlaylist;
   if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
   int k = store.CurrentTrack[p];
-  if (k < 1 || k > store.TC[p]) return nullptr;
+  if (k < 1 || k > store.LineCount[p]) return nullptr;
   return store.playlist_lines[p][k];
 }
 
 WideString* GetPlayedTrack() {
-  int p = store.PlayedPL;
+  int p = store.PlayedPlaylist;
   if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
   int k = store.PlayedTrack[p];
-  if (k < 1 || k > store.TC[p]) return nullptr;
+  if (k < 1 || k > store.LineCount[p]) return nullptr;
   return store.playlist_lines[p][k];
 }
 

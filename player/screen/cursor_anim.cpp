@@ -4,8 +4,8 @@
 // at the ends; the fast scroll steps by STEP_SCROLL_MULT lines every 10 x SCROLL_MULT ticks while
 // its key is held. Each animation is a chain of one-shot timers whose callback advances a frame
 // counter, writes the offsets that the playlist view applies, asks for a redraw and arms itself
-// again, until its last frame (or GrafOn1 off) calls its end function, which resets its state.
-// A period of 0 ticks simply fires on the loop's next pass; nothing here waits in place.
+// again, until its last frame (or SHOW_ANIMATION off) calls its end function, which resets its
+// state. A period of 0 ticks simply fires on the loop's next pass; nothing here waits in place.
 #include "player/player.h"
 #include "player/screen/track_names.h"
 
@@ -20,199 +20,202 @@ constexpr int kCursorFrames = 4;
 constexpr int kSwitchFrames = 8;
 constexpr int kOpenFrames = 6;
 constexpr int kLastPlaylist = PLAYLIST_COUNT - 1;
+constexpr int kRows = VIEW_ROWS;
 
 std::int32_t& Cursor() {
-  return store.CurrentTrack[store.CurrentPL];
+  return store.CurrentTrack[store.CurrentPlaylist];
 }
 std::int32_t Count() {
-  return store.TC[store.CurrentPL];
+  return store.LineCount[store.CurrentPlaylist];
 }
 
 bool CurrentListValid() {
-  return store.CurrentPL >= 0 && store.CurrentPL < PLAYLIST_COUNT;
+  return store.CurrentPlaylist >= 0 && store.CurrentPlaylist < PLAYLIST_COUNT;
 }
 
 }  // namespace
 
-void CTDown() {
-  DisableScroll();
-  anim.v = -1;
-  anim.v1 = 0;
-  anim.v2 = 1;
-  PL();
+void CursorDown() {
+  StopMarquee();
+  anim.cursorDirection = -1;
+  anim.movingUp = 0;
+  anim.movingDown = 1;
+  CursorMoveFrame();
   if (!CurrentListValid()) return;
-  std::int32_t& k = Cursor();
-  k = k < Count() ? k + 1 : 1;
+  std::int32_t& cursor = Cursor();
+  cursor = cursor < Count() ? cursor + 1 : 1;
 }
 
-void CTUp() {
-  DisableScroll();
-  anim.v = 1;
-  anim.v1 = 1;
-  anim.v2 = 0;
-  PL();
+void CursorUp() {
+  StopMarquee();
+  anim.cursorDirection = 1;
+  anim.movingUp = 1;
+  anim.movingDown = 0;
+  CursorMoveFrame();
   if (!CurrentListValid()) return;
-  std::int32_t& k = Cursor();
-  k = k >= 2 ? k - 1 : Count();
+  std::int32_t& cursor = Cursor();
+  cursor = cursor >= 2 ? cursor - 1 : Count();
 }
 
-void CTDownSix() {
-  DisableScroll();
+void CursorDownSix() {
+  StopMarquee();
   if (!CurrentListValid()) return;
-  std::int32_t& k = Cursor();
-  std::int32_t N = Count();
-  if (N >= 7) {
-    k = k + 6 <= N ? k + 6 : N;
+  std::int32_t& cursor = Cursor();
+  std::int32_t count = Count();
+  if (count > kRows) {
+    cursor = cursor + kRows <= count ? cursor + kRows : count;
   } else {
-    k = N;
+    cursor = count;
   }
 }
 
-void CTUpSix() {
-  DisableScroll();
+void CursorUpSix() {
+  StopMarquee();
   if (!CurrentListValid()) return;
-  std::int32_t& k = Cursor();
-  std::int32_t N = Count();
-  if (N >= 7) {
-    k = k - 6 >= 1 ? k - 6 : 1;
+  std::int32_t& cursor = Cursor();
+  std::int32_t count = Count();
+  if (count > kRows) {
+    cursor = cursor - kRows >= 1 ? cursor - kRows : 1;
   } else {
-    k = 1;
+    cursor = 1;
   }
 }
 
-void CTDownSpeed() {
-  anim.stop = 0;
-  anim.SpeedMove = 1;
-  CTSpeed();
+void FastScrollDown() {
+  anim.fastScrollStopped = 0;
+  anim.fastScrollDirection = 1;
+  FastScrollStep();
 }
 
-void CTUpSpeed() {
-  anim.stop = 0;
-  anim.SpeedMove = -1;
-  CTSpeed();
+void FastScrollUp() {
+  anim.fastScrollStopped = 0;
+  anim.fastScrollDirection = -1;
+  FastScrollStep();
 }
 
-void CTSpeed() {
-  DisableScroll();
-  if (anim.stop != 0) return;
+void FastScrollStep() {
+  StopMarquee();
+  if (anim.fastScrollStopped != 0) return;
   if (CurrentListValid()) {
-    std::int32_t& k = Cursor();
-    std::int32_t N = Count();
+    std::int32_t& cursor = Cursor();
+    std::int32_t count = Count();
     // Settings come from a file that is loaded unchecked: the step is taken in 64 bits.
-    std::int64_t next =
-        static_cast<std::int64_t>(k) + static_cast<std::int64_t>(STEP_SCROLL_MULT) * anim.SpeedMove;
-    if (next > 0 && next <= N) {
-      k = static_cast<std::int32_t>(next);
+    std::int64_t next = static_cast<std::int64_t>(cursor) +
+                        static_cast<std::int64_t>(STEP_SCROLL_MULT) * anim.fastScrollDirection;
+    if (next > 0 && next <= count) {
+      cursor = static_cast<std::int32_t>(next);
     } else {
-      k = anim.SpeedMove < 1 ? N : 1;
+      cursor = anim.fastScrollDirection < 1 ? count : 1;
     }
   }
   fw::RequestRedraw();
   std::int64_t period = 10 * static_cast<std::int64_t>(SCROLL_MULT);
   if (period > INT32_MAX) period = INT32_MAX;
-  fw::StartTimer(&anim.tmr_displacement, static_cast<int>(period), CTSpeed);
+  fw::StartTimer(&anim.fastScrollTimer, static_cast<int>(period), FastScrollStep);
 }
 
-void Disable_CTSpeed() {
-  anim.stop = 1;
-  fw::StopTimer(&anim.tmr_displacement);
+void StopFastScroll() {
+  anim.fastScrollStopped = 1;
+  fw::StopTimer(&anim.fastScrollTimer);
 }
 
-void PL() {
-  if (anim.i < kCursorFrames && GrafOn1 != 0) {
+void CursorMoveFrame() {
+  if (anim.cursorFrame < kCursorFrames && SHOW_ANIMATION != 0) {
     int interval = skin.coord[SkinCoord::RowInterval];
-    ++anim.i;
-    anim.n = static_cast<std::int16_t>(anim.n - interval / 4);
-    anim.p = anim.n;
-    anim.p3 = anim.n;
-    anim.d = static_cast<std::int16_t>(anim.d - interval / 2);
-    anim.p1 = anim.d;
+    ++anim.cursorFrame;
+    anim.rowOffset = static_cast<std::int16_t>(anim.rowOffset - interval / 4);
+    anim.cursorImageOffset = anim.rowOffset;
+    anim.rowTextOffset = anim.rowOffset;
+    anim.cursorRowOffset = static_cast<std::int16_t>(anim.cursorRowOffset - interval / 2);
+    anim.cursorTextOffset = anim.cursorRowOffset;
     fw::RequestRedraw();
-    fw::StartTimer(&anim.tmr_cursor_move, kCursorMoveTicks, PL);
-  } else if (anim.i != 0) {
-    Disable_PL();
+    fw::StartTimer(&anim.cursorMoveTimer, kCursorMoveTicks, CursorMoveFrame);
+  } else if (anim.cursorFrame != 0) {
+    StopCursorMove();
   }
 }
 
-void Disable_PL() {
-  anim.p1 = 0;
-  anim.p3 = 0;
-  anim.p = 0;
+void StopCursorMove() {
+  anim.cursorTextOffset = 0;
+  anim.rowTextOffset = 0;
+  anim.cursorImageOffset = 0;
   fw::RequestRedraw();
-  fw::StopTimer(&anim.tmr_cursor_move);
-  anim.d = 0;
-  anim.n = 0;
-  anim.i = 0;
+  fw::StopTimer(&anim.cursorMoveTimer);
+  anim.cursorRowOffset = 0;
+  anim.rowOffset = 0;
+  anim.cursorFrame = 0;
 }
 
-void MovePL() {
-  DisableScroll();
-  int next = store.CurrentPL + anim.ModeMove;
-  if (next < 0 || next > kLastPlaylist) next = anim.ModeMove >= 1 ? 0 : kLastPlaylist;
-  store.CurrentPL = next;
-  PL_mp();
+void SwitchPlaylist() {
+  StopMarquee();
+  int next = store.CurrentPlaylist + anim.switchDirection;
+  if (next < 0 || next > kLastPlaylist) next = anim.switchDirection >= 1 ? 0 : kLastPlaylist;
+  store.CurrentPlaylist = next;
+  SwitchFrame();
   fw::RequestRedraw();
 }
 
-void PL_mp() {
-  if (anim.imove < kSwitchFrames && GrafOn1 != 0) {
+void SwitchFrame() {
+  if (anim.switchFrame < kSwitchFrames && SHOW_ANIMATION != 0) {
     int left = skin.coord[SkinCoord::PlaylistX];
-    int rest = kSwitchFrames - anim.imove;
-    for (int r = 0; r < 6; ++r) {
-      auto D = static_cast<std::int16_t>(anim.ModeMove * (15 * (r - 5) + 3 * rest * rest));
-      bool zero = anim.imove == kSwitchFrames - 1 || (anim.ModeMove >= 0 && D <= left) ||
-                  (anim.ModeMove < 0 && D >= left);
-      anim.PL_move_L[r] = zero ? 0 : D;
+    int rest = kSwitchFrames - anim.switchFrame;
+    for (int row = 0; row < kRows; ++row) {
+      auto shift = static_cast<std::int16_t>(anim.switchDirection *
+                                             (15 * (row - (kRows - 1)) + 3 * rest * rest));
+      bool atRest = anim.switchFrame == kSwitchFrames - 1 ||
+                    (anim.switchDirection >= 0 && shift <= left) ||
+                    (anim.switchDirection < 0 && shift >= left);
+      anim.switchRowShift[row] = atRest ? 0 : shift;
     }
-    ++anim.imove;
+    ++anim.switchFrame;
     fw::RequestRedraw();
-    fw::StartTimer(&anim.tmr_pl_move, SPEED_MOVE, PL_mp);
-  } else if (anim.imove != 0) {
-    Disable_PL_mp();
+    fw::StartTimer(&anim.switchTimer, SPEED_MOVE, SwitchFrame);
+  } else if (anim.switchFrame != 0) {
+    StopSwitch();
   }
 }
 
-void Disable_PL_mp() {
-  fw::StopTimer(&anim.tmr_pl_move);
+void StopSwitch() {
+  fw::StopTimer(&anim.switchTimer);
   fw::RequestRedraw();
-  anim.imove = 0;
-  // An animation cut short (GrafOn1 switched off) must not leave the rows displaced.
-  for (std::int16_t& shift : anim.PL_move_L) shift = 0;
+  anim.switchFrame = 0;
+  // An animation cut short (SHOW_ANIMATION switched off) must not leave the rows displaced.
+  for (std::int16_t& shift : anim.switchRowShift) shift = 0;
 }
 
 void OpenAnim() {
-  if (anim.op < kOpenFrames && GrafOn1 != 0) {
-    ++anim.op;
-    ++anim.s;
+  if (anim.openFrame < kOpenFrames && SHOW_ANIMATION != 0) {
+    ++anim.openFrame;
+    ++anim.openProgress;
     fw::RequestRedraw();
-    fw::StartTimer(&anim.tmr_opan, SPEED_OPEN_MOVE, OpenAnim);
-  } else if (anim.op != 0) {
-    Disable_OpenAnim();
+    fw::StartTimer(&anim.openTimer, SPEED_OPEN_MOVE, OpenAnim);
+  } else if (anim.openFrame != 0) {
+    StopOpenAnim();
   }
 }
 
-void Disable_OpenAnim() {
-  fw::StopTimer(&anim.tmr_opan);
-  anim.s = 0;
+void StopOpenAnim() {
+  fw::StopTimer(&anim.openTimer);
+  anim.openProgress = 0;
   fw::RequestRedraw();
-  anim.op = 0;
+  anim.openFrame = 0;
 }
 
-void Disable_An(int scroll, int rewind, int open, int plSwitch, int cursor, int fast) {
-  if (scroll != 0) DisableScroll();
+void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, int fast) {
+  if (scroll != 0) StopMarquee();
   if (rewind != 0) StopRewind();
-  if (open != 0) Disable_OpenAnim();
-  if (plSwitch != 0) Disable_PL_mp();
-  if (cursor != 0) Disable_PL();
-  if (fast != 0) Disable_CTSpeed();
+  if (open != 0) StopOpenAnim();
+  if (plSwitch != 0) StopSwitch();
+  if (cursor != 0) StopCursorMove();
+  if (fast != 0) StopFastScroll();
 }
 
 void ResetScreenState() {
-  fw::StopTimer(&view.tmr_scroll);
-  fw::StopTimer(&anim.tmr_displacement);
-  fw::StopTimer(&anim.tmr_cursor_move);
-  fw::StopTimer(&anim.tmr_pl_move);
-  fw::StopTimer(&anim.tmr_opan);
+  fw::StopTimer(&view.marqueeTimer);
+  fw::StopTimer(&anim.fastScrollTimer);
+  fw::StopTimer(&anim.cursorMoveTimer);
+  fw::StopTimer(&anim.switchTimer);
+  fw::StopTimer(&anim.openTimer);
   skin = SkinState{};
   images = ImagesState{};
   view = ViewState{};

@@ -44,7 +44,7 @@ const char* ModeImage() {
   return kModeNames[sequence.playmode <= 3 ? sequence.playmode : 0];
 }
 
-// The rows of the playlist view (as PL_Redraw lays them out with no animation running): the line
+// The rows of the playlist view (as DrawList lays them out with no animation running): the line
 // under the cursor takes two line heights (its format line), the others one.
 struct RowBand {
   int line = 0;
@@ -68,8 +68,8 @@ int RowCount(int cursor, int count, RowBand* rows) {
     }
   }
   const int first = cursor - cursorRow;
-  const int lineHeight = ALLTRACK != 0 ? skin.coord[SkinCoord::RowInterval] : 0;
-  const int textHeight = std::max(1, fw::FontHeight(SizeOfFont));
+  const int lineHeight = SHOW_ALL_ROWS != 0 ? skin.coord[SkinCoord::RowInterval] : 0;
+  const int textHeight = std::max(1, fw::FontHeight(FONT_SIZE));
   int y = skin.coord[SkinCoord::PlaylistY];
   int shown = 0;
   for (int row = 0; row < kRows && row < count; ++row) {
@@ -87,10 +87,10 @@ int RowCount(int cursor, int count, RowBand* rows) {
 }
 
 HitBox RowsBox() {
-  const int list = store.CurrentPL;
+  const int list = store.CurrentPlaylist;
   if (list < 0 || list >= PLAYLIST_COUNT) return {};
   RowBand rows[kRows];
-  const int shown = RowCount(store.CurrentTrack[list], store.TC[list], rows);
+  const int shown = RowCount(store.CurrentTrack[list], store.LineCount[list], rows);
   if (shown == 0) return {};
   return {skin.coord[SkinCoord::PlaylistX], rows[0].top, fw::ScreenWidth() - 7,
           rows[shown - 1].bottom};
@@ -106,7 +106,7 @@ HitBox AreaBox(HitArea area) {
       return ImageBox(SkinCoord::StatusX, SkinCoord::StatusY, StatusImage());
     case HitArea::Next:
       return ImageBox(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next");
-    case HitArea::PlayMode:
+    case HitArea::DEFAULT_PLAY_MODE:
       return ImageBox(SkinCoord::PlayModeX, SkinCoord::PlayModeY, ModeImage());
     case HitArea::Progress:
       return {skin.coord[SkinCoord::ProgressLeft], skin.coord[SkinCoord::ProgressTop],
@@ -122,9 +122,9 @@ HitBox AreaBox(HitArea area) {
 }
 
 HitArea AreaAt(int x, int y) {
-  static constexpr HitArea kOrder[] = {HitArea::Previous,   HitArea::Status,   HitArea::Next,
-                                       HitArea::PlayMode,   HitArea::Progress, HitArea::Volume,
-                                       HitArea::PlaylistRow};
+  static constexpr HitArea kOrder[] = {
+      HitArea::Previous, HitArea::Status, HitArea::Next,       HitArea::DEFAULT_PLAY_MODE,
+      HitArea::Progress, HitArea::Volume, HitArea::PlaylistRow};
   for (HitArea area : kOrder) {
     if (AreaBox(area).Contains(x, y)) return area;
   }
@@ -148,11 +148,11 @@ int VolumeStepAt(int x, int y) {
 }
 
 int ProgressMillisecondsAt(int x) {
-  if (playback.ln <= 0) return -1;
+  if (playback.lengthSeconds <= 0) return -1;
   const int span =
       std::max(1, skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1);
   const int along = std::clamp(x - skin.coord[SkinCoord::ProgressLeft] - 1, 0, span);
-  return static_cast<int>(static_cast<long long>(along) * playback.ln * 1000 / span);
+  return static_cast<int>(static_cast<long long>(along) * playback.lengthSeconds * 1000 / span);
 }
 
 int ListLineAt(int cursor, int count, int y) {

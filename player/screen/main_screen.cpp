@@ -31,7 +31,7 @@ void DrawSplash(int w, int h) {
   fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1), fw::PaletteColour(1));
   DrawSkinImage(0, 0, "splash", "");
   fw::DrawFrame(0, h - 6, w - v - 2, h, 4, 4, 0, fw::PaletteColour(1), fw::PaletteColour(0));
-  unsigned fill = (static_cast<unsigned>(w - v - 4) * images.Npng) / kImageCount;
+  unsigned fill = (static_cast<unsigned>(w - v - 4) * images.loadedCount) / kImageCount;
   fw::DrawFrame(2, h - 4, static_cast<int>(fill), h - 2, 4, 4, 0, nullptr, fw::PaletteColour(1));
   fw::DrawText(version, 0, h - fw::FontHeight(kTextFont), w - 2, h, kTextFont, fw::TEXT_ALIGNRIGHT,
                fw::PaletteColour(0), nullptr);
@@ -100,10 +100,10 @@ void DrawProgress() {
                 SkinColour(SkinColourSlot::ProgressBackgroundFrame),
                 SkinColour(SkinColourSlot::ProgressBackground));
   std::int64_t elapsed = 0;
-  if (playback.ln != 0) {
-    elapsed = (static_cast<std::int64_t>(playback.tm) *
+  if (playback.lengthSeconds != 0) {
+    elapsed = (static_cast<std::int64_t>(playback.elapsedSeconds) *
                (c[SkinCoord::ProgressRight] - c[SkinCoord::ProgressLeft] - 1)) /
-              playback.ln;
+              playback.lengthSeconds;
   }
   auto part = static_cast<std::int32_t>(elapsed);
   if (part != 0) {
@@ -130,13 +130,13 @@ void DrawPlayer(int w, int h) {
   DrawVolume();
   DrawButtons();
   DrawProgress();
-  DrawTime(playback.tm, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
-  DrawTime(playback.ln, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
+  DrawTime(playback.elapsedSeconds, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
+  DrawTime(playback.lengthSeconds, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
 
-  int list = store.CurrentPL;
+  int list = store.CurrentPlaylist;
   if (list < 0 || list >= PLAYLIST_COUNT) return;
-  PL_Redraw(store.playlist_lines[list], store.CurrentTrack, store.PlayedTrack, nullptr, store.TC,
-            list, store.PlayedPL);
+  DrawList(store.playlist_lines[list], store.CurrentTrack, store.PlayedTrack, nullptr,
+           store.LineCount, list, store.PlayedPlaylist);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ void OnRedraw(fw::Gui* /*gui*/) {
   if (!fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID))) return;
   int w = fw::ScreenWidth();
   int h = fw::ScreenHeight();
-  if (images.pngloadcomp != 1) {
+  if (images.loadComplete != 1) {
     DrawSplash(w, h);
   } else {
     DrawPlayer(w, h);

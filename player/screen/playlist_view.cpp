@@ -4,11 +4,10 @@
 // The cursor stays on the third row while the list scrolls under it and moves to the first two or
 // the last three rows near the list's ends. The cursor row has the cursor image behind it, runs a
 // marquee when its text is too wide, and leaves room under it for the format line of the playing
-// track. The animations of the cursor moves (p, p1, p3 with the direction factors v, v1, v2), of
-// the playlist switch (PL_move_L) and of the opening (s) are applied here as offsets. Each redraw
-// converts the visible lines afresh; only the names taken from tags are cached (track_names.h).
-// Below the rows come the counter text and the scroll bar. An empty current playlist is replaced by
-// the listing of the playlists folder.
+// track. The animations of the cursor moves, of the playlist switch and of the opening
+// (AnimationState) are applied here as offsets. Each redraw converts the visible lines afresh;
+// only the names taken from tags are cached (track_names.h). Below the rows come the counter text
+// and the scroll bar. An empty current playlist is replaced by the listing of the playlists folder.
 #include "player/player.h"
 #include "player/screen/track_names.h"
 
@@ -18,7 +17,7 @@ ViewState view;
 
 namespace {
 
-constexpr int kRows = 6;
+constexpr int kRows = VIEW_ROWS;
 constexpr int kCounterFont = 7;
 constexpr int kScrollRestTicks = 432;
 constexpr int kScrollStepTicks = 27;
@@ -67,7 +66,7 @@ void BuildFormatText(fw::WideString* text) {
 }
 
 void RowText(const fw::WideString* line, fw::WideString* text) {
-  ShownName(view.ShowNamesNoConst, line, text);
+  ShownName(view.rowTextKind, line, text);
 }
 
 // The row of the cursor within the six and whether the list scrolls under a fixed cursor.
@@ -106,8 +105,8 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
     if (marks != nullptr) {
       for (int k = 1; k <= count; ++k) marked += marks[k] == 1 ? 1 : 0;
     }
-    int current = store.CurrentPL;
-    int currentCount = (current >= 0 && current < PLAYLIST_COUNT) ? store.TC[current] : 0;
+    int current = store.CurrentPlaylist;
+    int currentCount = (current >= 0 && current < PLAYLIST_COUNT) ? store.LineCount[current] : 0;
     fw::WideFormat(text, "%i/%i;%i(%i)", cursor, count, marked, currentCount);
   }
   const std::uint16_t* c = skin.coord;
@@ -120,7 +119,6 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
 void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
               const std::int32_t* marks, const std::int32_t* counts, int list, int width) {
   const std::uint16_t* c = skin.coord;
-  const AnimationState& a = anim;
   int count = counts[list];
   int playedLine = played != nullptr ? played[list] : 0;
   // A cursor outside 1..count (0 after a list was emptied) is shown on the nearest line.
@@ -129,89 +127,97 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   if (cursor > count) cursor = count;
 
   fw::WideString* formatText = fw::WideAlloc(32);
-  if (InfoOn != 0) BuildFormatText(formatText);
+  if (SHOW_FORMAT_LINE != 0) BuildFormatText(formatText);
 
-  auto L = static_cast<std::int16_t>(ALLTRACK != 0 ? c[SkinCoord::RowInterval] : 0);
+  // The distance between rows; 0 when only the cursor row is shown.
+  auto pitch = static_cast<std::int16_t>(SHOW_ALL_ROWS != 0 ? c[SkinCoord::RowInterval] : 0);
   fw::WideString* text = fw::WideAlloc(128);
-  int H = fw::FontHeight(SizeOfFont);
+  int textHeight = fw::FontHeight(FONT_SIZE);
 
-  int row = 0;
-  int S = 0;
-  CursorRow(cursor, count, &row, &S);
-  int first = cursor - row;
+  int cursorRow = 0;
+  int scrolls = 0;
+  CursorRow(cursor, count, &cursorRow, &scrolls);
+  int first = cursor - cursorRow;
 
-  std::int16_t u = 0;
-  int prev = 0;
-  for (int j = 0; j < kRows && j < count; ++j) {
-    int lineNo = first + j;
-    int y = c[SkinCoord::PlaylistY] + u;
-    int x1 = c[SkinCoord::PlaylistX] + a.PL_move_L[j];
-    int x2 = width - 7;
+  std::int16_t rowTop = 0;   // the row's distance below the first row
+  int shiftAfterCursor = 0;  // the row after the cursor row follows its slide
+  for (int row = 0; row < kRows && row < count; ++row) {
+    int lineNo = first + row;
+    int y = c[SkinCoord::PlaylistY] + rowTop;
+    int left = c[SkinCoord::PlaylistX] + anim.switchRowShift[row];
+    int right = width - 7;
     bool highlighted =
         (played != nullptr && lineNo == playedLine) || (marks != nullptr && marks[lineNo] == 1);
-    if (j == row) {
+    if (row == cursorRow) {
       RowText(lines[lineNo], text);
-      fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s", PIC_DIR, "cursor", ".png");
-      fw::DrawImage(x1 - 1, y + (1 - S) * a.p * a.v - 3, startup.sfname);
-      if (GrafOn != 0) {
-        int m = fw::TextWidth(text, SizeOfFont) - width + 9;
-        if (m < 0) {
-          DisableScroll();
+      char cursorImage[256];
+      fw::FormatText(cursorImage, sizeof(cursorImage), "%s%s%s", PIC_DIR, "cursor", ".png");
+      int imageShift = (1 - scrolls) * anim.cursorImageOffset * anim.cursorDirection;
+      fw::DrawImage(left - 1, y + imageShift - 3, cursorImage);
+      if (SHOW_EFFECTS != 0) {
+        int overflow = fw::TextWidth(text, FONT_SIZE) - width + 9;
+        if (overflow < 0) {
+          StopMarquee();
         } else {
-          if (view.max_scroll_disp == 0) {
-            fw::StartTimer(&view.tmr_scroll, kScrollRestTicks, scroll_timer_proc);
+          if (view.marqueeMaxOffset == 0) {
+            fw::StartTimer(&view.marqueeTimer, kScrollRestTicks, MarqueeStep);
           }
-          view.max_scroll_disp = m;
+          view.marqueeMaxOffset = overflow;
         }
       }
-      int off = S * a.v * (a.p1 * a.v2 + a.p3 * a.v1);
+      int shift = scrolls * anim.cursorDirection *
+                  (anim.cursorTextOffset * anim.movingDown + anim.rowTextOffset * anim.movingUp);
       fw::DrawScrollText(
-          text, x1, y - off, x2, y - off + H, view.scroll_disp + 1, SizeOfFont, 0,
-          SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
+          text, left, y - shift, right, y - shift + textHeight, view.marqueeOffset + 1, FONT_SIZE,
+          0, SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
           nullptr);
-      if (highlighted && InfoOn != 0 && played != nullptr && a.p == 0) {
-        fw::DrawText(formatText, x1, y - off + c[SkinCoord::RowInterval], x2,
-                     y - off + 2 * c[SkinCoord::RowInterval], SizeOfFont, 0,
+      if (highlighted && SHOW_FORMAT_LINE != 0 && played != nullptr &&
+          anim.cursorImageOffset == 0) {
+        fw::DrawText(formatText, left, y - shift + c[SkinCoord::RowInterval], right,
+                     y - shift + 2 * c[SkinCoord::RowInterval], FONT_SIZE, 0,
                      SkinColour(SkinColourSlot::PlayedText), nullptr);
       }
-      prev = -(a.p1 * a.v1);
+      shiftAfterCursor = -(anim.cursorTextOffset * anim.movingUp);
     } else {
-      if (ALLTRACK != 0) {
+      if (SHOW_ALL_ROWS != 0) {
         RowText(lines[lineNo], text);
-        int off = S * (prev - a.p3 * a.v);
+        int shift = scrolls * (shiftAfterCursor - anim.rowTextOffset * anim.cursorDirection);
         fw::DrawScrollText(
-            text, x1, y + off, x2, y + off + H, 1, SizeOfFont, 0,
+            text, left, y + shift, right, y + shift + textHeight, 1, FONT_SIZE, 0,
             SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
             nullptr);
       }
-      prev = 0;
+      shiftAfterCursor = 0;
     }
 
-    // Vertical advance; the cursor row has room for the format line under it.
-    if (a.s == 0) {
-      u = static_cast<std::int16_t>(u + (j == row ? 2 * L : L));
+    // Vertical advance; the cursor row has room for the format line under it. While the list
+    // opens, rows advance by a quarter pitch until they have unfolded.
+    if (anim.openProgress == 0) {
+      rowTop = static_cast<std::int16_t>(rowTop + (row == cursorRow ? 2 * pitch : pitch));
     } else {
-      if (j == row) u = static_cast<std::int16_t>(u + (a.s >= 2 ? L : L / 4));
-      int q = L != 0 ? u / L : 0;
-      bool unfolded = j < q && j + 2 < a.s && a.s >= 3;
-      u = static_cast<std::int16_t>(u + (unfolded ? L : L / 4));
+      if (row == cursorRow) {
+        rowTop = static_cast<std::int16_t>(rowTop + (anim.openProgress >= 2 ? pitch : pitch / 4));
+      }
+      int rowsAbove = pitch != 0 ? rowTop / pitch : 0;
+      bool unfolded = row < rowsAbove && row + 2 < anim.openProgress && anim.openProgress >= 3;
+      rowTop = static_cast<std::int16_t>(rowTop + (unfolded ? pitch : pitch / 4));
     }
   }
 
-  if (anim.n == 0) anim.n = L;
-  if (anim.d == 0) anim.d = static_cast<std::int16_t>(2 * L);
+  if (anim.rowOffset == 0) anim.rowOffset = pitch;
+  if (anim.cursorRowOffset == 0) anim.cursorRowOffset = static_cast<std::int16_t>(2 * pitch);
   fw::WideFree(text);
   fw::WideFree(formatText);
 }
 
 }  // namespace
 
-void PL_Redraw(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-               const std::int32_t* marks, const std::int32_t* counts, int list, int playedList) {
+void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
+              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList) {
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
-    if (fm.FM_o == 0) LoadPlaylists(PLAYLISTS);
+    if (fm.isOpen == 0) LoadPlaylists(PLAYLISTS);
   } else {
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }
@@ -234,26 +240,25 @@ void BandRoll(int cursor, int count) {
                 SkinColour(SkinColourSlot::BandRollCursor));
 }
 
-void DisableScroll() {
-  fw::StopTimer(&view.tmr_scroll);
-  view.max_scroll_disp = 0;
-  view.scroll_disp = 0;
+void StopMarquee() {
+  fw::StopTimer(&view.marqueeTimer);
+  view.marqueeMaxOffset = 0;
+  view.marqueeOffset = 0;
 }
 
-void scroll_timer_proc() {
+void MarqueeStep() {
   bool onTop = fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0;
-  if (view.max_scroll_disp == 0 || !onTop) {
-    DisableScroll();
+  if (view.marqueeMaxOffset == 0 || !onTop) {
+    StopMarquee();
     return;
   }
-  if (view.scroll_disp >= view.max_scroll_disp) {
-    view.scroll_disp = 0;
-    fw::StartTimer(&view.tmr_scroll, kScrollRestTicks, scroll_timer_proc);
+  if (view.marqueeOffset >= view.marqueeMaxOffset) {
+    view.marqueeOffset = 0;
+    fw::StartTimer(&view.marqueeTimer, kScrollRestTicks, MarqueeStep);
   } else {
-    view.scroll_disp += kScrollStep;
-    bool atEnd = view.scroll_disp == view.max_scroll_disp;
-    fw::StartTimer(&view.tmr_scroll, atEnd ? kScrollRestTicks : kScrollStepTicks,
-                   scroll_timer_proc);
+    view.marqueeOffset += kScrollStep;
+    bool atEnd = view.marqueeOffset == view.marqueeMaxOffset;
+    fw::StartTimer(&view.marqueeTimer, atEnd ? kScrollRestTicks : kScrollStepTicks, MarqueeStep);
   }
   fw::RequestRedraw();
 }

@@ -1,9 +1,9 @@
 // The image loader: runs once, deferred, after start. It looks at each of the skin's 39 PNG files
 // in a fixed order, draws every present one once at the top-left corner (the splash picture only
 // counted) so that its first decode happens behind the splash screen, counts the examined files
-// in Npng for the splash progress bar, and asks for redraws along the way. When it is done it sets
-// pngloadcomp, which replaces the splash screen by the player, and reports how many files are
-// missing. It formats its paths in its own buffer (images.path), never in the redraw's sfname.
+// in loadedCount for the splash progress bar, and asks for redraws along the way. When it is done
+// it sets loadComplete, which replaces the splash screen by the player, and reports how many files
+// are missing. It formats its paths in its own buffer (images.path), never in the redraw's sfname.
 #include "player/player.h"
 
 namespace player {
@@ -24,7 +24,7 @@ void Examine(const char* name, const char* suffix, bool draw) {
   } else if (draw) {
     fw::DrawImage(0, 0, images.path);
   }
-  ++images.Npng;
+  ++images.loadedCount;
 }
 
 void Plain(const char* name) {
@@ -83,7 +83,7 @@ void LoadPng() {
   Plain("rewtb");
   Plain("rewte");
 
-  images.pngloadcomp = 1;
+  images.loadComplete = 1;
   fw::RequestRedraw();
 
   if (loader.missing != 0) {

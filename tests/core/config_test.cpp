@@ -148,34 +148,20 @@ TEST(ConfigImage, SettingsReadTheirValuesInPlace) {
     const void* setting;
     std::size_t item;
   } cases[] = {
-      {player::DEFAULT_PLAYLIST, 0},
-      {player::DEFAULT_PLAYLIST1, 1},
-      {player::DEFAULT_PLAYLIST2, 2},
-      {&player::IDLE_X, 3},
-      {&player::AUTO_EXIT_MIN, 4},
-      {&player::SHOW_NAMES, 6},
-      {&player::GrafOn, 7},
-      {&player::GrafOn1, 8},
-      {&player::InfoOn, 9},
-      {&player::SHOW_POPUP, 10},
-      {&player::ALLTRACK, 11},
-      {&player::PlayMode, 12},
-      {&player::EXT, 13},
-      {&player::soundvolume, 14},
-      {&player::SizeOfFont, 15},
-      {&player::FnameIPC, 16},
-      {player::PIC_DIR, 19},
-      {player::PLAYLISTS, 20},
-      {player::MUSIC, 21},
-      {player::EXENAME, 22},
-      {player::LANGFILE, 23},
-      {&player::LOAD_KEYS, 26},
-      {player::KEYCFG_PATH, 27},
-      {&player::SCROLL_MULT, 30},
-      {&player::STEP_SCROLL_MULT, 31},
-      {&player::SPEED_REW, 32},
-      {&player::STEP_REW, 33},
-      {&player::SPEED_MOVE, 34},
+      {player::DEFAULT_PLAYLIST, 0},   {player::DEFAULT_PLAYLIST1, 1},
+      {player::DEFAULT_PLAYLIST2, 2},  {&player::IDLE_X, 3},
+      {&player::AUTO_EXIT_MIN, 4},     {&player::SHOW_NAMES, 6},
+      {&player::SHOW_EFFECTS, 7},      {&player::SHOW_ANIMATION, 8},
+      {&player::SHOW_FORMAT_LINE, 9},  {&player::SHOW_POPUP, 10},
+      {&player::SHOW_ALL_ROWS, 11},    {&player::DEFAULT_PLAY_MODE, 12},
+      {&player::PLAYLIST_ENDING, 13},  {&player::DEFAULT_VOLUME, 14},
+      {&player::FONT_SIZE, 15},        {&player::SEND_FILE_NAME, 16},
+      {player::PIC_DIR, 19},           {player::PLAYLISTS, 20},
+      {player::MUSIC_DIR, 21},         {player::CONFIG_EDITOR, 22},
+      {player::LANGFILE, 23},          {&player::LOAD_KEYS, 26},
+      {player::KEYCFG_PATH, 27},       {&player::SCROLL_MULT, 30},
+      {&player::STEP_SCROLL_MULT, 31}, {&player::SPEED_REW, 32},
+      {&player::STEP_REW, 33},         {&player::SPEED_MOVE, 34},
       {&player::SPEED_OPEN_MOVE, 35},
   };
   for (const Case& c : cases) EXPECT_EQ(offsetOf(c.setting), at(c.item)) << "item " << c.item;
@@ -192,20 +178,20 @@ TEST(ConfigImage, DefaultValues) {
   EXPECT_EQ(player::IDLE_Y, 120);
   EXPECT_EQ(player::AUTO_EXIT_MIN, 0);
   EXPECT_EQ(player::SHOW_NAMES, 2);
-  EXPECT_EQ(player::GrafOn, 1);
-  EXPECT_EQ(player::GrafOn1, 1);
-  EXPECT_EQ(player::InfoOn, 1);
+  EXPECT_EQ(player::SHOW_EFFECTS, 1);
+  EXPECT_EQ(player::SHOW_ANIMATION, 1);
+  EXPECT_EQ(player::SHOW_FORMAT_LINE, 1);
   EXPECT_EQ(player::SHOW_POPUP, 1);
-  EXPECT_EQ(player::ALLTRACK, 1);
-  EXPECT_EQ(player::PlayMode, 0);
-  EXPECT_EQ(player::EXT, 0);
-  EXPECT_EQ(player::soundvolume, 6);
-  EXPECT_EQ(player::SizeOfFont, 7);
-  EXPECT_EQ(player::FnameIPC, 0);
+  EXPECT_EQ(player::SHOW_ALL_ROWS, 1);
+  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 0);
+  EXPECT_EQ(player::PLAYLIST_ENDING, 0);
+  EXPECT_EQ(player::DEFAULT_VOLUME, 6);
+  EXPECT_EQ(player::FONT_SIZE, 7);
+  EXPECT_EQ(player::SEND_FILE_NAME, 0);
   EXPECT_STREQ(player::PIC_DIR, "0:\\ZBin\\Cadenzo\\img\\");
   EXPECT_STREQ(player::PLAYLISTS, "0:\\ZBin\\Cadenzo\\Playlists\\");
-  EXPECT_STREQ(player::MUSIC, "0:\\Sounds\\");
-  EXPECT_STREQ(player::EXENAME, "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
+  EXPECT_STREQ(player::MUSIC_DIR, "0:\\Sounds\\");
+  EXPECT_STREQ(player::CONFIG_EDITOR, "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
   EXPECT_STREQ(player::LANGFILE, "0:\\ZBin\\Cadenzo\\RU.txt");
   EXPECT_EQ(player::LOAD_KEYS, 1);
   EXPECT_STREQ(player::KEYCFG_PATH, "0:\\ZBin\\Cadenzo\\czkeys.cfg");
@@ -264,21 +250,21 @@ TEST_F(ConfigFile, NoFileAnywhereCreatesItOnDrive4) {
   WritableDrive(0);
   player::InitConfig();
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::successed_config_filename, kDrive4Path);
+  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
   EXPECT_FALSE(fs::exists(File(0)));
 }
 
 TEST_F(ConfigFile, Drive0FileIsLoadedWhenDrive4IsAbsent) {
   WritableDrive(0);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 3;  // PlayMode
+  file.cfghdr17.value = 3;  // DEFAULT_PLAY_MODE
   std::strcpy(file.cfghdr22.value, "0:\\Skins\\Blue\\");
   WriteHostFile(File(0), &file, sizeof file);
 
   player::InitConfig();
-  EXPECT_EQ(player::PlayMode, 3);
+  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 3);
   EXPECT_STREQ(player::PIC_DIR, "0:\\Skins\\Blue\\");
-  EXPECT_STREQ(player::successed_config_filename, kDrive0Path);
+  EXPECT_STREQ(player::loaded_config_path, kDrive0Path);
   EXPECT_EQ(ReadHostFile(File(0)), BlockBytes(file));  // read, not rewritten
 }
 
@@ -290,9 +276,9 @@ TEST_F(ConfigFile, WritableDrive4WinsOverAFileOnDrive0) {
   WriteHostFile(File(0), &file, sizeof file);
 
   player::InitConfig();
-  EXPECT_EQ(player::PlayMode, 0);
+  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 0);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::successed_config_filename, kDrive4Path);
+  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
   EXPECT_EQ(ReadHostFile(File(0)), BlockBytes(file));
 }
 
@@ -301,7 +287,7 @@ TEST_F(ConfigFile, NeitherDriveUsableKeepsTheBlockAndNoFileName) {
   fw::host::MapDrive(0, (root_ / "0").string());
   player::InitConfig();
   EXPECT_EQ(BlockBytes(config), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::successed_config_filename, "");
+  EXPECT_STREQ(player::loaded_config_path, "");
   EXPECT_EQ(player::LoadConfigData(kDrive0Path), -1);
 }
 
@@ -318,9 +304,9 @@ TEST_P(ConfigWrongSize, IsRewrittenWithTheCurrentBlock) {
   WriteHostFile(File(4), bytes.data(), bytes.size());
 
   EXPECT_EQ(player::LoadConfigData(kDrive4Path), 0);
-  EXPECT_EQ(player::soundvolume, 11);
+  EXPECT_EQ(player::DEFAULT_VOLUME, 11);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(config));
-  EXPECT_STREQ(player::successed_config_filename, kDrive4Path);
+  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConfigWrongSize, ::testing::Values(0, 1, 3631, 3633, 8000));
@@ -328,15 +314,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ConfigWrongSize, ::testing::Values(0, 1, 3631, 3
 TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 7;     // PlayMode, bounds 0..4
-  file.cfghdr19.value = 99;    // soundvolume, bounds 0..15
+  file.cfghdr17.value = 7;     // DEFAULT_PLAY_MODE, bounds 0..4
+  file.cfghdr19.value = 99;    // DEFAULT_VOLUME, bounds 0..15
   file.cfghdr04.value = -5;    // AUTO_EXIT_MIN
   file.cfghdr03.h.max = 1234;  // headers are taken over too
   WriteHostFile(File(4), &file, sizeof file);
 
   player::InitConfig();
-  EXPECT_EQ(player::PlayMode, 7);
-  EXPECT_EQ(player::soundvolume, 99);
+  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 7);
+  EXPECT_EQ(player::DEFAULT_VOLUME, 99);
   EXPECT_EQ(player::AUTO_EXIT_MIN, -5);
   EXPECT_EQ(BlockBytes(config), BlockBytes(file));
 }
@@ -361,11 +347,11 @@ TEST_F(ConfigFile, ReloadAfterTheFileVanishedWritesTheLastLoadedValues) {
   file.cfghdr17.value = 2;
   WriteHostFile(File(4), &file, sizeof file);
   player::InitConfig();
-  ASSERT_EQ(player::PlayMode, 2);
+  ASSERT_EQ(player::DEFAULT_PLAY_MODE, 2);
 
   fs::remove(File(4));
   player::InitConfig();
-  EXPECT_EQ(player::PlayMode, 2);
+  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 2);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(file));
 }
 
@@ -375,7 +361,7 @@ TEST_F(ConfigFile, FileNameIsKeptInItsOwnBuffer) {
   std::strcpy(path, kDrive4Path);
   ASSERT_EQ(player::LoadConfigData(path), 0);
   std::strcpy(path, "garbage");
-  EXPECT_STREQ(player::successed_config_filename, kDrive4Path);
+  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
 }
 
 }  // namespace

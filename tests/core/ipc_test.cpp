@@ -22,7 +22,7 @@ class IpcCommands : public CorePhone {
  protected:
   void SetUp() override {
     CorePhone::SetUp();
-    settings_.cfghdr21.value = 1;  // FnameIPC
+    settings_.cfghdr21.value = 1;  // SEND_FILE_NAME
     WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3"});
     StartWithSettings();
     player::SendGrantee("before");
@@ -144,7 +144,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   EXPECT_EQ(startup.MAINCSM_ID, firstId);
   EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
-  EXPECT_EQ(player::store.TC[0], 2);  // the new copy's playlist is not loaded
+  EXPECT_EQ(player::store.LineCount[0], 2);  // the new copy's playlist is not loaded
   EXPECT_EQ(player::volume.SoundVolume, 11);
   for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
 
@@ -221,14 +221,14 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
 
   settings_.cfghdr12.value = 1;   // SHOW_NAMES
   settings_.cfghdr04.value = 5;   // AUTO_EXIT_MIN
-  settings_.cfghdr17.value = 3;   // PlayMode
-  settings_.cfghdr19.value = 12;  // soundvolume
+  settings_.cfghdr17.value = 3;   // DEFAULT_PLAY_MODE
+  settings_.cfghdr19.value = 12;  // DEFAULT_VOLUME
   WriteSettings();
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded twice"));
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
 
   EXPECT_EQ(player::SHOW_NAMES, 1);
-  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
+  EXPECT_EQ(player::view.rowTextKind, 1);
   EXPECT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
   EXPECT_TRUE(fw::IsTimerRunning(&ipc.offtm));
@@ -248,7 +248,7 @@ TEST_F(ConfigUpdate, OtherPathsAreIgnored) {
   fw::SendMessage(MainProcess(), fw::MSG_RECONFIGURE, 0, 0);
   RunUntilIdle();
   EXPECT_EQ(player::SHOW_NAMES, 2);
-  EXPECT_EQ(player::view.ShowNamesNoConst, 2);
+  EXPECT_EQ(player::view.rowTextKind, 2);
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 0);
 }
 

@@ -245,7 +245,7 @@ TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   Press(fw::RIGHT_BUTTON);  // playlist 1 becomes the current one
   Wait(0.5);
   ASSERT_EQ(player::playback.PlayingStatus, 2);
-  int before = player::playback.tm;
+  int before = player::playback.elapsedSeconds;
 
   way.leave(this);
   EXPECT_FALSE(PlayerRunning());
@@ -343,28 +343,28 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   KeepSessions(TracksSession(2, 90, SessionStatus::Playing));
   StartPlayer();
   ASSERT_TRUE(PlayerRunning());
-  EXPECT_EQ(store.CurrentPL, 3);
-  EXPECT_EQ(store.PlayedPL, 1);
-  EXPECT_EQ(store.TC[1], 4);
+  EXPECT_EQ(store.CurrentPlaylist, 3);
+  EXPECT_EQ(store.PlayedPlaylist, 1);
+  EXPECT_EQ(store.LineCount[1], 4);
   EXPECT_EQ(store.CurrentTrack[1], 4);
   EXPECT_EQ(store.PlayedTrack[1], 2);
-  EXPECT_EQ(store.ready[1], 1);
-  EXPECT_EQ(store.TC[3], 1);
-  EXPECT_EQ(store.ready[3], 0);
-  EXPECT_EQ(store.TC[0], 0);  // no default playlist in place of the session
+  EXPECT_EQ(store.HoldsTracks[1], 1);
+  EXPECT_EQ(store.LineCount[3], 1);
+  EXPECT_EQ(store.HoldsTracks[3], 0);
+  EXPECT_EQ(store.LineCount[0], 0);  // no default playlist in place of the session
   EXPECT_EQ(store.NextPlayedTrack.playlist, 1);
   EXPECT_EQ(store.NextPlayedTrack.line, 1);
   EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.SVforToggle, 11);
+  EXPECT_EQ(player::volume.volumeBeforeMute, 11);
   EXPECT_EQ(player::sequence.playmode, 3);
   EXPECT_EQ(player::playback.PlayingStatus, 1);
-  EXPECT_EQ(player::playback.tm, 90);
-  EXPECT_EQ(player::playback.ln, 100);
+  EXPECT_EQ(player::playback.elapsedSeconds, 90);
+  EXPECT_EQ(player::playback.lengthSeconds, 100);
 
   // Paused time counts nothing.
   Wait(5);
   EXPECT_EQ(player::playback.PlayingStatus, 1);
-  EXPECT_EQ(player::playback.tm, 90);
+  EXPECT_EQ(player::playback.elapsedSeconds, 90);
 
   // Resumed, it plays from second 90: the queued line 1 follows ten seconds later.
   Press(fw::KEY_0 + 5);
@@ -424,9 +424,9 @@ TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
 TEST_F(SessionPhone, APlaylistNamedAtTheStartWinsOverTheSession) {
   KeepSessions(TracksSession(2, 20, SessionStatus::Playing));
   StartPlayer("0:\\Music\\list.m3u");
-  EXPECT_EQ(store.CurrentPL, 0);
-  EXPECT_EQ(store.TC[0], 4);
-  EXPECT_EQ(store.TC[1], 0);
+  EXPECT_EQ(store.CurrentPlaylist, 0);
+  EXPECT_EQ(store.LineCount[0], 4);
+  EXPECT_EQ(store.LineCount[1], 0);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
 }
 

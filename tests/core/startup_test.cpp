@@ -15,7 +15,7 @@ struct StartCase {
   const char* parameterFile;  // written under Sounds\ when set; nullptr: no parameter
   int parameterLines;         // lines in that file
   bool defaultPlaylistSet;    // DEFAULT_PLAYLIST as configured, or an empty text
-  int expectedCount[3];       // TC of playlists 0..2
+  int expectedCount[3];       // line counts of playlists 0..2
   int expectedReady[3];       // ready of playlists 0..2
 };
 
@@ -38,13 +38,13 @@ TEST_P(StartSequence, FillsThePlaylists) {
   StartWithSettings(c.parameterFile != nullptr ? parameter.c_str() : nullptr);
 
   ASSERT_TRUE(PlayerRunning());
-  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(store.CurrentPlaylist, 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(store.TC[i], c.expectedCount[i]) << "playlist " << i;
-    EXPECT_EQ(store.ready[i], c.expectedReady[i]) << "playlist " << i;
+    EXPECT_EQ(store.LineCount[i], c.expectedCount[i]) << "playlist " << i;
+    EXPECT_EQ(store.HoldsTracks[i], c.expectedReady[i]) << "playlist " << i;
   }
-  EXPECT_EQ(store.TC[3], 0);
-  EXPECT_EQ(store.ready[3], 0);
+  EXPECT_EQ(store.LineCount[3], 0);
+  EXPECT_EQ(store.HoldsTracks[3], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,21 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3"});
   StartWithSettings("0:\\Sounds\\nowhere.m3u");
-  EXPECT_EQ(store.TC[0], 1);
-  EXPECT_EQ(store.ready[1], 1);
-  EXPECT_EQ(store.ready[2], 1);
+  EXPECT_EQ(store.LineCount[0], 1);
+  EXPECT_EQ(store.HoldsTracks[1], 1);
+  EXPECT_EQ(store.HoldsTracks[2], 1);
 }
 
 TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
-  settings_.cfghdr17.value = 2;  // PlayMode
-  settings_.cfghdr19.value = 9;  // soundvolume
+  settings_.cfghdr17.value = 2;  // DEFAULT_PLAY_MODE
+  settings_.cfghdr19.value = 9;  // DEFAULT_VOLUME
   settings_.cfghdr12.value = 1;  // SHOW_NAMES
   StartWithSettings();
 
   EXPECT_EQ(player::sequence.playmode, 2);
   EXPECT_EQ(player::volume.SoundVolume, 9);
-  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
-  EXPECT_EQ(player::playback.phandle, -1);
+  EXPECT_EQ(player::view.rowTextKind, 1);
+  EXPECT_EQ(player::playback.playerHandle, -1);
   ASSERT_NE(player::startup.MAINCSM_ID, 0u);
   ASSERT_NE(player::startup.MAINGUI_ID, 0u);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
@@ -89,7 +89,7 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   EXPECT_EQ(player::startup.Canvas.x2, fw::ScreenWidth() - 1);
   EXPECT_EQ(player::startup.Canvas.y2, fw::ScreenHeight() - 1);
   // The configuration was loaded from drive 0 (drive 4 is not mapped).
-  EXPECT_STREQ(player::successed_config_filename, "0:\\ZBin\\etc\\Cadenzo.bcfg");
+  EXPECT_STREQ(player::loaded_config_path, "0:\\ZBin\\etc\\Cadenzo.bcfg");
   // A first start answers its own announcement with nobody: it stays, without a popup.
   EXPECT_EQ(player::ipc.gipc.data, -1);
   EXPECT_EQ(PopupCount("Already Started!"), 0);
@@ -120,13 +120,13 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
   StartWithSettings();
   ASSERT_EQ(player::lang.lgpLoaded, 1);
   ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.offtm));
-  fw::Timer* timers[] = {&player::playback.mytmr,       &player::volume.tmr_rew,
-                         &player::view.tmr_scroll,      &player::anim.tmr_displacement,
-                         &player::anim.tmr_cursor_move, &player::anim.tmr_pl_move,
-                         &player::anim.tmr_opan};
+  fw::Timer* timers[] = {&player::playback.elapsedTimer, &player::volume.windTimer,
+                         &player::view.marqueeTimer,     &player::anim.fastScrollTimer,
+                         &player::anim.cursorMoveTimer,  &player::anim.switchTimer,
+                         &player::anim.openTimer};
   for (fw::Timer* t : timers) fw::StartTimer(t, 100 * kSecond, NoOp);
   for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
-  ASSERT_EQ(store.TC[0], 2);
+  ASSERT_EQ(store.LineCount[0], 2);
 
   fw::CloseProcess(MainProcess());
   RunUntilIdle();
@@ -135,7 +135,7 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
   EXPECT_FALSE(player::startup.running);
   EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
-  for (int i = 0; i < player::PLAYLIST_COUNT; ++i) EXPECT_EQ(store.TC[i], 0) << i;
+  for (int i = 0; i < player::PLAYLIST_COUNT; ++i) EXPECT_EQ(store.LineCount[i], 0) << i;
   EXPECT_EQ(player::lang.lgpLoaded, 0);
   EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
 
@@ -148,7 +148,7 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
 }
 
 TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
-  settings_.cfghdr21.value = 1;  // FnameIPC
+  settings_.cfghdr21.value = 1;  // SEND_FILE_NAME
   StartWithSettings();
   player::SendGrantee("Some Artist - Song");
   RunUntilIdle();
@@ -227,7 +227,7 @@ TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
   StartWithSettings();
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(player::startup.Quit_Required, 0);
-  EXPECT_EQ(store.TC[0], 1);
+  EXPECT_EQ(store.LineCount[0], 1);
   AdvanceTicks(5 * kSecond);
   EXPECT_TRUE(PlayerRunning());
 }

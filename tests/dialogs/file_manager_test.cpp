@@ -33,23 +33,23 @@ class FileManagerTest : public DialogsTest {
     Write("Music/sub/notes.txt", "x");
     Write("Music/sub/deep/b.MiD", "x");
     Write("Music/sub/deep/inner.czl", "0:\\Other\\x.aac\r\n");
-    fw::StrCpy(player::MUSIC, "0:\\Music\\");
+    fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\");
   }
 
   static Names Entries() {
     Names out;
-    for (int n = 1; n <= player::fm.TCFM; ++n) out.push_back(Utf8(player::fm.Files[n]));
+    for (int n = 1; n <= player::fm.entryCount; ++n) out.push_back(Utf8(player::fm.entries[n]));
     return out;
   }
   static int IndexOf(const std::string& entry) {
-    for (int n = 1; n <= player::fm.TCFM; ++n) {
-      if (Utf8(player::fm.Files[n]) == entry) return n;
+    for (int n = 1; n <= player::fm.entryCount; ++n) {
+      if (Utf8(player::fm.entries[n]) == entry) return n;
     }
     return 0;
   }
   static int MarkCount() {
     int count = 0;
-    for (std::int32_t mark : player::fm.MarkLines) count += mark;
+    for (std::int32_t mark : player::fm.marks) count += mark;
     return count;
   }
   void Open() {
@@ -58,27 +58,27 @@ class FileManagerTest : public DialogsTest {
     ASSERT_EQ(TopKind(), "filemanager");
   }
   void MoveTo(int entry) {
-    while (player::fm.CurFile != entry) Press(fw::DOWN_BUTTON);
+    while (player::fm.cursor != entry) Press(fw::DOWN_BUTTON);
   }
 };
 
 TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
   Open();
-  EXPECT_EQ(player::fm.FM_o, 1);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
+  EXPECT_EQ(player::fm.isOpen, 1);
+  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\list.m3u",
                                        "0:\\Music\\namemp3", "0:\\Music\\sub\\"}));
-  EXPECT_EQ(player::fm.CurFile, 1);
+  EXPECT_EQ(player::fm.cursor, 1);
   // Inside a folder the rows show the last path element.
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.ShowNamesNoConst, 3);
+  EXPECT_EQ(player::view.rowTextKind, 3);
 }
 
 TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
   for (int n = 0; n < 10; ++n) Write("Music/more/t" + std::to_string(n) + ".mp3", "x");
-  fw::StrCpy(player::MUSIC, "0:\\Music\\more\\");
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\more\\");
   Open();
-  ASSERT_EQ(player::fm.TCFM, 10);
+  ASSERT_EQ(player::fm.entryCount, 10);
   struct Step {
     int key;
     int cursor;
@@ -90,41 +90,41 @@ TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
   };
   for (const Step& s : steps) {
     Press(s.key);
-    EXPECT_EQ(player::fm.CurFile, s.cursor) << "key " << s.key;
+    EXPECT_EQ(player::fm.cursor, s.cursor) << "key " << s.key;
   }
 }
 
 TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
   Open();
-  int count = player::fm.TCFM;
+  int count = player::fm.entryCount;
   MoveTo(count);
   Press(fw::KEY_0);  // the last entry: marked, cursor stays
-  EXPECT_EQ(player::fm.MarkLines[count], 1);
-  EXPECT_EQ(player::fm.CurFile, count);
+  EXPECT_EQ(player::fm.marks[count], 1);
+  EXPECT_EQ(player::fm.cursor, count);
   Press(fw::UP_BUTTON);
   Press(fw::KEY_0);  // marked, cursor one down
-  EXPECT_EQ(player::fm.MarkLines[count - 1], 1);
-  EXPECT_EQ(player::fm.CurFile, count);
+  EXPECT_EQ(player::fm.marks[count - 1], 1);
+  EXPECT_EQ(player::fm.cursor, count);
   Press(fw::KEY_0);  // unmarked again
-  EXPECT_EQ(player::fm.MarkLines[count], 0);
+  EXPECT_EQ(player::fm.marks[count], 0);
   Press(fw::KEY_STAR);  // inverts every mark
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fm.MarkLines[count - 1], 0);
+  EXPECT_EQ(player::fm.marks[count - 1], 0);
   Press(fw::KEY_STAR);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fm.MarkLines[0], 0);
-  EXPECT_EQ(player::fm.MarkLines[count + 1], 0);
+  EXPECT_EQ(player::fm.marks[0], 0);
+  EXPECT_EQ(player::fm.marks[count + 1], 0);
 }
 
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   AddLine("0:\\Before.mp3");
   player::store.CurrentTrack[0] = 1;
-  player::store.ready[0] = 1;  // a playlist of tracks
+  player::store.HoldsTracks[0] = 1;  // a playlist of tracks
   Open();
-  player::fm.MarkLines[IndexOf("0:\\Music\\sub\\")] = 1;
-  player::fm.MarkLines[IndexOf("0:\\Music\\list.m3u")] = 1;
-  player::fm.MarkLines[IndexOf("0:\\Music\\namemp3")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   Names lines = Lines(0);
   ASSERT_FALSE(lines.empty());
@@ -140,18 +140,18 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
 TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlays) {
   Write("ZBin/Cadenzo/Playlists/saved.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
   player::LoadPlaylists(player::PLAYLISTS);
-  ASSERT_EQ(player::store.ready[0], 0);
+  ASSERT_EQ(player::store.HoldsTracks[0], 0);
   ASSERT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
   Open();
   Press(fw::GREEN_BUTTON);  // nothing marked: the listing stays as it is
-  EXPECT_EQ(player::store.ready[0], 0);
+  EXPECT_EQ(player::store.HoldsTracks[0], 0);
   EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
 
-  player::fm.MarkLines[IndexOf("0:\\Music\\Song.MP3")] = 1;
-  player::fm.MarkLines[IndexOf("0:\\Music\\namemp3")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
-  EXPECT_EQ(player::store.ready[0], 1);
+  EXPECT_EQ(player::store.HoldsTracks[0], 1);
   EXPECT_EQ(player::store.CurrentTrack[0], 1);
   Press(fw::LEFT_SOFT);
   // The added tracks play; a listing would have opened the first one as a playlist file.
@@ -171,18 +171,18 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.withTrack ? "with a track" : "without tracks");
     player::ResetPlaylistState();
-    player::store.ready[0] = 1;
+    player::store.HoldsTracks[0] = 1;
     MakeFolder("Loop/in");
     if (c.withTrack) Write("Loop/in/t.mp3", "x");
     std::error_code ec;
     std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\x"), ec);
     std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\y"), ec);
     Write("Loop/z.mp3", "x");
-    fw::StrCpy(player::MUSIC, "0:\\Loop\\");
+    fw::StrCpy(player::MUSIC_DIR, "0:\\Loop\\");
     Open();
     Press(fw::KEY_STAR);
     Press(fw::GREEN_BUTTON);
-    EXPECT_EQ(player::store.TC[0], c.lines);
+    EXPECT_EQ(player::store.LineCount[0], c.lines);
     if (!c.withTrack) {
       EXPECT_EQ(Lines(0), Names{"0:\\Loop\\z.mp3"});
     }
@@ -195,39 +195,39 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   Open();
   MoveTo(IndexOf("0:\\Music\\sub\\"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\sub\\");
+  EXPECT_STREQ(player::fm.folder, "0:\\Music\\sub\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\"}));
-  EXPECT_EQ(player::fm.CurFile, 1);
+  EXPECT_EQ(player::fm.cursor, 1);
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
+  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\");
+  EXPECT_STREQ(player::fm.folder, "0:\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\"}));
   Press(fw::RIGHT_SOFT);  // from a drive root to the drive list
-  EXPECT_STREQ(player::fm.nowpath, "");
+  EXPECT_STREQ(player::fm.folder, "");
   EXPECT_EQ(Entries(), Names{"0:\\"});
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.ShowNamesNoConst, 1);
+  EXPECT_EQ(player::view.rowTextKind, 1);
   // Enter on a drive lists its root.
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\");
+  EXPECT_STREQ(player::fm.folder, "0:\\");
   // In the drive list the right soft key closes the file manager.
   Press(fw::KEY_0 + 1);
-  EXPECT_STREQ(player::fm.nowpath, "");
+  EXPECT_STREQ(player::fm.folder, "");
   Press(fw::RIGHT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fm.FM_o, 0);
-  EXPECT_EQ(player::fm.TCFM, 0);
-  EXPECT_EQ(player::view.ShowNamesNoConst, player::SHOW_NAMES);
+  EXPECT_EQ(player::fm.isOpen, 0);
+  EXPECT_EQ(player::fm.entryCount, 0);
+  EXPECT_EQ(player::view.rowTextKind, player::SHOW_NAMES);
 }
 
 TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
   MapDrive(4);
   MapDrive(3);
   MapDrive(1);
-  player::MUSIC[0] = 0;  // no music folder: the drive list at once
+  player::MUSIC_DIR[0] = 0;  // no music folder: the drive list at once
   Open();
-  EXPECT_STREQ(player::fm.nowpath, "");
+  EXPECT_STREQ(player::fm.folder, "");
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
 }
 
@@ -237,8 +237,8 @@ TEST_F(FileManagerTest, EnterOnAPlaylistDoesNothingAndOnATrackPlaysIt) {
   MoveTo(IndexOf("0:\\Music\\list.m3u"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
-  EXPECT_STREQ(player::fm.nowpath, "0:\\Music\\");
-  EXPECT_EQ(player::fm.TCFM, 4);
+  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
+  EXPECT_EQ(player::fm.entryCount, 4);
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::playback.PlayingStatus, 2);
@@ -249,40 +249,40 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
   player::SHOW_NAMES = 2;
   Open();
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.ShowNamesNoConst, 3);
+  EXPECT_EQ(player::view.rowTextKind, 3);
   Press(fw::LEFT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fm.FM_o, 0);
-  EXPECT_EQ(player::fm.TCFM, 0);
-  EXPECT_EQ(player::fm.Files[1], nullptr);
-  EXPECT_EQ(player::view.ShowNamesNoConst, 2);
+  EXPECT_EQ(player::fm.isOpen, 0);
+  EXPECT_EQ(player::fm.entryCount, 0);
+  EXPECT_EQ(player::fm.entries[1], nullptr);
+  EXPECT_EQ(player::view.rowTextKind, 2);
 }
 
 TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
   for (int n = 0; n < 300; ++n) Write("Big/f" + std::to_string(1000 + n) + ".mp3", "");
-  fw::StrCpy(player::MUSIC, "0:\\Big\\");
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
   Open();
-  EXPECT_EQ(player::fm.TCFM, 255);
-  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fm.Files[n], nullptr);
+  EXPECT_EQ(player::fm.entryCount, 255);
+  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fm.entries[n], nullptr);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(player::fm.CurFile, 255);
+  EXPECT_EQ(player::fm.cursor, 255);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 255);
 }
 
 TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
   MakeFolder("Empty");
-  fw::StrCpy(player::MUSIC, "0:\\Empty\\");
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Empty\\");
   Open();
-  EXPECT_EQ(player::fm.TCFM, 0);
+  EXPECT_EQ(player::fm.entryCount, 0);
   for (int key : std::initializer_list<int>{fw::UP_BUTTON, fw::DOWN_BUTTON, fw::KEY_0,
                                             fw::KEY_0 + 2, fw::KEY_0 + 8, fw::KEY_STAR,
                                             fw::ENTER_BUTTON, fw::GREEN_BUTTON}) {
     Press(key);
-    EXPECT_EQ(player::fm.CurFile, 1);
+    EXPECT_EQ(player::fm.cursor, 1);
   }
   EXPECT_EQ(MarkCount(), 0);
-  EXPECT_EQ(player::store.TC[0], 0);
+  EXPECT_EQ(player::store.LineCount[0], 0);
 }
 
 }  // namespace

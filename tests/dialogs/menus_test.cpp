@@ -131,7 +131,7 @@ TEST_F(MenusTest, AboutShowsTwoMessagesWithTheVersionAndCloses) {
 }
 
 TEST_F(MenusTest, SettingsRowOpensTheConfigurationFileAndCloses) {
-  ASSERT_NE(player::successed_config_filename[0], 0);
+  ASSERT_NE(player::loaded_config_path[0], 0);
   OpenMainMenu();
   int mainMenu = player::menus.MainMenu_ID;
   Choose(kSettings);
@@ -157,7 +157,7 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   Write("Music/song.mp3", std::string(300, 'x') + tag);
   player::CleanPlaylist();
   AddLine("0:\\Music\\song.mp3");
-  player::store.CurrentTrack[player::store.CurrentPL] = 1;
+  player::store.CurrentTrack[player::store.CurrentPlaylist] = 1;
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "dialog");
@@ -171,7 +171,7 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   Write("Music/plain.mp3", std::string(300, 'x'));
   player::CleanPlaylist();
   AddLine("0:\\Music\\plain.mp3");
-  player::store.CurrentTrack[player::store.CurrentPL] = 1;
+  player::store.CurrentTrack[player::store.CurrentPlaylist] = 1;
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "player");

@@ -93,14 +93,14 @@ TEST_F(EditorTest, CoordinateFileOpensOnProfessionalPageWithItsFolderAsImageFold
   for (int n = 0; n < 45; ++n) slots[n] = 200 - n;
   Write("img/skin.cfg", CoordFile(slots));
   Start("0:\\img\\skin.cfg");
-  EXPECT_EQ(editor::page.editmode, 0);
-  EXPECT_EQ(editor::skin.data2, 1);
+  EXPECT_EQ(editor::page.mode, 0);
+  EXPECT_EQ(editor::skin.isCoordinateFile, 1);
   EXPECT_STREQ(editor::program.PIC_DIR, "0:\\img\\");
   for (int n = 0; n < 45; ++n) EXPECT_EQ(editor::skin.coord[n], 200 - n) << "slot " << n;
   // The digit registers of slot 0 show its value, 200.
-  EXPECT_EQ(editor::page.number[90], 2);
-  EXPECT_EQ(editor::page.number[45], 0);
-  EXPECT_EQ(editor::page.number[0], 0);
+  EXPECT_EQ(editor::page.digits[90], 2);
+  EXPECT_EQ(editor::page.digits[45], 0);
+  EXPECT_EQ(editor::page.digits[0], 0);
   EXPECT_EQ(TopKind(), "editor");
 }
 
@@ -109,17 +109,17 @@ TEST_F(EditorTest, KindByteDecidesWhateverTheName) {
   // the buffer loaded from colour 0.
   Write("img/skin.cfg", ColourFile({{10, 20, 30, 40}, {1, 2, 3, 4}}, 0x5A));
   Start("0:\\img\\skin.cfg");
-  EXPECT_EQ(editor::page.editmode, 2);
-  EXPECT_EQ(editor::skin.data2, 0);
-  EXPECT_EQ(editor::page.iColor[0], 10);
-  EXPECT_EQ(editor::page.iColor[3], 40);
+  EXPECT_EQ(editor::page.mode, 2);
+  EXPECT_EQ(editor::skin.isCoordinateFile, 0);
+  EXPECT_EQ(editor::page.editedColour[0], 10);
+  EXPECT_EQ(editor::page.editedColour[3], 40);
   EXPECT_EQ(editor::skin.COLOR[48], 0x5A);
 }
 
 TEST_F(EditorTest, NoParameterSaysNothingToDoAndSavingFindsNoFile) {
   Start(nullptr);
   EXPECT_TRUE(PopupShown("Nothing to do!"));
-  EXPECT_EQ(editor::page.editmode, 0);
+  EXPECT_EQ(editor::page.mode, 0);
   EXPECT_EQ(TopKind(), "editor");
   Press(fw::GREEN_BUTTON);
   EXPECT_TRUE(PopupShown("Can't find file!"));
@@ -143,16 +143,16 @@ TEST_F(EditorTest, SelectionWrapsBothWaysAndReloadsTheDigits) {
   Write("img/skin.cfg", CoordFile(slots));
   Start("0:\\img\\skin.cfg");
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.i, 44);
-  EXPECT_EQ(editor::page.number[90 + 44], 1);
-  EXPECT_EQ(editor::page.number[45 + 44], 2);
-  EXPECT_EQ(editor::page.number[44], 3);
+  EXPECT_EQ(editor::page.selected, 44);
+  EXPECT_EQ(editor::page.digits[90 + 44], 1);
+  EXPECT_EQ(editor::page.digits[45 + 44], 2);
+  EXPECT_EQ(editor::page.digits[44], 3);
   // Typed but not stored digits are dropped by a move.
   Type("9");
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(editor::page.i, 0);
+  EXPECT_EQ(editor::page.selected, 0);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.number[44], 3);
+  EXPECT_EQ(editor::page.digits[44], 3);
   EXPECT_EQ(editor::skin.coord[SkinSlot::ProgressY2Plus], 123);
 }
 
@@ -170,9 +170,9 @@ TEST_F(EditorTest, ThreeDigitEntryKeepsTheLastThreeDigitsAndStopsAt172) {
       {0, "173", 172},  {0, "999", 172}, {0, "451", 172}, {45, "7", 172}, {99, "9", 172},
   };
   for (const Case& c : cases) {
-    editor::page.i = SkinSlot::BandRoll2Y;
+    editor::page.selected = SkinSlot::BandRoll2Y;
     editor::skin.coord[SkinSlot::BandRoll2Y] = c.start;
-    editor::WriteNmb();
+    editor::ShowSlotDigits();
     Type(c.digits);
     Press(fw::ENTER_BUTTON);
     EXPECT_EQ(editor::skin.coord[SkinSlot::BandRoll2Y], c.stored)
@@ -184,10 +184,10 @@ TEST_F(EditorTest, ListBelowTheSelectionWraps) {
   Write("img/skin.cfg", CoordFile(std::vector<int>(45, 0)));
   Start("0:\\img\\skin.cfg");
   for (int n = 0; n < 3; ++n) Press(fw::UP_BUTTON);  // 44, 43, 42
-  EXPECT_EQ(editor::page.i, 42);
+  EXPECT_EQ(editor::page.selected, 42);
   fw::RedrawScreen();
   // The redraw walks slots 43, 44, 0, 1, 2 and leaves j on the last of them.
-  EXPECT_EQ(editor::page.j, 2);
+  EXPECT_EQ(editor::page.listedRow, 2);
 }
 
 // ---- Page cycle
@@ -199,23 +199,23 @@ TEST_F(EditorTest, StarCyclesThePagesAndEnteringColoursLoadsColourZero) {
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Type("*");
-  EXPECT_EQ(editor::page.editmode, 1);
-  EXPECT_EQ(editor::page.i, 0);
+  EXPECT_EQ(editor::page.mode, 1);
+  EXPECT_EQ(editor::page.selected, 0);
   Type("*");
-  EXPECT_EQ(editor::page.editmode, 2);
-  EXPECT_EQ(editor::page.i, 0);
+  EXPECT_EQ(editor::page.mode, 2);
+  EXPECT_EQ(editor::page.selected, 0);
   Type("*");
-  EXPECT_EQ(editor::page.editmode, 0);
+  EXPECT_EQ(editor::page.mode, 0);
 }
 
 TEST_F(EditorTest, UnappliedColourBufferIsDroppedByLeavingThePage) {
   Write("img/colour.cfg", ColourFile({{50, 60, 70, 80}}, 0));
   Start("0:\\img\\colour.cfg");
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::page.iColor[0], 51);
+  EXPECT_EQ(editor::page.editedColour[0], 51);
   Type("***");  // colours -> professional -> visual -> colours
-  EXPECT_EQ(editor::page.editmode, 2);
-  EXPECT_EQ(editor::page.iColor[0], 50);
+  EXPECT_EQ(editor::page.mode, 2);
+  EXPECT_EQ(editor::page.editedColour[0], 50);
   EXPECT_EQ(editor::skin.COLOR[0], 50);
   // Applied with enter, it reaches the table.
   Press(fw::RIGHT_BUTTON);
@@ -225,7 +225,7 @@ TEST_F(EditorTest, UnappliedColourBufferIsDroppedByLeavingThePage) {
   Press(fw::RIGHT_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.iColor[0], 51);
+  EXPECT_EQ(editor::page.editedColour[0], 51);
   EXPECT_EQ(editor::skin.COLOR[0], 51);
 }
 
@@ -238,8 +238,8 @@ class VisualTest : public EditorTest {
     Write("img/skin.cfg", CoordFile(slots));
     Start("0:\\img\\skin.cfg");
     Type("*");
-    ASSERT_EQ(editor::page.editmode, 1);
-    ASSERT_EQ(editor::page.k, SkinSlot::VolumeX);
+    ASSERT_EQ(editor::page.mode, 1);
+    ASSERT_EQ(editor::page.movedSlot, SkinSlot::VolumeX);
   }
 };
 
@@ -293,14 +293,14 @@ TEST_F(VisualTest, HashWalksTheNineElementsAndWraps) {
   StartVisual(std::vector<int>(45, 50));
   std::vector<int> seen;
   for (int n = 0; n < 9; ++n) {
-    seen.push_back(editor::page.k);
+    seen.push_back(editor::page.movedSlot);
     Type("#");
   }
   EXPECT_EQ(seen,
             (std::vector<int>{SkinSlot::VolumeX, SkinSlot::StatusX, SkinSlot::NumberX,
                               SkinSlot::PlayModeX, SkinSlot::KeyLockX, SkinSlot::NextTrackX,
                               SkinSlot::PreviousTrackX, SkinSlot::PastTimeX, SkinSlot::LengthX}));
-  EXPECT_EQ(editor::page.k, SkinSlot::VolumeX);
+  EXPECT_EQ(editor::page.movedSlot, SkinSlot::VolumeX);
   // The selected element is the one that moves.
   Type("#");
   Press(fw::RIGHT_BUTTON);
@@ -339,21 +339,21 @@ class EditorPointerTest : public EditorTest {
 
 TEST_F(EditorPointerTest, AClickOnAListedRowSelectsIt) {
   StartWithPictures();
-  ASSERT_EQ(editor::page.editmode, 0);
+  ASSERT_EQ(editor::page.mode, 0);
   constexpr int kListTop = 50;
   constexpr int kRowPitch = 15;
   Send(fw::PointerAction::Press, 20, kListTop + 3 * kRowPitch + 2);
-  EXPECT_EQ(editor::page.i, 3);
+  EXPECT_EQ(editor::page.selected, 3);
   Send(fw::PointerAction::Press, 20, kListTop + 2);  // the selected row itself
-  EXPECT_EQ(editor::page.i, 3);
+  EXPECT_EQ(editor::page.selected, 3);
   Send(fw::PointerAction::Press, 20, 10);  // the title
-  EXPECT_EQ(editor::page.i, 3);
+  EXPECT_EQ(editor::page.selected, 3);
 }
 
 TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWithinTheScreen) {
   StartWithPictures();
   Type("*");
-  ASSERT_EQ(editor::page.editmode, 1);
+  ASSERT_EQ(editor::page.mode, 1);
   // The next-track picture: x 10, y 5 + 19 * 5 plus its companion 2.
   const std::string next = "0:\\ZBin\\Cadenzo\\img\\next.png";
   const int left = 10;
@@ -361,7 +361,7 @@ TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWith
   const int grabX = left + fw::ImageWidth(next.c_str()) / 2;
   const int grabY = top + fw::ImageHeight(next.c_str()) / 2;
   Send(fw::PointerAction::Press, grabX, grabY);
-  EXPECT_EQ(editor::page.k, SkinSlot::NextTrackX);
+  EXPECT_EQ(editor::page.movedSlot, SkinSlot::NextTrackX);
   Send(fw::PointerAction::Drag, grabX + 15, grabY - 30);
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], left + 15);
   EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], top - 30);
@@ -384,9 +384,9 @@ TEST_F(EditorPointerTest, APressBesideEveryElementKeepsTheSelection) {
   StartWithPictures();
   Type("*");
   Type("#");
-  ASSERT_EQ(editor::page.k, SkinSlot::StatusX);
+  ASSERT_EQ(editor::page.movedSlot, SkinSlot::StatusX);
   Send(fw::PointerAction::Press, 125, 170);
-  EXPECT_EQ(editor::page.k, SkinSlot::StatusX);
+  EXPECT_EQ(editor::page.movedSlot, SkinSlot::StatusX);
   Send(fw::PointerAction::Drag, 100, 100);
   EXPECT_EQ(editor::skin.coord[SkinSlot::StatusX], 10);
 }
@@ -410,9 +410,9 @@ TEST_F(EditorTest, ChannelPressesWrapWithinTheirRanges) {
       {3, fw::LEFT_BUTTON, 100},  // opacity 0 -> 100
   };
   for (const Case& c : cases) {
-    while (editor::page.v != c.channel) Type("#");
+    while (editor::page.channel != c.channel) Type("#");
     Press(c.key);
-    EXPECT_EQ(editor::page.iColor[c.channel], c.expected) << "channel " << c.channel;
+    EXPECT_EQ(editor::page.editedColour[c.channel], c.expected) << "channel " << c.channel;
   }
 }
 
@@ -422,27 +422,27 @@ TEST_F(EditorTest, HeldKeysStepByTwoEvery100TicksAndWrap) {
   // Right on red 254: the press gives 255, the long press steps past the top to 0.
   fw::host::KeyDown(fw::RIGHT_BUTTON);
   fw::host::Advance(LONG_PRESS_TICKS);
-  EXPECT_EQ(editor::page.iColor[0], 0);
+  EXPECT_EQ(editor::page.editedColour[0], 0);
   fw::host::Advance(100);
-  EXPECT_EQ(editor::page.iColor[0], 2);
+  EXPECT_EQ(editor::page.editedColour[0], 2);
   fw::host::Advance(100);
-  EXPECT_EQ(editor::page.iColor[0], 4);
+  EXPECT_EQ(editor::page.editedColour[0], 4);
   fw::host::KeyUp(fw::RIGHT_BUTTON);
   fw::host::RunUntilIdle();
   fw::host::Advance(1000);
-  EXPECT_EQ(editor::page.iColor[0], 4);
+  EXPECT_EQ(editor::page.editedColour[0], 4);
   EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
 
   // Left held on red 4: the press gives 3, the step below 4 wraps to 255.
   fw::host::KeyDown(fw::LEFT_BUTTON);
   fw::host::Advance(LONG_PRESS_TICKS);
-  EXPECT_EQ(editor::page.iColor[0], 255);
+  EXPECT_EQ(editor::page.editedColour[0], 255);
   fw::host::Advance(100);
-  EXPECT_EQ(editor::page.iColor[0], 253);
+  EXPECT_EQ(editor::page.editedColour[0], 253);
   fw::host::KeyUp(fw::LEFT_BUTTON);
   fw::host::RunUntilIdle();
   fw::host::Advance(500);
-  EXPECT_EQ(editor::page.iColor[0], 253);
+  EXPECT_EQ(editor::page.editedColour[0], 253);
 }
 
 // "*" pressed while right is held leaves the colour page; the release, which then reaches
@@ -454,29 +454,30 @@ TEST_F(EditorTest, ReleaseOnAnotherPageStillEndsTheRepeat) {
   fw::host::Advance(LONG_PRESS_TICKS);
   ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
   Press(fw::KEY_STAR);
-  ASSERT_EQ(editor::page.editmode, 0);
+  ASSERT_EQ(editor::page.mode, 0);
   fw::host::KeyUp(fw::RIGHT_BUTTON);
   fw::host::RunUntilIdle();
   fw::host::Advance(300);
   EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
   Type("**");  // through "Visual mode" back to the colour page: colour 0 as stored
-  ASSERT_EQ(editor::page.editmode, 2);
+  ASSERT_EQ(editor::page.mode, 2);
   const std::uint8_t stored[4] = {10, 20, 30, 40};
   fw::host::Advance(500);
-  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(editor::page.iColor[ch], stored[ch]) << "channel " << ch;
+  for (int ch = 0; ch < 4; ++ch)
+    EXPECT_EQ(editor::page.editedColour[ch], stored[ch]) << "channel " << ch;
 }
 
 TEST_F(EditorTest, RepeatStepsOnOpacityStayWithin0To100) {
   Write("img/colour.cfg", ColourFile({{0, 0, 0, 99}}, 0));
   Start("0:\\img\\colour.cfg");
-  editor::page.v = 3;
-  editor::page.stop = 0;
-  editor::PP();  // 99 + 2 = 101 is past the top
-  EXPECT_EQ(editor::page.iColor[3], 0);
-  editor::page.iColor[3] = 3;
-  editor::MM();  // below 4 wraps to 100
-  EXPECT_EQ(editor::page.iColor[3], 100);
-  editor::page.stop = 1;
+  editor::page.channel = 3;
+  editor::page.repeatStopped = 0;
+  editor::RepeatChannelUp();  // 99 + 2 = 101 is past the top
+  EXPECT_EQ(editor::page.editedColour[3], 0);
+  editor::page.editedColour[3] = 3;
+  editor::RepeatChannelDown();  // below 4 wraps to 100
+  EXPECT_EQ(editor::page.editedColour[3], 100);
+  editor::page.repeatStopped = 1;
   fw::host::Advance(200);
   EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
 }

@@ -20,11 +20,11 @@ class PlayerAndEditorTest : public TestPhone {
   }
   // Steps the editor's selected channel up to `target` with single presses of right.
   void SetChannel(int channel, int target) {
-    while (editor::page.v != channel) Press(fw::KEY_HASH);
-    for (int guard = 0; guard < 300 && editor::page.iColor[channel] != target; ++guard) {
+    while (editor::page.channel != channel) Press(fw::KEY_HASH);
+    for (int guard = 0; guard < 300 && editor::page.editedColour[channel] != target; ++guard) {
       Press(fw::RIGHT_BUTTON);
     }
-    ASSERT_EQ(editor::page.iColor[channel], target);
+    ASSERT_EQ(editor::page.editedColour[channel], target);
   }
   static int PixelsOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     int w = 0, h = 0;
@@ -44,7 +44,7 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   for (int n = 1; n <= 8; ++n) list += "0:\\Sounds\\t" + std::to_string(n) + ".mp3\r\n";
   WriteFile("0:\\Sounds\\Long.m3u", list);
   StartPlayer("0:\\Sounds\\Long.m3u");
-  ASSERT_EQ(player::store.TC[0], 8);
+  ASSERT_EQ(player::store.LineCount[0], 8);
   ASSERT_EQ(TopKind(), "player");
   const int bandroll = 6;  // the scroll bar track's fill
   ASSERT_EQ(PixelsOf(255, 0, 255), 0);
@@ -54,10 +54,10 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   Choose(2);             // "Colours": the editor on colour.cfg
   ASSERT_TRUE(EditorRunning());
   ASSERT_EQ(TopKind(), "editor");
-  ASSERT_EQ(editor::page.editmode, 2);
+  ASSERT_EQ(editor::page.mode, 2);
 
   for (int n = 0; n < bandroll; ++n) Press(fw::DOWN_BUTTON);
-  ASSERT_EQ(editor::page.i, bandroll);
+  ASSERT_EQ(editor::page.selected, bandroll);
   SetChannel(0, 255);
   SetChannel(1, 0);
   SetChannel(2, 255);

@@ -48,11 +48,11 @@ class Dispatch : public TestPhone {
       std::string text = std::string("0:\\") + name;
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::PastLine(w, 0);
+      player::AddLine(w, 0);
       fw::WideFree(w);
     }
     store.CurrentTrack[0] = cursor;
-    store.ready[0] = 1;
+    store.HoldsTracks[0] = 1;
   }
   static std::string Line(int n) {
     return fw::Utf16ToUtf8(store.playlist_lines[0][n]->text).substr(3);
@@ -94,7 +94,7 @@ TEST_F(Dispatch, HoldingStarEntersEditModeAndKeepsTheVolume) {
   Hold('*');
   EXPECT_EQ(ui.EditPL, 1);
   EXPECT_EQ(player::volume.SoundVolume, 7);
-  EXPECT_EQ(player::volume.SVforToggle, 0);
+  EXPECT_EQ(player::volume.volumeBeforeMute, 0);
   Tap('*');
   EXPECT_EQ(ui.EditPL, 0);
   EXPECT_EQ(player::volume.SoundVolume, 7);
@@ -105,7 +105,7 @@ TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   player::keymap.procmap[11] = player::SwitchPlayModeDown;  // "0"
   ui.EditPL = 1;
   Tap('0');
-  EXPECT_EQ(store.TC[0], 2);
+  EXPECT_EQ(store.LineCount[0], 2);
   EXPECT_EQ(Line(2), "Z");
   EXPECT_EQ(player::sequence.playmode, 0);
 }
@@ -131,7 +131,7 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(ui.move, 1);
   EXPECT_EQ(ui.copy, 1);
   Tap(fw::UP_BUTTON);
-  EXPECT_EQ(store.TC[0], 4);
+  EXPECT_EQ(store.LineCount[0], 4);
   EXPECT_EQ(Line(3), "Y");
   EXPECT_EQ(Line(4), "Y");
   EXPECT_EQ(ui.copy, 0);
@@ -147,10 +147,10 @@ TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
   ui.EditPL = 1;
   ui.move = 1;
   Tap(fw::RIGHT_BUTTON);
-  EXPECT_EQ(store.CurrentPL, 1);
-  EXPECT_EQ(store.TC[1], 1);
+  EXPECT_EQ(store.CurrentPlaylist, 1);
+  EXPECT_EQ(store.LineCount[1], 1);
   EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[1][1]->text), "0:\\X");
-  EXPECT_EQ(store.TC[0], 2);
+  EXPECT_EQ(store.LineCount[0], 2);
 }
 
 TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {

@@ -35,26 +35,26 @@ class KeymapTest : public TestPhone {
 
 TEST_F(KeymapTest, StartsWithTheDefaultBindings) {
   const std::pair<const char*, player::KeyAction> defaults[] = {
-      {"lsoft", player::MM_Show},
+      {"lsoft", player::ShowMainMenu},
       {"rsoft", player::DoExit},
       {"green", player::LoadDefPlaylist},
       {"red", player::DoExit},
-      {"enter", player::PlayTrackUnderC},
-      {"up", player::CTUp},
-      {"down", player::CTDown},
-      {"left", player::PrevPL},
-      {"right", player::NextPL},
+      {"enter", player::PlayTrackUnderCursor},
+      {"up", player::CursorUp},
+      {"down", player::CursorDown},
+      {"left", player::PreviousPlaylist},
+      {"right", player::NextPlaylist},
       {"volup", player::VolumeUp},
       {"voldown", player::VolumeDown},
       {"0", player::StopAllPlayback},
       {"1", player::StartRewindToBegin},
-      {"2", player::CTUpSix},
+      {"2", player::CursorUpSix},
       {"3", player::StartRewindToEnd},
       {"4", player::PrevTrackDown},
       {"5", player::TogglePlayback},
       {"6", player::NextTrackDown},
       {"7", player::CleanPlaylist},
-      {"8", player::CTDownSix},
+      {"8", player::CursorDownSix},
       {"9", player::ShowFM},
       {"*", player::ToggleVolume},
       {"#", player::SwitchPlayModeDown},
@@ -76,7 +76,7 @@ TEST_F(KeymapTest, DoKeyRunsTheSlotOfTheKeyCode) {
   player::volume.SoundVolume = 6;
   player::DoKey('*');
   EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.SVforToggle, 6);
+  EXPECT_EQ(player::volume.volumeBeforeMute, 6);
   player::DoKey(9999);  // no such key
   player::DoKey(39);    // the play key has no slot
   EXPECT_EQ(player::sequence.playmode, 1);
@@ -184,7 +184,7 @@ TEST_F(KeymapTest, LoadKeysOffLeavesTheMapAsItIs) {
   WriteKeys("up=fm\r\n");
   player::LOAD_KEYS = 0;
   player::LoadKeys();
-  EXPECT_EQ(keymap.procmap[Slot("up")], player::CTUp);
+  EXPECT_EQ(keymap.procmap[Slot("up")], player::CursorUp);
 }
 
 std::vector<std::pair<std::string, std::string>> seen;

@@ -123,11 +123,11 @@ class PlayerPointer : public TestPhone {
   using TestPhone::WriteFile;
   void PlayLine(int line) {
     store.CurrentTrack[0] = line;
-    player::PlayTrackUnderC();
+    player::PlayTrackUnderCursor();
     Wait(0.5);
   }
-  int Played() const { return store.PlayedTrack[store.PlayedPL]; }
-  int Cursor() const { return store.CurrentTrack[store.CurrentPL]; }
+  int Played() const { return store.PlayedTrack[store.PlayedPlaylist]; }
+  int Cursor() const { return store.CurrentTrack[store.CurrentPlaylist]; }
 };
 
 // ---- The table: a hit area of the skin, what is set up before, what the click must do ----------
@@ -177,8 +177,8 @@ const HitCase kHitCases[] = {
     {"ProgressBarSeeksThePlayingTrack", [](PlayerPointer* t) { t->PlayLine(1); },
      [] { return OnProgress(0.75); }, false,
      [](PlayerPointer*) {
-       ASSERT_GT(playback.ln, 8);
-       EXPECT_NEAR(playback.tm, playback.ln * 3 / 4, 1);
+       ASSERT_GT(playback.lengthSeconds, 8);
+       EXPECT_NEAR(playback.elapsedSeconds, playback.lengthSeconds * 3 / 4, 1);
        EXPECT_EQ(playback.PlayingStatus, 2);
      }},
     {"VolumeScaleLowEndIsStepZero", nullptr, [] { return VolumeEnds().first; }, false,
@@ -295,12 +295,12 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
 TEST_F(PlayerPointer, FileManagerRowsAnswerClicks) {
   Press('9');
   ASSERT_EQ(TopKind(), "filemanager");
-  const int entries = player::fm.TCFM;
+  const int entries = player::fm.entryCount;
   ASSERT_GE(entries, 2);
   Click(RowBelowCursor(1));
-  EXPECT_EQ(player::fm.CurFile, 2);
+  EXPECT_EQ(player::fm.cursor, 2);
   Wheel(FirstRow(), 1);
-  EXPECT_EQ(player::fm.CurFile, 1);
+  EXPECT_EQ(player::fm.cursor, 1);
   Click(FirstRow(), fw::PointerButton::Right);
   EXPECT_EQ(TopKind(), "player");
 }
@@ -343,9 +343,9 @@ TEST_F(Drops, AFolderInsideADriveIsAddedAsATree) {
         std::filesystem::path(music + "/album/" + name).parent_path());
     std::ofstream(music + "/album/" + name) << "x";
   }
-  const int before = store.TC[store.CurrentPL];
+  const int before = store.LineCount[store.CurrentPlaylist];
   EXPECT_TRUE(host::DropOnWindow(music + "/album"));
-  EXPECT_EQ(store.TC[store.CurrentPL], before + 3);
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 3);
   EXPECT_TRUE(Popups().empty() || Popups().back().find("outside") == std::string::npos);
 }
 
@@ -353,12 +353,12 @@ TEST_F(Drops, APlaylistFileAddsItsLinesAndAPlainFileOneLine) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   std::ofstream(music + "/list.m3u") << "#EXTM3U\n1:\\one.mp3\n1:\\one.mp3\n";
-  const int before = store.TC[store.CurrentPL];
+  const int before = store.LineCount[store.CurrentPlaylist];
   EXPECT_TRUE(host::DropOnWindow(music + "/list.m3u"));
-  EXPECT_EQ(store.TC[store.CurrentPL], before + 2);
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
   EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(store.TC[store.CurrentPL], before + 3);
-  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[store.CurrentPL][before + 3]->text),
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 3);
+  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[store.CurrentPlaylist][before + 3]->text),
             "1:\\one.mp3");
   EXPECT_FALSE(host::DropOnWindow(music + "/list.txt"));  // nothing the player plays
 }
@@ -367,9 +367,9 @@ TEST_F(Drops, APathOutsideEveryDriveSaysHowToMapItsFolder) {
   const std::string outside = Root() + "-outside";
   std::filesystem::create_directories(outside);
   std::ofstream(outside + "/song.mp3") << "x";
-  const int before = store.TC[store.CurrentPL];
+  const int before = store.LineCount[store.CurrentPlaylist];
   EXPECT_FALSE(host::DropOnWindow(outside + "/song.mp3"));
-  EXPECT_EQ(store.TC[store.CurrentPL], before);
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
   ASSERT_FALSE(Popups().empty());
   EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
   std::filesystem::remove_all(outside);
@@ -389,9 +389,9 @@ TEST_F(Drops, TheKeyLockRefusesDrops) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   Hold(fw::KEY_HASH, 1.0);
-  const int before = store.TC[store.CurrentPL];
+  const int before = store.LineCount[store.CurrentPlaylist];
   EXPECT_FALSE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(store.TC[store.CurrentPL], before);
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
 }
 
 }  // namespace

@@ -68,14 +68,14 @@ class Playback : public TestPhone {
     FillDriveZero();
     StartPlayer("0:\\Music\\list.m3u");
     ASSERT_TRUE(PlayerRunning());
-    ASSERT_EQ(store.ready[0], 1);
+    ASSERT_EQ(store.HoldsTracks[0], 1);
   }
   // The played lines seen while `seconds` pass, each change once.
   std::vector<int> Trace(double seconds) {
-    std::vector<int> seen = {store.PlayedTrack[store.PlayedPL]};
+    std::vector<int> seen = {store.PlayedTrack[store.PlayedPlaylist]};
     for (double t = 0; t < seconds; t += 0.05) {
       Wait(0.05);
-      int now = store.PlayedTrack[store.PlayedPL];
+      int now = store.PlayedTrack[store.PlayedPlaylist];
       if (now != seen.back()) seen.push_back(now);
     }
     return seen;
@@ -165,9 +165,9 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   int events = 0;
   int eventsWhenAllTried = 0;
   while (playback.PlayingStatus != 0 && events < 20 * c.lines) {
-    tried.insert(store.PlayedTrack[store.PlayedPL]);
+    tried.insert(store.PlayedTrack[store.PlayedPlaylist]);
     player::OnPlayerEvent(
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.phandle)) << 16) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.playerHandle)) << 16) |
         fw::PLAYER_EVENT_ENDED);
     events++;
     if (static_cast<int>(tried.size()) == c.linesTriedToStop && eventsWhenAllTried == 0)
@@ -179,7 +179,7 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   ASSERT_EQ(playback.PlayingStatus, 0);
   RunUntilIdle();  // the end events posted meanwhile belong to replaced players
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(fw::IsTimerRunning(&playback.mytmr), 0);
+  EXPECT_EQ(fw::IsTimerRunning(&playback.elapsedTimer), 0);
   // A new start tries the playlist again.
   player::TogglePlayback();
   EXPECT_EQ(playback.PlayingStatus, 2);
@@ -226,7 +226,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
     Wait(0.05);
     ASSERT_EQ(playback.PlayingStatus, 2) << "stopped after " << t << " s";
     samples++;
-    if (store.PlayedTrack[store.PlayedPL] == 1) samplesOnGood++;
+    if (store.PlayedTrack[store.PlayedPlaylist] == 1) samplesOnGood++;
   }
   EXPECT_GE(samplesOnGood, samples * 9 / 10);
 }
@@ -259,18 +259,18 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   WriteFile("0:\\Music\\other.m3u", "0:\\Music\\t3.wav\r\n0:\\Music\\t2.wav\r\n");
   Start();
   Press('5');
-  store.CurrentPL = 2;
+  store.CurrentPlaylist = 2;
   player::LoadingPlaylist("0:\\Music\\other.m3u");
   store.CurrentTrack[2] = 2;
   player::SetNextPlayed();
-  store.CurrentPL = 0;
+  store.CurrentPlaylist = 0;
   Wait(1.5);
-  EXPECT_EQ(store.PlayedPL, 2);
+  EXPECT_EQ(store.PlayedPlaylist, 2);
   EXPECT_EQ(store.PlayedTrack[2], 2);
   EXPECT_EQ(store.CurrentTrack[2], 2);
   EXPECT_EQ(store.PlayedTrack[0], 0);
   EXPECT_EQ(store.NextPlayedTrack.line, 0);
-  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(store.CurrentPlaylist, 0);
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
@@ -292,17 +292,17 @@ TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
   Start();
   Press('5');
   Wait(3.5);
-  int before = playback.tm;
+  int before = playback.elapsedSeconds;
   EXPECT_GE(before, 2);
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 1);
   Wait(5.0);
-  EXPECT_EQ(playback.tm, before);
+  EXPECT_EQ(playback.elapsedSeconds, before);
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(playback.tm, before + 1);
+  EXPECT_EQ(playback.elapsedSeconds, before + 1);
   Wait(1.0);
-  EXPECT_EQ(playback.tm, before + 2);
+  EXPECT_EQ(playback.elapsedSeconds, before + 2);
 }
 
 TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
@@ -313,7 +313,7 @@ TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   Wait(1.0);
   Press('0');
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
   EXPECT_EQ(store.PlayedTrack[0], 3);
   Wait(10.0);  // a stopped track has no successor
   EXPECT_EQ(playback.PlayingStatus, 0);
@@ -327,8 +327,8 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   FillDriveZero();
   WriteFile("0:\\Sounds\\Playlist.m3u", "#EXTM3U\r\n");
   StartPlayer("0:\\Music\\list.m3u");
-  ASSERT_EQ(store.TC[0], 0);
-  store.ready[0] = 1;
+  ASSERT_EQ(store.LineCount[0], 0);
+  store.HoldsTracks[0] = 1;
   Press('5');
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
   EXPECT_EQ(playback.PlayingStatus, 0);
@@ -345,7 +345,7 @@ TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
   // nothing follows the track and the player is stopped.
   EXPECT_EQ(playback.PlayingStatus, 0);
   Wait(2.0);
-  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
 }
 
 TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
@@ -364,7 +364,7 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) missing.push_back(i);
   MakeList(player::PLAYLIST_MAX_LINES, 1.0, missing);
   Start();
-  ASSERT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  ASSERT_EQ(store.LineCount[0], player::PLAYLIST_MAX_LINES);
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 0);
   EXPECT_EQ(store.PlayedTrack[0], 1);
@@ -383,7 +383,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
   }
   WriteFile("0:\\Music\\list.m3u", list);
   Start();
-  player::FnameIPC = 2;
+  player::SEND_FILE_NAME = 2;
   for (std::size_t i = 0; i < names.size(); i++) {
     if (i == 0) {
       Press('5');
@@ -392,7 +392,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     }
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(playback.PlayingStatus, 2);
-    EXPECT_EQ(playback.ln, 3);
+    EXPECT_EQ(playback.lengthSeconds, 3);
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
     EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
               "Cadenzo - " + fw::host::NowPlaying());
@@ -421,10 +421,10 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
       Press('6');
     }
     EXPECT_EQ(store.PlayedTrack[0], static_cast<int>(i) + 1);
-    EXPECT_EQ(playback.ln, 3);
+    EXPECT_EQ(playback.lengthSeconds, 3);
     Wait(1.5);
     EXPECT_EQ(playback.PlayingStatus, 2);
-    EXPECT_EQ(playback.tm, 1);  // it started: the elapsed time runs
+    EXPECT_EQ(playback.elapsedSeconds, 1);  // it started: the elapsed time runs
   }
 }
 
@@ -448,9 +448,9 @@ TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
   MakeList(3, 5.0);
   Start();
   Press('5');
-  std::int16_t old = playback.phandle;
+  std::int16_t old = playback.playerHandle;
   Press('6');
-  ASSERT_NE(playback.phandle, old);
+  ASSERT_NE(playback.playerHandle, old);
   player::OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) |
                         fw::PLAYER_EVENT_ENDED);
   EXPECT_EQ(store.PlayedTrack[0], 2);
@@ -461,10 +461,10 @@ TEST_F(Playback, TrackNameGoesToGrantee) {
   WriteFile("0:\\Music\\tagged.wav", Wav(5.0, "Band", "Song"));
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
   Start();
-  player::FnameIPC = 1;
+  player::SEND_FILE_NAME = 1;
   Press('5');
   EXPECT_EQ(fw::host::NowPlaying(), "t1");
-  player::FnameIPC = 2;
+  player::SEND_FILE_NAME = 2;
   Press('6');
   EXPECT_EQ(fw::host::NowPlaying(), "Band - Song");
   Press('4');  // no tag: an empty name
@@ -498,11 +498,11 @@ TEST_F(Playback, VolumeSteps) {
   player::VolumeUp();
   player::ToggleVolume();
   EXPECT_EQ(v.SoundVolume, 9);
-  EXPECT_EQ(v.SVforToggle, 0);
+  EXPECT_EQ(v.volumeBeforeMute, 0);
   // Mute at 0 keeps nothing to restore: the next toggle mutes again.
   v.SoundVolume = 0;
   player::ToggleVolume();
-  EXPECT_EQ(v.SVforToggle, 0);
+  EXPECT_EQ(v.volumeBeforeMute, 0);
   player::ToggleVolume();
   EXPECT_EQ(v.SoundVolume, 0);
 }
@@ -512,18 +512,18 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   Start();
   player::STEP_REW = 2;
   Press('5');
-  while (playback.tm < 3) Wait(0.1);
+  while (playback.elapsedSeconds < 3) Wait(0.1);
   KeyDown('1');  // wind back
   EXPECT_EQ(player::ui.P_keypressed, 2);
-  EXPECT_EQ(playback.tm, 1);
+  EXPECT_EQ(playback.elapsedSeconds, 1);
   Wait(player::SPEED_REW / 216.0);
-  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
   Wait(0.5);
-  EXPECT_EQ(playback.tm, 0);
-  EXPECT_EQ(player::volume.StopCount, 1);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::volume.windAtBound, 1);
   KeyUp('1');
-  EXPECT_EQ(player::volume.mlsc, 0);
-  EXPECT_EQ(player::volume.IsRewind, 0);
+  EXPECT_EQ(player::volume.windPositionMs, 0);
+  EXPECT_EQ(player::volume.winding, 0);
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(player::ui.P_keypressed, 0);
 }
@@ -533,16 +533,16 @@ TEST_F(Playback, WindingForwardHoldsAtTheLength) {
   Start();
   Press('5');
   Wait(1.2);
-  ASSERT_EQ(playback.ln, 4);
+  ASSERT_EQ(playback.lengthSeconds, 4);
   KeyDown('3');
   EXPECT_EQ(player::ui.N_keypressed, 2);
   Wait(2.0);
-  EXPECT_EQ(playback.tm, 4);
-  EXPECT_EQ(player::volume.StopCount, 1);
+  EXPECT_EQ(playback.elapsedSeconds, 4);
+  EXPECT_EQ(player::volume.windAtBound, 1);
   Wait(1.0);
-  EXPECT_EQ(playback.tm, 4);
+  EXPECT_EQ(playback.elapsedSeconds, 4);
   KeyUp('3');
-  EXPECT_EQ(player::volume.IsRewind, 0);
+  EXPECT_EQ(player::volume.winding, 0);
 }
 
 TEST_F(Playback, WindingFromPauseResumesPlaying) {
@@ -552,16 +552,16 @@ TEST_F(Playback, WindingFromPauseResumesPlaying) {
   Wait(2.5);
   Press('5');
   ASSERT_EQ(playback.PlayingStatus, 1);
-  int before = playback.tm;
+  int before = playback.elapsedSeconds;
   KeyDown('3');
   Wait(0.05);
   KeyUp('3');
-  EXPECT_EQ(player::volume.mlsc, (before + 1) * 1000);
+  EXPECT_EQ(player::volume.windPositionMs, (before + 1) * 1000);
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_NE(fw::IsTimerRunning(&playback.mytmr), 0);
-  int resumed = playback.tm;
+  EXPECT_NE(fw::IsTimerRunning(&playback.elapsedTimer), 0);
+  int resumed = playback.elapsedSeconds;
   Wait(1.0);
-  EXPECT_EQ(playback.tm, resumed + 1);
+  EXPECT_EQ(playback.elapsedSeconds, resumed + 1);
 }
 
 TEST_F(Playback, WindingWhileStoppedDoesNothing) {
@@ -569,7 +569,7 @@ TEST_F(Playback, WindingWhileStoppedDoesNothing) {
   Start();
   KeyDown('3');
   EXPECT_EQ(player::ui.N_keypressed, 0);
-  EXPECT_EQ(player::volume.IsRewind, 0);
+  EXPECT_EQ(player::volume.winding, 0);
   KeyUp('3');
   EXPECT_EQ(playback.PlayingStatus, 0);
 }
@@ -583,7 +583,7 @@ TEST_F(Playback, StoppingWhileWindingStaysStopped) {
   player::StopAllPlayback();
   KeyUp('3');
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(fw::IsTimerRunning(&player::volume.tmr_rew), 0);
+  EXPECT_EQ(fw::IsTimerRunning(&player::volume.windTimer), 0);
 }
 
 }  // namespace

@@ -46,17 +46,17 @@ TEST_F(Editing, DeleteLine) {
 TEST_F(Editing, DeletingTheOnlyLineAndDeletingNothing) {
   Fill({"X"}, 1);
   player::DeleteLine();
-  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.LineCount[0], 0);
   EXPECT_EQ(store.CurrentTrack[0], 1);
   EXPECT_EQ(store.playlist_lines[0][1], nullptr);
   player::DeleteLine();  // empty: nothing
-  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.LineCount[0], 0);
   player::MoveLineUp();
   player::MoveLineDown();
   player::MoveLineRight();
-  EXPECT_EQ(store.TC[0], 0);
-  EXPECT_EQ(store.TC[1], 0);
-  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(store.LineCount[0], 0);
+  EXPECT_EQ(store.LineCount[1], 0);
+  EXPECT_EQ(store.CurrentPlaylist, 0);
 }
 
 TEST_F(Editing, MovesWrapAtTheEnds) {
@@ -126,7 +126,7 @@ TEST_F(Editing, CopyFlagDuplicatesOnce) {
 
 TEST_F(Editing, AnotherPlaylistsPlayedLineIsLeftAlone) {
   Fill({"A", "B", "C", "D"}, 1, 4);
-  store.CurrentPL = 1;
+  store.CurrentPlaylist = 1;
   Add({"X", "Y", "Z"});
   store.CurrentTrack[1] = 1;
   player::DeleteLine();
@@ -134,28 +134,28 @@ TEST_F(Editing, AnotherPlaylistsPlayedLineIsLeftAlone) {
   player::MoveLineDown();
   player::ui.copy = 1;
   player::MoveLineDown();
-  EXPECT_EQ(store.PlayedPL, 0);
+  EXPECT_EQ(store.PlayedPlaylist, 0);
   EXPECT_EQ(store.PlayedTrack[0], 4);
   EXPECT_EQ(store.PlayedTrack[1], 0);
 }
 
 TEST_F(Editing, MoveRightFromTheLastPlaylistWrapsToTheFirst) {
-  store.CurrentPL = 4;
+  store.CurrentPlaylist = 4;
   Add({"X", "Y"});
   store.CurrentTrack[4] = 1;
-  store.CurrentPL = 0;
+  store.CurrentPlaylist = 0;
   Add({"A"});
-  store.CurrentPL = 4;
+  store.CurrentPlaylist = 4;
   player::MoveLineRight();
-  EXPECT_EQ(store.CurrentPL, 0);
+  EXPECT_EQ(store.CurrentPlaylist, 0);
   EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
   EXPECT_EQ(store.CurrentTrack[0], 2);
   EXPECT_EQ(Lines(4), Lines_t{"Y"});
 
-  store.CurrentPL = 0;
+  store.CurrentPlaylist = 0;
   player::ui.copy = 1;
   player::MoveLineLeft();  // copy of X back to playlist 4, X stays in 0
-  EXPECT_EQ(store.CurrentPL, 4);
+  EXPECT_EQ(store.CurrentPlaylist, 4);
   EXPECT_EQ(Lines(4), (Lines_t{"Y", "X"}));
   EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
   EXPECT_EQ(player::ui.copy, 0);
@@ -171,21 +171,21 @@ TEST_F(Editing, MovingThePlayedLineAwayClearsIt) {
 }
 
 TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
-  store.CurrentPL = 1;
+  store.CurrentPlaylist = 1;
   std::vector<std::string> many;
   for (int i = 0; i < player::PLAYLIST_MAX_LINES; i++) many.push_back("L" + std::to_string(i));
   Add(many);
   store.CurrentTrack[1] = 1;
   player::ui.copy = 1;
   player::MoveLineDown();  // no room for a duplicate
-  EXPECT_EQ(store.TC[1], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.LineCount[1], player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(Text(store.playlist_lines[1][2]), "L1");
 
-  store.CurrentPL = 0;
+  store.CurrentPlaylist = 0;
   Fill({"X"}, 1);
   player::MoveLineRight();  // the target is full: the line stays
   EXPECT_EQ(Lines(0), Lines_t{"X"});
-  EXPECT_EQ(store.TC[1], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.LineCount[1], player::PLAYLIST_MAX_LINES);
 }
 
 }  // namespace

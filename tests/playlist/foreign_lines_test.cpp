@@ -58,7 +58,7 @@ class ForeignLines : public PhoneFixture {
     for (const std::string& line : lines) text += line + "\r\n";
     std::ofstream(drive1_ + "/Lists/mix.m3u", std::ios::binary) << text;
     player::LoadingPlaylist("1:\\Lists\\mix.m3u");
-    return Lines(store.CurrentPL);
+    return Lines(store.CurrentPlaylist);
   }
   std::string drive1_;
   std::string drive2_;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ForeignLines, SavingWritesThePhonePaths) {
-  player::EXT = 1;
+  player::PLAYLIST_ENDING = 1;
   LoadLines({"a.mp3", "file://" + drive2_ + "/b%20c.mp3"});
   char written[256] = {};
   ASSERT_EQ(player::WritePlaylist("0:\\saved", written, sizeof written), 1);
@@ -137,7 +137,7 @@ TEST_F(ForeignLines, SavingWritesThePhonePaths) {
 TEST_F(ForeignLines, TextWithoutAPlaylistFileKeepsRelativeLines) {
   std::string text = "a.mp3\r\n" + drive2_ + "/b.mp3\r\n";
   EXPECT_EQ(player::ParsePlaylistText(text.data(), static_cast<int>(text.size())), 2);
-  EXPECT_EQ(Lines(store.CurrentPL), (std::vector<std::string>{"a.mp3", "2:\\b.mp3"}));
+  EXPECT_EQ(Lines(store.CurrentPlaylist), (std::vector<std::string>{"a.mp3", "2:\\b.mp3"}));
 }
 
 TEST_F(ForeignLines, WindowsCyrillicLinesReadAsCyrillic) {
@@ -157,9 +157,9 @@ TEST_F(ForeignLines, ALongWindowsCyrillicLineKeepsItsLastLetter) {
   std::string line = "1:\\" + std::string(300, '\xFF');
   std::ofstream(drive1_ + "/Lists/long.m3u", std::ios::binary) << line << "\r\n";
   player::LoadingPlaylist("1:\\Lists\\long.m3u");
-  ASSERT_EQ(store.TC[store.CurrentPL], 1);
+  ASSERT_EQ(store.LineCount[store.CurrentPlaylist], 1);
   std::u16string expected = u"1:\\" + std::u16string(252, u'\u044F');
-  EXPECT_EQ(store.playlist_lines[store.CurrentPL][1]->text, expected);
+  EXPECT_EQ(store.playlist_lines[store.CurrentPlaylist][1]->text, expected);
 }
 
 TEST_F(ForeignLines, AWindowsCyrillicPlaylistPlaysItsTracks) {

@@ -40,7 +40,7 @@ class PhoneFixture : public TestPhone {
   // The lines of playlist p as UTF-8.
   static std::vector<std::string> Lines(int p) {
     std::vector<std::string> out;
-    for (int n = 1; n <= player::store.TC[p]; n++) {
+    for (int n = 1; n <= player::store.LineCount[p]; n++) {
       const player::WideString* line = player::store.playlist_lines[p][n];
       out.push_back(line == nullptr ? "<null>" : fw::Utf16ToUtf8(line->text));
     }
@@ -51,7 +51,7 @@ class PhoneFixture : public TestPhone {
     for (const auto& text : lines) {
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::PastLine(w, 0);
+      player::AddLine(w, 0);
       fw::WideFree(w);
     }
   }

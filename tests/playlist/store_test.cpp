@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PhoneFixture, LoadingAppendsAndLeavesCursorAndReadyAlone) {
   Add({"0:\\old.mp3"});
-  store.ready[0] = 0;
+  store.HoldsTracks[0] = 0;
   Write("l.czl", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
   EXPECT_EQ(player::LoadPlaylist("0:\\l.czl"), 2);
   EXPECT_EQ(Lines(0), (std::vector<std::string>{"0:\\old.mp3", "0:\\a.mp3", "0:\\b.mp3"}));
   EXPECT_EQ(store.CurrentTrack[0], 1);
-  EXPECT_EQ(store.ready[0], 0);
+  EXPECT_EQ(store.HoldsTracks[0], 0);
 }
 
 TEST_F(PhoneFixture, MissingOrEmptyFiles) {
@@ -90,26 +90,26 @@ TEST_F(PhoneFixture, MissingOrEmptyFiles) {
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\keep.mp3"});
 
   player::LoadingPlaylist("0:\\none.m3u");
-  EXPECT_EQ(store.TC[0], 0);
-  EXPECT_EQ(store.ready[0], 1);
+  EXPECT_EQ(store.LineCount[0], 0);
+  EXPECT_EQ(store.HoldsTracks[0], 1);
   EXPECT_EQ(player::GetCurrentTrack(), nullptr);
 }
 
 TEST_F(PhoneFixture, LoadingReplacesTheCurrentPlaylistOnly) {
-  store.CurrentPL = 2;
+  store.CurrentPlaylist = 2;
   Add({"0:\\x.mp3", "0:\\y.mp3"});
   store.CurrentTrack[2] = 2;
-  store.PlayedPL = 2;
+  store.PlayedPlaylist = 2;
   store.PlayedTrack[2] = 2;
-  store.CurrentPL = 0;
+  store.CurrentPlaylist = 0;
   Add({"0:\\zero.mp3"});
-  store.CurrentPL = 2;
+  store.CurrentPlaylist = 2;
   Write("l.m3u", "#EXTM3U\r\n0:\\a.mp3\r\n");
   player::LoadingPlaylist("0:\\l.m3u");
   EXPECT_EQ(Lines(2), std::vector<std::string>{"0:\\a.mp3"});
   EXPECT_EQ(store.CurrentTrack[2], 1);
   EXPECT_EQ(store.PlayedTrack[2], 0);
-  EXPECT_EQ(store.ready[2], 1);
+  EXPECT_EQ(store.HoldsTracks[2], 1);
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\zero.mp3"});
 }
 
@@ -118,18 +118,18 @@ TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
   for (int i = 1; i <= 600; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
   Write("big.czl", text);
   EXPECT_EQ(player::LoadPlaylist("0:\\big.czl"), player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.LineCount[0], player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(Text(store.playlist_lines[0][511]), "0:\\t511.mp3");
   EXPECT_EQ(store.playlist_lines[0][0], nullptr);
 
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\more.mp3", 256);
-  EXPECT_EQ(player::PastLine(w, 1), 0);
+  EXPECT_EQ(player::AddLine(w, 1), 0);
   fw::WideFree(w);
-  EXPECT_EQ(store.TC[0], player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(store.LineCount[0], player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(store.CurrentTrack[0], 1);
   // The other playlists are untouched by the overflow.
-  EXPECT_EQ(store.TC[1], 0);
+  EXPECT_EQ(store.LineCount[1], 0);
   EXPECT_EQ(store.playlist_lines[1][0], nullptr);
 }
 
@@ -140,7 +140,7 @@ TEST_F(PhoneFixture, AppendingToAPlaylistWithoutCursorPutsTheCursorOnLineOne) {
   EXPECT_EQ(Text(player::GetCurrentTrack()), "0:\\a.mp3");
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\c.mp3", 256);
-  EXPECT_EQ(player::PastLine(w, 1), 1);
+  EXPECT_EQ(player::AddLine(w, 1), 1);
   fw::WideFree(w);
   EXPECT_EQ(store.CurrentTrack[0], 3);
 }
@@ -159,18 +159,18 @@ class SaveFile : public PhoneFixture, public ::testing::WithParamInterface<SaveC
 
 TEST_P(SaveFile, WritesCrLfLinesAndReadsBackTheSame) {
   const SaveCase& c = GetParam();
-  player::EXT = c.ext;
+  player::PLAYLIST_ENDING = c.ext;
   std::filesystem::create_directories(Host("ZBin\\Cadenzo\\Playlists\\x").parent_path());
   // A character outside the basic plane needs four UTF-8 bytes.
   std::vector<std::string> lines = {"0:\\Sounds\\a.mp3",
                                     "0:\\\xD0\x9C\xD1\x83\xD0\xB7 \xF0\x9F\x8E\xB5.mp3"};
   Add(lines);
-  player::SavePL();
+  player::SaveCurrentPlaylist();
   EXPECT_EQ(Read(std::string("ZBin/Cadenzo/Playlists/") + c.file), c.bytes);
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 1);
 
-  store.CurrentPL = 1;
+  store.CurrentPlaylist = 1;
   EXPECT_EQ(player::LoadPlaylist((std::string("0:\\ZBin\\Cadenzo\\Playlists\\") + c.file).c_str()),
             2);
   EXPECT_EQ(Lines(1), lines);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PhoneFixture, EverySaveIsANewFile) {
   Write("ZBin\\Cadenzo\\Playlists\\keep.txt", "x");
   Add({"0:\\a.mp3"});
-  for (int i = 0; i < 3; i++) player::SavePL();
+  for (int i = 0; i < 3; i++) player::SaveCurrentPlaylist();
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "0:\\a.mp3\r\n");
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist1.czl"), "0:\\a.mp3\r\n");
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist2.czl"), "0:\\a.mp3\r\n");
@@ -197,11 +197,11 @@ TEST_F(PhoneFixture, EverySaveIsANewFile) {
 
 TEST_F(PhoneFixture, SavingAnEmptyPlaylist) {
   Write("ZBin\\Cadenzo\\Playlists\\keep.txt", "x");
-  player::SavePL();
+  player::SaveCurrentPlaylist();
   EXPECT_TRUE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "");
-  player::EXT = 1;
-  player::SavePL();
+  player::PLAYLIST_ENDING = 1;
+  player::SaveCurrentPlaylist();
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.m3u"), "#EXTM3U\r\n");
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 2);
@@ -210,7 +210,7 @@ TEST_F(PhoneFixture, SavingAnEmptyPlaylist) {
 TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
   Add({"0:\\a.mp3"});
   // The playlists folder does not exist, then the drive does not exist.
-  player::SavePL();
+  player::SaveCurrentPlaylist();
   player::SavePlaylist("7:\\x\\playlist");
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
@@ -232,7 +232,7 @@ TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
   EXPECT_EQ(got, (std::set<std::string>{"0:\\P\\A.M3U", "0:\\P\\b.CzL", "0:\\P\\xm3u",
                                         "0:\\P\\Sub\\c.czl", "0:\\P\\Sub\\Deeper\\d.m3u"}));
   EXPECT_EQ(lines.size(), got.size());
-  EXPECT_EQ(store.ready[0], 0);
+  EXPECT_EQ(store.HoldsTracks[0], 0);
   EXPECT_EQ(store.CurrentTrack[0], 1);
   // A subfolder's files follow one another: the walk is depth first.
   auto at = [&](const std::string& s) {
@@ -243,11 +243,11 @@ TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
 
 TEST_F(PhoneFixture, ListingAnEmptyFolderLeavesThePlaylistEmpty) {
   std::filesystem::create_directories(Host("P\\x").parent_path());
-  store.ready[0] = 1;
+  store.HoldsTracks[0] = 1;
   player::LoadPlaylists("0:\\P\\");
   player::LoadPlaylists("0:\\Missing\\");
-  EXPECT_EQ(store.TC[0], 0);
-  EXPECT_EQ(store.ready[0], 0);
+  EXPECT_EQ(store.LineCount[0], 0);
+  EXPECT_EQ(store.HoldsTracks[0], 0);
 }
 
 // Two links of a folder to itself make an endless tree: the listing still ends, with the
@@ -260,8 +260,8 @@ TEST_F(PhoneFixture, ListingEndsInAFolderLinkedIntoItself) {
   std::filesystem::create_directory_symlink(".", Host("P\\y"), ec);
   ASSERT_FALSE(ec);
   player::LoadPlaylists("0:\\P\\");
-  ASSERT_GE(store.TC[0], 1);
-  EXPECT_LE(store.TC[0], player::PLAYLIST_MAX_LINES);
+  ASSERT_GE(store.LineCount[0], 1);
+  EXPECT_LE(store.LineCount[0], player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(Lines(0)[0], "0:\\P\\list.m3u");
 }
 
@@ -271,7 +271,7 @@ TEST_F(PhoneFixture, CleaningThePlayedPlaylist) {
   store.PlayedTrack[0] = 2;
   ASSERT_EQ(Text(player::GetPlayedTrack()), "0:\\b.mp3");
   player::CleanPlaylist();
-  EXPECT_EQ(store.TC[0], 0);
+  EXPECT_EQ(store.LineCount[0], 0);
   EXPECT_EQ(store.CurrentTrack[0], 1);
   EXPECT_EQ(player::GetPlayedTrack(), nullptr);
   EXPECT_EQ(store.playlist_lines[0][1], nullptr);
@@ -279,13 +279,13 @@ TEST_F(PhoneFixture, CleaningThePlayedPlaylist) {
 
 TEST_F(PhoneFixture, FreePlaylistEmptiesAllFiveAndKeepsTheCurrentOne) {
   for (int p = 0; p < player::PLAYLIST_COUNT; p++) {
-    store.CurrentPL = p;
+    store.CurrentPlaylist = p;
     Add({"0:\\a.mp3", "0:\\b.mp3"});
   }
-  store.CurrentPL = 3;
+  store.CurrentPlaylist = 3;
   player::FreePlaylist();
-  EXPECT_EQ(store.CurrentPL, 3);
-  for (int p = 0; p < player::PLAYLIST_COUNT; p++) EXPECT_EQ(store.TC[p], 0) << p;
+  EXPECT_EQ(store.CurrentPlaylist, 3);
+  for (int p = 0; p < player::PLAYLIST_COUNT; p++) EXPECT_EQ(store.LineCount[p], 0) << p;
 }
 
 TEST_F(PhoneFixture, DefaultPlaylistLoadsFromTheSetting) {
@@ -293,7 +293,7 @@ TEST_F(PhoneFixture, DefaultPlaylistLoadsFromTheSetting) {
   Add({"0:\\old.mp3"});
   player::LoadDefPlaylist();
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\Sounds\\one.mp3"});
-  EXPECT_EQ(store.ready[0], 1);
+  EXPECT_EQ(store.HoldsTracks[0], 1);
 }
 
 TEST_F(PhoneFixture, FixRemovesUnitSeparators) {
@@ -335,17 +335,17 @@ TEST_F(PhoneFixture, DisplayNames) {
 }
 
 TEST_F(PhoneFixture, SwitchingPlaylistsWrapsAndKeepsCursors) {
-  store.CurrentPL = 4;
+  store.CurrentPlaylist = 4;
   Add({"0:\\a.mp3", "0:\\b.mp3"});
   store.CurrentTrack[4] = 2;
-  player::NextPL();
-  EXPECT_EQ(store.CurrentPL, 0);
-  player::PrevPL();
-  EXPECT_EQ(store.CurrentPL, 4);
+  player::NextPlaylist();
+  EXPECT_EQ(store.CurrentPlaylist, 0);
+  player::PreviousPlaylist();
+  EXPECT_EQ(store.CurrentPlaylist, 4);
   EXPECT_EQ(store.CurrentTrack[4], 2);
-  store.CurrentPL = 0;
-  player::PrevPL();
-  EXPECT_EQ(store.CurrentPL, 4);
+  store.CurrentPlaylist = 0;
+  player::PreviousPlaylist();
+  EXPECT_EQ(store.CurrentPlaylist, 4);
 }
 
 }  // namespace

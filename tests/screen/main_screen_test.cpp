@@ -32,7 +32,7 @@ class MainScreenTest : public ScreenTest {
     for (auto& c : player::skin.coord) c = 170;
     SetLines(0, 3);
     player::store.CurrentTrack[0] = 1;
-    player::images.pngloadcomp = 1;
+    player::images.loadComplete = 1;
   }
 
   void PlaceProgress(int x1, int y1, int x2, int y2) {
@@ -72,7 +72,7 @@ TEST_F(MainScreenTest, MethodTableAndScreenStates) {
 }
 
 TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
-  player::images.pngloadcomp = 0;
+  player::images.loadComplete = 0;
   OpenMainScreen();
   fw::WideString* version = fw::WideAlloc(16);
   fw::TextToWide(version, player::VERSION, 16);
@@ -83,7 +83,7 @@ TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
   ASSERT_NE(Palette(0), Palette(1));
 
   for (int examined : {13, 26, 39}) {
-    player::images.Npng = static_cast<std::uint16_t>(examined);
+    player::images.loadedCount = static_cast<std::uint16_t>(examined);
     const int fill = ((w - v - 4) * examined) / 39;
     Frame f = Shot();
     EXPECT_EQ(f.At(fill, h - 3), Palette(1)) << examined;
@@ -95,13 +95,13 @@ TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
 }
 
 TEST_F(MainScreenTest, SplashUntilTheLoaderIsDone) {
-  player::images.pngloadcomp = 0;
-  player::images.Npng = 0;
+  player::images.loadComplete = 0;
+  player::images.loadedCount = 0;
   SetColour(2, {90, 10, 10});
   OpenMainScreen();
   Frame splash = Shot();
   EXPECT_EQ(splash.Count(1, 1, 60, 60, {90, 10, 10}), 0) << "the player's fill is not drawn";
-  player::images.pngloadcomp = 1;
+  player::images.loadComplete = 1;
   Frame playerFrame = Shot();
   EXPECT_EQ(playerFrame.At(30, 30), Rgb({90, 10, 10}));
 }
@@ -127,8 +127,8 @@ class ProgressTest : public MainScreenTest, public ::testing::WithParamInterface
 TEST_P(ProgressTest, ElapsedPartEndsAtItsColumn) {
   const ProgressCase& pc = GetParam();
   PlaceProgress(10, 100, 71, 108);
-  player::playback.tm = pc.tm;
-  player::playback.ln = pc.ln;
+  player::playback.elapsedSeconds = pc.tm;
+  player::playback.lengthSeconds = pc.ln;
   OpenMainScreen();
   Frame f = Shot();
   const int y = 104;
@@ -198,8 +198,8 @@ TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
   c[24] = 20;
   c[25] = 4;
   c[26] = 60;
-  player::playback.tm = t.seconds;
-  player::playback.ln = 59;
+  player::playback.elapsedSeconds = t.seconds;
+  player::playback.lengthSeconds = 59;
   OpenMainScreen();
   Frame f = Shot();
   const std::uint8_t* colour = player::SkinColour(player::SkinColourSlot::Line);

@@ -126,7 +126,7 @@ class ScreenTest : public TestPhone {
       fw::TextToWide(line, text, 255);
       player::store.playlist_lines[list][n] = line;
     }
-    player::store.TC[list] = count;
+    player::store.LineCount[list] = count;
   }
 
   // Opens the player's main screen on top, as the creation handler does.

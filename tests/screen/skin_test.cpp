@@ -253,8 +253,8 @@ TEST_F(SkinFileTest, LoaderWithEveryImagePresentIsSilent) {
   }
   player::SHOW_POPUP = 1;
   player::LoadPng();
-  EXPECT_EQ(player::images.Npng, 39);
-  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_EQ(player::images.loadedCount, 39);
+  EXPECT_EQ(player::images.loadComplete, 1);
   EXPECT_TRUE(fw::host::PopupHistory().empty());
 }
 
@@ -268,8 +268,8 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
   WriteImage("unrelated.png", 2, 2, {1, 2, 3});
   player::SHOW_POPUP = 1;
   player::LoadPng();
-  EXPECT_EQ(player::images.Npng, 39);
-  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_EQ(player::images.loadedCount, 39);
+  EXPECT_EQ(player::images.loadComplete, 1);
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
   std::string text = player::lgp(player::TextId::PngFilesAbsent)
@@ -281,8 +281,8 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
 TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
   player::SHOW_POPUP = 1;
   player::LoadPng();
-  EXPECT_EQ(player::images.Npng, 39);
-  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_EQ(player::images.loadedCount, 39);
+  EXPECT_EQ(player::images.loadComplete, 1);
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].rfind("39 ", 0), 0u) << popups[0];
@@ -290,7 +290,7 @@ TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
   player::ResetScreenState();
   player::SHOW_POPUP = 0;
   player::LoadPng();
-  EXPECT_EQ(player::images.pngloadcomp, 1);
+  EXPECT_EQ(player::images.loadComplete, 1);
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
 }
 

@@ -22,12 +22,12 @@ class ViewTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     player::SHOW_POPUP = 0;
-    player::ALLTRACK = 1;
-    player::InfoOn = 0;
-    player::GrafOn = 1;
-    player::GrafOn1 = 1;
-    player::SizeOfFont = 7;
-    player::view.ShowNamesNoConst = 1;
+    player::SHOW_ALL_ROWS = 1;
+    player::SHOW_FORMAT_LINE = 0;
+    player::SHOW_EFFECTS = 1;
+    player::SHOW_ANIMATION = 1;
+    player::FONT_SIZE = 7;
+    player::view.rowTextKind = 1;
     SetColour(0, kCursorText);
     SetColour(1, {250, 250, 250});
     SetColour(2, {0, 0, 0});
@@ -46,7 +46,7 @@ class ViewTest : public ScreenTest {
     c[0] = 127, c[1] = 40, c[2] = 140, c[3] = 3, c[4] = 127, c[5] = 3;
     for (auto p : {27, 28, 29, 30, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22}) c[p] = 175;
     c[23] = 0, c[24] = 175, c[25] = 0, c[26] = 175;  // times below the screen
-    player::images.pngloadcomp = 1;
+    player::images.loadComplete = 1;
   }
 
   // What each of the six row bands shows: 'C' cursor colour, 'O' other rows, 'P' played colour,
@@ -74,14 +74,14 @@ class ViewTest : public ScreenTest {
   }
 
   Frame Render(int count, int cursor, int played = 0) {
-    if (player::store.TC[0] != count) {
+    if (player::store.LineCount[0] != count) {
       ClearStore();
       SetLines(0, count);
     }
     player::store.CurrentTrack[0] = cursor;
     player::store.PlayedTrack[0] = played;
-    player::store.CurrentPL = 0;
-    player::store.PlayedPL = 0;
+    player::store.CurrentPlaylist = 0;
+    player::store.PlayedPlaylist = 0;
     if (mainGui_ == nullptr) OpenMainScreen();
     return Shot();
   }
@@ -132,7 +132,7 @@ TEST_F(ViewTest, CursorOutsideTheListIsShownOnTheNearestLine) {
 }
 
 TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
-  player::ALLTRACK = 0;
+  player::SHOW_ALL_ROWS = 0;
   Frame f = Render(20, 10);
   // Every row is at the top row's place; only the cursor row is drawn there.
   const int h = fw::FontHeight(7);
@@ -142,12 +142,12 @@ TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
 
 // Mode 0 names rows by their tags; lines without a readable file fall back to the file name.
 TEST_F(ViewTest, DisplayModeZeroDrawsFileNamesWithoutTags) {
-  player::view.ShowNamesNoConst = 0;
+  player::view.rowTextKind = 0;
   EXPECT_EQ(Bands(Render(20, 10), 2), "OOCOOO");
 }
 
 TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
-  player::InfoOn = 1;
+  player::SHOW_FORMAT_LINE = 1;
   Frame f = Render(20, 10, 10);
   EXPECT_EQ(Bands(f, 2), "OOPOOO");
   EXPECT_TRUE(FormatLineShown(f, 2));
@@ -158,13 +158,13 @@ TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
   EXPECT_FALSE(FormatLineShown(f, 2));
 
   // While the cursor moves the format line is left out.
-  player::anim.p = 4;
+  player::anim.cursorImageOffset = 4;
   f = Render(20, 2, 2);
   EXPECT_FALSE(FormatLineShown(f, 1));
-  player::anim.p = 0;
+  player::anim.cursorImageOffset = 0;
   EXPECT_TRUE(FormatLineShown(Render(20, 2, 2), 1));
 
-  player::InfoOn = 0;
+  player::SHOW_FORMAT_LINE = 0;
   EXPECT_FALSE(FormatLineShown(Render(20, 2, 2), 1));
 }
 
@@ -183,14 +183,14 @@ TEST_F(ViewTest, CursorImageSlidesWithTheCursorMove) {
   };
   // Cursor row 0 at y 20: the bar is 3 pixels above the row's top.
   EXPECT_EQ(barTop(), kTop - 3);
-  player::CTDown();  // to line 2, row 1; the bar starts 3/4 of a pitch above and slides down
+  player::CursorDown();  // to line 2, row 1; the bar starts 3/4 of a pitch above and slides down
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 12);
   fw::host::Advance(10);
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 8);
   fw::host::Advance(20);
   EXPECT_EQ(barTop(), kTop + kPitch - 3);
   fw::host::Advance(10);  // the animation ends
-  player::CTUp();         // back to row 0: the bar comes from below
+  player::CursorUp();     // back to row 0: the bar comes from below
   EXPECT_EQ(barTop(), kTop - 3 + 12);
 }
 
@@ -224,7 +224,7 @@ class CounterTest : public ViewTest {
 TEST_F(CounterTest, MainScreenCounterNamesThePlayedPlaylist) {
   SetLines(1, 8);
   player::store.PlayedTrack[1] = 5;
-  player::store.PlayedPL = 1;
+  player::store.PlayedPlaylist = 1;
   SetLines(0, 25);
   player::store.CurrentTrack[0] = 3;
   OpenMainScreen();
@@ -250,12 +250,12 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
   files.marks[4] = files.marks[7] = files.marks[40] = 1;
   fileList = &files;
   SetLines(0, 12);
-  player::fm.FM_o = 1;
+  player::fm.isOpen = 1;
   OpenOtherScreen([](fw::Gui*) {
     static const std::uint8_t black[4] = {0, 0, 0, 100};
     fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, black, black);
-    player::PL_Redraw(fileList->lines, &fileList->cursor, nullptr, fileList->marks,
-                      &fileList->count, 0, 0);
+    player::DrawList(fileList->lines, &fileList->cursor, nullptr, fileList->marks, &fileList->count,
+                     0, 0);
   });
   Frame f = Shot();
   EXPECT_TRUE(f.SameRegion(Expected("2/40;3(12)"), 1, 150, 125, 150 + fw::FontHeight(7)));
@@ -267,13 +267,13 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
 
 TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
   WriteHostFile(root_ / "0" / "lists" / "mine.czl", {'a', '\r', '\n'});
-  player::fm.FM_o = 1;
+  player::fm.isOpen = 1;
   Render(0, 0);
-  EXPECT_EQ(player::store.TC[0], 0) << "the file manager shows its own list";
-  player::fm.FM_o = 0;
+  EXPECT_EQ(player::store.LineCount[0], 0) << "the file manager shows its own list";
+  player::fm.isOpen = 0;
   Shot();
-  EXPECT_EQ(player::store.TC[0], 1);
-  EXPECT_EQ(player::store.ready[0], 0);
+  EXPECT_EQ(player::store.LineCount[0], 1);
+  EXPECT_EQ(player::store.HoldsTracks[0], 0);
 }
 
 // ---- The marquee ----------------------------------------------------------------------------
@@ -302,27 +302,27 @@ TEST_F(MarqueeTest, RestsRunsRestsAndReturns) {
   const int m = SetLongLine();
   OpenMainScreen();
   Shot();
-  EXPECT_EQ(player::view.max_scroll_disp, m);
-  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_EQ(player::view.marqueeMaxOffset, m);
+  EXPECT_EQ(player::view.marqueeOffset, 0);
   fw::host::Advance(431);
-  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_EQ(player::view.marqueeOffset, 0);
   fw::host::Advance(1);
-  EXPECT_EQ(player::view.scroll_disp, 5);
+  EXPECT_EQ(player::view.marqueeOffset, 5);
   for (int offset = 10; offset <= m; offset += 5) {
     fw::host::Advance(26);
-    EXPECT_EQ(player::view.scroll_disp, offset - 5);
+    EXPECT_EQ(player::view.marqueeOffset, offset - 5);
     fw::host::Advance(1);
-    EXPECT_EQ(player::view.scroll_disp, offset);
+    EXPECT_EQ(player::view.marqueeOffset, offset);
   }
   fw::host::Advance(431);
-  EXPECT_EQ(player::view.scroll_disp, m) << "rests at the end";
+  EXPECT_EQ(player::view.marqueeOffset, m) << "rests at the end";
   fw::host::Advance(1);
-  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_EQ(player::view.marqueeOffset, 0);
   fw::host::Advance(431);
-  EXPECT_EQ(player::view.scroll_disp, 0) << "rests at the start";
+  EXPECT_EQ(player::view.marqueeOffset, 0) << "rests at the start";
   fw::host::Advance(1);
-  EXPECT_EQ(player::view.scroll_disp, 5);
-  EXPECT_EQ(player::view.max_scroll_disp, m);
+  EXPECT_EQ(player::view.marqueeOffset, 5);
+  EXPECT_EQ(player::view.marqueeMaxOffset, m);
 }
 
 TEST_F(MarqueeTest, TextMovesWithTheOffset) {
@@ -331,7 +331,7 @@ TEST_F(MarqueeTest, TextMovesWithTheOffset) {
   Frame still = Shot();
   fw::host::Advance(432 + 27);
   Frame moved = Shot();
-  EXPECT_EQ(player::view.scroll_disp, 10);
+  EXPECT_EQ(player::view.marqueeOffset, 10);
   EXPECT_FALSE(still.SameRegion(moved, kX, kTop, 125, kTop + fw::FontHeight(7)));
 }
 
@@ -339,38 +339,38 @@ TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
   SetLongLine();
   OpenMainScreen();
   fw::host::Advance(432 + 27);
-  ASSERT_EQ(player::view.scroll_disp, 10);
-  player::CTDown();
-  EXPECT_EQ(player::view.scroll_disp, 0);
-  EXPECT_EQ(player::view.max_scroll_disp, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+  ASSERT_EQ(player::view.marqueeOffset, 10);
+  player::CursorDown();
+  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
 
   // Back on the long line: the marquee starts again, and stops at its first tick once another
   // screen is on top.
-  player::CTUp();
+  player::CursorUp();
   fw::host::Advance(40);
-  ASSERT_NE(player::view.max_scroll_disp, 0);
+  ASSERT_NE(player::view.marqueeMaxOffset, 0);
   OpenOtherScreen([](fw::Gui*) {});
   fw::host::Advance(432);
-  EXPECT_EQ(player::view.max_scroll_disp, 0);
-  EXPECT_EQ(player::view.scroll_disp, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
+  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
 }
 
 TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
   SetLines(0, 3);
   player::store.CurrentTrack[0] = 1;
   OpenMainScreen();
-  EXPECT_EQ(player::view.max_scroll_disp, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.tmr_scroll));
+  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
+  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
 
   ClearStore();
   SetLongLine();
-  player::GrafOn = 0;
+  player::SHOW_EFFECTS = 0;
   Shot();
   fw::host::Advance(2000);
-  EXPECT_EQ(player::view.max_scroll_disp, 0);
-  EXPECT_EQ(player::view.scroll_disp, 0);
+  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
+  EXPECT_EQ(player::view.marqueeOffset, 0);
 }
 
 // ---- Animation offsets applied to the rows --------------------------------------------------
@@ -384,7 +384,7 @@ class RowOffsetTest : public ViewTest {
     for (int n = 1; n <= count; ++n) {
       player::store.playlist_lines[0][n] = Staggered(n);
     }
-    player::store.TC[0] = count;
+    player::store.LineCount[0] = count;
   }
 
   static fw::WideString* Staggered(int n) {
@@ -429,12 +429,12 @@ class OpeningTest : public RowOffsetTest, public ::testing::WithParamInterface<O
 
 TEST_P(OpeningTest, RowsUnfoldFromAQuarterPitch) {
   const int inset = LetterInset();
-  player::anim.s = static_cast<std::int16_t>(GetParam().s);
+  player::anim.openProgress = static_cast<std::int16_t>(GetParam().s);
   Frame f = Shot();
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(LetterTop(f, 1 + j, 0), kTop + GetParam().rowTop[j] + inset) << "row " << j;
   }
-  player::anim.s = 0;
+  player::anim.openProgress = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
@@ -445,20 +445,20 @@ INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
 TEST_F(RowOffsetTest, SwitchDisplacementShiftsEachRowSideways) {
   const int inset = LetterInset();
   const std::int16_t shifts[6] = {0, 5, 10, 15, 20, 25};
-  for (int j = 0; j < 6; ++j) player::anim.PL_move_L[j] = shifts[j];
+  for (int j = 0; j < 6; ++j) player::anim.switchRowShift[j] = shifts[j];
   Frame f = Shot();
   const int rowTop[6] = {0, 32, 48, 64, 80, 96};
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(LetterTop(f, 1 + j, shifts[j]), kTop + rowTop[j] + inset) << "row " << j;
   }
-  for (auto& shift : player::anim.PL_move_L) shift = 0;
+  for (auto& shift : player::anim.switchRowShift) shift = 0;
 }
 
 TEST_F(RowOffsetTest, ScrollingListSlidesUpUnderTheFixedCursor) {
   const int inset = LetterInset();
   SetStaggeredLines(20);
-  Render(20, 10);    // sets the animation's starting distances
-  player::CTDown();  // to line 11 on the third row; the first frame is drawn at once
+  Render(20, 10);        // sets the animation's starting distances
+  player::CursorDown();  // to line 11 on the third row; the first frame is drawn at once
   Frame f = Shot();
   // Rows show lines 9..14; at rest their tops are 0, 16, 32, 64, 80, 96. The first frame draws
   // the ordinary rows 3/4 of a pitch lower and the cursor row's text 3/2 of a pitch lower.

@@ -171,14 +171,14 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
   }
 
   static std::vector<std::string> FileManagerEntries(const char* folder) {
-    fw::StrCpy(player::MUSIC, folder);
+    fw::StrCpy(player::MUSIC_DIR, folder);
     player::ShowFM();
     fw::host::RunUntilIdle();
     std::vector<std::string> entries;
-    for (int n = 1; n <= player::fm.TCFM; ++n) {
-      entries.push_back(fw::Utf16ToUtf8(player::fm.Files[n]->text));
+    for (int n = 1; n <= player::fm.entryCount; ++n) {
+      entries.push_back(fw::Utf16ToUtf8(player::fm.entries[n]->text));
     }
-    player::FreeMemFM();
+    player::CloseFileManager();
     fw::CloseGui(fw::TopGuiId());
     fw::host::RunUntilIdle();
     return entries;
@@ -209,7 +209,7 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
 
   // A row never reads a file while it is drawn: the file name stands until the loop has read
   // the tags, a tick later.
-  ASSERT_EQ(player::store.TC[0], 1);
+  ASSERT_EQ(player::store.LineCount[0], 1);
   const fw::WideString* line = player::store.playlist_lines[0][1];
   std::string stem = fs::path(format.fileName).stem().string();
   EXPECT_EQ(Shown(line), stem);

@@ -209,7 +209,7 @@ TEST_F(ConfigEditorTest, ExecutingABcfgFileOpensTheEditor) {
 TEST_F(ConfigEditorTest, ThePlayersOwnSettingsFileRoundTrips) {
   FillDriveZero();
   StartPlayer();
-  const std::string path = player::successed_config_filename;
+  const std::string path = player::loaded_config_path;
   ASSERT_FALSE(path.empty());
   const std::string before = ReadFile(path);
   ASSERT_EQ(fw::internal::OpenConfigEditor(path.c_str()), 1);
