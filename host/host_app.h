@@ -53,6 +53,7 @@ struct Options {
   int scale = 3;
   bool headless = false;
   std::string script;
+  std::string audioOut;  // --audio-out FILE.wav: sound into a WAV file instead of a device
   bool exitAfterFirstFrame = false;
   double quitAfter = 0;  // seconds; 0: never
   bool help = false;

@@ -102,6 +102,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     } else if (a == "--script") {
       if (!value(&i, &o->script)) return false;
       o->headless = true;
+    } else if (a == "--audio-out") {
+      if (!value(&i, &o->audioOut)) return false;
     } else if (a == "--exit-after-first-frame") {
       o->exitAfterFirstFrame = true;
     } else if (a == "--quit-after") {
@@ -137,6 +139,7 @@ std::string UsageText(const char* program, const char* argumentName) {
       << "  --script FILE      run a key script on the virtual clock, then exit\n"
       << "  --fresh            start without the saved session\n"
       << "  --resume           with --script: read the session at the start, save it at the end\n"
+      << "  --audio-out FILE.wav  write the sound to a WAV file instead of a device\n"
       << "  --exit-after-first-frame  exit once the player's first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
       << "  --version          print the version and exit\n"
@@ -188,7 +191,11 @@ int RunHost(const Options& options, bool editorOnly) {
     std::cerr << "cadenzo: no display is available; running headless\n";
     headless = true;
   }
-  if (headless || !fw::host::UseDeviceAudio()) fw::host::UseNullAudio();
+  if (!options.audioOut.empty()) {
+    if (!fw::host::UseCaptureAudio(options.audioOut)) return 2;
+  } else if (headless || !fw::host::UseDeviceAudio()) {
+    fw::host::UseNullAudio();
+  }
 
   if (!editorOnly) {
     if (!fw::host::StartControlSocket(root)) {

@@ -87,6 +87,7 @@ std::string StateDocument() {
   if (s.running) name = fw::host::ProcessName(static_cast<int>(s.processId));
   json += "  \"process_name\": " + Quote(name) + ",\n";
   json += "  \"now_playing\": " + Quote(fw::host::NowPlaying()) + ",\n";
+  json += "  " + Number("underruns", static_cast<long long>(fw::host::AudioUnderruns())) + ",\n";
   json += "  \"popups\": [";
   std::vector<std::string> popups = fw::host::PopupHistory();
   for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);

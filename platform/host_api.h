@@ -49,6 +49,12 @@ void SetScreenSize(int width, int height);
 // (and the null sink is used) when no device can be opened.
 bool UseDeviceAudio();
 void UseNullAudio();
+// Audio written to a WAV file (16-bit stereo, 44.1 kHz) instead of a device: exactly what the
+// device would play, on whichever clock is in force. Dropped (and the file completed) by the next
+// Use*Audio or Reset. False when the file cannot be written.
+bool UseCaptureAudio(const std::string& wavPath);
+// Times the device found no sound ready while a track was playing.
+std::uint64_t AudioUnderruns();
 
 // ---- Drives -----------------------------------------------------------------------------------
 

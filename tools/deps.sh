@@ -4,11 +4,11 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev
+  libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev libsoxr-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libtag1-dev libfontconfig-dev
   fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
-  ffmpeg
+  sox lame ffmpeg
   libgtest-dev libbenchmark-dev
   dpkg-dev desktop-file-utils appstream man-db
 )

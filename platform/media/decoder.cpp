@@ -2,9 +2,11 @@
 // otherwise.
 #include "platform/media/decoder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace fw::media {
@@ -37,15 +39,19 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-}  // namespace
+constexpr std::size_t kHeadBytes = 12;
 
-DecoderKind DetectKind(const std::string& hostPath) {
-  unsigned char head[12] = {};
-  std::size_t got = 0;
-  if (std::FILE* f = std::fopen(hostPath.c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
+int OpenForReading(const std::string& hostPath) {
+  return ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+std::size_t ReadHead(int fd, unsigned char* head) {
+  if (fd < 0) return 0;
+  const ssize_t got = ::pread(fd, head, kHeadBytes, 0);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+DecoderKind KindOf(const unsigned char* head, std::size_t got, const std::string& hostPath) {
   if (got >= 4 && std::memcmp(head, "MThd", 4) == 0) return DecoderKind::Midi;
   if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
     return DecoderKind::Ffmpeg;
@@ -67,29 +73,49 @@ DecoderKind DetectKind(const std::string& hostPath) {
   return DecoderKind::Mp3;
 }
 
+}  // namespace
+
+DecoderKind DetectKind(const std::string& hostPath) {
+  unsigned char head[kHeadBytes] = {};
+  const int fd = OpenForReading(hostPath);
+  const std::size_t got = ReadHead(fd, head);
+  if (fd >= 0) ::close(fd);
+  return KindOf(head, got, hostPath);
+}
+
 std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath) {
   if (hostPath.empty()) return nullptr;
-  switch (DetectKind(hostPath)) {
+  const int fd = OpenForReading(hostPath);
+  if (fd < 0) return nullptr;
+  unsigned char head[kHeadBytes] = {};
+  switch (KindOf(head, ReadHead(fd, head), hostPath)) {
     case DecoderKind::Mp3:
-      return OpenMp3(hostPath);
+      return OpenMp3(hostPath, fd);
     case DecoderKind::Midi:
-      return OpenMidi(hostPath);
+      return OpenMidi(hostPath, fd);
     case DecoderKind::Ffmpeg:
+      ::close(fd);  // the module opens it through its own I/O layer
       return OpenFfmpeg(hostPath);
   }
+  ::close(fd);
   return nullptr;
 }
 
 bool ProbeStream(const std::string& hostPath, StreamInfo* info) {
   if (hostPath.empty()) return false;
-  switch (DetectKind(hostPath)) {
+  const int fd = OpenForReading(hostPath);
+  if (fd < 0) return false;
+  unsigned char head[kHeadBytes] = {};
+  switch (KindOf(head, ReadHead(fd, head), hostPath)) {
     case DecoderKind::Mp3:
-      return ProbeMp3(hostPath, info);
+      return ProbeMp3(hostPath, info, fd);
     case DecoderKind::Midi:
-      return ProbeMidi(hostPath, info);
+      return ProbeMidi(hostPath, info, fd);
     case DecoderKind::Ffmpeg:
+      ::close(fd);
       return ProbeFfmpeg(hostPath, info);
   }
+  ::close(fd);
   return false;
 }
 

@@ -24,6 +24,7 @@ struct StreamInfo {
   int rate = 0;
   int channels = 0;  // 1 or 2
   std::int64_t durationMs = 0;
+  bool lengthExact = true;  // false: durationMs is an estimate until ExactLengthMs finds it
   std::uint8_t format = 0;  // FORMAT_*, 0 for anything else
 };
 
@@ -36,6 +37,10 @@ class Decoder {
   virtual int Read(std::int16_t* out, int maxFrames) = 0;
   // Moves to a position in milliseconds (clamped to the stream). False when it cannot.
   virtual bool Seek(std::int64_t ms) = 0;
+  // The exact length in milliseconds where opening could only estimate it (a variable-bitrate
+  // MP3 without a header that counts its frames): found by a scan, on the decoder thread, at the
+  // same position afterwards. -1 when the length from opening is already exact.
+  virtual std::int64_t ExactLengthMs() { return -1; }
 
  protected:
   StreamInfo info_;
@@ -46,15 +51,17 @@ enum class DecoderKind { Mp3, Midi, Ffmpeg };
 // refuses them quickly.
 DecoderKind DetectKind(const std::string& hostPath);
 
-// nullptr when the file is missing or cannot be decoded.
+// nullptr when the file is missing or cannot be decoded. MP3 and MIDI files are opened once:
+// the descriptor that told the kind is the one decoded.
 std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath);
 bool ProbeStream(const std::string& hostPath, StreamInfo* info);
 
-// Per decoder.
-std::unique_ptr<Decoder> OpenMp3(const std::string& hostPath);
-bool ProbeMp3(const std::string& hostPath, StreamInfo* info);
-std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath);
-bool ProbeMidi(const std::string& hostPath, StreamInfo* info);
+// Per decoder. The MP3 and MIDI ones take an open descriptor of the file (theirs to close), or -1
+// to open it themselves.
+std::unique_ptr<Decoder> OpenMp3(const std::string& hostPath, int fd = -1);
+bool ProbeMp3(const std::string& hostPath, StreamInfo* info, int fd = -1);
+std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath, int fd = -1);
+bool ProbeMidi(const std::string& hostPath, StreamInfo* info, int fd = -1);
 std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath);
 bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info);
 

@@ -2,12 +2,17 @@
 // player's clock is the synthesiser's own sample count, so rendering is exactly as fast as it is
 // read. Length and seeking come from our own reading of the file's tempo map: the synthesiser
 // knows ticks, the phone wants milliseconds. Without a sound font nothing plays.
+//
+// The synthesiser's own gain leaves General MIDI files far quieter than recorded music, so it is
+// raised to a level comparable to MP3s, and a peak limiter (instant attack, slow release) keeps a
+// dense file from ever clipping.
+#include <fcntl.h>
 #include <fluidsynth.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -19,6 +24,9 @@ namespace {
 constexpr int kMidiRate = 44100;
 constexpr std::size_t kMaxMidiFile = 16u << 20;
 constexpr std::int64_t kReleaseMs = 250;
+constexpr double kSynthGain = 1.0;      // the synthesiser's default is 0.2
+constexpr float kLimitCeiling = 0.89f;  // -1 dBFS
+constexpr float kLimitReleaseSeconds = 0.3f;
 // Timing past these is a broken or hostile file, not music: a day of playing, and the tick count
 // the synthesiser's player keeps in an int.
 constexpr std::int64_t kMaxMidiLengthMs = std::int64_t{24} * 3600 * 1000;
@@ -35,18 +43,19 @@ std::int64_t ClampToInt64(WideInt value) {
   return static_cast<std::int64_t>(value);
 }
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<std::uint8_t>* data) {
-  std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-  if (!f) return false;
+// Reads the file through `fd` (closed here), or opens it when fd is -1.
+bool ReadWholeFile(const std::string& hostPath, int fd, std::vector<std::uint8_t>* data) {
+  if (fd < 0) fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   data->clear();
   std::uint8_t chunk[16384];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+  ssize_t got = 0;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) {
     data->insert(data->end(), chunk, chunk + got);
     if (data->size() > kMaxMidiFile) break;
   }
-  std::fclose(f);
-  return data->size() <= kMaxMidiFile;
+  ::close(fd);
+  return got >= 0 && data->size() <= kMaxMidiFile;
 }
 
 std::uint32_t Be32(const std::uint8_t* p) {
@@ -123,9 +132,7 @@ void QuietLibrary() {
   });
 }
 
-bool ProbeTiming(const std::string& hostPath, MidiTiming* timing, StreamInfo* info) {
-  std::vector<std::uint8_t> data;
-  if (!ReadWholeFile(hostPath, &data)) return false;
+bool ProbeTiming(const std::vector<std::uint8_t>& data, MidiTiming* timing, StreamInfo* info) {
   if (!ParseMidiTiming(data.data(), data.size(), timing)) return false;
   info->rate = kMidiRate;
   info->channels = 2;
@@ -145,18 +152,21 @@ class MidiDecoder final : public Decoder {
     if (settings_) delete_fluid_settings(settings_);
   }
 
-  bool Open(const std::string& hostPath, const std::string& soundFont) {
-    if (!ProbeTiming(hostPath, &timing_, &info_)) return false;
+  bool Open(const std::vector<std::uint8_t>& data, const std::string& soundFont) {
+    if (!ProbeTiming(data, &timing_, &info_)) return false;
     QuietLibrary();
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", kMidiRate);
+    fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
     synth_ = new_fluid_synth(settings_);
     if (!synth_ || fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return false;
     player_ = new_fluid_player(synth_);
-    if (!player_ || fluid_player_add(player_, hostPath.c_str()) != FLUID_OK) return false;
+    if (!player_ || fluid_player_add_mem(player_, data.data(), data.size()) != FLUID_OK)
+      return false;
+    limitRelease_ = 1.0f - std::exp(-1.0f / (kLimitReleaseSeconds * kMidiRate));
     return fluid_player_play(player_) == FLUID_OK;
   }
 
@@ -167,7 +177,10 @@ class MidiDecoder final : public Decoder {
     if (maxFrames <= 0 || rendered_ >= end) return 0;
     if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
     const int frames = static_cast<int>(std::min<std::int64_t>(maxFrames, end - rendered_));
-    if (fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) return -1;
+    rendering_.resize(static_cast<std::size_t>(frames) * 2);
+    float* buffer = rendering_.data();
+    if (fluid_synth_write_float(synth_, frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) return -1;
+    Limit(buffer, frames, out);
     rendered_ += frames;
     return frames;
   }
@@ -182,7 +195,27 @@ class MidiDecoder final : public Decoder {
   }
 
  private:
+  // The peak limiter: the envelope follows a peak at once and lets go slowly; the gain keeps the
+  // envelope at the ceiling, so no sample passes it.
+  void Limit(const float* in, int frames, std::int16_t* out) {
+    for (int i = 0; i < frames; ++i) {
+      const float peak = std::max(std::fabs(in[i * 2]), std::fabs(in[i * 2 + 1]));
+      if (peak > envelope_)
+        envelope_ = peak;
+      else
+        envelope_ += (peak - envelope_) * limitRelease_;
+      const float gain = envelope_ > kLimitCeiling ? kLimitCeiling / envelope_ : 1.0f;
+      for (int channel = 0; channel < 2; ++channel) {
+        const float value = in[i * 2 + channel] * gain * 32767.0f;
+        out[i * 2 + channel] = static_cast<std::int16_t>(std::clamp(value, -32767.0f, 32767.0f));
+      }
+    }
+  }
+
   MidiTiming timing_;
+  std::vector<float> rendering_;
+  float envelope_ = 0.0f;
+  float limitRelease_ = 0.0f;
   std::int64_t rendered_ = 0;  // frames since the start of the track
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
@@ -271,19 +304,21 @@ std::string SoundFontPath() {
   return {};
 }
 
-std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath) {
+std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath, int fd) {
   const std::string font = SoundFontPath();
-  if (font.empty()) return nullptr;
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(hostPath, fd, &data) || font.empty()) return nullptr;
   auto decoder = std::make_unique<MidiDecoder>();
-  if (!decoder->Open(hostPath, font)) return nullptr;
+  if (!decoder->Open(data, font)) return nullptr;
   return decoder;
 }
 
-bool ProbeMidi(const std::string& hostPath, StreamInfo* info) {
-  if (SoundFontPath().empty()) return false;
+bool ProbeMidi(const std::string& hostPath, StreamInfo* info, int fd) {
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(hostPath, fd, &data) || SoundFontPath().empty()) return false;
   MidiTiming timing;
   StreamInfo found;
-  if (!ProbeTiming(hostPath, &timing, &found)) return false;
+  if (!ProbeTiming(data, &timing, &found)) return false;
   *info = found;
   return true;
 }

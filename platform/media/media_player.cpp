@@ -16,6 +16,7 @@
 
 #include "platform/host_api.h"
 #include "platform/internal.h"
+#include "platform/media/playback_engine.h"
 #include "platform/platform.h"
 
 namespace fw::media {
@@ -30,7 +31,8 @@ struct MediaInfoCache {
 
 struct MediaState {
   std::int16_t nextHandle = 1;
-  std::int16_t current = -1;  // the track playing or paused; -1 when none
+  std::int16_t current = -1;   // the track playing or paused; -1 when none
+  bool endedOnItsOwn = false;  // the last track ended by itself and nothing was cut since
   int process = 0;
   int msg = 0;
   int volume = 6;
@@ -49,6 +51,7 @@ std::unique_ptr<Sink>& TheSink() {
 }
 
 void StopCurrent() {
+  state.endedOnItsOwn = false;
   if (state.current == -1) return;
   state.current = -1;
   if (TheSink()) TheSink()->Stop();
@@ -85,23 +88,37 @@ std::string WideUtf8(const WideString* ws) {
   return ws ? Utf16ToUtf8(ws->text) : std::string();
 }
 
-// The stream of a host file, remembered for the last file asked about (the player asks for the
-// length of the file it has just started).
-bool CachedProbe(const std::string& hostPath, StreamInfo* info) {
+bool StatFile(const std::string& hostPath, std::int64_t* size, std::int64_t* mtimeNs) {
   struct stat st {};
   if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::int64_t mtimeNs =
-      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  *size = static_cast<std::int64_t>(st.st_size);
+  *mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return true;
+}
+
+// The stream of a host file, remembered for the last file asked about or started (the player
+// asks for the length of the file it has just started: that must not open it again).
+bool CachedProbe(const std::string& hostPath, StreamInfo* info) {
+  std::int64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  if (!StatFile(hostPath, &size, &mtimeNs)) return false;
   MediaInfoCache& c = state.cache;
-  if (c.path == hostPath && c.size == st.st_size && c.mtimeNs == mtimeNs) {
+  if (c.path == hostPath && c.size == size && c.mtimeNs == mtimeNs) {
     *info = c.info;
     return true;
   }
   StreamInfo found;
   if (!ProbeStream(hostPath, &found)) return false;
-  c = MediaInfoCache{hostPath, static_cast<std::int64_t>(st.st_size), mtimeNs, found};
+  c = MediaInfoCache{hostPath, size, mtimeNs, found};
   *info = found;
   return true;
+}
+
+void RememberStream(const std::string& hostPath, const StreamInfo& info) {
+  std::int64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  if (StatFile(hostPath, &size, &mtimeNs))
+    state.cache = MediaInfoCache{hostPath, size, mtimeNs, info};
 }
 
 }  // namespace
@@ -124,12 +141,45 @@ void StreamStarted(std::int16_t handle) {
 void StreamEnded(std::int16_t handle) {
   if (handle != state.current) return;
   state.current = -1;
+  state.endedOnItsOwn = true;
   Post(handle, PLAYER_EVENT_ENDED);
 }
 
-// Used by the null sink to prove a file playable without decoding it all.
+void DeliverNote(const EngineNote& note, std::uint64_t currentEpoch) {
+  switch (note.kind) {
+    case EngineNote::Kind::Started:
+      if (note.epoch >= currentEpoch) StreamStarted(note.handle);
+      break;
+    case EngineNote::Kind::Ending:
+      if (note.epoch >= currentEpoch) StreamEnded(note.handle);
+      break;
+    case EngineNote::Kind::Length:
+      StreamLengthKnown(note.hostPath, note.lengthMs);
+      break;
+  }
+}
+
+void StreamLengthKnown(const std::string& hostPath, std::int64_t ms) {
+  if (state.cache.path != hostPath) return;
+  state.cache.info.durationMs = ms;
+  state.cache.info.lengthExact = true;
+}
+
+// Used by the null sink to prove a file playable without decoding it all. The null sink keeps
+// time by the length alone, so an estimated one is made exact here, by a scan: headless and on
+// the virtual clock no window waits for it.
 bool ProbeForPlayback(const std::string& hostPath, StreamInfo* info) {
-  return CachedProbe(hostPath, info);
+  if (!CachedProbe(hostPath, info)) return false;
+  if (!info->lengthExact) {
+    std::unique_ptr<Decoder> decoder = OpenDecoder(hostPath);
+    const std::int64_t ms = decoder ? decoder->ExactLengthMs() : -1;
+    if (ms >= 0) {
+      info->durationMs = ms;
+      info->lengthExact = true;
+      StreamLengthKnown(hostPath, ms);
+    }
+  }
+  return true;
 }
 
 }  // namespace fw::media
@@ -143,6 +193,7 @@ std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideS
   (void)options;
   using namespace fw::media;
   Sink& sink = CurrentSink();
+  const bool join = state.current == -1 && state.endedOnItsOwn;
   StopCurrent();
 
   const std::int16_t handle = state.nextHandle;
@@ -159,12 +210,13 @@ std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideS
   state.msg = msg;
   sink.SetGain(VolumeGain(state.volume));
   StreamInfo info;
-  if (!sink.Start(hostPath, handle, &info)) {
+  if (!sink.Start(hostPath, handle, &info, join)) {
     // Nothing to play: the end comes at once, so that the caller moves on.
     state.current = -1;
     Post(handle, PLAYER_EVENT_ENDED);
     return handle;
   }
+  RememberStream(hostPath, info);
   state.format = info.format;
   state.rate = RateCode(info.rate);
   state.channels = info.channels >= 2 ? 1 : 0;
@@ -254,11 +306,32 @@ bool UseDeviceAudio() {
   return true;
 }
 
+bool UseCaptureAudio(const std::string& wavPath) {
+  using namespace fw::media;
+  EnsureResetHook();
+  std::string error;
+  std::unique_ptr<Sink> capture = MakeCaptureSink(wavPath, &error);
+  if (!capture) {
+    std::fprintf(stderr, "cadenzo: %s\n", error.c_str());
+    return false;
+  }
+  StopCurrent();
+  ++generation;
+  TheSink() = std::move(capture);
+  return true;
+}
+
+std::uint64_t AudioUnderruns() {
+  using namespace fw::media;
+  const std::unique_ptr<Sink>& sink = TheSink();
+  return sink ? sink->Underruns() : 0;
+}
+
 void UseNullAudio() {
   using namespace fw::media;
   EnsureResetHook();
   std::unique_ptr<Sink>& sink = TheSink();
-  if (sink && !sink->IsDevice()) return;
+  if (sink && !sink->IsDevice() && !sink->IsCapture()) return;
   StopCurrent();
   ++generation;
   sink = MakeNullSink();

@@ -53,11 +53,20 @@ class DecodeTest : public MediaPhone, public ::testing::WithParamInterface<Decod
   }
 };
 
+// Opens a file with its exact length: where opening could only estimate it (an MP3 without a
+// header that counts its frames), the scan the decoder thread would make runs here.
+std::unique_ptr<fw::media::Decoder> OpenWithExactLength(const std::string& hostPath) {
+  auto decoder = fw::media::OpenDecoder(hostPath);
+  if (decoder && !decoder->Info().lengthExact) decoder->ExactLengthMs();
+  return decoder;
+}
+
 TEST_P(DecodeTest, EverySampleDecodesToTheStatedLength) {
   const DecodeCase& c = GetParam();
-  auto decoder = fw::media::OpenDecoder(MediaHostPath(c.name));
+  auto decoder = OpenWithExactLength(MediaHostPath(c.name));
   ASSERT_TRUE(decoder);
   const fw::media::StreamInfo info = decoder->Info();
+  EXPECT_TRUE(info.lengthExact);
   EXPECT_NEAR(info.durationMs, c.durationMs, c.toleranceMs);
   const Decoded all = DecodeAll(*decoder);
   // What is decoded agrees with the length told beforehand, to within one MP3 frame.
@@ -68,7 +77,7 @@ TEST_P(DecodeTest, EverySampleDecodesToTheStatedLength) {
 
 TEST_P(DecodeTest, SeekingLeavesTheRestOfTheTrack) {
   const DecodeCase& c = GetParam();
-  auto decoder = fw::media::OpenDecoder(MediaHostPath(c.name));
+  auto decoder = OpenWithExactLength(MediaHostPath(c.name));
   ASSERT_TRUE(decoder);
   const fw::media::StreamInfo info = decoder->Info();
   DecodeAll(*decoder, info.rate / 4);  // a little way in first
@@ -78,6 +87,31 @@ TEST_P(DecodeTest, SeekingLeavesTheRestOfTheTrack) {
   EXPECT_NEAR(rest.frames * 1000 / info.rate, info.durationMs - target, 60);
   ASSERT_TRUE(decoder->Seek(0));
   EXPECT_NEAR(DecodeAll(*decoder).frames * 1000 / info.rate, info.durationMs, 60);
+}
+
+// Opening reads the start of a file only: a header that counts the frames gives the exact length
+// at once; without one the length is an estimate until a scan (on the decoder thread) finds it.
+class LengthTest : public MediaPhone {};
+
+TEST_F(LengthTest, OnlyAHeaderlessVariableBitrateFileNeedsAScan) {
+  struct Case {
+    const char* name;
+    bool exactAtOpen;
+    std::int64_t durationMs;
+  } cases[] = {{"cbr.mp3", true, 3000}, {"vbr.mp3", true, 5000}, {"noxing.mp3", false, 4000}};
+  for (const Case& c : cases) {
+    auto decoder = fw::media::OpenDecoder(MediaHostPath(c.name));
+    ASSERT_TRUE(decoder) << c.name;
+    EXPECT_EQ(decoder->Info().lengthExact, c.exactAtOpen) << c.name;
+    const std::int64_t scanned = decoder->ExactLengthMs();
+    if (c.exactAtOpen) {
+      EXPECT_EQ(scanned, -1) << c.name << ": nothing to scan";
+      EXPECT_NEAR(decoder->Info().durationMs, c.durationMs, 30) << c.name;
+    } else {
+      EXPECT_NEAR(scanned, c.durationMs, 80) << c.name;
+      EXPECT_GT(DecodeAll(*decoder).frames, 0) << c.name << ": decoding goes on after the scan";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeTest,

@@ -56,8 +56,10 @@ TEST_F(DeviceSinkTest, EveryDecoderPlaysToTheEnd) {
   }
 }
 
+// The end is told a little (a third of a second) before the last sound, so that the next track
+// joins without a gap: the track is long enough for the pause and the stop to come before that.
 TEST_F(DeviceSinkTest, PauseHoldsAndStopIsQuiet) {
-  WriteMedia("short.wav", MakeWav(44100, 2, 0.4));
+  WriteMedia("short.wav", MakeWav(44100, 2, 1.2));
   const int h = Play("short.wav");
   ASSERT_TRUE(WaitFor(h, fw::PLAYER_EVENT_STARTED, 5));
   fw::PlayerPause(h);

@@ -41,12 +41,13 @@ class TrackTest : public MediaPhone, public ::testing::WithParamInterface<TrackC
 
 TEST_P(TrackTest, StartsAtOnceAndEndsAtItsLength) {
   const TrackCase& c = GetParam();
-  const int length = DurationMs("0:\\Media\\" + std::string(c.name));
-  EXPECT_NEAR(length, c.durationMs, c.toleranceMs);
-
   const std::uint64_t start = fw::CurrentTicks();
   const int handle = Play(c.name);
   ASSERT_GT(handle, 0);
+  // Asked while it plays, as the player does: the length the end keeps to (a header-less VBR
+  // file's is scanned for).
+  const int length = DurationMs("0:\\Media\\" + std::string(c.name));
+  EXPECT_NEAR(length, c.durationMs, c.toleranceMs);
   EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_STARTED), static_cast<std::int64_t>(start));
   EXPECT_EQ(*fw::PlayerFormatAddress(), c.format);
   EXPECT_EQ(*fw::PlayerSampleRateAddress(), c.rate);

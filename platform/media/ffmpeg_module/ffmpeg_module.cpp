@@ -28,6 +28,9 @@ struct CadenzoFfmpegStream {
   bool inputDone = false;
   bool ended = false;
   std::int64_t seekTargetFrame = -1;  // after a seek: frames before it are dropped
+  // The frame after the last one the container says the stream has (AAC's end padding is cut
+  // there); -1 when it does not say.
+  std::int64_t endFrame = -1;
   std::vector<std::int16_t> pending;
   std::size_t pendingPos = 0;
 
@@ -46,15 +49,19 @@ namespace {
 int ConvertFrame(CadenzoFfmpegStream* s) {
   AVFrame* f = s->frame;
   int drop = 0;
+  const bool timed = f->best_effort_timestamp != AV_NOPTS_VALUE;
+  const std::int64_t start =
+      timed ? av_rescale_q(f->best_effort_timestamp, s->format->streams[s->streamIndex]->time_base,
+                           AVRational{1, s->rate})
+            : 0;
   if (s->seekTargetFrame >= 0) {
-    if (f->best_effort_timestamp != AV_NOPTS_VALUE) {
-      const AVRational tb = s->format->streams[s->streamIndex]->time_base;
-      const std::int64_t start = av_rescale_q(f->best_effort_timestamp, tb, AVRational{1, s->rate});
+    if (timed) {
       if (start + f->nb_samples <= s->seekTargetFrame) return 0;
       drop = static_cast<int>(std::max<std::int64_t>(0, s->seekTargetFrame - start));
     }
     s->seekTargetFrame = -1;
   }
+  if (timed && s->endFrame >= 0 && start >= s->endFrame) return 0;
   const int capacity = swr_get_out_samples(s->swr, f->nb_samples);
   if (capacity <= 0) return 0;
   const std::size_t old = s->pending.size();
@@ -66,7 +73,10 @@ int ConvertFrame(CadenzoFfmpegStream* s) {
     s->pending.resize(old);
     return 0;
   }
-  const int kept = std::max(0, got - drop);
+  int kept = std::max(0, got - drop);
+  if (timed && s->endFrame >= 0)
+    kept = static_cast<int>(std::min<std::int64_t>(kept, s->endFrame - start - drop));
+  kept = std::max(0, kept);
   if (drop > 0 && kept > 0)
     std::copy(s->pending.begin() + static_cast<std::ptrdiff_t>(old + drop * s->channels),
               s->pending.begin() + static_cast<std::ptrdiff_t>(old + got * s->channels),
@@ -124,18 +134,23 @@ CadenzoFfmpegStream* Open(const char* path, CadenzoFfmpegInfo* info) {
   if (s->rate <= 0 || inChannels <= 0) return nullptr;
   s->channels = inChannels == 1 ? 1 : 2;
 
-  AVChannelLayout inLayout;
+  AVChannelLayout inLayout{};
   if (s->codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
     av_channel_layout_default(&inLayout, inChannels);
   else if (av_channel_layout_copy(&inLayout, &s->codec->ch_layout) < 0)
     return nullptr;
-  AVChannelLayout outLayout;
+  AVChannelLayout outLayout{};
   av_channel_layout_default(&outLayout, s->channels);
   const int ok = swr_alloc_set_opts2(&s->swr, &outLayout, AV_SAMPLE_FMT_S16, s->rate, &inLayout,
                                      s->codec->sample_fmt, s->rate, 0, nullptr);
   av_channel_layout_uninit(&inLayout);
   av_channel_layout_uninit(&outLayout);
   if (ok < 0 || swr_init(s->swr) < 0) return nullptr;
+  if (std::strstr(s->format->iformat->name, "mp4") && stream->duration != AV_NOPTS_VALUE &&
+      stream->duration > 0) {
+    const std::int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    s->endFrame = av_rescale_q(first + stream->duration, stream->time_base, AVRational{1, s->rate});
+  }
   s->packet = av_packet_alloc();
   s->frame = av_frame_alloc();
   if (!s->packet || !s->frame) return nullptr;

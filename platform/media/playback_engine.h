@@ -1,0 +1,195 @@
+// The playback engine shared by the device sink and the capture sink: a decoder thread that runs
+// ahead of the output into a ring of about a second of sound, and the output side (Render) that
+// the device's audio thread, or the capture sink's clock, calls for the next frames.
+//
+// The decoder thread turns each track into 44.1 kHz stereo floats, through libsoxr when the track
+// has another rate. A track queued with `join` while the one before has been decoded to its end
+// continues the same stream: no fade, no gap, and the resampler goes on across the join when the
+// rate and channels stay the same. Everything else (a new track, stop, a jump) is a cut: the
+// output fades out over 5 ms and drops what was decoded before it.
+//
+// Three threads meet here, and none waits for another: the loop thread gives commands (queued to
+// the decoder thread, and a few atomics for the output side), the decoder thread fills the ring,
+// the output side reads it. What the output side sees (a track's sound starting, a track about to
+// end) and what the decoder thread finds (an exact length) go back as notes, which the sink
+// carries to the loop. Every note has the epoch of the cut it belongs to: the loop drops notes of
+// an epoch it has already cut away.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/media/decoder.h"
+
+struct soxr;
+
+namespace fw::media {
+
+constexpr int kOutputRate = 44100;
+constexpr int kOutputChannels = 2;
+
+struct EngineNote {
+  enum class Kind { Started, Ending, Length };
+  Kind kind = Kind::Started;
+  std::int16_t handle = -1;
+  std::uint64_t epoch = 0;
+  std::string hostPath;       // Length: the file
+  std::int64_t lengthMs = 0;  // Length: its exact length
+};
+
+// What the decoder thread asks of the output: to run (there is something to play) and to rest
+// (nothing has been audible for a while). Called on the decoder thread.
+class OutputControl {
+ public:
+  virtual ~OutputControl() = default;
+  virtual void Wake() = 0;
+  virtual void Rest() = 0;
+};
+
+class PlaybackEngine {
+ public:
+  using Notify = std::function<void(EngineNote)>;
+  // `control` may be null (the capture sink runs its output from the loop itself).
+  PlaybackEngine(Notify notify, OutputControl* control);
+  ~PlaybackEngine();
+  PlaybackEngine(const PlaybackEngine&) = delete;
+  PlaybackEngine& operator=(const PlaybackEngine&) = delete;
+
+  // ---- Loop thread
+  // A new track. With `join`, it follows the track before without a cut when that one has been
+  // decoded to its end and nothing was cut since; otherwise it cuts.
+  void Play(std::unique_ptr<Decoder> decoder, const std::string& hostPath, std::int16_t handle,
+            bool join);
+  void Pause();
+  void Resume();
+  void Stop();
+  void Seek(std::int64_t ms);
+  void SetGain(float gain);
+  // The epoch of the last cut: notes of earlier epochs are stale.
+  std::uint64_t Epoch() const { return epoch_; }
+
+  // ---- Output side (one thread at a time)
+  // Writes `frames` stereo frames of signed 16-bit sound. With `waitForDecoder` it waits while
+  // the decoder thread is still making what is asked for (the capture sink: exact, not real-time);
+  // without, missing sound is silence and counts as an underrun when a track was playing.
+  void Render(std::int16_t* out, int frames, bool waitForDecoder);
+  // Whether Render would give anything but silence now or soon (output side).
+  bool Audible() const;
+  std::uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+ private:
+  static constexpr int kBlockFrames = 1024;
+  static constexpr int kRingBlocks = 48;         // 1.1 s
+  static constexpr int kRefillBelowBlocks = 32;  // the decoder thread tops up below 0.74 s
+  static constexpr int kDrainBelowBlocks = 2;
+
+  struct Block {
+    std::uint64_t epoch = 0;
+    std::int16_t handle = -1;
+    int frames = 0;
+    bool endOfTrack = false;
+    std::array<float, kBlockFrames * kOutputChannels> samples{};
+  };
+
+  struct Track {
+    std::unique_ptr<Decoder> decoder;
+    std::string hostPath;
+    std::int16_t handle = -1;
+    std::uint64_t epoch = 0;
+    bool lengthChecked = false;
+  };
+
+  struct Command {
+    enum class Kind { Play, Join, Seek, Stop, Resume, Quit };
+    Kind kind = Kind::Stop;
+    std::uint64_t epoch = 0;
+    std::int64_t seekMs = 0;
+    std::unique_ptr<Track> track;
+  };
+
+  // ---- Loop side
+  void Send(Command command);
+  std::uint64_t NewEpoch();
+
+  // ---- Decoder thread
+  void ThreadMain();
+  void Apply(Command& command);
+  void DropTracks();
+  void SwitchTo(std::unique_ptr<Track> track);
+  bool Produce();  // one step of work; false when there was none
+  bool DecodeSome();
+  void AppendSound(const std::int16_t* pcm, int frames, int channels, int rate);
+  void AppendConverted(const float* samples, std::size_t frames, int channels);
+  bool EnsureResampler(int rate, int channels);
+  void DrainResampler();
+  void CommitBlock(bool forceEnd = false);
+  int RingFill() const;
+  void CheckLength();
+
+  // ---- Output side
+  Block* Front();
+  void PopFront();
+  void DropBefore(std::uint64_t epoch);
+  void CheckEnding(std::uint64_t floor);
+
+  Notify notify_;
+  OutputControl* control_;
+
+  // Loop thread only.
+  std::uint64_t epoch_ = 1;
+
+  // Shared.
+  std::mutex mutex_;
+  std::condition_variable wake_;      // the decoder thread waits here
+  std::condition_variable produced_;  // a waiting output side waits here
+  std::deque<Command> commands_;
+  std::atomic<std::uint64_t> floor_{1};  // blocks of an older epoch are cut away
+  std::atomic<bool> paused_{false};
+  std::atomic<float> gainTarget_{1.0f};
+  std::atomic<bool> decoderBusy_{false};
+  std::atomic<bool> decodedToEnd_{false};  // the last track has been decoded to its end
+  std::atomic<std::uint64_t> underruns_{0};
+  std::atomic<bool> audible_{false};
+  std::array<Block, kRingBlocks> ring_;
+  std::atomic<std::uint64_t> written_{0};  // blocks committed
+  std::atomic<std::uint64_t> read_{0};     // blocks consumed or dropped
+
+  // Decoder thread only.
+  std::unique_ptr<Track> current_;  // being decoded; kept after its end for a jump back
+  bool currentEnded_ = false;
+  std::deque<std::unique_ptr<Track>> queued_;
+  soxr* resampler_ = nullptr;
+  int resamplerRate_ = 0;
+  int resamplerChannels_ = 0;
+  bool drainPending_ = false;
+  bool refilling_ = true;
+  bool stagingEnd_ = false;  // the staging holds the end of the current track
+  std::uint64_t stagingEpoch_ = 0;
+  std::int16_t stagingHandle_ = -1;
+  std::vector<float> staging_;  // output-rate stereo frames not yet in the ring
+  std::vector<std::int16_t> pcm_;
+  std::vector<float> converted_;
+
+  // Output side only.
+  std::uint64_t playingEpoch_ = 1;
+  int frontOffset_ = 0;
+  float fade_ = 1.0f;
+  float gain_ = 1.0f;
+  bool outputSilent_ = true;  // the last frame given was silence
+  bool midTrack_ = false;
+  std::int16_t startedHandle_ = -1;
+  std::uint64_t endingToldBlock_ = ~std::uint64_t{0};
+
+  std::thread thread_;
+};
+
+}  // namespace fw::media
