@@ -1,19 +1,22 @@
 // The desktop window: an SDL2 window that shows the phone's screen zoomed with nearest-neighbour
 // scaling, and the keyboard as the phone's keys.
 //
-// The window is both the platform's screen output (each presented frame is uploaded to a streaming
-// texture) and its event source: the loop waits inside SDL_WaitEventTimeout until its next
-// deadline or the next window event, so an idle player sleeps. Other threads wake the loop with an
-// SDL user event. Key presses become fw::host::KeyDown, releases KeyUp; SDL's own key repeats are
-// ignored, since the kernel makes the long press from the hold. A key's release always releases
-// the phone key its press gave, whatever the modifiers do in between.
+// The window is both the platform's screen output and its event source. Each presented frame is
+// converted into a surface of the window's own pixel format and stretched onto the window's
+// surface (software blits, shared memory on X11): no renderer, so no GPU stack is loaded to draw a
+// few hundred pixels. The loop waits inside SDL_WaitEventTimeout until its next deadline or the
+// next window event, so an idle player sleeps; other threads wake it with an SDL user event. SDL's
+// dummy and offscreen drivers have no event wait of their own (SDL would poll every millisecond),
+// so there the loop sleeps on a condition variable and polls SDL once per wake-up. Key presses
+// become fw::host::KeyDown, releases KeyUp; SDL's own key repeats are ignored, since the kernel
+// makes the long press from the hold. A key's release always releases the phone key its press gave,
+// whatever the modifiers do in between.
 //
-// The mouse becomes the platform's pointer events in screen pixels: the renderer's logical size
-// takes the zoom and the letterbox off the button and motion coordinates, and the wheel is placed
-// at the pointer's position the same way. Motion events are asked of SDL only while a button is
-// held (a drag), so moving the mouse over an idle player does not wake the loop. Media keys and
-// dropped files go to the handlers the host gave; the window's close button is the firmware's
-// window close.
+// The mouse becomes the platform's pointer events in screen pixels: the zoom and the letterbox of
+// the picture are taken off the button, motion and wheel coordinates. Motion events are asked of
+// SDL only while a button is held (a drag), so moving the mouse over an idle player does not wake
+// the loop. Media keys and dropped files go to the handlers the host gave; the window's close
+// button is the firmware's window close.
 #include "host/desktop_window.h"
 
 #include <SDL.h>
@@ -21,11 +24,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/host_api.h"
@@ -125,42 +130,72 @@ std::int64_t SteadyMicros() {
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0, textureHeight = 0;
+  SDL_Surface* frame = nullptr;  // the phone's screen in the window surface's pixel format
+  SDL_Rect picture{0, 0, 0, 0};  // where the zoomed screen lands in the window
+  int zoom = 1;
   Uint32 wakeEvent = 0;
+  bool sdlWaits = true;  // false: the video driver cannot wait for events (dummy, offscreen)
+  std::mutex wakeMutex;
+  std::condition_variable wakeSignal;
+  bool woken = false;
   std::map<SDL_Scancode, int> held;  // keyboard key -> the phone key its press gave
   bool hasFrame = false;
   WindowHandlers handlers;
   fw::PointerButton dragging = fw::PointerButton::None;  // the button held since its press
 
   ~SdlWindow() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (frame != nullptr) SDL_FreeSurface(frame);
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
+  // The largest whole zoom that fits the window, centred.
+  void Layout(int windowWidth, int windowHeight, int width, int height) {
+    zoom = std::max(1, std::min(windowWidth / width, windowHeight / height));
+    picture = {(windowWidth - width * zoom) / 2, (windowHeight - height * zoom) / 2, width * zoom,
+               height * zoom};
+  }
+
   void Show() {
-    SDL_RenderClear(renderer);
-    if (texture != nullptr && hasFrame) SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // remade by SDL after a resize
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (frame != nullptr && hasFrame) {
+      if (frame->format->format != surface->format->format) {
+        SDL_FreeSurface(frame);  // the window moved to a screen of another format
+        frame = nullptr;
+        hasFrame = false;
+      } else {
+        Layout(surface->w, surface->h, frame->w, frame->h);
+        SDL_Rect target = picture;
+        SDL_BlitScaled(frame, nullptr, surface, &target);
+      }
+    }
+    SDL_UpdateWindowSurface(window);
   }
 
   void Present(const std::uint8_t* rgba, int width, int height) {
     if (rgba == nullptr || width <= 0 || height <= 0) return;
-    if (texture == nullptr || width != textureWidth || height != textureHeight) {
-      if (texture != nullptr) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
-      if (texture == nullptr) return;
-      textureWidth = width;
-      textureHeight = height;
-      SDL_RenderSetLogicalSize(renderer, width, height);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return;
+    const Uint32 format = surface->format->format;
+    if (frame == nullptr || frame->w != width || frame->h != height ||
+        frame->format->format != format) {
+      if (frame != nullptr) SDL_FreeSurface(frame);
+      frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+      if (frame == nullptr) return;
+      SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, frame->pixels,
+                      frame->pitch);
     hasFrame = true;
     Show();
+  }
+
+  // Window pixels to screen pixels.
+  void ToScreen(int windowX, int windowY, int* x, int* y) const {
+    *x = (windowX - picture.x) / zoom;
+    *y = (windowY - picture.y) / zoom;
   }
 
   void Handle(const SDL_Event& e) {
@@ -220,9 +255,8 @@ struct SdlWindow {
     }
   }
 
-  // Mouse events as pointer events in screen pixels. Button and motion coordinates come already
-  // in the renderer's logical (screen) pixels; the wheel has none of its own and takes the
-  // pointer's.
+  // Mouse events as pointer events in screen pixels; the wheel has no position of its own and
+  // takes the pointer's.
   void HandleMouse(const SDL_Event& e) {
     fw::PointerEvent event;
     switch (e.type) {
@@ -232,8 +266,7 @@ struct SdlWindow {
         event.action = e.button.clicks >= 2 && event.button == fw::PointerButton::Left
                            ? fw::PointerAction::DoubleClick
                            : fw::PointerAction::Press;
-        event.x = e.button.x;
-        event.y = e.button.y;
+        ToScreen(e.button.x, e.button.y, &event.x, &event.y);
         dragging = event.button;
         SDL_EventState(SDL_MOUSEMOTION, SDL_ENABLE);
         break;
@@ -241,8 +274,7 @@ struct SdlWindow {
         event.button = PointerButtonOf(e.button.button);
         if (event.button == fw::PointerButton::None) return;
         event.action = fw::PointerAction::Release;
-        event.x = e.button.x;
-        event.y = e.button.y;
+        ToScreen(e.button.x, e.button.y, &event.x, &event.y);
         if (event.button == dragging) StopDragging();
         break;
       case SDL_MOUSEMOTION:
@@ -252,8 +284,7 @@ struct SdlWindow {
         }
         event.action = fw::PointerAction::Drag;
         event.button = dragging;
-        event.x = e.motion.x;
-        event.y = e.motion.y;
+        ToScreen(e.motion.x, e.motion.y, &event.x, &event.y);
         break;
       case SDL_MOUSEWHEEL: {
         int steps = e.wheel.y;
@@ -261,11 +292,8 @@ struct SdlWindow {
         if (steps == 0) return;
         int windowX = 0, windowY = 0;
         SDL_GetMouseState(&windowX, &windowY);
-        float logicalX = 0, logicalY = 0;
-        SDL_RenderWindowToLogical(renderer, windowX, windowY, &logicalX, &logicalY);
         event.action = fw::PointerAction::Wheel;
-        event.x = static_cast<int>(logicalX);
-        event.y = static_cast<int>(logicalY);
+        ToScreen(windowX, windowY, &event.x, &event.y);
         event.wheelSteps = steps;
         break;
       }
@@ -284,6 +312,18 @@ struct SdlWindow {
 
   // Waits for the deadline or an event; then handles every event that is waiting.
   void Wait(std::int64_t deadlineMicros) {
+    if (!sdlWaits) {
+      {
+        std::unique_lock lock(wakeMutex);
+        wakeSignal.wait_until(
+            lock, std::chrono::steady_clock::time_point(std::chrono::microseconds(deadlineMicros)),
+            [this] { return woken; });
+        woken = false;
+      }
+      SDL_Event e;
+      while (SDL_PollEvent(&e) == 1) Handle(e);
+      return;
+    }
     const std::int64_t now = SteadyMicros();
     int timeoutMs = 0;
     if (deadlineMicros > now) {
@@ -298,6 +338,14 @@ struct SdlWindow {
   }
 
   void Wake() {
+    if (!sdlWaits) {
+      {
+        std::lock_guard lock(wakeMutex);
+        woken = true;
+      }
+      wakeSignal.notify_one();
+      return;
+    }
     SDL_Event e;
     SDL_zero(e);
     e.type = wakeEvent;
@@ -354,6 +402,8 @@ bool OpenDesktopWindow(int scale, WindowHandlers handlers) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The first click on an unfocused window already counts.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window surface through the windowing system's own shared memory, not a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
   auto w = std::make_shared<SdlWindow>();
@@ -361,13 +411,9 @@ bool OpenDesktopWindow(int scale, WindowHandlers handlers) {
   const int width = fw::internal::FramebufferWidth(), height = fw::internal::FramebufferHeight();
   w->window = SDL_CreateWindow("Cadenzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                width * scale, height * scale, SDL_WINDOW_RESIZABLE);
-  if (w->window == nullptr) return false;
-  w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
-  if (w->renderer == nullptr) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-  if (w->renderer == nullptr) return false;
-  SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-  SDL_RenderSetLogicalSize(w->renderer, width, height);
-  SDL_RenderSetIntegerScale(w->renderer, SDL_TRUE);
+  if (w->window == nullptr || SDL_GetWindowSurface(w->window) == nullptr) return false;
+  w->Layout(width * scale, height * scale, width, height);
+  w->sdlWaits = DesktopDisplayIsReal();
   w->wakeEvent = SDL_RegisterEvents(1);
   if (w->wakeEvent == Uint32(-1)) w->wakeEvent = SDL_USEREVENT;
   SDL_StopTextInput();

@@ -256,6 +256,7 @@ int RunHost(const Options& options, bool editorOnly) {
   // saved as on any other way out.
   if (!editorOnly) player::SaveSessionNow();
   player::SetSessionHooks({});
+  if (options.script.empty()) fw::host::LeaveAudioDeviceToExit();  // the process ends next
   fw::host::StopControlSocket();
   fw::internal::SetFrameObserver({});
   fw::host::SetScreenOutput(nullptr);

@@ -55,6 +55,9 @@ void UseNullAudio();
 bool UseCaptureAudio(const std::string& wavPath);
 // Times the device found no sound ready while a track was playing.
 std::uint64_t AudioUnderruns();
+// The process is about to exit: the device falls silent at once and is closed by the system with
+// the process. (Closing it through SDL waits for the device's buffer to drain, up to a second.)
+void LeaveAudioDeviceToExit();
 
 // ---- Drives -----------------------------------------------------------------------------------
 

@@ -327,6 +327,11 @@ std::uint64_t AudioUnderruns() {
   return sink ? sink->Underruns() : 0;
 }
 
+void LeaveAudioDeviceToExit() {
+  using namespace fw::media;
+  if (const std::unique_ptr<Sink>& sink = TheSink()) sink->LeaveDeviceToExit();
+}
+
 void UseNullAudio() {
   using namespace fw::media;
   EnsureResetHook();

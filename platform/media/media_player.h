@@ -33,6 +33,8 @@ class Sink {
   virtual void SetGain(float gain) = 0;
   virtual bool IsDevice() const = 0;
   virtual bool IsCapture() const { return false; }
+  // Falls silent for good; the device is left for the process's exit to close.
+  virtual void LeaveDeviceToExit() {}
   // Times the output found nothing ready while a track was playing.
   virtual std::uint64_t Underruns() const { return 0; }
 };

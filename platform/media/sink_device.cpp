@@ -25,10 +25,18 @@ class DeviceSink final : public Sink, public OutputControl {
     {
       std::lock_guard lock(deviceMutex_);
       closing_ = true;
-      CloseDevice();
+      if (!leftToExit_) CloseDevice();
     }
     engine_.reset();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_ && !leftToExit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  // Once paused, SDL calls the callback no more, so the engine may go while the device stays.
+  void LeaveDeviceToExit() override {
+    std::lock_guard lock(deviceMutex_);
+    closing_ = true;
+    leftToExit_ = true;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
   }
 
   bool Open(std::string* error) {
@@ -117,6 +125,7 @@ class DeviceSink final : public Sink, public OutputControl {
   std::mutex deviceMutex_;
   SDL_AudioDeviceID device_ = 0;
   bool closing_ = false;
+  bool leftToExit_ = false;
   bool subsystem_ = false;
 };
 
