@@ -313,6 +313,13 @@ struct SdlWindow {
   // Waits for the deadline or an event; then handles every event that is waiting.
   void Wait(std::int64_t deadlineMicros) {
     if (!sdlWaits) {
+      SDL_Event waiting;
+      bool handled = false;
+      while (SDL_PollEvent(&waiting) == 1) {
+        Handle(waiting);
+        handled = true;
+      }
+      if (handled) return;  // the loop looks at its work again before it sleeps
       {
         std::unique_lock lock(wakeMutex);
         wakeSignal.wait_until(
