@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Cadenzo with warnings as errors and runs every test; then the same tests again in a
-# build with the address and undefined-behaviour sanitizers.
+# build with the address and undefined-behaviour sanitizers; then each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -19,3 +19,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The installation: a prefix install and the Debian package, run with the build and source gone.
 bash tools/package_test.sh
+
+# Every fuzz target briefly on its corpus, under the same sanitizers: a finding fails CI.
+# tools/fuzz.sh runs them for longer on demand.
+bash tools/fuzz.sh --seconds 20 --jobs "$jobs"

@@ -1,0 +1,14 @@
+// The language pack: any text as the file named by the settings, built into the table and freed.
+#include <cstdint>
+
+#include "player/core/config.h"
+#include "player/player.h"
+#include "tests/fuzz/fuzz_phone.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Boot();
+  fuzz::WriteFile(player::LANGFILE, data, size);
+  player::lgpInitLangPack();
+  player::lgpFreeLangPack();
+  return 0;
+}
