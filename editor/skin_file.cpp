@@ -1,8 +1,13 @@
 // The editor's reader and writer of the two skin files. Both files share a three-byte head whose
 // byte 2 tells them apart: 1 a coordinate file (45 one-byte slots from offset 3), anything else a
 // colour file (12 colours of four bytes from offset 3, then a spare byte at 51). The reader takes
-// 52 bytes whatever the kind; the writer overwrites the first 52 bytes in place, leaves any
-// longer tail alone, and never creates a file.
+// 52 bytes whatever the kind; the writer puts its bytes first in a complete copy of the file that
+// keeps any longer tail, renames that over the file (so a failed save leaves it as it was), and
+// never creates a file.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "editor/editor.h"
 
 namespace editor {
@@ -71,15 +76,19 @@ void load_skin(const char* path) {
 void save_skin(const char* path) {
   // A colour file is always written whole: its colours and spare byte end at byte 51.
   if (page.mode == 2 || skin.isCoordinateFile != 1) skin.writeSize = skin.fullSize;
-  if (fw::FileStat(path) < 0) {
+  const int size = fw::FileStat(path);
+  if (size < 0) {
     fw::ShowMessage(1, "Can't find file!");
     return;
   }
-  int handle = fw::FileOpen(path, fw::A_ReadWrite | fw::A_BIN, fw::P_READ | fw::P_WRITE);
-  if (handle == -1) return;
-  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.writeSize));
+  // The file as it is now: what lies beyond the editor's bytes is kept.
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(std::max(size, skin.writeSize)), 0);
+  const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
+  const bool read = handle != -1 && fw::FileRead(handle, file.data(), size) == size;
+  if (handle != -1) fw::FileClose(handle);
   // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
   // written back as they were read.
+  std::uint8_t* buffer = file.data();
   fw::MemCopy(buffer, skin.head, static_cast<std::size_t>(skin.writeSize));
   if (skin.isCoordinateFile == 1) {
     buffer[KIND_BYTE] = 1;
@@ -90,10 +99,15 @@ void save_skin(const char* path) {
       buffer[KIND_BYTE] = 0;  // a colour file must not read as coordinates
     fw::MemCopy(buffer + HEAD, skin.COLOR, COLOUR_BYTES);
   }
-  int written = fw::FileWrite(handle, buffer, skin.writeSize);
-  fw::MemFree(buffer);
-  fw::FileClose(handle);
-  if (written == skin.writeSize) fw::ShowMessage(1, "Cfg file is saved!");
+  // A complete copy replaces the file, so a failed save leaves the old one as it was.
+  if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size())) == 1) {
+    fw::ShowMessage(1, "Cfg file is saved!");
+    return;
+  }
+  const char* slash = fw::StrRChr(path, '\\');
+  const std::string message =
+      std::string("Can't save ") + (slash != nullptr ? slash + 1 : path) + "!";
+  fw::ShowMessage(1, message.c_str());
 }
 
 }  // namespace editor

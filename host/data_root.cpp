@@ -1,12 +1,16 @@
 // The data root: drive N is the folder DIR/N when it exists; DIR/0 is made on the first run and
-// filled from the assets folder. Filling never overwrites a file, so a user's changed skin, key
-// map or playlists survive every start.
+// filled from the assets folder. Every start fills again what is missing or a cut copy (a disk
+// that ran full); a file the user changed is never overwritten, so a changed skin, key map or
+// playlist survives every start. Each file is copied to a temporary name and renamed into place.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "editor/entry.h"
 #include "host/host_app.h"
@@ -19,16 +23,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void CopyMissing(const fs::path& from, const fs::path& to) {
+// The fill's record of what it could not install, for stderr.
+using Failures = std::vector<std::string>;
+
+bool ReadWhole(const fs::path& file, std::uintmax_t length, std::string* bytes) {
+  std::ifstream in(file, std::ios::binary);
+  bytes->assign(static_cast<std::size_t>(length), '\0');
+  return in.read(bytes->data(), static_cast<std::streamsize>(length)) &&
+         in.gcount() == static_cast<std::streamsize>(length);
+}
+
+// A file of the drive stands unless it is missing or a cut copy of its asset (shorter, and the
+// same as far as it goes): what a fill on a full disk used to leave. A file the user changed is
+// theirs and stays.
+bool NeedsInstall(const fs::path& asset, const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(target, ec);
+  if (!fs::exists(status)) return true;
+  if (!fs::is_regular_file(status)) return false;
+  const std::uintmax_t have = fs::file_size(target, ec);
+  if (ec) return false;
+  const std::uintmax_t want = fs::file_size(asset, ec);
+  if (ec || have >= want) return false;
+  std::string installed;
+  std::string original;
+  return ReadWhole(target, have, &installed) && ReadWhole(asset, have, &original) &&
+         installed == original;
+}
+
+// Copies an asset into place through a temporary file, so the file is complete or not there.
+void Install(const fs::path& asset, const fs::path& target, Failures* failures) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  std::string bytes;
+  const std::uintmax_t length = fs::file_size(asset, ec);
+  if (ec || !ReadWhole(asset, length, &bytes)) {
+    failures->push_back(target.string() + ": cannot read " + asset.string());
+    return;
+  }
+  std::string error;
+  if (!fw::host::WriteFileWhole(target.string(), bytes.data(), bytes.size(), &error)) {
+    failures->push_back(target.string() + ": " + error);
+  }
+}
+
+void InstallMissing(const fs::path& from, const fs::path& to, Failures* failures) {
   std::error_code ec;
   if (fs::is_directory(from, ec)) {
     fs::create_directories(to, ec);
     for (const auto& entry : fs::directory_iterator(from, ec)) {
-      CopyMissing(entry.path(), to / entry.path().filename());
+      InstallMissing(entry.path(), to / entry.path().filename(), failures);
     }
-  } else if (fs::is_regular_file(from, ec) && !fs::exists(fs::symlink_status(to, ec))) {
-    fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
+  } else if (fs::is_regular_file(from, ec) && NeedsInstall(from, to)) {
+    Install(from, to, failures);
   }
 }
 
@@ -54,7 +101,7 @@ std::string AssetsFolder() {
   return {};
 }
 
-void FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder) {
+bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder) {
   fs::path drive(drive0Folder);
   fs::path zbin = drive / "ZBin" / "Cadenzo";
   std::error_code ec;
@@ -62,18 +109,32 @@ void FillDriveZero(const std::string& drive0Folder, const std::string& assetsFol
   fs::create_directories(zbin / "Playlists", ec);
   fs::create_directories(drive / "ZBin" / "etc", ec);
   fs::create_directories(drive / "Sounds", ec);
+  Failures failures;
   fs::path marker = zbin / editor::PROGRAM_FILE;
   if (!fs::exists(fs::symlink_status(marker, ec))) {
-    std::ofstream(marker) << "Cadenzo cfg editor: the skin editor's marker for the program "
-                             "registry.\n";
+    const std::string text =
+        "Cadenzo cfg editor: the skin editor's marker for the program registry.\n";
+    std::string error;
+    if (!fw::host::WriteFileWhole(marker.string(), text.data(), text.size(), &error)) {
+      failures.push_back(marker.string() + ": " + error);
+    }
   }
-  if (assetsFolder.empty()) return;
-  fs::path assets(assetsFolder);
-  CopyMissing(assets / "skin", zbin / "img");
-  CopyMissing(assets / "lang" / "RU.txt", zbin / "RU.txt");
-  CopyMissing(assets / "lang" / "EN.txt", zbin / "EN.txt");
-  CopyMissing(assets / "czkeys.cfg", zbin / "czkeys.cfg");
-  CopyMissing(assets / "sounds", drive / "Sounds");
+  if (!assetsFolder.empty()) {
+    fs::path assets(assetsFolder);
+    InstallMissing(assets / "skin", zbin / "img", &failures);
+    InstallMissing(assets / "lang" / "RU.txt", zbin / "RU.txt", &failures);
+    InstallMissing(assets / "lang" / "EN.txt", zbin / "EN.txt", &failures);
+    InstallMissing(assets / "czkeys.cfg", zbin / "czkeys.cfg", &failures);
+    InstallMissing(assets / "sounds", drive / "Sounds", &failures);
+  }
+  for (const std::string& failure : failures) {
+    std::cerr << "cadenzo: cannot install the default file " << failure << "\n";
+  }
+  if (!failures.empty()) {
+    std::cerr << "cadenzo: drive 0 (" << drive0Folder
+              << ") is incomplete; the next start tries again\n";
+  }
+  return failures.empty();
 }
 
 void MapDataRoot(const Options& options, const std::string& root) {
@@ -95,11 +156,9 @@ void MapDataRoot(const Options& options, const std::string& root) {
       driveOneIsMusic = true;
     }
   }
-  // The first run, or a drive 0 that never had the player's folder: fill it.
+  // The first run fills drive 0; every later one puts back what is missing or was cut short.
   std::string drive0 = fw::host::DriveFolder(0);
-  if (!drive0.empty() && !fs::is_directory(fs::path(drive0) / "ZBin" / "Cadenzo", ec)) {
-    FillDriveZero(drive0, AssetsFolder());
-  }
+  if (!drive0.empty()) FillDriveZero(drive0, AssetsFolder());
   if (!drive0.empty()) WriteFirstRunConfiguration(drive0, driveOneIsMusic);
 }
 

@@ -24,8 +24,10 @@ std::string DefaultDataRoot();
 // link. Empty when neither exists.
 std::string AssetsFolder();
 // Fills a drive-0 folder like the first run: the skin, language packs, key map, the editor's
-// marker file, the playlists and etc folders and the demo tracks. Never overwrites a file.
-void FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder);
+// marker file, the playlists and etc folders and the demo tracks. Puts back a file that is
+// missing or a cut copy of its asset; never overwrites any other. Each file is whole or absent.
+// Returns false, after saying what failed on stderr, when something could not be installed.
+bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder);
 
 // ---- The session file ------------------------------------------------------------------------
 

@@ -68,6 +68,10 @@ std::string DriveFolder(int drive);  // empty when unmapped
 std::string HostPath(const char* phonePath);
 // The phone path of a host path inside a mapped drive, or empty.
 std::string PhonePath(const std::string& hostPath);
+// FileWriteWhole for a host path. False (with the reason in `error`) when the old file, if any,
+// was left as it was.
+bool WriteFileWhole(const std::string& hostPath, const void* bytes, std::size_t length,
+                    std::string* error);
 
 // ---- Programs -------------------------------------------------------------------------------
 

@@ -115,6 +115,10 @@ inline const char* lgp(TextId id) {
 void lgpInitLangPack();
 void lgpFreeLangPack();
 void InitLangPack();
+// Tells the user that a file could not be saved, naming it (whatever the popup setting). The pack
+// has no entry for it: the text follows the pack's language code (Russian for "ru", else
+// English).
+void ShowSaveFailed(const char* path);
 
 // =================================================================================================
 // core/: process messages and inter-process protocol

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -140,7 +143,90 @@ bool FillEntry(DirEntry* entry) {
   return true;
 }
 
+constexpr mode_t kNewFileMode = 0644;
+
+bool WriteAll(int fd, const void* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::write(fd, static_cast<const char*>(bytes) + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Flushes a folder's entries, so that a rename in it survives a power cut. A file system that
+// cannot flush folders does without.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
+
+namespace host {
+
+bool WriteFileWhole(const std::string& hostPath, const void* bytes, std::size_t length,
+                    std::string* error) {
+  auto fail = [error](const std::string& step) {
+    if (error != nullptr) *error = step + ": " + std::strerror(errno);
+    return false;
+  };
+  if (hostPath.empty() || (bytes == nullptr && length > 0)) {
+    errno = EINVAL;
+    return fail("no file");
+  }
+  // A link is followed: the file it names is replaced, the link stays.
+  std::string target = hostPath;
+  struct stat old;
+  if (::lstat(hostPath.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(hostPath.c_str(), resolved) != nullptr) target = resolved;
+  }
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = EISDIR;
+    return fail("not a file");
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary = folder + "." + name + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot create a file beside it");
+  auto discard = [&](const char* step) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return fail(step);
+  };
+  if (::fchmod(fd, exists ? (old.st_mode & 07777) : kNewFileMode) != 0) return discard("chmod");
+  if (!WriteAll(fd, bytes, length)) return discard("write");
+  if (::fsync(fd) != 0) return discard("flush");
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return fail("close");
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return fail("rename");
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace host
 
 namespace internal {
 
@@ -318,6 +404,13 @@ int FileDelete(const char* path) {
   struct stat st;
   if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
   return ::unlink(host.c_str()) == 0 ? 1 : 0;
+}
+
+int FileWriteWhole(const char* path, const void* bytes, int length) {
+  if (length < 0) return 0;
+  const std::string host = internal::ResolvePath(path);
+  if (host.empty()) return 0;
+  return host::WriteFileWhole(host, bytes, static_cast<std::size_t>(length), nullptr) ? 1 : 0;
 }
 
 int FindFirst(DirEntry* entry, const char* mask) {

@@ -318,12 +318,10 @@ void Move(ConfigEditor* e, int delta) {
 
 bool Save(ConfigEditor* e) {
   Commit(e);
-  const int h = FileOpen(e->path.c_str(), A_ReadWrite | A_BIN, P_READ | P_WRITE);
-  if (h < 0) return false;
+  // The whole file was read; the whole file is replaced, or left as it was.
+  if (FileStat(e->path.c_str()) < 0) return false;  // saving never creates the file
   const int size = static_cast<int>(e->bytes.size());
-  const bool ok = FileSeek(h, 0, S_SET) == 0 && FileWrite(h, e->bytes.data(), size) == size;
-  FileClose(h);
-  if (!ok) return false;
+  if (FileWriteWhole(e->path.c_str(), e->bytes.data(), size) != 1) return false;
   auto saved = std::find(editors.savedPaths.begin(), editors.savedPaths.end(), e->path);
   if (saved == editors.savedPaths.end()) {
     editors.savedPaths.push_back(e->path);
@@ -400,7 +398,10 @@ int EditorKey(Gui* gui, GuiMessage* message) {
       e->closing = true;
       return 1;
     }
-    ShowMessage(1, "Can't save file!");
+    const std::size_t slash = e->path.rfind('\\');
+    std::string name = slash == std::string::npos ? e->path : e->path.substr(slash + 1);
+    if (IsValidUtf8(name)) name = Utf8ToCp1251(name);  // popups take the phone's code page
+    ShowMessage(1, ("Can't save " + name + "!").c_str());
     return 0;
   }
   if (key >= KEY_0 && key <= KEY_0 + 9) {

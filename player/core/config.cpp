@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "player/entry.h"
+#include "player/player.h"
 
 namespace player {
 
@@ -174,13 +175,8 @@ int LoadConfigData(const char* path) {
     TerminateTexts(config);
     result = 0;
   } else {
-    handle = fw::FileOpen(path, fw::A_ReadWrite | fw::A_Create | fw::A_Truncate,
-                          fw::P_READ | fw::P_WRITE);
-    if (handle != -1) {
-      int written = fw::FileWrite(handle, &config, static_cast<int>(kBlockSize));
-      result = written == static_cast<int>(kBlockSize) ? 0 : -1;
-      fw::FileClose(handle);
-    }
+    // Missing or damaged: the settings in force are written in its place, whole or not at all.
+    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize)) == 1 ? 0 : -1;
   }
   fw::MemFree(buffer);
   if (result == 0 && path != configFile.path) {
@@ -190,9 +186,9 @@ int LoadConfigData(const char* path) {
 }
 
 void InitConfig() {
-  if (LoadConfigData("4:\\ZBin\\etc\\Cadenzo.bcfg") == -1) {
-    LoadConfigData("0:\\ZBin\\etc\\Cadenzo.bcfg");
-  }
+  constexpr const char* kOnCard = "4:\\ZBin\\etc\\Cadenzo.bcfg";
+  constexpr const char* kOnPhone = "0:\\ZBin\\etc\\Cadenzo.bcfg";
+  if (LoadConfigData(kOnCard) == -1 && LoadConfigData(kOnPhone) == -1) ShowSaveFailed(kOnPhone);
 }
 
 void ResetConfig() {

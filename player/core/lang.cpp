@@ -6,6 +6,7 @@
 // menus and dialogs take the new pointers through InitLangPack.
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "platform/platform.h"
 #include "player/player.h"
@@ -189,6 +190,18 @@ void lgpInitLangPack() {
     SetDefaults();
   }
   InitLangPack();
+}
+
+void ShowSaveFailed(const char* path) {
+  if (path == nullptr) return;
+  const char* slash = std::strrchr(path, '\\');
+  std::string name = slash != nullptr ? slash + 1 : path;
+  // Popups take the phone's code page; a file name may be UTF-8.
+  if (fw::IsValidUtf8(name)) name = fw::Utf8ToCp1251(name);
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const std::string text =
+      russian ? fw::Utf8ToCp1251("Не удалось сохранить ") + name + "!" : "Can't save " + name + "!";
+  fw::ShowMessage(1, text.c_str());
 }
 
 }  // namespace player

@@ -259,40 +259,28 @@ int WritePlaylist(const char* base, char* written, int writtenSize) {
     if (len >= static_cast<int>(sizeof name) - 1 || n > 99999) return 0;
   }
   if (written != nullptr && writtenSize > 0) fw::FormatText(written, writtenSize, "%s", name);
-  int f = fw::FileOpen(name, fw::A_ReadWrite | fw::A_Create | fw::A_Truncate | fw::A_BIN,
-                       fw::P_READ | fw::P_WRITE);
-  if (f < 0) return 0;
-  bool ok = true;
-  auto put = [&](const void* bytes, int length) {
-    if (ok && length > 0 && fw::FileWrite(f, bytes, length) != length) ok = false;
-  };
-  if (PLAYLIST_ENDING == 1) {
-    put("#EXTM3U", 7);
-    put("\r\n", 2);
-  }
+  // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
+  std::string text;
+  if (PLAYLIST_ENDING == 1) text += "#EXTM3U\r\n";
   int p = store.CurrentPlaylist;
   for (int n = 1; n <= store.LineCount[p]; n++) {
     const WideString* line = store.playlist_lines[p][n];
     if (line != nullptr) {
-      int size = fw::Utf8Length(line) + 1;
-      char* utf8 = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size)));
-      int length = fw::WideToUtf8(utf8, static_cast<std::size_t>(size), line);
-      put(utf8, length);
-      fw::MemFree(utf8);
+      std::string utf8(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
+      utf8.resize(static_cast<std::size_t>(fw::WideToUtf8(utf8.data(), utf8.size(), line)));
+      text += utf8;
     }
-    put("\r\n", 2);
+    text += "\r\n";
   }
-  if (fw::FileClose(f) < 0) ok = false;
-  if (!ok) {
-    fw::FileDelete(name);  // a cut playlist file is worse than none
-    return 0;
-  }
-  return 1;
+  return fw::FileWriteWhole(name, text.data(), static_cast<int>(text.size()));
 }
 
 void SavePlaylist(const char* base) {
   if (base == nullptr) return;
-  if (WritePlaylist(base, nullptr, 0) == 1 && SHOW_POPUP != 0) {
+  char name[256] = {};
+  if (WritePlaylist(base, name, sizeof name) != 1) {
+    ShowSaveFailed(name[0] != 0 ? name : base);
+  } else if (SHOW_POPUP != 0) {
     fw::ShowMessage(1, lgp(TextId::PlaylistSaved));
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/host_api.h"
+#include "tests/support/scratch_disk.h"
 
 namespace {
 
@@ -289,6 +291,20 @@ TEST_F(ConfigFile, NeitherDriveUsableKeepsTheBlockAndNoFileName) {
   EXPECT_EQ(BlockBytes(config), BlockBytes(kConfigDefaults));
   EXPECT_STREQ(player::loaded_config_path, "");
   EXPECT_EQ(player::LoadConfigData(kDrive0Path), -1);
+}
+
+TEST_F(ConfigFile, ADamagedFileOnAFullDiskStaysAsItWasAndTheUserIsTold) {
+  WritableDrive(0);
+  ScratchDisk disk(Etc(0).string(), 64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "the block is smaller than a file-size limit refuses";
+  const std::string damaged = "a settings file cut short";
+  WriteHostFile(File(0), damaged.data(), damaged.size());
+  disk.Fill();
+  player::InitConfig();
+  EXPECT_EQ(ReadHostFile(File(0)), std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
+  const std::vector<std::string> popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save Cadenzo.bcfg!"), 1);
+  EXPECT_STREQ(player::successed_config_filename, "");
 }
 
 // A file of another size is replaced by the block as it stands in memory.

@@ -1,5 +1,5 @@
 // The skin editor on a headless phone with a virtual clock: its start on either kind of skin file,
-// the three pages and their keys, the auto-repeat of the colour page, saving in place and the end
+// the three pages and their keys, the auto-repeat of the colour page, saving and the end
 // through the exit question.
 #include "editor/editor.h"
 
@@ -12,6 +12,7 @@
 #include "editor/entry.h"
 #include "platform/host_api.h"
 #include "platform/platform.h"
+#include "tests/support/scratch_disk.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -500,10 +501,39 @@ TEST_F(EditorTest, SavingAColourFileKeepsSpareByteAndTail) {
   EXPECT_EQ(saved, expected);
 }
 
+// A save that the disk refuses leaves the file as it was and says so, naming it. The file is
+// longer than what a file-size limit lets grow, so that the limit stands in for a full disk where
+// no disk of its own can be mounted.
+class RefusedEditorSave : public EditorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedEditorSave, LeavesTheFileAsItWasAndSaysSo) {
+  const bool readOnly = GetParam();
+  constexpr std::size_t kDiskBytes = 64 * 1024;
+  ScratchDisk disk(Root() + "/0/img", kDiskBytes);
+  const Bytes original = ColourFile({{1, 2, 3, 4}}, 0x77, 2 * ScratchDisk::kFileLimitBytes, 0xEE);
+  Write("img/colour.cfg", original);
+  if (readOnly) {
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here (root without mount)";
+  } else {
+    disk.Fill();
+  }
+  Start("0:\\img\\colour.cfg");
+  Press(fw::RIGHT_BUTTON);
+  Press(fw::GREEN_BUTTON);
+  EXPECT_TRUE(PopupShown("Can't save colour.cfg!"));
+  EXPECT_FALSE(PopupShown("Cfg file is saved!"));
+  EXPECT_EQ(Read("img/colour.cfg"), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RefusedEditorSave, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadOnlyFolder" : "FullDisk";
+                         });
+
 class CoordinateSaveTest : public EditorTest, public ::testing::WithParamInterface<std::size_t> {};
 
 // A 49-byte file grows to 52 bytes; a longer one keeps its tail.
-TEST_P(CoordinateSaveTest, Writes52BytesInPlace) {
+TEST_P(CoordinateSaveTest, Writes52BytesAndKeepsTheTail) {
   const std::size_t size = GetParam();
   std::vector<int> slots(45);
   for (int n = 0; n < 45; ++n) slots[n] = n;

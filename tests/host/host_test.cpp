@@ -3,11 +3,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "host/host_app.h"
 #include "platform/internal.h"
+#include "tests/support/scratch_disk.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -273,6 +275,79 @@ TEST_F(Host, FirstRunFillsDriveZeroWithoutOverwriting) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "edited");
   host::FillDriveZero(Root() + "/0", assets);
   EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\RU.txt"), "edited");
+}
+
+// Every file the fill made on a drive: its path below the drive and its size.
+std::map<std::string, std::uintmax_t> FilledFiles(const std::string& drive) {
+  std::map<std::string, std::uintmax_t> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(drive)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (name == ".filler") continue;
+    files[std::filesystem::relative(e.path(), drive).string()] = e.file_size();
+  }
+  return files;
+}
+
+TEST_F(Host, AFillOnAFullDiskLeavesNoCutFileSaysSoAndTheNextStartCompletesIt) {
+  const std::string assets = host::AssetsFolder();
+  ASSERT_FALSE(assets.empty());
+  const std::string drive = Root() + "/small";
+  // Room for the skin's first images, not for the demo tracks.
+  ScratchDisk disk(drive, 96 * 1024);
+  const std::map<std::string, std::string> assetOf = {
+      {"ZBin/Cadenzo/img/background.png", "skin/background.png"},
+      {"ZBin/Cadenzo/img/skin.cfg", "skin/skin.cfg"},
+      {"ZBin/Cadenzo/RU.txt", "lang/RU.txt"},
+      {"ZBin/Cadenzo/czkeys.cfg", "czkeys.cfg"},
+      {"Sounds/Playlist.m3u", "sounds/Playlist.m3u"},
+      {"Sounds/Morning Walk.mp3", "sounds/Morning Walk.mp3"}};
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(host::FillDriveZero(drive, assets));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cadenzo: cannot install the default file"), std::string::npos) << said;
+  EXPECT_NE(said.find("the next start tries again"), std::string::npos) << said;
+  // Whatever is there is whole.
+  for (const auto& [file, size] : FilledFiles(drive)) {
+    auto asset = assetOf.find(file);
+    if (asset != assetOf.end()) {
+      EXPECT_EQ(size, std::filesystem::file_size(assets + "/" + asset->second)) << file;
+    }
+    EXPECT_GT(size, 0u) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(drive + "/Sounds/Morning Walk.mp3"));
+
+  // Room again: the next start puts back all that is missing.
+  disk.Grow(64 * 1024 * 1024);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(host::FillDriveZero(drive, assets));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  for (const auto& [file, asset] : assetOf) {
+    ASSERT_TRUE(std::filesystem::exists(drive + "/" + file)) << file;
+    EXPECT_EQ(std::filesystem::file_size(drive + "/" + file),
+              std::filesystem::file_size(assets + "/" + asset))
+        << file;
+  }
+}
+
+TEST_F(Host, ARefillReplacesCutCopiesAndKeepsWhatTheUserChanged) {
+  std::string assets = Root() + "/assets";
+  for (const char* f : {"skin/background.png", "skin/skin.cfg", "lang/RU.txt", "lang/EN.txt",
+                        "czkeys.cfg", "sounds/Playlist.m3u"}) {
+    std::filesystem::create_directories(std::filesystem::path(assets + "/" + f).parent_path());
+    std::ofstream(assets + "/" + f) << "the asset " << f;
+  }
+  WriteFile("0:\\ZBin\\Cadenzo\\img\\background.png", "");        // left empty by a full disk
+  WriteFile("0:\\ZBin\\Cadenzo\\img\\skin.cfg", "the asset sk");  // cut short
+  WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "my own pack");          // the user's, shorter
+  WriteFile("0:\\ZBin\\Cadenzo\\czkeys.cfg", "my much longer key map than the asset");
+  EXPECT_TRUE(host::FillDriveZero(Root() + "/0", assets));
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\img\\background.png"), "the asset skin/background.png");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\img\\skin.cfg"), "the asset skin/skin.cfg");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\RU.txt"), "my own pack");
+  EXPECT_EQ(ReadFile("0:\\ZBin\\Cadenzo\\czkeys.cfg"), "my much longer key map than the asset");
+  EXPECT_EQ(ReadFile("0:\\Sounds\\Playlist.m3u"), "the asset sounds/Playlist.m3u");
 }
 
 TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {

@@ -6,6 +6,7 @@
 
 #include "player/playlist/playlist_internal.h"
 #include "tests/playlist/playlist_fixture.h"
+#include "tests/support/scratch_disk.h"
 
 namespace playlist_test {
 namespace {
@@ -214,8 +215,65 @@ TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
   player::SavePlaylist("7:\\x\\playlist");
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save playlist.czl!"), 2);
   EXPECT_FALSE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
 }
+
+// A save that the disk refuses says so, naming the file, and leaves nothing half-written: the
+// playlists folder is a small disk of its own, full or read-only.
+struct RefusedSaveCase {
+  const char* name;
+  bool readOnly;
+  const char* languageCode;
+  const char* popup;
+};
+
+void PrintTo(const RefusedSaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusedSave : public PhoneFixture, public ::testing::WithParamInterface<RefusedSaveCase> {};
+
+TEST_P(RefusedSave, SaysWhichFileAndLeavesNoCutFile) {
+  const RefusedSaveCase& c = GetParam();
+  constexpr std::size_t kDiskBytes = 64 * 1024;
+  ScratchDisk disk(Host("ZBin\\Cadenzo\\Playlists\\x").parent_path().string(), kDiskBytes);
+  Write("ZBin\\Cadenzo\\Playlists\\playlist.czl", "0:\\old.mp3\r\n");
+  if (c.readOnly) {
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here (root without mount)";
+  } else {
+    disk.Fill();
+  }
+  // The pack's language code alone picks the text (the compiled-in table is never freed).
+  player::lang.lgpData[static_cast<int>(player::TextId::LanguageCode)] = c.languageCode;
+  // Long lines, so the playlist does not fit in what a file-size limit leaves either.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 64; i++) lines.push_back("0:\\Music\\" + std::string(100, 'a') + ".mp3");
+  Add(lines);
+  player::SavePL();
+  auto popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), c.popup), 1)
+      << ::testing::PrintToString(popups);
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
+  EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "0:\\old.mp3\r\n");
+  std::set<std::string> names;
+  for (const auto& e :
+       std::filesystem::directory_iterator(Host("ZBin/Cadenzo/Playlists/x").parent_path()))
+    names.insert(e.path().filename().string());
+  names.erase(".filler");
+  EXPECT_EQ(names, (std::set<std::string>{"playlist.czl"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, RefusedSave,
+    ::testing::Values(
+        RefusedSaveCase{"FullDisk", false, "en", "Can't save playlist1.czl!"},
+        RefusedSaveCase{"ReadOnlyFolder", true, "en", "Can't save playlist1.czl!"},
+        RefusedSaveCase{"FullDiskInRussian", false, "ru",
+                        "\xD0\x9D\xD0\xB5 \xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xBE\xD1\x81\xD1\x8C "
+                        "\xD1\x81\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB8\xD1\x82\xD1\x8C "
+                        "playlist1.czl!"}),
+    [](const ::testing::TestParamInfo<RefusedSaveCase>& info) { return info.param.name; });
 
 TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
   Write("P\\A.M3U", "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "tests/support/scratch_disk.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
@@ -126,6 +127,20 @@ TEST_F(ConfigEditorTest, ClicksSelectRowsDoubleClicksStepAndTheSaveLabelSaves) {
   expected.Set(layout.volume, 7);
   EXPECT_EQ(ReadFile(kPath), expected.bytes);
   EXPECT_EQ(ReconfiguredPaths(), std::vector<std::string>{kPath});
+}
+
+TEST_F(ConfigEditorTest, AReadOnlyFolderKeepsTheFileAndTheEditorSaysSo) {
+  ScratchDisk disk(HostPath("0:\\ZBin\\etc"), 64 * 1024);
+  WriteFile(kPath, layout.file.bytes);  // on the disk of its own
+  if (!disk.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here (root without mount)";
+  Open();
+  Keys({fw::DOWN_BUTTON, fw::RIGHT_BUTTON, fw::LEFT_SOFT});
+  EXPECT_EQ(ReadFile(kPath), layout.file.bytes);
+  const std::vector<std::string> popups = Popups();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save Test.bcfg!"), 1);
+  EXPECT_TRUE(ReconfiguredPaths().empty());
+  EXPECT_EQ(TopKind(), "menu") << "the editor stays open";
+  Press(fw::RIGHT_SOFT);
 }
 
 struct IntegerCase {
