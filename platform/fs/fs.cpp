@@ -114,21 +114,34 @@ int Descriptor(int handle) {
   return it == files.files.end() ? -1 : it->second;
 }
 
-// '*' any run of characters, '?' one byte; letters compared without ASCII case.
+bool SameLetter(char a, char b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+}
+
+// '*' any run of characters, '?' one byte; letters compared without ASCII case. One pass with a
+// single point to come back to (the last '*'), so that a mask of many stars costs the product of
+// the two lengths at most, never a search through every way of splitting the name.
 bool MatchMask(const char* mask, const char* name) {
-  if (*mask == 0) return *name == 0;
-  if (*mask == '*') {
-    for (const char* n = name;; ++n) {
-      if (MatchMask(mask + 1, n)) return true;
-      if (*n == 0) return false;
+  const char* afterStar = nullptr;  // the mask just after the last '*' seen
+  const char* starName = nullptr;   // where in the name that '*' took its run from
+  while (*name != 0) {
+    if (*mask == '*') {
+      while (*mask == '*') ++mask;
+      afterStar = mask;
+      starName = name;
+    } else if (*mask != 0 && (*mask == '?' || SameLetter(*mask, *name))) {
+      ++mask;
+      ++name;
+    } else if (afterStar != nullptr) {
+      mask = afterStar;  // the '*' takes one more character
+      name = ++starName;
+    } else {
+      return false;
     }
   }
-  if (*name == 0) return false;
-  if (*mask != '?' &&
-      !internal::SameIgnoringAsciiCase(std::string(1, *mask), std::string(1, *name))) {
-    return false;
-  }
-  return MatchMask(mask + 1, name + 1);
+  while (*mask == '*') ++mask;
+  return *mask == 0;
 }
 
 bool FillEntry(DirEntry* entry) {

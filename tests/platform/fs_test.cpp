@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/support/scratch_disk.h"
 #include "tests/support/test_phone.h"
@@ -152,6 +154,49 @@ TEST_F(Files, FindListsNamesInUtf8WithFoldersFlagged) {
   fw::FindClose(&entry);
   EXPECT_EQ(fw::FindNext(&entry), 0);
 }
+
+// Masks as a settings file or a key script may give them: stars anywhere, many of them. A mask of
+// many stars that cannot match must end (it once searched every way of splitting the name).
+struct MaskCase {
+  const char* name;
+  std::string mask;  // below 0:\\M\\ (which holds "link to music", "abc", "aXbXc", "x")
+  std::vector<std::string> found;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Masks : public TestPhone, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(Masks, MatchAsWildcards) {
+  for (const char* file : {"link to music", "abc", "aXbXc", "x"}) {
+    WriteFile(std::string("0:\\M\\") + file, "1");
+  }
+  const MaskCase& c = GetParam();
+  std::vector<std::string> found;
+  fw::DirEntry entry;
+  if (fw::FindFirst(&entry, ("0:\\M\\" + c.mask).c_str())) {
+    do found.emplace_back(entry.name);
+    while (fw::FindNext(&entry));
+  }
+  fw::FindClose(&entry);
+  EXPECT_EQ(found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Masks,
+    ::testing::Values(
+        MaskCase{"StarsBetweenLetters", "a*b*c", {"aXbXc", "abc"}},
+        MaskCase{"StarsAndQuestionMarks", "?*?", {"aXbXc", "abc", "link to music"}},
+        MaskCase{"LetterCaseIsIgnored", "A?B?C", {"aXbXc"}},
+        MaskCase{"ALetterAfterEachStar", "*X*c", {"aXbXc"}},
+        MaskCase{"StarsAloneMatchAll", "***", {"aXbXc", "abc", "link to music", "x"}},
+        MaskCase{
+            "ManyStarsThatMatch", "li" + std::string(60, '*') + "nk to music", {"link to music"}},
+        MaskCase{"ManyStarsThatCannotMatch", "li" + std::string(60, '*') + "nk mu{c", {}},
+        MaskCase{"ManyStarsAndQuestionMarks", std::string(30, '*') + std::string(14, '?'), {}}),
+    [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
 TEST_F(Files, ResetClosesOpenFiles) {
   WriteFile("0:\\a.txt", "x");
