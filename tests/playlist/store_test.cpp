@@ -250,7 +250,7 @@ TEST_P(RefusedSave, SaysWhichFileAndLeavesNoCutFile) {
   std::vector<std::string> lines;
   for (int i = 0; i < 64; i++) lines.push_back("0:\\Music\\" + std::string(100, 'a') + ".mp3");
   Add(lines);
-  player::SavePL();
+  player::SaveCurrentPlaylist();
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), c.popup), 1)
       << ::testing::PrintToString(popups);
