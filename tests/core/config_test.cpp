@@ -304,7 +304,7 @@ TEST_F(ConfigFile, ADamagedFileOnAFullDiskStaysAsItWasAndTheUserIsTold) {
   EXPECT_EQ(ReadHostFile(File(0)), std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
   const std::vector<std::string> popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save Cadenzo.bcfg!"), 1);
-  EXPECT_STREQ(player::successed_config_filename, "");
+  EXPECT_STREQ(player::loaded_config_path, "");
 }
 
 // A file of another size is replaced by the block as it stands in memory.
