@@ -271,9 +271,18 @@ enum KeyCode : int {
   DOWN_BUTTON = 60,
   LEFT_BUTTON = 61,
   RIGHT_BUTTON = 62,
-  KEY_STAR = 42,
-  KEY_HASH = 35,
-  KEY_0 = 48,
+  KEY_STAR = 42,  // '*'
+  KEY_HASH = 35,  // '#'
+  KEY_0 = 48,     // the digit keys carry their characters' codes, '0' to '9'
+  KEY_1 = 49,
+  KEY_2 = 50,
+  KEY_3 = 51,
+  KEY_4 = 52,
+  KEY_5 = 53,
+  KEY_6 = 54,
+  KEY_7 = 55,
+  KEY_8 = 56,
+  KEY_9 = 57,
 };
 
 using KeyHook = int (*)(int key, int kind);  // 2: consumed

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "player/core/config.h"
+#include "player/input/actions.h"
 
 namespace player {
 
@@ -142,6 +143,9 @@ void CheckDoubleRun();
 void ToDevelop();
 void SendNULL();
 void AutoExit();
+// A key was pressed: while the player's screen is on top, the idle time of the auto exit starts
+// again.
+void NoteUserActivity();
 // Sends the track's name (zero-terminated UTF-8) to "Grantee"; the text stays valid until the
 // next announcement.
 void SendGrantee(const char* utf8);
@@ -226,12 +230,19 @@ void SetPHandle(int handle);
 // Acts on one media-player event (message 372's submessage).
 void OnPlayerEvent(std::uint32_t submess);
 
+constexpr int PLAY_MODE_RANDOM = 2;
+constexpr int PLAY_MODE_LAST = 3;  // the modes are 0 play all, 1 repeat all, 2 random, 3 repeat one
 struct SequenceState {
   std::uint16_t playmode = 0;
 };
 extern SequenceState sequence;
 
 void NextTrackOrStop();
+// The "next" command of the keys: a random track in random mode, else the next line.
+void NextTrackInPlayMode();
+// The play mode one step on (after the last comes the first) or one step back.
+void StepPlayModeOn();
+void StepPlayModeBack();
 void NextTrack();
 void RandomTrack();
 void RepeatTrack();
@@ -418,38 +429,58 @@ void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, 
 // =================================================================================================
 // input/: key map and key dispatch
 // =================================================================================================
-constexpr int KEY_COUNT = 23;
-constexpr int ACTION_COUNT = 25;
-using KeyAction = void (*)();
-struct KeyName {
-  std::int32_t code;
-  const char* name;
+// One row of a context's key table: what a key does at one point of its life.
+struct KeyRow {
+  int key = 0;  // a fw::KeyCode
+  PressKind kind = PressKind::Press;
+  Action action = Action::None;
 };
-struct KeyProc {
-  const char* name;
-  KeyAction proc;
-};
-extern const KeyName keynames[KEY_COUNT];
-extern const KeyProc keyprocs[ACTION_COUNT];
 
+// The main screen's 23 keys of the key map, with their names in the key-map file and the actions
+// they have when the file does not say otherwise.
+constexpr int KEY_COUNT = 23;
+struct KeyMapKey {
+  fw::KeyCode code;
+  const char* name;
+  Action builtIn;
+};
+extern const KeyMapKey keyMapKeys[KEY_COUNT];
+
+// The action names the key-map file knows.
+constexpr int ACTION_NAME_COUNT = 25;
+struct ActionName {
+  const char* name;
+  Action action;
+};
+extern const ActionName actionNames[ACTION_NAME_COUNT];
+
+// The key map context: the press row of each key of keyMapKeys, slot by slot.
 struct KeymapState {
-  KeyAction procmap[KEY_COUNT] = {};  // filled with the defaults by ResetKeymap
+  KeyRow rows[KEY_COUNT];
 };
 extern KeymapState keymap;
 
+// Reads the key-map file into the key map (while LOAD_KEYS is on).
 void LoadKeys();
-int EnumIni(int unused, const char* path, void (*perLine)(char* name, char* value));
-void KeysProc(char* name, char* value);
-char* strtolower(const char* src, char* dst, int size);
-void DoKey(int key);
-void DoErrKey();
+// Calls perAssignment(name, value) for each "name=value" line of the file at path; names and
+// values are cut at 255 characters. False (and "Czkeys error!" while SHOW_POPUP is on) when the
+// file cannot be opened.
+bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value));
+// One key-map line: the key named `name` gets the action named `value` (either in any case).
+void BindKeyFromFile(char* name, char* value);
+// ASCII capitals of src into small letters in dst (which may be src), at most size - 1
+// characters (no limit when size is negative), always terminated.
+char* ToLowerAscii(const char* src, char* dst, int size);
+// What a press of `key` does through the key map alone.
+void RunKeyMapPress(int key);
 
 struct UiFlags {
   std::uint16_t KeyLock = 0;
   std::uint16_t EditPL = 0;
-  std::uint16_t move = 0;
-  std::uint16_t copy = 0;
-  std::uint16_t mode = 0;
+  std::uint16_t move = 0;                  // edit mode: the arrows move the line under the cursor
+  std::uint16_t copy = 0;                  // moving: the next move copies the line
+  std::uint16_t globalKeyLongPressed = 0;  // a volume or play key's hold has acted
+  // How the skin's buttons look: ButtonLook values.
   std::uint16_t Stat_keypressed = 0;
   std::uint16_t Mode_keypressed = 0;
   std::uint16_t N_keypressed = 0;
@@ -457,13 +488,13 @@ struct UiFlags {
 };
 extern UiFlags ui;
 
+// The main screen's key method.
 int OnKey(fw::Gui* gui, fw::GuiMessage* message);
-int my_keyhook(int key, int kind);
+// The hook of every key event while the player runs: 2 for the volume and play keys (consumed),
+// else 0.
+int GlobalKeyHook(int key, int event);
 // The main screen's pointer method (the desktop's mouse): see input/pointer.cpp.
 int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);
-void NextTrackDown();
-void PrevTrackDown();
-void SwitchPlayModeDown();
 
 // =================================================================================================
 // dialogs/: menus, track information, file manager

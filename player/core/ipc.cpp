@@ -160,6 +160,10 @@ void SendGrantee(const char* utf8) {
   Send(ipc_grantee_name, reinterpret_cast<std::intptr_t>(grantee.text), 0);
 }
 
+void NoteUserActivity() {
+  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) ipc.AutoExitCounter = 0;
+}
+
 void AutoExit() {
   if (AUTO_EXIT_MIN == 0) return;
   ipc.AutoExitCounter++;

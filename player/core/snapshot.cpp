@@ -85,7 +85,7 @@ void ResetPlayerState() {
                      &view.marqueeTimer, &anim.fastScrollTimer,  &anim.cursorMoveTimer,
                      &anim.switchTimer,  &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
-  fw::RemoveKeyHook(my_keyhook);
+  fw::RemoveKeyHook(GlobalKeyHook);
   ResetCoreState();
   ResetPlaylistState();
   ResetPlaybackState();

@@ -80,7 +80,7 @@ void CreateMainProcess() {
   fw::LockScheduler();
   playback.playerHandle = -1;
   startup.MAINCSM_ID = static_cast<std::uint32_t>(fw::CreateProcess(&MAINCSM));
-  fw::AddKeyHook(my_keyhook);
+  fw::AddKeyHook(GlobalKeyHook);
   fw::UnlockScheduler();
 }
 
@@ -137,7 +137,7 @@ void ElfKiller() {
   fw::StopTimer(&volume.windTimer);
   MemoryFree();
   lgpFreeLangPack();
-  fw::RemoveKeyHook(my_keyhook);
+  fw::RemoveKeyHook(GlobalKeyHook);
   startup.running = false;
   kill_data(startup.ELF_BEGIN, fw::MemFreeAddress());
 }

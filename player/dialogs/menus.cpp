@@ -253,7 +253,7 @@ void ExitRow() {
 // ---- Settings menu rows -----------------------------------------------------------------------
 
 void Set_Edit_PL() {
-  ui.EditPL = ui.EditPL == 0 ? 1 : 0;
+  ToggleEditMode();
   fw::RequestRedraw();
   CloseMenu();
 }

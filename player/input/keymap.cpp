@@ -1,81 +1,87 @@
-// The key map: 23 keys of the main screen, each bound to one action of a table of 25 (or to none).
-// The bindings start with the compiled-in defaults; the key-map file at KEYCFG_PATH, read while
-// LOAD_KEYS is on, changes them line by line ("key=action", lower or upper case, ";" starts a
-// comment line). A key the file does not mention keeps its binding; an unknown action binds the key
-// to DoErrKey, which shows "Error_2!".
-#include <cstring>
+// The key map: what a press of each of the main screen's 23 keys does. It is the last context of
+// the normal screen's chain (dispatch.cpp), one row (key, press) -> action per key, starting with
+// the built-in actions of kKeyMapKeys. The key-map file at KEYCFG_PATH, read while LOAD_KEYS is
+// on, rewrites rows line by line ("key=action", lower or upper case, ";" starts a comment line).
+// A key the file does not mention keeps its action; an action name the file gets wrong binds
+// Action::UnknownKeyMapAction, which shows "Error_2!" when the key is pressed.
+#include <string>
+#include <vector>
 
+#include "player/input/actions.h"
 #include "player/player.h"
 
 namespace player {
 
-const KeyName keynames[KEY_COUNT] = {
-    {1, "lsoft"}, {4, "rsoft"}, {11, "green"}, {12, "red"},   {26, "enter"},   {59, "up"},
-    {60, "down"}, {61, "left"}, {62, "right"}, {20, "volup"}, {21, "voldown"}, {48, "0"},
-    {49, "1"},    {50, "2"},    {51, "3"},     {52, "4"},     {53, "5"},       {54, "6"},
-    {55, "7"},    {56, "8"},    {57, "9"},     {42, "*"},     {35, "#"},
+const KeyMapKey keyMapKeys[KEY_COUNT] = {
+    {fw::LEFT_SOFT, "lsoft", Action::MainMenu},
+    {fw::RIGHT_SOFT, "rsoft", Action::Exit},
+    {fw::GREEN_BUTTON, "green", Action::LoadDefaultPlaylists},
+    {fw::RED_BUTTON, "red", Action::Exit},
+    {fw::ENTER_BUTTON, "enter", Action::PlayTrackUnderCursor},
+    {fw::UP_BUTTON, "up", Action::CursorUp},
+    {fw::DOWN_BUTTON, "down", Action::CursorDown},
+    {fw::LEFT_BUTTON, "left", Action::PreviousPlaylist},
+    {fw::RIGHT_BUTTON, "right", Action::NextPlaylist},
+    {fw::VOL_UP_BUTTON, "volup", Action::VolumeUp},
+    {fw::VOL_DOWN_BUTTON, "voldown", Action::VolumeDown},
+    {fw::KEY_0, "0", Action::StopPlayback},
+    {fw::KEY_1, "1", Action::WindToBegin},
+    {fw::KEY_2, "2", Action::CursorUpSix},
+    {fw::KEY_3, "3", Action::WindToEnd},
+    {fw::KEY_4, "4", Action::PreviousTrack},
+    {fw::KEY_5, "5", Action::TogglePlayback},
+    {fw::KEY_6, "6", Action::NextTrack},
+    {fw::KEY_7, "7", Action::ClearPlaylist},
+    {fw::KEY_8, "8", Action::CursorDownSix},
+    {fw::KEY_9, "9", Action::FileManager},
+    {fw::KEY_STAR, "*", Action::ToggleMute},
+    {fw::KEY_HASH, "#", Action::StepPlayMode},
 };
 
-const KeyProc keyprocs[ACTION_COUNT] = {
-    {"none", nullptr},
-    {"mainmenu", ShowMainMenu},
-    {"exit", DoExit},
-    {"loaddefpl", LoadDefPlaylist},
-    {"playtrack", PlayTrackUnderCursor},
-    {"goup", CursorUp},
-    {"godown", CursorDown},
-    {"go6up", CursorUpSix},
-    {"go6down", CursorDownSix},
-    {"nextpl", NextPlaylist},
-    {"prevpl", PreviousPlaylist},
-    {"volup", VolumeUp},
-    {"voldown", VolumeDown},
-    {"togglevolume", ToggleVolume},
-    {"togglepb", TogglePlayback},
-    {"stopall", StopAllPlayback},
-    {"nexttrack", NextTrackDown},
-    {"prevtrack", PrevTrackDown},
-    {"switchmode", SwitchPlayModeDown},
-    {"fm", ShowFM},
-    {"nextplayed", SetNextPlayed},
-    {"cleanpl", CleanPlaylist},
-    {"rewindtoend", StartRewindToEnd},
-    {"rewindtobegin", StartRewindToBegin},
-    {"savepl", SaveCurrentPlaylist},
+const ActionName actionNames[ACTION_NAME_COUNT] = {
+    {"none", Action::None},
+    {"mainmenu", Action::MainMenu},
+    {"exit", Action::Exit},
+    {"loaddefpl", Action::LoadDefaultPlaylists},
+    {"playtrack", Action::PlayTrackUnderCursor},
+    {"goup", Action::CursorUp},
+    {"godown", Action::CursorDown},
+    {"go6up", Action::CursorUpSix},
+    {"go6down", Action::CursorDownSix},
+    {"nextpl", Action::NextPlaylist},
+    {"prevpl", Action::PreviousPlaylist},
+    {"volup", Action::VolumeUp},
+    {"voldown", Action::VolumeDown},
+    {"togglevolume", Action::ToggleMute},
+    {"togglepb", Action::TogglePlayback},
+    {"stopall", Action::StopPlayback},
+    {"nexttrack", Action::NextTrack},
+    {"prevtrack", Action::PreviousTrack},
+    {"switchmode", Action::StepPlayMode},
+    {"fm", Action::FileManager},
+    {"nextplayed", Action::QueueNextPlayed},
+    {"cleanpl", Action::ClearPlaylist},
+    {"rewindtoend", Action::WindToEnd},
+    {"rewindtobegin", Action::WindToBegin},
+    {"savepl", Action::SavePlaylist},
 };
 
 namespace {
 
-// The defaults, slot by slot in the order of keynames.
 constexpr KeymapState DefaultKeymap() {
-  return KeymapState{{
-      ShowMainMenu,          // lsoft
-      DoExit,                // rsoft
-      LoadDefPlaylist,       // green
-      DoExit,                // red
-      PlayTrackUnderCursor,  // enter
-      CursorUp,              // up
-      CursorDown,            // down
-      PreviousPlaylist,      // left
-      NextPlaylist,          // right
-      VolumeUp,              // volup
-      VolumeDown,            // voldown
-      StopAllPlayback,       // 0
-      StartRewindToBegin,    // 1
-      CursorUpSix,           // 2
-      StartRewindToEnd,      // 3
-      PrevTrackDown,         // 4
-      TogglePlayback,        // 5
-      NextTrackDown,         // 6
-      CleanPlaylist,         // 7
-      CursorDownSix,         // 8
-      ShowFM,                // 9
-      ToggleVolume,          // *
-      SwitchPlayModeDown,    // #
-  }};
+  KeymapState defaults;
+  for (int slot = 0; slot < KEY_COUNT; slot++) {
+    defaults.rows[slot] = {keyMapKeys[slot].code, PressKind::Press, keyMapKeys[slot].builtIn};
+  }
+  return defaults;
 }
 
-constexpr int FIELD_BYTES = 256;
+// A name or value longer than this is cut.
+constexpr std::size_t kFieldChars = 255;
+
+bool IsLineEnd(char c) {
+  return static_cast<unsigned char>(c) < 0x20;  // CR, LF, tab and the other control characters
+}
 
 }  // namespace
 
@@ -83,93 +89,65 @@ KeymapState keymap = DefaultKeymap();
 
 void LoadKeys() {
   if (LOAD_KEYS == 0) return;
-  EnumIni(1, KEYCFG_PATH, KeysProc);
+  ReadAssignments(KEYCFG_PATH, BindKeyFromFile);
 }
 
-int EnumIni(int /*unused*/, const char* path, void (*perLine)(char* name, char* value)) {
-  char* name = static_cast<char*>(fw::MemAlloc(FIELD_BYTES));
-  char* value = static_cast<char*>(fw::MemAlloc(FIELD_BYTES));
-  int f = -1;
-  if (name != nullptr && value != nullptr && path != nullptr) {
-    f = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
-  }
-  if (f < 0) {
+bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value)) {
+  int file = path != nullptr ? fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ) : -1;
+  if (file < 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::KeyMapUnreadable));
-    fw::MemFree(name);
-    fw::MemFree(value);
-    return 0;
+    return false;
   }
-  int size = fw::FileSeek(f, 0, fw::S_END);
-  fw::FileSeek(f, 0, fw::S_SET);
+  int size = fw::FileSeek(file, 0, fw::S_END);
+  fw::FileSeek(file, 0, fw::S_SET);
   if (size < 0) size = 0;
-  char* text = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
-  if (text == nullptr) {
-    fw::FileClose(f);
-    fw::MemFree(name);
-    fw::MemFree(value);
-    return 1;
-  }
-  int got = size > 0 ? fw::FileRead(f, text, size) : 0;
-  if (got < 0) got = 0;
-  text[got] = 0;
+  std::vector<char> text(static_cast<std::size_t>(size) + 1, 0);  // read up to the first zero
+  if (size > 0) fw::FileRead(file, text.data(), size);
+  fw::FileClose(file);
 
-  auto below20 = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
-  const char* p = text;
-  while (*p != 0) {
-    if (below20(*p)) {  // line ends and runs of them
-      p++;
+  std::string name;
+  std::string value;
+  const char* at = text.data();
+  while (*at != 0) {
+    if (IsLineEnd(*at)) {  // line ends and runs of them
+      at++;
       continue;
     }
-    if (*p == ';') {  // a comment line, up to and including its line end
-      while (!below20(*p)) p++;
-      if (*p != 0) p++;
+    if (*at == ';') {  // a comment line, up to and including its line end
+      while (!IsLineEnd(*at)) at++;
+      if (*at != 0) at++;
       continue;
     }
-    int n = 0;
-    while (!below20(*p) && *p != '=') {
-      if (n < FIELD_BYTES - 1) name[n++] = *p;
-      p++;
+    name.clear();
+    for (; !IsLineEnd(*at) && *at != '='; at++) {
+      if (name.size() < kFieldChars) name += *at;
     }
-    name[n] = 0;
-    if (*p != '=') continue;  // the line ended before any "="
-    p++;
-    int v = 0;
-    while (!below20(*p)) {
-      if (v < FIELD_BYTES - 1) value[v++] = *p;
-      p++;
+    if (*at != '=') continue;  // the line ended before any "="
+    at++;
+    value.clear();
+    for (; !IsLineEnd(*at); at++) {
+      if (value.size() < kFieldChars) value += *at;
     }
-    value[v] = 0;
-    if (perLine != nullptr) perLine(name, value);
+    if (perAssignment != nullptr) perAssignment(name.data(), value.data());
   }
-
-  fw::MemFree(text);
-  fw::FileClose(f);
-  fw::MemFree(name);
-  fw::MemFree(value);
-  return 1;
+  return true;
 }
 
-void KeysProc(char* name, char* value) {
-  strtolower(name, name, -1);
-  strtolower(value, value, -1);
-  int slot = -1;
-  for (int i = 0; i < KEY_COUNT; i++) {
-    if (fw::StrCmp(name, keynames[i].name) == 0) {
-      slot = i;
-      break;
+void BindKeyFromFile(char* name, char* value) {
+  ToLowerAscii(name, name, -1);
+  ToLowerAscii(value, value, -1);
+  for (int slot = 0; slot < KEY_COUNT; slot++) {
+    if (fw::StrCmp(name, keyMapKeys[slot].name) != 0) continue;
+    KeyRow& row = keymap.rows[slot];
+    row.action = Action::UnknownKeyMapAction;
+    for (const ActionName& known : actionNames) {
+      if (fw::StrCmp(value, known.name) == 0) row.action = known.action;
     }
+    return;
   }
-  if (slot < 0) return;
-  for (int i = 0; i < ACTION_COUNT; i++) {
-    if (fw::StrCmp(value, keyprocs[i].name) == 0) {
-      keymap.procmap[slot] = keyprocs[i].proc;
-      return;
-    }
-  }
-  keymap.procmap[slot] = DoErrKey;
 }
 
-char* strtolower(const char* src, char* dst, int size) {
+char* ToLowerAscii(const char* src, char* dst, int size) {
   if (src == nullptr || dst == nullptr || size == 0) return dst;
   std::size_t limit = size < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(size - 1);
   std::size_t i = 0;
@@ -181,18 +159,13 @@ char* strtolower(const char* src, char* dst, int size) {
   return dst;
 }
 
-void DoKey(int key) {
-  for (int i = 0; i < KEY_COUNT; i++) {
-    if (keynames[i].code == key) {
-      KeyAction action = keymap.procmap[i];
-      if (action != nullptr) action();
+void RunKeyMapPress(int key) {
+  for (const KeyRow& row : keymap.rows) {
+    if (row.key == key) {
+      PerformAction(row.action);
       return;
     }
   }
-}
-
-void DoErrKey() {
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::UnknownKeyAction));
 }
 
 void ResetInputState() {

@@ -27,9 +27,9 @@ bool Locked() {
   return ui.KeyLock != 0;
 }
 
-// Runs a key action of the main screen's key map by the action's name.
-void RunAction(KeyAction action) {
-  if (action != nullptr) action();
+// Runs one of the player's actions for the mouse (which the key lock holds back) or the media keys.
+void RunAction(Action action, ActionSource source = ActionSource::Mouse) {
+  RequestAction(action, source);
   fw::RequestRedraw();
 }
 
@@ -106,17 +106,17 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   }
   switch (area) {
     case HitArea::Previous:
-      RunAction(PrevTrackDown);
+      RunAction(Action::PreviousTrack);
       break;
     case HitArea::Status:
-      RunAction(TogglePlayback);
+      RunAction(Action::TogglePlayback);
       ui.Stat_keypressed = 1;
       break;
     case HitArea::Next:
-      RunAction(NextTrackDown);
+      RunAction(Action::NextTrack);
       break;
     case HitArea::DEFAULT_PLAY_MODE:
-      RunAction(SwitchPlayModeDown);
+      RunAction(Action::StepPlayMode);
       break;
     case HitArea::Progress:
       if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) SeekTo(ms);
@@ -129,7 +129,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       const int line = ListLineAt(store.CurrentTrack[list], store.LineCount[list], event.y);
       if (line == 0) break;
       MoveCursorTo(line);
-      if (doubleClick) RunAction(PlayTrackUnderCursor);
+      if (doubleClick) RunAction(Action::PlayTrackUnderCursor);
       break;
     }
     case HitArea::None:
@@ -141,7 +141,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 
 int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
   if (event == nullptr || startup.Quit_Required != 0 || images.loadComplete != 1) return 0;
-  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) ipc.AutoExitCounter = 0;
+  NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
     // The left soft key itself, through the key method: the key lock and the key map decide.
     return PressOn(gui, OnKey, fw::LEFT_SOFT);
@@ -166,7 +166,7 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
     case fw::PointerAction::Wheel:
       if (ui.EditPL == 0 && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
         for (int i = std::abs(event->wheelSteps); i > 0; --i) {
-          RunAction(event->wheelSteps > 0 ? VolumeUp : VolumeDown);
+          RunAction(event->wheelSteps > 0 ? Action::VolumeUp : Action::VolumeDown);
         }
       } else if (ui.EditPL == 0 || ui.move == 0) {
         WheelCursor(event->wheelSteps);
@@ -207,25 +207,25 @@ void PressMediaKey(MediaKey key) {
   if (!startup.running || images.loadComplete != 1) return;
   switch (key) {
     case MediaKey::PlayPause:
-      RunAction(TogglePlayback);
+      RunAction(Action::TogglePlayback, ActionSource::GlobalKeys);
       break;
     case MediaKey::Stop:
-      RunAction(StopAllPlayback);
+      RunAction(Action::StopPlayback, ActionSource::GlobalKeys);
       break;
     case MediaKey::Next:
-      RunAction(NextTrackDown);
+      RunAction(Action::NextTrack, ActionSource::GlobalKeys);
       break;
     case MediaKey::Previous:
-      RunAction(PrevTrackDown);
+      RunAction(Action::PreviousTrack, ActionSource::GlobalKeys);
       break;
     case MediaKey::Mute:
-      RunAction(ToggleVolume);
+      RunAction(Action::ToggleMute, ActionSource::GlobalKeys);
       break;
     case MediaKey::VolumeUp:
-      RunAction(VolumeUp);
+      RunAction(Action::VolumeUp, ActionSource::GlobalKeys);
       break;
     case MediaKey::VolumeDown:
-      RunAction(VolumeDown);
+      RunAction(Action::VolumeDown, ActionSource::GlobalKeys);
       break;
   }
   // A media key has no release that the main screen sees: its button shows up again at once.

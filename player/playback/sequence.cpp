@@ -55,6 +55,22 @@ void NextTrack() {
   PlayTrackFile(GetPlayedTrack());
 }
 
+void NextTrackInPlayMode() {
+  if (sequence.playmode == PLAY_MODE_RANDOM) {
+    RandomTrack();
+  } else {
+    NextTrack();
+  }
+}
+
+void StepPlayModeOn() {
+  sequence.playmode = sequence.playmode >= PLAY_MODE_LAST ? 0 : sequence.playmode + 1;
+}
+
+void StepPlayModeBack() {
+  sequence.playmode = sequence.playmode == 0 ? PLAY_MODE_LAST : sequence.playmode - 1;
+}
+
 void RepeatTrack() {
   if (!BeginChange()) return;
   if (Queued()) PlayQueuedLine();

@@ -102,7 +102,7 @@ TEST_F(Dispatch, HoldingStarEntersEditModeAndKeepsTheVolume) {
 
 TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   Fill(2);
-  player::keymap.procmap[11] = player::SwitchPlayModeDown;  // "0"
+  player::keymap.rows[11].action = player::Action::StepPlayMode;  // "0"
   ui.EditPL = 1;
   Tap('0');
   EXPECT_EQ(store.LineCount[0], 2);
@@ -180,7 +180,7 @@ TEST_F(Dispatch, AfterConfirmedExitEveryKeyClosesTheScreen) {
 TEST_F(Dispatch, SwitchModeCycles) {
   const int expected[] = {1, 2, 3, 0, 1};
   for (int want : expected) {
-    player::SwitchPlayModeDown();
+    player::PerformAction(player::Action::StepPlayMode);
     EXPECT_EQ(player::sequence.playmode, want);
   }
 }
@@ -191,7 +191,7 @@ class Hook : public Dispatch {
  protected:
   void SetUp() override {
     Dispatch::SetUp();
-    fw::AddKeyHook(player::my_keyhook);
+    fw::AddKeyHook(player::GlobalKeyHook);
   }
   static void Press(int key, double seconds) {
     fw::host::KeyDown(key);
@@ -224,13 +224,13 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   fw::host::RunUntilIdle();
   fw::host::Advance(3 * fw::TICKS_PER_SECOND);
   EXPECT_EQ(ui.N_keypressed, 1);
-  EXPECT_EQ(ui.mode, 1);
+  EXPECT_EQ(ui.globalKeyLongPressed, 1);
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   EXPECT_EQ(store.PlayedTrack[0], 2);
   EXPECT_EQ(player::volume.SoundVolume, 5);
   EXPECT_EQ(ui.N_keypressed, 0);
-  EXPECT_EQ(ui.mode, 0);
+  EXPECT_EQ(ui.globalKeyLongPressed, 0);
 
   Press(fw::VOL_DOWN_BUTTON, 2);
   EXPECT_EQ(store.PlayedTrack[0], 1);
@@ -239,11 +239,11 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
 }
 
 TEST_F(Hook, OnlyItsThreeKeysAreConsumed) {
-  EXPECT_EQ(player::my_keyhook(fw::VOL_UP_BUTTON, fw::KEY_DOWN), 2);
-  EXPECT_EQ(player::my_keyhook(fw::PLAY_BUTTON, fw::KEY_DOWN), 2);
-  EXPECT_EQ(player::my_keyhook('5', fw::KEY_DOWN), 0);
-  EXPECT_EQ(player::my_keyhook('5', fw::LONG_PRESS), 0);
-  EXPECT_EQ(player::my_keyhook(fw::VOL_UP_BUTTON, 999), 0);
+  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, fw::KEY_DOWN), 2);
+  EXPECT_EQ(player::GlobalKeyHook(fw::PLAY_BUTTON, fw::KEY_DOWN), 2);
+  EXPECT_EQ(player::GlobalKeyHook('5', fw::KEY_DOWN), 0);
+  EXPECT_EQ(player::GlobalKeyHook('5', fw::LONG_PRESS), 0);
+  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, 999), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The key map: the built-in bindings, the key-map file and its reader, and DoKey.
+// The key map: the built-in bindings, the key-map file and its reader, and RunKeyMapPress.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ class KeymapTest : public TestPhone {
   void WriteKeys(const std::string& bytes) { WriteFile("0:\\ZBin\\Cadenzo\\czkeys.cfg", bytes); }
   static int Slot(const char* name) {
     for (int i = 0; i < player::KEY_COUNT; i++) {
-      if (std::string(player::keynames[i].name) == name) return i;
+      if (std::string(player::keyMapKeys[i].name) == name) return i;
     }
     return -1;
   }
@@ -34,51 +34,51 @@ class KeymapTest : public TestPhone {
 };
 
 TEST_F(KeymapTest, StartsWithTheDefaultBindings) {
-  const std::pair<const char*, player::KeyAction> defaults[] = {
-      {"lsoft", player::ShowMainMenu},
-      {"rsoft", player::DoExit},
-      {"green", player::LoadDefPlaylist},
-      {"red", player::DoExit},
-      {"enter", player::PlayTrackUnderCursor},
-      {"up", player::CursorUp},
-      {"down", player::CursorDown},
-      {"left", player::PreviousPlaylist},
-      {"right", player::NextPlaylist},
-      {"volup", player::VolumeUp},
-      {"voldown", player::VolumeDown},
-      {"0", player::StopAllPlayback},
-      {"1", player::StartRewindToBegin},
-      {"2", player::CursorUpSix},
-      {"3", player::StartRewindToEnd},
-      {"4", player::PrevTrackDown},
-      {"5", player::TogglePlayback},
-      {"6", player::NextTrackDown},
-      {"7", player::CleanPlaylist},
-      {"8", player::CursorDownSix},
-      {"9", player::ShowFM},
-      {"*", player::ToggleVolume},
-      {"#", player::SwitchPlayModeDown},
+  const std::pair<const char*, player::Action> defaults[] = {
+      {"lsoft", player::Action::MainMenu},
+      {"rsoft", player::Action::Exit},
+      {"green", player::Action::LoadDefaultPlaylists},
+      {"red", player::Action::Exit},
+      {"enter", player::Action::PlayTrackUnderCursor},
+      {"up", player::Action::CursorUp},
+      {"down", player::Action::CursorDown},
+      {"left", player::Action::PreviousPlaylist},
+      {"right", player::Action::NextPlaylist},
+      {"volup", player::Action::VolumeUp},
+      {"voldown", player::Action::VolumeDown},
+      {"0", player::Action::StopPlayback},
+      {"1", player::Action::WindToBegin},
+      {"2", player::Action::CursorUpSix},
+      {"3", player::Action::WindToEnd},
+      {"4", player::Action::PreviousTrack},
+      {"5", player::Action::TogglePlayback},
+      {"6", player::Action::NextTrack},
+      {"7", player::Action::ClearPlaylist},
+      {"8", player::Action::CursorDownSix},
+      {"9", player::Action::FileManager},
+      {"*", player::Action::ToggleMute},
+      {"#", player::Action::StepPlayMode},
   };
   for (const auto& [key, action] : defaults) {
     ASSERT_GE(Slot(key), 0) << key;
-    EXPECT_EQ(keymap.procmap[Slot(key)], action) << key;
+    EXPECT_EQ(keymap.rows[Slot(key)].action, action) << key;
   }
   // A reset after a file changed the map brings the defaults back.
-  keymap.procmap[Slot("5")] = nullptr;
+  keymap.rows[Slot("5")].action = player::Action::None;
   player::ResetInputState();
-  EXPECT_EQ(keymap.procmap[Slot("5")], player::TogglePlayback);
+  EXPECT_EQ(keymap.rows[Slot("5")].action, player::Action::TogglePlayback);
 }
 
-TEST_F(KeymapTest, DoKeyRunsTheSlotOfTheKeyCode) {
-  player::DoKey('#');
+TEST_F(KeymapTest, RunKeyMapPressRunsTheSlotOfTheKeyCode) {
+  player::RunKeyMapPress('#');
   EXPECT_EQ(player::sequence.playmode, 1);
   EXPECT_EQ(player::ui.Mode_keypressed, 1);
   player::volume.SoundVolume = 6;
-  player::DoKey('*');
+  player::RunKeyMapPress('*');
   EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.volumeBeforeMute, 6);
-  player::DoKey(9999);  // no such key
-  player::DoKey(39);    // the play key has no slot
+  EXPECT_EQ(player::volume.SVforToggle, 6);
+  player::RunKeyMapPress(9999);  // no such key
+  player::RunKeyMapPress(39);    // the play key has no slot
   EXPECT_EQ(player::sequence.playmode, 1);
 }
 
@@ -89,11 +89,11 @@ TEST_F(KeymapTest, ShippedKeyMapFileHoldsTheDefaults) {
   EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);  // CR LF line ends
   // Read over a map that has every key unbound: the file alone brings back every default.
   player::KeymapState defaults = keymap;
-  for (auto& slot : keymap.procmap) slot = nullptr;
+  for (auto& row : keymap.rows) row.action = player::Action::None;
   WriteKeys(bytes);
   player::LoadKeys();
   for (int i = 0; i < player::KEY_COUNT; i++) {
-    EXPECT_EQ(keymap.procmap[i], defaults.procmap[i]) << player::keynames[i].name;
+    EXPECT_EQ(keymap.rows[i].action, defaults.rows[i].action) << player::keyMapKeys[i].name;
   }
   EXPECT_EQ(Popups("Czkeys error!"), 0);
 }
@@ -102,7 +102,7 @@ struct FileCase {
   const char* name;
   std::string file;
   const char* key;       // the slot looked at
-  const char* expected;  // action name, "ERR" for DoErrKey, "" for unchanged
+  const char* expected;  // action name, "ERR" for the unknown-action binding, "" for unchanged
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) {
@@ -111,25 +111,25 @@ void PrintTo(const FileCase& c, std::ostream* os) {
 
 class KeyFile : public KeymapTest, public ::testing::WithParamInterface<FileCase> {};
 
-player::KeyAction ActionNamed(const std::string& name) {
-  for (const auto& row : player::keyprocs) {
-    if (name == row.name) return row.proc;
+player::Action ActionNamed(const std::string& name) {
+  for (const auto& row : player::actionNames) {
+    if (name == row.name) return row.action;
   }
-  return player::DoErrKey;
+  return player::Action::UnknownKeyMapAction;
 }
 
 TEST_P(KeyFile, Binds) {
   const FileCase& c = GetParam();
   int slot = Slot(c.key);
   ASSERT_GE(slot, 0);
-  player::KeyAction before = keymap.procmap[slot];
+  player::Action before = keymap.rows[slot].action;
   WriteKeys(c.file);
   player::LoadKeys();
   std::string expected = c.expected;
-  player::KeyAction want = expected.empty()    ? before
-                           : expected == "ERR" ? player::DoErrKey
-                                               : ActionNamed(expected);
-  EXPECT_EQ(keymap.procmap[slot], want);
+  player::Action want = expected.empty()    ? before
+                        : expected == "ERR" ? player::Action::UnknownKeyMapAction
+                                            : ActionNamed(expected);
+  EXPECT_EQ(keymap.rows[slot].action, want);
 }
 
 const std::string kLongName = std::string(300, 'u');
@@ -157,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeymapTest, UnknownActionShowsErrorWhenPressedAndPopupsAreOn) {
   WriteKeys("up=jump\r\n");
   player::LoadKeys();
-  player::DoKey(fw::UP_BUTTON);
+  player::RunKeyMapPress(fw::UP_BUTTON);
   EXPECT_EQ(Popups("Error_2!"), 1);
   player::SHOW_POPUP = 0;
-  player::DoKey(fw::UP_BUTTON);
+  player::RunKeyMapPress(fw::UP_BUTTON);
   EXPECT_EQ(Popups("Error_2!"), 1);
 }
 
@@ -169,7 +169,7 @@ TEST_F(KeymapTest, MissingFile) {
   EXPECT_EQ(Popups("Czkeys error!"), 1);
   player::LoadKeys();
   EXPECT_EQ(Popups("Czkeys error!"), 2);
-  EXPECT_EQ(keymap.procmap[Slot("5")], player::TogglePlayback);
+  EXPECT_EQ(keymap.rows[Slot("5")].action, player::Action::TogglePlayback);
 
   player::LOAD_KEYS = 0;
   player::LoadKeys();
@@ -184,7 +184,7 @@ TEST_F(KeymapTest, LoadKeysOffLeavesTheMapAsItIs) {
   WriteKeys("up=fm\r\n");
   player::LOAD_KEYS = 0;
   player::LoadKeys();
-  EXPECT_EQ(keymap.procmap[Slot("up")], player::CursorUp);
+  EXPECT_EQ(keymap.rows[Slot("up")].action, player::Action::CursorUp);
 }
 
 std::vector<std::pair<std::string, std::string>> seen;
@@ -192,40 +192,40 @@ void Record(char* name, char* value) {
   seen.emplace_back(name, value);
 }
 
-TEST_F(KeymapTest, EnumIniWalksAssignmentLines) {
+TEST_F(KeymapTest, ReadAssignmentsWalksAssignmentLines) {
   WriteKeys(
       ";c=1\r\na=1\r\n\r\nno equals\r\nb==;x\x01"
       "c=\xD0\xB6\ttail=2\nd=4" +
       std::string(1, '\0') + "e=5\n");
   seen.clear();
-  EXPECT_EQ(player::EnumIni(1, "0:\\ZBin\\Cadenzo\\czkeys.cfg", Record), 1);
+  EXPECT_EQ(player::ReadAssignments("0:\\ZBin\\Cadenzo\\czkeys.cfg", Record), 1);
   const std::vector<std::pair<std::string, std::string>> want = {
       {"a", "1"}, {"b", "=;x"}, {"c", "\xD0\xB6"}, {"tail", "2"}, {"d", "4"}};
   EXPECT_EQ(seen, want);
-  EXPECT_EQ(player::EnumIni(1, "0:\\ZBin\\Cadenzo\\czkeys.cfg", nullptr), 1);
-  EXPECT_EQ(player::EnumIni(1, nullptr, Record), 0);
-  EXPECT_EQ(player::EnumIni(1, "0:\\nothing.cfg", Record), 0);
+  EXPECT_EQ(player::ReadAssignments("0:\\ZBin\\Cadenzo\\czkeys.cfg", nullptr), 1);
+  EXPECT_EQ(player::ReadAssignments(nullptr, Record), 0);
+  EXPECT_EQ(player::ReadAssignments("0:\\nothing.cfg", Record), 0);
 }
 
-TEST_F(KeymapTest, EnumIniCutsLongNamesAndValuesAt255) {
+TEST_F(KeymapTest, ReadAssignmentsCutsLongNamesAndValuesAt255) {
   WriteKeys(std::string(300, 'n') + "=" + std::string(400, 'v') + "\r\nk=v\r\n");
   seen.clear();
-  player::EnumIni(1, "0:\\ZBin\\Cadenzo\\czkeys.cfg", Record);
+  player::ReadAssignments("0:\\ZBin\\Cadenzo\\czkeys.cfg", Record);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].first, std::string(255, 'n'));
   EXPECT_EQ(seen[0].second, std::string(255, 'v'));
   EXPECT_EQ(seen[1], (std::pair<std::string, std::string>{"k", "v"}));
 }
 
-TEST_F(KeymapTest, StrToLower) {
+TEST_F(KeymapTest, ToLowerAscii) {
   char buffer[16] = "AbC-\xC0Z";
-  EXPECT_EQ(player::strtolower(buffer, buffer, -1), buffer);
+  EXPECT_EQ(player::ToLowerAscii(buffer, buffer, -1), buffer);
   EXPECT_STREQ(buffer, "abc-\xC0z");
   char small[4] = {'x', 'x', 'x', 'x'};
-  player::strtolower("HELLO", small, 4);
+  player::ToLowerAscii("HELLO", small, 4);
   EXPECT_STREQ(small, "hel");
   char one[1] = {'x'};
-  player::strtolower("HELLO", one, 1);
+  player::ToLowerAscii("HELLO", one, 1);
   EXPECT_EQ(one[0], 0);
 }
 

@@ -1,0 +1,191 @@
+// Carrying out actions. Most actions are one call into the part that owns what changes (the
+// playlist store, playback, the cursor); the rest change the input state kept here: the key lock,
+// the playlist-edit mode with its moving and copying sub-modes, and which skin buttons are drawn
+// pressed.
+#include "player/input/actions.h"
+
+#include "player/player.h"
+
+namespace player {
+
+UiFlags ui;
+
+namespace {
+
+void StopHolds() {
+  StopRewind();
+  StopFastScroll();
+}
+
+void ShowPopup(TextId text) {
+  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(text));
+}
+
+}  // namespace
+
+void PerformAction(Action action) {
+  switch (action) {
+    case Action::None:
+      break;
+    case Action::MainMenu:
+      ShowMainMenu();
+      break;
+    case Action::Exit:
+      DoExit();
+      break;
+    case Action::LoadDefaultPlaylists:
+      LoadDefPlaylist();
+      break;
+    case Action::PlayTrackUnderCursor:
+      PlayTrackUnderCursor();
+      break;
+    case Action::CursorUp:
+      CursorUp();
+      break;
+    case Action::CursorDown:
+      CursorDown();
+      break;
+    case Action::CursorUpSix:
+      CursorUpSix();
+      break;
+    case Action::CursorDownSix:
+      CursorDownSix();
+      break;
+    case Action::NextPlaylist:
+      NextPlaylist();
+      break;
+    case Action::PreviousPlaylist:
+      PreviousPlaylist();
+      break;
+    case Action::VolumeUp:
+      VolumeUp();
+      break;
+    case Action::VolumeDown:
+      VolumeDown();
+      break;
+    case Action::ToggleMute:
+      ToggleVolume();
+      break;
+    case Action::TogglePlayback:
+      TogglePlayback();
+      break;
+    case Action::StopPlayback:
+      StopAllPlayback();
+      break;
+    case Action::NextTrack:
+      ui.N_keypressed = 1;
+      NextTrackInPlayMode();
+      break;
+    case Action::PreviousTrack:
+      ui.P_keypressed = 1;
+      player::PreviousTrack();
+      break;
+    case Action::StepPlayMode:
+      StepPlayModeOn();
+      ui.Mode_keypressed = 1;
+      break;
+    case Action::FileManager:
+      ShowFM();
+      break;
+    case Action::QueueNextPlayed:
+      SetNextPlayed();
+      break;
+    case Action::ClearPlaylist:
+      CleanPlaylist();
+      break;
+    case Action::WindToEnd:
+      StartRewindToEnd();
+      break;
+    case Action::WindToBegin:
+      StartRewindToBegin();
+      break;
+    case Action::SavePlaylist:
+      SaveCurrentPlaylist();
+      break;
+    case Action::UnknownKeyMapAction:
+      ShowPopup(TextId::UnknownKeyAction);
+      break;
+    case Action::LockKeys:
+      fw::KeypadLock();
+      ui.Mode_keypressed = 0;
+      ShowPopup(TextId::KeypadLocked);
+      ui.KeyLock = 1;
+      // The hold began with a press of "#", which steps the play mode on; the lock keeps the mode
+      // the user had.
+      StepPlayModeBack();
+      break;
+    case Action::UnlockKeys:
+      fw::KeypadUnlock();
+      ui.KeyLock = 0;
+      ShowPopup(TextId::KeypadUnlocked);
+      fw::RequestRedraw();
+      break;
+    case Action::EnterEditMode:
+      ui.EditPL = 1;
+      // The hold began with a press of "*", which toggles the mute; edit mode keeps the volume.
+      ToggleVolume();
+      break;
+    case Action::LeaveEditMode:
+      ui.EditPL = 0;
+      break;
+    case Action::ToggleMoving:
+      ui.move = ui.move == 0 ? 1 : 0;
+      break;
+    case Action::StartCopying:
+      ui.move = 1;
+      ui.copy = 1;
+      break;
+    case Action::DeleteLine:
+      player::DeleteLine();
+      break;
+    case Action::MoveLineUp:
+      player::MoveLineUp();
+      break;
+    case Action::MoveLineDown:
+      player::MoveLineDown();
+      break;
+    case Action::MoveLineToPrevious:
+      MoveLineLeft();
+      break;
+    case Action::MoveLineToNext:
+      MoveLineRight();
+      break;
+    case Action::CursorUpFast:
+      FastScrollUp();
+      break;
+    case Action::CursorDownFast:
+      FastScrollDown();
+      break;
+    case Action::StopHolds:
+      StopHolds();
+      break;
+    case Action::ReleaseButtons:
+      StopHolds();
+      ui.Stat_keypressed = 0;
+      ui.P_keypressed = 0;
+      ui.N_keypressed = 0;
+      ui.Mode_keypressed = 0;
+      break;
+  }
+}
+
+bool RequestAction(Action action, ActionSource source) {
+  bool lockable = source == ActionSource::Keypad || source == ActionSource::Mouse;
+  if (lockable && KeysLocked() && action != Action::UnlockKeys) return false;
+  PerformAction(action);
+  return true;
+}
+
+bool KeysLocked() {
+  return ui.KeyLock != 0;
+}
+
+bool InEditMode() {
+  return ui.EditPL != 0;
+}
+
+void ToggleEditMode() {
+  ui.EditPL = ui.EditPL == 0 ? 1 : 0;
+}
+
+}  // namespace player
