@@ -170,8 +170,10 @@ std::string ProgramArgument(const std::string& argument) {
 }
 
 void RegisterPrograms(std::function<void()> onPlayerUnload) {
-  fw::host::RegisterProgram(player::PROGRAM_FILE, "Cadenzo", &player::main,
+  fw::host::RegisterProgram(player::PROGRAM_FILE, player::PROGRAM_NAME, &player::main,
                             std::move(onPlayerUnload));
+  fw::host::SetControlTarget(player::PROGRAM_NAME);
+  fw::host::SetDefaultTitle(player::PROGRAM_NAME);
   fw::host::RegisterProgram(editor::PROGRAM_FILE, "Cadenzo cfg editor", &editor::main);
 }
 

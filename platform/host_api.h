@@ -86,6 +86,13 @@ bool StartProgram(const std::string& fileName, const char* parameter);
 bool ProgramRunning(const std::string& fileName);
 int RunningProgramCount();
 
+// ---- Names the host gives the platform, which knows no program by name (they outlive resets)
+
+// The process that the remote control's commands are addressed to (peer "Control").
+void SetControlTarget(const std::string& processName);
+// The window title while the process of the top screen has no name.
+void SetDefaultTitle(const std::string& title);
+
 // ---- The loop ---------------------------------------------------------------------------------
 
 // Delivers posted messages, GUI events, deferred calls and due timers until nothing is left to

@@ -163,7 +163,15 @@ void FindClose(DirEntry* entry);
 // Runs a program, or opens a file with its program: a registered program's marker file starts
 // that program in this host with the 8-bit parameter (the pointer itself is handed over); a
 // ".bcfg" file opens the configuration editor. Returns 1 when something was started, else 0.
-int ExecuteFile(const WideString* path, int zero, const char* parameter);
+//   path       the file to run or open
+//   parameter  handed to the started program's main as it is, or null
+int RunFile(const WideString* path, const char* parameter);
+// RunFile in the firmware's call shape.
+//   reserved   the firmware's options: always 0
+inline int ExecuteFile(const WideString* path, int reserved, const char* parameter) {
+  (void)reserved;
+  return RunFile(path, parameter);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Processes and messages
@@ -182,13 +190,44 @@ struct Message {
   std::intptr_t data = 0;  // a value or a pointer, by message
 };
 
-// The inter-process record of message 1010: receivers get a pointer to the sender's record and
-// may write into its data.
+// The inter-process record of message 1010. Every process gets a pointer to it; the receiver,
+// named by text, reads it and may write an answer into its data.
 struct IpcRecord {
-  const char* receiver = nullptr;
-  const char* sender = nullptr;
-  std::intptr_t data = 0;
+  const char* receiver = nullptr;  // the name of the process it is for
+  const char* sender = nullptr;    // the name of the process that sent it
+  std::intptr_t data = 0;          // the argument or the answer, by submessage
 };
+
+// The submessages of message 1010, defined once for the programs and the platform's peers. What a
+// submessage asks depends on its receiver.
+enum class IpcSubmessage : std::uint32_t {
+  // To "Grantee": data points to the zero-terminated UTF-8 name of the track that plays, 0 when
+  // nothing plays.
+  NowPlaying = 0,
+  // To the sender's own name: a starting copy of a program asks whether a copy runs already. The
+  // running copy writes its process id into data; -1 stays when none runs.
+  Announce = 1,
+  // To "XTask": data is the process whose screen comes to the top.
+  BringToFront = 2,
+  // To the player from "Control" (the remote control): each adds 1 to data as its receipt.
+  TogglePlayback = 2,
+  StopPlayback = 3,
+  NextTrack = 4,
+  PreviousTrack = 5,
+};
+
+// Posts message 1010 with the sender's own record, for a message whose answer the sender reads:
+// receivers write into `record`, and their answers (those of another host on the same data root
+// too) are there before any call the sender defers after posting. `record` must stay alive until
+// then.
+void SendIpc(IpcSubmessage submessage, IpcRecord* record);
+// Posts message 1010 with a record of its own, made now from copies of the two names: nothing
+// the caller holds needs to outlive the call, and what receivers write into data goes nowhere.
+void PostIpc(IpcSubmessage submessage, const char* receiver, const char* sender,
+             std::intptr_t data);
+// As PostIpc, with data pointing to the message's own copy of `text` (0 when text is null).
+void PostIpcText(IpcSubmessage submessage, const char* receiver, const char* sender,
+                 const char* text);
 
 struct ProcessRecord;
 struct ProcessDescriptor {
@@ -285,9 +324,17 @@ enum KeyCode : int {
   KEY_9 = 57,
 };
 
-using KeyHook = int (*)(int key, int kind);  // 2: consumed
-void AddKeyHook(KeyHook hook);
+// A key hook sees every key event before the top GUI does.
+//   key    the KeyCode
+//   kind   KEY_DOWN, LONG_PRESS or KEY_UP
+// It answers KEY_HOOK_CONSUMED to keep the event from later hooks and the GUI, else 0.
+constexpr int KEY_HOOK_CONSUMED = 2;
+using KeyHook = int (*)(int key, int kind);
+void AddKeyHook(KeyHook hook);  // hooks run in the order they were added; a second add is ignored
 void RemoveKeyHook(KeyHook hook);
+// A program that locks its keys tells the firmware, which shows its key-lock symbol. The keys
+// still reach the program (it unlocks them itself), and this platform has no symbol to show: the
+// two calls change nothing here.
 void KeypadLock();
 void KeypadUnlock();
 
@@ -335,18 +382,21 @@ struct Gui;
 //   event: the pointer event, valid for the call only
 using PointerMethod = int (*)(Gui* gui, const PointerEvent* event);
 
+// A GUI's methods, in the order of the firmware's table (programs fill it by position).
 struct GuiMethods {
-  void (*redraw)(Gui* gui) = nullptr;
-  void (*create)(Gui* gui) = nullptr;
-  void (*close)(Gui* gui) = nullptr;
-  void (*focus)(Gui* gui) = nullptr;
-  void (*unfocus)(Gui* gui) = nullptr;
-  int (*key)(Gui* gui, GuiMessage* message) = nullptr;  // 1 closes the GUI
-  void* none = nullptr;
+  void (*redraw)(Gui* gui) = nullptr;                          // draws the whole screen
+  void (*create)(Gui* gui) = nullptr;                          // once, when CreateGui pushes it
+  void (*close)(Gui* gui) = nullptr;                           // once, when it leaves the stack
+  void (*focus)(Gui* gui) = nullptr;                           // each time it becomes the top
+  void (*unfocus)(Gui* gui) = nullptr;                         // each time another GUI covers it
+  int (*key)(Gui* gui, GuiMessage* message) = nullptr;         // 1 closes the GUI
+  void* reserved6 = nullptr;                                   // the firmware's: left null
   void (*destroy)(void* data, FreeFunction freeFn) = nullptr;  // releases the record
-  int (*method8)() = nullptr;
-  int (*method9)() = nullptr;
-  void* end = nullptr;
+  // Two methods the firmware's table has room for and this platform never calls; programs may
+  // fill them (with functions answering 0) or leave them null.
+  int (*unusedMethod8)() = nullptr;
+  int (*unusedMethod9)() = nullptr;
+  void* endOfTable = nullptr;  // always null
 };
 
 // A GUI record: the program allocates it (MemAlloc, zeroed) and hands it to CreateGui; from then
@@ -445,8 +495,27 @@ constexpr int MENU_CMD_CENTRE = 61;
 constexpr int GUI_EVENT_FOCUS = 10;
 constexpr int GUI_EVENT_CLOSE = 3;
 
-int CreateMenu(int style, int zero, const MenuDescriptor* descriptor, const MenuHeader* header,
-               int firstRow, int rowCount, void* a, void* b);
+// Opens a menu as the top GUI; returns its GUI id.
+//   descriptor  its handlers, soft keys and row handler; kept by the caller while the menu is open
+//   header      its title bar; kept by the caller while the menu is open
+//   firstRow    the row selected first (0 is the first row)
+//   rowCount    how many rows it has; the row handler fills each when it is drawn
+int OpenMenu(const MenuDescriptor* descriptor, const MenuHeader* header, int firstRow,
+             int rowCount);
+// OpenMenu in the firmware's call shape.
+//   style        the firmware's menu style: always 0 (one style here)
+//   reserved     always 0
+//   itemTexts    the firmware's prepared item texts: always null (rows come from the handler)
+//   itemActions  the firmware's prepared item actions: always null
+inline int CreateMenu(int style, int reserved, const MenuDescriptor* descriptor,
+                      const MenuHeader* header, int firstRow, int rowCount, void* itemTexts,
+                      void* itemActions) {
+  (void)style;
+  (void)reserved;
+  (void)itemTexts;
+  (void)itemActions;
+  return OpenMenu(descriptor, header, firstRow, rowCount);
+}
 void* MenuAllocItem(void* menu);
 WideString* MenuAllocText(void* menu, int length);
 void MenuSetItemText(void* menu, void* item, WideString* text, int row);
@@ -476,8 +545,20 @@ void DialogControlPrepare(DialogControl* control);
 void DialogControlConstruct(DialogControl* control, int kind, int flags, const WideString* text,
                             int maxLength);
 void DialogQueueAdd(void* queue, DialogControl* control, AllocFunction alloc);
-int TextDialogCreate(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue,
-                     int a, int b);
+// Opens a text dialog as the top GUI; returns its GUI id.
+//   descriptor  its handlers and soft keys; kept by the caller while the dialog is open
+//   header      its title bar; kept by the caller while the dialog is open
+//   queue       its lines (DialogQueueCreate, DialogQueueAdd); the dialog takes it over
+int OpenTextDialog(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue);
+// OpenTextDialog in the firmware's call shape.
+//   readOnly  the firmware's "no editing" switch: 1 (every dialog here is read-only)
+//   reserved  always 0
+inline int TextDialogCreate(const TextDialogDescriptor* descriptor, const MenuHeader* header,
+                            void* queue, int readOnly, int reserved) {
+  (void)readOnly;
+  (void)reserved;
+  return OpenTextDialog(descriptor, header, queue);
+}
 
 // The idle screen's GUI item 2 holds its canvas.
 struct IdleItem {
@@ -495,15 +576,32 @@ void DrawCanvasRegion(void* canvas, int x1, int y1, int x2, int y2, int flag);
 constexpr int PLAYER_EVENT_STARTED = 4;
 constexpr int PLAYER_EVENT_ENDED = 7;
 
+// The firmware's play options, in its layout: a flag at offset 0 and two values at offsets 16
+// and 20; the padding bytes keep those offsets. Programs fill them as the firmware wants; this
+// platform reads none of them.
 struct PlayOptions {
   std::uint16_t flag = 0;
-  std::uint8_t pad[14] = {};
+  std::uint8_t padding[14] = {};
   std::uint32_t value16 = 0;
   std::uint32_t value20 = 0;
-  std::uint8_t pad2[8] = {};
+  std::uint8_t padding2[8] = {};
 };
-std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,
-                      int zero, int process, int msg, const PlayOptions* options);
+// Starts playing a file, stopping what played; returns the new handle. Its events go to `process`
+// as message `msg`; a file that cannot be played ends at once (PLAYER_EVENT_ENDED).
+//   folder   the file's folder, with or without its closing backslash
+//   name     the file's name in that folder
+int PlayTrack(const WideString* folder, const WideString* name, int process, int msg);
+// PlayTrack in the firmware's call shape.
+//   flags     the firmware's source flags (0xC: a file on a drive); every file is one here
+//   reserved  always 0
+//   options   the firmware's play options; this platform plays every file the same way
+inline std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,
+                             int reserved, int process, int msg, const PlayOptions* options) {
+  (void)flags;
+  (void)reserved;
+  (void)options;
+  return static_cast<std::int16_t>(PlayTrack(folder, name, process, msg));
+}
 void PlayerSetVolume(int handle, int volume);  // 0..15
 void PlayerPause(int handle);
 void PlayerResume(int handle);

@@ -12,6 +12,9 @@
 namespace player {
 
 constexpr const char* PROGRAM_FILE = "Cadenzo.elf";
+// The player's name: its process name (before " - track"), the name it is known by in
+// inter-process messages, and the window's title.
+constexpr const char* PROGRAM_NAME = "Cadenzo";
 
 // The entry, as the program loader calls it. The parameter is an 8-bit playlist path or null.
 int main(const char* exename, const char* parameter);

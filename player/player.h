@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "player/core/config.h"
+#include "player/entry.h"
 #include "player/input/actions.h"
 
 namespace player {
@@ -124,9 +125,20 @@ void ShowSaveFailed(const char* path);
 // =================================================================================================
 // core/: process messages and inter-process protocol
 // =================================================================================================
+// The player's name in an array of its own: the address tells the player's own announcement from
+// another copy's.
+struct OwnName {
+  char text[32] = {};
+  OwnName() { fw::FormatText(text, sizeof text, "%s", PROGRAM_NAME); }
+};
+
 struct IpcState {
-  fw::IpcRecord gipc;
-  char ipc_my_name[32] = "Cadenzo";
+  OwnName ownName;
+  // The announcement of this start (IpcSubmessage::Announce): the one record the player keeps,
+  // since a running copy writes its process id into its data.
+  fw::IpcRecord announcement;
+  // A copy of the last request to bring a copy of the player to the front (to "XTask").
+  fw::IpcRecord lastRaise;
   Timer offtm;
   std::uint32_t AutoExitCounter = 0;
   // Set by the double-start check: this copy ends because another one runs, and must not tell
@@ -139,6 +151,10 @@ constexpr const char* ipc_grantee_name = "Grantee";
 constexpr const char* ipc_control_name = "Control";
 
 int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message);
+// Announces this start to every copy of the player (the main process's creation).
+void AnnounceStart();
+// Runs once the announcement has been seen by everyone: when a copy answered, asks "XTask" to
+// bring that copy to the front, shows "Already Started!" and ends this one.
 void CheckDoubleRun();
 void ToDevelop();
 void SendNULL();
@@ -146,8 +162,8 @@ void AutoExit();
 // A key was pressed: while the player's screen is on top, the idle time of the auto exit starts
 // again.
 void NoteUserActivity();
-// Sends the track's name (zero-terminated UTF-8) to "Grantee"; the text stays valid until the
-// next announcement.
+// Sends the track's name (zero-terminated UTF-8, cut to 1023 bytes at a whole character) to
+// "Grantee"; the message carries its own copy.
 void SendGrantee(const char* utf8);
 
 // =================================================================================================

@@ -13,7 +13,8 @@
 // key; the hooks never see it. Screens turn clicks into key presses or into what their keys do.
 //
 // A redraw clears the framebuffer, runs the top GUI's redraw method, then the overlay painter
-// (popups), then presents the frame to the screen output.
+// (popups), then presents the frame to the screen output, under the title of the top screen's
+// process (or the host's default title).
 #include <algorithm>
 
 #include "platform/kernel/kernel.h"
@@ -27,6 +28,10 @@ namespace kernel {
 namespace {
 
 constexpr int LONG_PRESS_TICKS = 130;
+
+// The window title while the top screen's process has no name; the host names it, it outlives
+// resets.
+std::string defaultTitle;
 
 struct Output {
   std::unique_ptr<host::ScreenOutput> screen;
@@ -99,7 +104,7 @@ void RedrawNow() {
   kstate.redrawPending = false;
   if (output().screen) {
     std::string title = top != nullptr ? host::ProcessName(top->process) : std::string();
-    if (title.empty()) title = "Cadenzo";
+    if (title.empty()) title = defaultTitle;
     if (title != kstate.title) {
       kstate.title = title;
       output().screen->SetTitle(title);
@@ -155,7 +160,7 @@ void DispatchKey(int key, int kind) {
     kstate.current = process;
     int answer = hook(key, kind);
     kstate.current = saved;
-    if (answer == 2) return;
+    if (answer == KEY_HOOK_CONSUMED) return;
   }
   Gui* top = TopGui();
   if (top == nullptr || top->methods == nullptr || top->methods->key == nullptr) return;
@@ -253,12 +258,8 @@ void RemoveKeyHook(KeyHook hook) {
   std::erase_if(kstate.hooks, [hook](const auto& entry) { return entry.first == hook; });
 }
 
-void KeypadLock() {
-  kstate.keypadLocked = true;
-}
-void KeypadUnlock() {
-  kstate.keypadLocked = false;
-}
+void KeypadLock() {}
+void KeypadUnlock() {}
 
 namespace internal {
 
@@ -281,6 +282,10 @@ void SetFrameObserver(std::function<void()> observer) {
 }  // namespace internal
 
 namespace host {
+
+void SetDefaultTitle(const std::string& title) {
+  kernel::defaultTitle = title;
+}
 
 void SetScreenOutput(std::unique_ptr<ScreenOutput> output) {
   kernel::output().screen = std::move(output);

@@ -18,11 +18,18 @@
 
 namespace fw::kernel {
 
+// A 1010 message's own record, made when it was posted (PostIpc): alive as long as its queue item.
+struct IpcCopy {
+  std::string receiver, sender, text;
+  IpcRecord record;
+};
+
 struct QueueItem {
   int process = 0;  // the receiver of a message; MMI_PROCESS_ID passes it to every process
   Message message;
-  std::function<void()> call;  // a deferred call or key event instead of a message
-  int caller = 0;              // the process on whose behalf the call runs
+  std::shared_ptr<IpcCopy> ipcCopy;  // the record message.data points to, when the item owns it
+  std::function<void()> call;        // a deferred call or key event instead of a message
+  int caller = 0;                    // the process on whose behalf the call runs
 };
 
 struct Process {
@@ -60,7 +67,6 @@ struct KernelState {
 
   std::vector<std::pair<KeyHook, int>> hooks;  // hook, the process that installed it
   std::vector<HeldKey> held;
-  bool keypadLocked = false;
 
   bool quit = false;
 };

@@ -357,7 +357,6 @@ void Reset() {
   kstate.scheduledTick.clear();
   kstate.hooks.clear();
   kstate.held.clear();
-  kstate.keypadLocked = false;
   kstate.redrawPending = false;
   kstate.title.clear();
   kstate.quit = false;

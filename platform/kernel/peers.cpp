@@ -1,14 +1,14 @@
 // The platform's three peers, processes of their own created at every reset:
-//   "XTask"   on submessage 2 brings the process named in the record's data to the front (its
+//   "XTask"   on BringToFront brings the process named in the record's data to the front (its
 //             GUI to the top of the stack) and raises the window;
-//   "Grantee" on submessage 0 keeps the UTF-8 text that data points to (0: nothing plays) as the
+//   "Grantee" on NowPlaying keeps the UTF-8 text that data points to (0: nothing plays) as the
 //             now-playing text and writes it to the host log when it changes;
 //   "Control" the remote-control bridge: each command becomes message 1010 to the interface
-//             process with the record {receiver "Cadenzo", sender "Control", data 0}.
+//             process with a record of its own {receiver: the host's control target, sender
+//             "Control", data 0}.
 // Each peer reads only records addressed to it by name.
 #include <cstdio>
 #include <cstring>
-#include <deque>
 
 #include "platform/kernel/kernel.h"
 
@@ -22,13 +22,14 @@ constexpr std::size_t NOW_PLAYING_MAX = 1024;
 
 struct PeerState {
   std::string nowPlaying;
-  std::deque<IpcRecord> controlRecords;  // each command's record stays valid for a while
   std::function<std::string()> statusProvider;
 };
 PeerState peers;
 
-const char kCadenzo[] = "Cadenzo";
 const char kControl[] = "Control";
+
+// The host's name for the receiver of the remote control's commands; it outlives resets.
+std::string controlTarget;
 
 const IpcRecord* AddressedTo(const Message* m, const char* name) {
   if (m->msg != MSG_IPC || m->data == 0) return nullptr;
@@ -39,7 +40,7 @@ const IpcRecord* AddressedTo(const Message* m, const char* name) {
 
 int XTaskMessage(ProcessRecord*, Message* m) {
   const IpcRecord* record = AddressedTo(m, "XTask");
-  if (record != nullptr && m->submess == 2) {
+  if (record != nullptr && m->submess == static_cast<std::uint32_t>(IpcSubmessage::BringToFront)) {
     BringProcessToFront(static_cast<int>(record->data));
   }
   return 1;
@@ -47,7 +48,9 @@ int XTaskMessage(ProcessRecord*, Message* m) {
 
 int GranteeMessage(ProcessRecord*, Message* m) {
   const IpcRecord* record = AddressedTo(m, "Grantee");
-  if (record == nullptr || m->submess != 0) return 1;
+  if (record == nullptr || m->submess != static_cast<std::uint32_t>(IpcSubmessage::NowPlaying)) {
+    return 1;
+  }
   std::string text;
   if (record->data != 0) {
     const char* utf8 = reinterpret_cast<const char*>(record->data);
@@ -101,7 +104,6 @@ void CreatePeers() {
 
 void ResetPeers() {
   peers.nowPlaying.clear();
-  peers.controlRecords.clear();
 }
 
 }  // namespace kernel
@@ -111,20 +113,17 @@ namespace internal {
 std::string ControlCommand(const std::string& command) {
   static const struct {
     const char* name;
-    std::uint32_t submess;
-  } kCommands[] = {{"toggle", 2}, {"stop", 3}, {"next", 4}, {"prev", 5}};
+    IpcSubmessage submessage;
+  } kCommands[] = {{"toggle", IpcSubmessage::TogglePlayback},
+                   {"stop", IpcSubmessage::StopPlayback},
+                   {"next", IpcSubmessage::NextTrack},
+                   {"prev", IpcSubmessage::PreviousTrack}};
   if (command == "status") {
     return kernel::peers.statusProvider ? kernel::peers.statusProvider() : std::string("{}");
   }
   for (const auto& c : kCommands) {
     if (command != c.name) continue;
-    auto& records = kernel::peers.controlRecords;
-    // Receivers may read the record until every message posted before the next few commands
-    // has been delivered; sixteen in flight is far more than a loop turn ever holds.
-    if (records.size() >= 16) records.pop_front();
-    records.push_back(IpcRecord{kernel::kCadenzo, kernel::kControl, 0});
-    SendMessage(MMI_PROCESS_ID, MSG_IPC, c.submess,
-                reinterpret_cast<std::intptr_t>(&records.back()));
+    PostIpc(c.submessage, kernel::controlTarget.c_str(), kernel::kControl, 0);
     return "ok";
   }
   return "error: unknown command";
@@ -133,6 +132,10 @@ std::string ControlCommand(const std::string& command) {
 }  // namespace internal
 
 namespace host {
+
+void SetControlTarget(const std::string& processName) {
+  kernel::controlTarget = processName;
+}
 
 std::string NowPlaying() {
   return kernel::peers.nowPlaying;

@@ -147,6 +147,35 @@ void SendMessage(int process, int msg, std::uint32_t submess, std::intptr_t data
   kernel::Post(process, msg, submess, data);
 }
 
+void SendIpc(IpcSubmessage submessage, IpcRecord* record) {
+  kernel::Post(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submessage),
+               reinterpret_cast<std::intptr_t>(record));
+}
+
+void PostIpc(IpcSubmessage submessage, const char* receiver, const char* sender,
+             std::intptr_t data) {
+  auto copy = std::make_shared<kernel::IpcCopy>();
+  copy->receiver = receiver != nullptr ? receiver : "";
+  copy->sender = sender != nullptr ? sender : "";
+  copy->record = {receiver != nullptr ? copy->receiver.c_str() : nullptr,
+                  sender != nullptr ? copy->sender.c_str() : nullptr, data};
+  kernel::QueueItem item =
+      kernel::MessageItem(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submessage),
+                          reinterpret_cast<std::intptr_t>(&copy->record));
+  item.ipcCopy = std::move(copy);
+  kstate.queue.push_back(std::move(item));
+}
+
+void PostIpcText(IpcSubmessage submessage, const char* receiver, const char* sender,
+                 const char* text) {
+  PostIpc(submessage, receiver, sender, 0);
+  kernel::IpcCopy& copy = *kstate.queue.back().ipcCopy;
+  if (text != nullptr) {
+    copy.text = text;
+    copy.record.data = reinterpret_cast<std::intptr_t>(copy.text.c_str());
+  }
+}
+
 namespace host {
 
 std::string ProcessName(int id) {

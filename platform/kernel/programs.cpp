@@ -125,7 +125,7 @@ void* ProgramImage() {
   return kernel::registry.copyInMain;
 }
 
-int ExecuteFile(const WideString* path, int /*zero*/, const char* parameter) {
+int RunFile(const WideString* path, const char* parameter) {
   if (path == nullptr) return 0;
   char phone[512];
   WideToText(phone, sizeof phone, path);  // the phone code page, as the program wrote it

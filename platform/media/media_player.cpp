@@ -186,11 +186,7 @@ bool ProbeForPlayback(const std::string& hostPath, StreamInfo* info) {
 
 namespace fw {
 
-std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,
-                      int zero, int process, int msg, const PlayOptions* options) {
-  (void)flags;
-  (void)zero;
-  (void)options;
+int PlayTrack(const WideString* folder, const WideString* name, int process, int msg) {
   using namespace fw::media;
   Sink& sink = CurrentSink();
   const bool join = state.current == -1 && state.endedOnItsOwn;

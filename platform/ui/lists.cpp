@@ -545,8 +545,8 @@ void CloseTopDialog(int) {
   CloseGui(target->gui.id);
 }
 
-int CreateMenu(int, int, const MenuDescriptor* descriptor, const MenuHeader* header, int firstRow,
-               int rowCount, void*, void*) {
+int OpenMenu(const MenuDescriptor* descriptor, const MenuHeader* header, int firstRow,
+             int rowCount) {
   using namespace ui;
   ListScreen* s = NewScreen(ListKind::Menu, header);
   s->menu = descriptor;
@@ -649,8 +649,7 @@ void DialogQueueAdd(void* queue, DialogControl* control, AllocFunction) {
   (*it)->lines.push_back(std::move(line));
 }
 
-int TextDialogCreate(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue,
-                     int, int) {
+int OpenTextDialog(const TextDialogDescriptor* descriptor, const MenuHeader* header, void* queue) {
   using namespace ui;
   ListScreen* s = NewScreen(ListKind::Dialog, header);
   s->dialog = descriptor;

@@ -1,12 +1,24 @@
-// The player's message handler and its inter-process protocol. Every inter-process message is
-// message 1010 posted to the interface process, which passes it on to every process; its data is
-// a pointer to the sender's record {receiver, sender, data}. The player answers another starting
-// copy with its own process id, takes playback commands from "Control", names the playing track
-// to "Grantee" and asks "XTask" to bring it to the front. The handler also ends the process when
-// asked to, reloads the configuration after the outside editor saved it, draws the status icon
-// on the idle screen and passes the media player's events on to playback.
+// The player's message handler and its inter-process protocol.
+//
+// Programs talk to each other with message 1010, posted to the interface process, which hands it
+// to every process; its data points to a record {receiver, sender, data} naming the receiver by
+// text, and the submessage (fw::IpcSubmessage) says what is asked. The player
+//   - announces its start to its own name; a copy that already runs answers with its process id,
+//     and this copy then hands that id to "XTask" and ends (CheckDoubleRun);
+//   - answers another starting copy's announcement with its own process id;
+//   - takes playback commands from "Control" (kRemoteCommands), giving each a receipt in data;
+//   - names the playing track to "Grantee" and asks "XTask" to bring it to the front when a
+//     missing line is skipped while it is hidden.
+// The announcement is the one message whose answer the player reads, so it is the one record the
+// player keeps (ipc.announcement). Every other message is posted with a record of its own
+// (fw::PostIpc): messages posted in one turn never share a record.
+//
+// The handler also ends the process when asked to, reloads the configuration after the outside
+// editor saved it, draws the status icon on the idle screen and passes the media player's events
+// on to playback.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "player/player.h"
@@ -18,55 +30,49 @@ IpcState ipc;
 namespace {
 
 constexpr int kAutoExitPeriod = 3240;  // 15 seconds
-constexpr int kGranteeTextSize = 1024;
-
-struct GranteeText {
-  char text[kGranteeTextSize] = {};
-};
-GranteeText grantee;  // the last name sent to "Grantee", alive until the next one
+// The longest track name sent to "Grantee", in bytes, without its terminator.
+constexpr std::size_t kGranteeTextBytes = 1023;
 
 bool SameText(const char* a, const char* b) {
   return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
 
-void Send(const char* receiver, std::intptr_t data, std::uint32_t submess) {
-  ipc.gipc.receiver = receiver;
-  ipc.gipc.sender = ipc.ipc_my_name;
-  ipc.gipc.data = data;
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, submess,
-                  reinterpret_cast<std::intptr_t>(&ipc.gipc));
+void PostRaise(std::intptr_t processId) {
+  ipc.lastRaise = {ipc_xtask_name, ipc.ownName.text, processId};
+  fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ipc.ownName.text, processId);
 }
+
+// What the remote control can ask, by submessage. Each command adds 1 to the record's data as
+// its receipt, whoever sent it; only commands from "Control" act.
+struct RemoteCommand {
+  fw::IpcSubmessage submessage;
+  void (*run)();
+};
+constexpr RemoteCommand kRemoteCommands[] = {
+    {fw::IpcSubmessage::TogglePlayback, TogglePlayback},
+    {fw::IpcSubmessage::StopPlayback, StopAllPlayback},
+    {fw::IpcSubmessage::NextTrack, NextTrack},
+    {fw::IpcSubmessage::PreviousTrack, PreviousTrack},
+};
 
 void OnIpc(fw::Message* message) {
   auto* record = reinterpret_cast<fw::IpcRecord*>(message->data);
-  if (record == nullptr || !SameText(record->receiver, ipc.ipc_my_name)) return;
-  bool fromControl = SameText(record->sender, ipc_control_name);
-  switch (message->submess) {
-    case 1:
-      if (record->sender == ipc.ipc_my_name) {
-        fw::RunDeferred(CheckDoubleRun);
-      } else {
-        record->data = static_cast<std::intptr_t>(startup.MAINCSM_ID);
-      }
-      break;
-    case 2:
-      record->data++;
-      if (fromControl) TogglePlayback();
-      break;
-    case 3:
-      record->data++;
-      if (fromControl) StopAllPlayback();
-      break;
-    case 4:
-      record->data++;
-      if (fromControl) NextTrack();
-      break;
-    case 5:
-      record->data++;
-      if (fromControl) PreviousTrack();
-      break;
-    default:
-      break;
+  if (record == nullptr || !SameText(record->receiver, ipc.ownName.text)) return;
+  auto submessage = static_cast<fw::IpcSubmessage>(message->submess);
+  if (submessage == fw::IpcSubmessage::Announce) {
+    if (record->sender == ipc.ownName.text) {
+      // Our own announcement, seen after every copy had its turn to answer.
+      fw::RunDeferred(CheckDoubleRun);
+    } else {
+      record->data = static_cast<std::intptr_t>(startup.MAINCSM_ID);
+    }
+    return;
+  }
+  for (const RemoteCommand& command : kRemoteCommands) {
+    if (command.submessage != submessage) continue;
+    record->data++;
+    if (SameText(record->sender, ipc_control_name)) command.run();
+    return;
   }
 }
 
@@ -126,9 +132,14 @@ int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
   return 1;
 }
 
+void AnnounceStart() {
+  ipc.announcement = {ipc.ownName.text, ipc.ownName.text, -1};
+  fw::SendIpc(fw::IpcSubmessage::Announce, &ipc.announcement);
+}
+
 void CheckDoubleRun() {
-  if (ipc.gipc.data == -1) return;
-  Send(ipc_xtask_name, ipc.gipc.data, 2);
+  if (ipc.announcement.data == -1) return;
+  PostRaise(ipc.announcement.data);
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
@@ -138,26 +149,27 @@ void CheckDoubleRun() {
 
 void ToDevelop() {
   if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) == 0) {
-    Send(ipc_xtask_name, static_cast<std::intptr_t>(startup.MAINCSM_ID), 2);
+    PostRaise(static_cast<std::intptr_t>(startup.MAINCSM_ID));
   }
 }
 
 void SendNULL() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
-  if (SEND_FILE_NAME != 0 && !ipc.endsForRunningCopy) Send(ipc_grantee_name, 0, 0);
+  if (SEND_FILE_NAME != 0 && !ipc.endsForRunningCopy) {
+    fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ipc.ownName.text, 0);
+  }
 }
 
 void SendGrantee(const char* utf8) {
-  std::size_t length = utf8 != nullptr ? std::strlen(utf8) : 0;
-  if (length >= sizeof(grantee.text)) {
+  std::string text = utf8 != nullptr ? utf8 : "";
+  if (text.size() > kGranteeTextBytes) {
     // Cut at a whole character: drop continuation bytes left at the end.
-    length = sizeof(grantee.text) - 1;
-    while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+    std::size_t length = kGranteeTextBytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    text.resize(length);
   }
-  if (length > 0) std::memmove(grantee.text, utf8, length);
-  grantee.text[length] = 0;
-  Send(ipc_grantee_name, reinterpret_cast<std::intptr_t>(grantee.text), 0);
+  fw::PostIpcText(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ipc.ownName.text, text.c_str());
 }
 
 void NoteUserActivity() {

@@ -31,15 +31,13 @@ void CheckSecondCopies() {
   for (SecondCopy& copy : secondCopies.copies) {
     if (!copy.used || !copy.checkPending) continue;
     copy.checkPending = false;
-    if (copy.gipc.data == -1) {
+    if (copy.announcement.data == -1) {
       // The running copy did not answer: it is ending itself. This copy ends quietly too.
       fw::CloseProcess(copy.processId);
       continue;
     }
-    copy.gipc.receiver = ipc_xtask_name;
-    copy.gipc.sender = copy.my_name;
-    fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2,
-                    reinterpret_cast<std::intptr_t>(&copy.gipc));
+    fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, copy.ownName.text,
+                copy.announcement.data);
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
@@ -53,17 +51,18 @@ void SecondOnCreate(fw::ProcessRecord* process) {
   copy.processId = process->id;
   process->state = 0;
   process->unused = 0;
-  copy.gipc.receiver = copy.my_name;
-  copy.gipc.sender = copy.my_name;
-  copy.gipc.data = -1;
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&copy.gipc));
+  copy.announcement = {copy.ownName.text, copy.ownName.text, -1};
+  fw::SendIpc(fw::IpcSubmessage::Announce, &copy.announcement);
 }
 
 int SecondOnMessage(fw::ProcessRecord* process, fw::Message* message) {
   SecondCopy* copy = SlotOf(process);
-  if (copy == nullptr || message->msg != fw::MSG_IPC || message->submess != 1) return 1;
+  if (copy == nullptr || message->msg != fw::MSG_IPC ||
+      message->submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
+    return 1;
+  }
   auto* record = reinterpret_cast<const fw::IpcRecord*>(message->data);
-  if (record == &copy->gipc && record->sender == copy->my_name) {
+  if (record == &copy->announcement && record->sender == copy->ownName.text) {
     copy->checkPending = true;
     fw::RunDeferred(CheckSecondCopies);
   }
@@ -90,6 +89,7 @@ void StartSecondCopy() {
   copy = SecondCopy{};
   copy.used = true;
   copy.image = image;
+  fw::WideFormat(&copy.name, "%s", PROGRAM_NAME);
   copy.descriptor = {SecondOnMessage, SecondOnCreate, SecondOnClose, &copy.name};
   secondCopies.creating = slot;
   fw::LockScheduler();

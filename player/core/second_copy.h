@@ -7,15 +7,16 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "player/player.h"
 
 namespace player {
 
 constexpr int SECOND_COPY_SLOTS = 8;
 
 struct SecondCopy {
-  fw::IpcRecord gipc;
-  char my_name[32] = "Cadenzo";  // its own name object, so that it knows its announcement
-  fw::WideString name{u"Cadenzo", 139};
+  fw::IpcRecord announcement;     // answered by the running copy with its process id
+  OwnName ownName;                // its own name object, so that it knows its announcement
+  fw::WideString name{u"", 139};  // the process name
   fw::ProcessDescriptor descriptor;
   int processId = 0;
   void* image = nullptr;

@@ -105,10 +105,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
 
   if (AUTO_EXIT_MIN != 0) AutoExit();
 
-  ipc.gipc.receiver = ipc.ipc_my_name;
-  ipc.gipc.sender = ipc.ipc_my_name;
-  ipc.gipc.data = -1;
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 1, reinterpret_cast<std::intptr_t>(&ipc.gipc));
+  AnnounceStart();
   RestoreSessionPlayback();
 }
 
@@ -148,9 +145,9 @@ void kill_data(void* data, fw::FreeFunction freeFn) {
 
 void UpdateCSMname(const WideString* name) {
   if (name == nullptr) {
-    fw::WideFormat(&maincsm_name, "%s", "Cadenzo");
+    fw::WideFormat(&maincsm_name, "%s", PROGRAM_NAME);
   } else {
-    fw::WideFormat(&maincsm_name, "%s - %w", "Cadenzo", name);
+    fw::WideFormat(&maincsm_name, "%s - %w", PROGRAM_NAME, name);
   }
 }
 

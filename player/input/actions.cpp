@@ -188,4 +188,12 @@ void ToggleEditMode() {
   ui.EditPL = ui.EditPL == 0 ? 1 : 0;
 }
 
+bool CopyingLine() {
+  return ui.copy != 0;
+}
+
+void EndCopying() {
+  ui.copy = 0;
+}
+
 }  // namespace player

@@ -102,5 +102,9 @@ bool KeysLocked();
 bool InEditMode();
 // The settings menu's "edit playlist" row: edit mode on or off.
 void ToggleEditMode();
+// Moving in edit mode: whether the next move copies the line, and the end of that copy (the
+// playlist editing calls it once the copy is made).
+bool CopyingLine();
+void EndCopying();
 
 }  // namespace player

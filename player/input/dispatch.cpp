@@ -193,7 +193,7 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
 int GlobalKeyHook(int key, int event) {
   NoteUserActivity();
   constexpr int kPassOn = 0;
-  constexpr int kConsumed = 2;
+  constexpr int kConsumed = fw::KEY_HOOK_CONSUMED;
   if (FindAction(KeyContext::GlobalKeys, key, Tap) == nullptr) return kPassOn;
   Action held = ActionFor(KeyContext::GlobalKeys, key, Long);
   switch (event) {

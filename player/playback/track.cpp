@@ -146,7 +146,7 @@ int TrackLengthSeconds(const char* path) {
 }
 
 void TogglePlayback() {
-  ui.Stat_keypressed = 1;
+  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
   switch (playback.PlayingStatus) {
     case 0:
       // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
@@ -178,7 +178,7 @@ void TogglePlayback() {
 void StopAllPlayback() {
   SendNULL();
   StopElapsedTimer(1);
-  ui.Stat_keypressed = 1;
+  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
   if (playback.PlayingStatus != 0 && playback.playerHandle != -1) {
     CancelRewind();
     fw::PlayerStop(playback.playerHandle);
@@ -189,7 +189,7 @@ void StopAllPlayback() {
 void PlayTrackUnderCursor() {
   int c = store.CurrentPlaylist;
   if (store.HoldsTracks[c] == 1) {
-    ui.Stat_keypressed = 1;
+    SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
     if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
     if (store.PlayedPlaylist != c) {
       store.PlayedTrack[store.PlayedPlaylist] = 0;

@@ -46,14 +46,14 @@ void ToggleVolume() {
 void StartRewindToEnd() {
   if (playback.PlayingStatus == 0) return;
   volume.windDirection = 1;
-  ui.N_keypressed = 2;
+  SetSkinButton(SkinButton::Next, ButtonLook::Winding);
   StartRewind();
 }
 
 void StartRewindToBegin() {
   if (playback.PlayingStatus == 0) return;
   volume.windDirection = -1;
-  ui.P_keypressed = 2;
+  SetSkinButton(SkinButton::Previous, ButtonLook::Winding);
   StartRewind();
 }
 

@@ -46,10 +46,10 @@ void MoveAcross(void (*switchPlaylist)()) {
     fw::WideFree(temp);
     return;
   }
-  if (ui.copy == 0) {
+  if (!CopyingLine()) {
     DeleteLine();
   } else {
-    ui.copy = 0;
+    EndCopying();
     StopMarquee();
   }
   switchPlaylist();
@@ -85,7 +85,7 @@ void DeleteLine() {
 void CopyLine(const WideString* text) {
   int k = Cursor();
   int n = Count();
-  ui.copy = 0;
+  EndCopying();
   if (n >= PLAYLIST_MAX_LINES || k < 1 || k > n) return;  // no room, or no cursor line
   WideString** row = Row();
   std::memmove(&row[k + 1], &row[k], static_cast<std::size_t>(n - k + 1) * sizeof row[0]);
@@ -105,7 +105,7 @@ void MoveLineUp() {
   int n = Count();
   WideString** row = Row();
   std::int32_t* played = Played();
-  if (ui.copy != 0) {
+  if (CopyingLine()) {
     CopyLine(temp);
   } else if (k == 1) {
     if (played != nullptr) {
@@ -143,7 +143,7 @@ void MoveLineDown() {
   int n = Count();
   WideString** row = Row();
   std::int32_t* played = Played();
-  if (ui.copy != 0) {
+  if (CopyingLine()) {
     CopyLine(temp);
   } else if (k == n) {
     if (played != nullptr) {

@@ -96,16 +96,33 @@ TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
 }
 
 TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
-  ipc.gipc.receiver = nullptr;
+  ipc.lastRaise.receiver = nullptr;
   player::ToDevelop();  // the player's screen is on top: nothing is sent
-  EXPECT_EQ(ipc.gipc.receiver, nullptr);
+  EXPECT_EQ(ipc.lastRaise.receiver, nullptr);
   fw::host::ShowIdleScreen();
   RunUntilIdle();
   player::ToDevelop();
-  EXPECT_STREQ(ipc.gipc.receiver, "XTask");
-  EXPECT_STREQ(ipc.gipc.sender, "Cadenzo");
-  EXPECT_EQ(ipc.gipc.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  EXPECT_STREQ(ipc.lastRaise.receiver, "XTask");
+  EXPECT_STREQ(ipc.lastRaise.sender, "Cadenzo");
+  EXPECT_EQ(ipc.lastRaise.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
   RunUntilIdle();
+  EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
+}
+
+// Each message has a record of its own: the raise posted for a skipped line is still addressed to
+// "XTask" when it is delivered, although the next line's name goes to "Grantee" in the same turn.
+TEST_F(CorePhone, SkippingAMissingLineWhileHiddenStillBringsThePlayerToTheFront) {
+  settings_.cfghdr21.value = 1;  // SEND_FILE_NAME: the file name
+  WriteFile("0:\\Sounds\\here.mp3", std::string(1, '\0'));
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3", "0:\\Sounds\\here.mp3"});
+  StartWithSettings();
+  fw::host::ShowIdleScreen();
+  RunUntilIdle();
+  ASSERT_FALSE(fw::IsGuiOnTop(MainGui()));
+  player::TogglePlayback();  // the first line is missing: skipped for the second
+  RunUntilIdle();
+  EXPECT_EQ(PopupCount("Can not find file!"), 1);
+  EXPECT_EQ(fw::host::NowPlaying(), "here");
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
 }
 
@@ -173,10 +190,10 @@ TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
   RunUntilIdle();
   EXPECT_TRUE(PlayerRunning());
 
-  ipc.gipc.data = 0x7777;  // a running copy in another host answered with its id
+  ipc.announcement.data = 0x7777;  // a running copy in another host answered with its id
   player::CheckDoubleRun();
-  EXPECT_STREQ(ipc.gipc.receiver, "XTask");
-  EXPECT_EQ(ipc.gipc.data, 0x7777);
+  EXPECT_STREQ(ipc.lastRaise.receiver, "XTask");
+  EXPECT_EQ(ipc.lastRaise.data, 0x7777);
   RunUntilIdle();
   EXPECT_FALSE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 1);
@@ -185,7 +202,7 @@ TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
 // A copy in a second host learns of the running copy in the first and ends: its clean-up must
 // not tell "Grantee" that nothing plays, since the running copy plays on.
 TEST_F(IpcCommands, CopyEndedByTheDoubleStartLeavesTheNameReceiverAlone) {
-  ipc.gipc.data = 0x7777;  // the running copy's answer
+  ipc.announcement.data = 0x7777;  // the running copy's answer
   player::CheckDoubleRun();
   RunUntilIdle();
   ASSERT_FALSE(PlayerRunning());

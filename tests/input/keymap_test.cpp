@@ -76,7 +76,7 @@ TEST_F(KeymapTest, RunKeyMapPressRunsTheSlotOfTheKeyCode) {
   player::volume.SoundVolume = 6;
   player::RunKeyMapPress('*');
   EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.SVforToggle, 6);
+  EXPECT_EQ(player::volume.volumeBeforeMute, 6);
   player::RunKeyMapPress(9999);  // no such key
   player::RunKeyMapPress(39);    // the play key has no slot
   EXPECT_EQ(player::sequence.playmode, 1);

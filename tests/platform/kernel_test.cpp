@@ -585,6 +585,7 @@ TEST_F(Kernel, PeersXTaskGranteeAndControl) {
       },
       nullptr, nullptr, nullptr};
   fw::CreateProcess(&listener);
+  fw::host::SetControlTarget("Cadenzo");
   for (const char* c : {"toggle", "stop", "next", "prev"}) {
     EXPECT_EQ(fw::internal::ControlCommand(c), "ok");
   }
@@ -596,6 +597,53 @@ TEST_F(Kernel, PeersXTaskGranteeAndControl) {
     EXPECT_EQ(seen[i].receiver, "Cadenzo");
     EXPECT_EQ(seen[i].sender, "Control");
     EXPECT_EQ(seen[i].data, 0);
+  }
+}
+
+// A message posted with PostIpc owns its record and its text: what the sender changes or frees
+// after posting, and any number of messages posted in one turn, leave each record as it was sent.
+TEST_F(Kernel, EveryPostedMessageKeepsARecordOfItsOwn) {
+  struct Seen {
+    std::uint32_t submess;
+    std::string receiver, sender, text;
+  };
+  static std::vector<Seen> seen;
+  seen.clear();
+  static fw::ProcessDescriptor listener{
+      [](fw::ProcessRecord*, fw::Message* m) {
+        if (m->msg != fw::MSG_IPC || m->data == 0) return 1;
+        auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+        if (std::string(r->receiver) != "Listener" && std::string(r->receiver) != "Cadenzo") {
+          return 1;
+        }
+        bool isText = m->submess == static_cast<std::uint32_t>(fw::IpcSubmessage::NowPlaying);
+        seen.push_back({m->submess, r->receiver, r->sender,
+                        isText && r->data != 0 ? reinterpret_cast<const char*>(r->data) : ""});
+        return 1;
+      },
+      nullptr, nullptr, nullptr};
+  fw::CreateProcess(&listener);
+  {
+    std::string receiver = "Listener", sender = "Me", text = "first";
+    fw::PostIpcText(fw::IpcSubmessage::NowPlaying, receiver.c_str(), sender.c_str(), text.c_str());
+    fw::PostIpc(fw::IpcSubmessage::BringToFront, receiver.c_str(), sender.c_str(), 7);
+    receiver = "Other";
+    text = "second";
+  }
+  fw::host::SetControlTarget("Cadenzo");
+  constexpr int kCommands = 40;  // far more than a turn of the loop used to keep alive
+  for (int i = 0; i < kCommands; ++i) EXPECT_EQ(fw::internal::ControlCommand("next"), "ok");
+  RunUntilIdle();
+  ASSERT_EQ(seen.size(), 2u + kCommands);
+  EXPECT_EQ(seen[0].receiver, "Listener");
+  EXPECT_EQ(seen[0].sender, "Me");
+  EXPECT_EQ(seen[0].text, "first");
+  EXPECT_EQ(seen[1].receiver, "Listener");
+  EXPECT_EQ(seen[1].submess, static_cast<std::uint32_t>(fw::IpcSubmessage::BringToFront));
+  for (std::size_t i = 2; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].submess, static_cast<std::uint32_t>(fw::IpcSubmessage::NextTrack));
+    EXPECT_EQ(seen[i].receiver, "Cadenzo");
+    EXPECT_EQ(seen[i].sender, "Control");
   }
 }
 
