@@ -10,7 +10,7 @@
 # Every figure is printed with its ratio to the peers. Run bench/sound_setup.sh once first.
 #
 # Usage: bench/sound.sh [BUILD_DIR] [SECONDS]      (default: build, 20 s per playback run)
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 seconds=${2:-20}
@@ -116,7 +116,7 @@ cadenzo_play() {  # file -> pid
   "$cadenzo" --root "$root" --drive 1="$media" "$media/one.m3u" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 50); do "$remote" --root "$root" status >/dev/null 2>&1 && break; sleep 0.1; done
-  "$remote" --root "$root" toggle >/dev/null 2>&1
+  "$remote" --root "$root" toggle >/dev/null 2>&1 || true
   echo "$pid"
 }
 cmus_play() {  # file -> pid
