@@ -11,6 +11,7 @@ packages=(
   sox lame ffmpeg
   libgtest-dev libbenchmark-dev
   dpkg-dev desktop-file-utils appstream man-db
+  xvfb xdotool
   clang libclang-rt-14-dev
 )
 missing=()
