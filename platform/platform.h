@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -159,6 +160,20 @@ struct DirEntry {
 int FindFirst(DirEntry* entry, const char* mask);  // 1 when an entry was found
 int FindNext(DirEntry* entry);
 void FindClose(DirEntry* entry);
+
+// A folder's entries in name order, for lists that keep only some of a large folder.
+struct FolderEntry {
+  std::string name;  // UTF-8, without its folder
+  bool isFolder = false;
+};
+// Decides whether a listing keeps an entry.
+using FolderEntryFilter = bool (*)(const char* name, bool isFolder, void* context);
+// The first `limit` entries of `folder` (a phone path) in name order that `keep` accepts (all when
+// it is null). Each entry is looked at once: its kind comes from the host's listing, or from one
+// status query where the listing does not tell; only the kept entries are sorted. Empty when the
+// folder does not exist. Names as long as a DirEntry cannot hold are left out, as FindFirst does.
+std::vector<FolderEntry> ListFolder(const char* folder, FolderEntryFilter keep, void* context,
+                                    std::size_t limit);
 
 // Runs a program, or opens a file with its program: a registered program's marker file starts
 // that program in this host with the 8-bit parameter (the pointer itself is handed over); a
@@ -450,6 +465,15 @@ Colour PaletteColour(int index);
 // ---------------------------------------------------------------------------------------------
 // Popups, questions, menus, text dialogs and the idle screen
 // ---------------------------------------------------------------------------------------------
+
+// The language the programs speak, by its code ("ru", "en"), set by the program that loads a
+// language pack. The configuration editor shows its Russian labels and choices in English, and
+// the skin editor asks in English, when a language other than Russian is set. Empty until set (and
+// after a reset): then texts are shown as they are stored.
+void SetInterfaceLanguage(const char* code);
+const char* InterfaceLanguage();
+// True when a language is set and it is not Russian.
+bool InterfaceSpeaksEnglish();
 
 // An overlay over the top screen for about two seconds; takes no keys; several queue.
 void ShowMessage(int kind, const char* text);

@@ -458,6 +458,39 @@ int FindFirst(DirEntry* entry, const char* mask) {
   return FillEntry(entry) ? 1 : 0;
 }
 
+std::vector<FolderEntry> ListFolder(const char* folder, FolderEntryFilter keep, void* context,
+                                    std::size_t limit) {
+  std::vector<FolderEntry> kept;
+  if (folder == nullptr || limit == 0) return kept;
+  std::string hostFolder = internal::ResolvePath(folder);
+  if (hostFolder.empty()) return kept;
+  DIR* dir = ::opendir(hostFolder.c_str());
+  if (dir == nullptr) return kept;
+  while (dirent* d = ::readdir(dir)) {
+    const char* name = d->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (std::strlen(name) >= sizeof(DirEntry::name)) continue;
+    bool isFolder = d->d_type == DT_DIR;
+    if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+      // A link counts as what it points to, as for FindFirst.
+      struct stat st;
+      isFolder = ::stat((hostFolder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (keep != nullptr && !keep(name, isFolder, context)) continue;
+    kept.push_back(FolderEntry{name, isFolder});
+  }
+  ::closedir(dir);
+  auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
+  if (kept.size() > limit) {
+    std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(limit), kept.end(),
+                      byName);
+    kept.resize(limit);
+  } else {
+    std::sort(kept.begin(), kept.end(), byName);
+  }
+  return kept;
+}
+
 int FindNext(DirEntry* entry) {
   return entry != nullptr && FillEntry(entry) ? 1 : 0;
 }

@@ -5,6 +5,9 @@
 // ones. Marked entries (whole folder trees included) are added to the current playlist; enter plays
 // a file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
 // stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
+#include <limits>
+#include <vector>
+
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
@@ -135,6 +138,22 @@ void DeleteFiles() {
   fm.cursor = 1;
 }
 
+namespace {
+
+// What a listing of `folder` keeps: subfolders and usable files whose full path fits a path
+// buffer with room for a trailing "\" (a longer one is skipped rather than cut into another path).
+struct ListingFilter {
+  std::size_t folderLength = 0;
+};
+
+bool KeepEntry(const char* name, bool isFolder, void* context) {
+  const auto* filter = static_cast<const ListingFilter*>(context);
+  if (filter->folderLength + fw::StrLen(name) + 2 > PATH_SIZE) return false;
+  return isFolder || IsUsableName(name) != 0;
+}
+
+}  // namespace
+
 void ListFolder(const char* folder, int recursive, int destination) {
   if (destination == 0) {
     fw::StrNCpy(fm.folder, folder, sizeof(fm.folder) - 1);
@@ -145,47 +164,42 @@ void ListFolder(const char* folder, int recursive, int destination) {
     if (walk.folders >= WALK_MAX_FOLDERS) return;
     walk.folders++;
   }
-  std::size_t folderLen = fw::StrLen(folder);
-  if (folderLen + 2 > PATH_SIZE) return;
-  char mask[PATH_SIZE];
-  fw::FormatText(mask, sizeof(mask), "%s*", folder);
-
-  fw::DirEntry entry;
-  if (fw::FindFirst(&entry, mask) != 0) {
-    WideString* ws = fw::WideAlloc(PATH_SIZE);
-    char path[PATH_SIZE];
-    do {
-      if (destination != 0 && CurrentPlaylistFull() != 0) break;
-      // A full path that does not fit the buffer (with room for a trailing "\") is skipped
-      // rather than cut into another path.
-      if (folderLen + fw::StrLen(entry.name) + 2 > PATH_SIZE) continue;
-      fw::FormatText(path, sizeof(path), "%s%s", folder, entry.name);
-      if (fw::IsDirectory(path) != 0) {
-        fw::StrCat(path, "\\");
-        if (recursive != 0) {
-          walk.depth++;
-          ListFolder(path, recursive, destination);
-          walk.depth--;
-        } else {
-          fix(path);
-          fw::Utf8ToWide(ws, path, PATH_SIZE);
-          AddEntry(ws, 0);
-        }
-      } else if (IsUsableName(entry.name) != 0) {
+  ListingFilter filter{fw::StrLen(folder)};
+  if (filter.folderLength + 2 > PATH_SIZE) return;
+  // The list takes only what its table still holds; a walk that adds to the playlist takes every
+  // entry until the playlist is full.
+  std::size_t room = destination == 0 ? static_cast<std::size_t>(FM_MAX_ENTRIES - fm.entryCount)
+                                      : std::numeric_limits<std::size_t>::max();
+  std::vector<fw::FolderEntry> entries = fw::ListFolder(folder, KeepEntry, &filter, room);
+  WideString* ws = fw::WideAlloc(PATH_SIZE);
+  char path[PATH_SIZE];
+  for (const fw::FolderEntry& entry : entries) {
+    if (destination != 0 && CurrentPlaylistFull() != 0) break;
+    fw::FormatText(path, sizeof(path), "%s%s", folder, entry.name.c_str());
+    if (entry.isFolder) {
+      fw::StrCat(path, "\\");
+      if (recursive != 0) {
+        walk.depth++;
+        ListFolder(path, recursive, destination);
+        walk.depth--;
+      } else {
         fix(path);
         fw::Utf8ToWide(ws, path, PATH_SIZE);
-        if (destination == 0) {
-          AddEntry(ws, 0);
-        } else if (IsPlaylistName(entry.name) != 0) {
-          LoadPlaylist(path);
-        } else {
-          AddLine(ws, 0);
-        }
+        AddEntry(ws, 0);
       }
-    } while (fw::FindNext(&entry) != 0);
-    fw::WideFree(ws);
+    } else {
+      fix(path);
+      fw::Utf8ToWide(ws, path, PATH_SIZE);
+      if (destination == 0) {
+        AddEntry(ws, 0);
+      } else if (IsPlaylistName(entry.name.c_str()) != 0) {
+        LoadPlaylist(path);
+      } else {
+        AddLine(ws, 0);
+      }
+    }
   }
-  fw::FindClose(&entry);
+  fw::WideFree(ws);
 }
 
 void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) {
