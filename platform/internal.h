@@ -52,6 +52,10 @@ int FramebufferHeight();
 void ResizeFramebuffer(int width, int height);
 void ClearFramebuffer();
 
+// How many times text drawing has asked fontconfig for a fallback font (once per character the
+// main font lacks).
+int FallbackFontLookups();
+
 // ---- Files
 // ------------------------------------------------------------------------------------------
 

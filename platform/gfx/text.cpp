@@ -1,11 +1,15 @@
 // Text: the firmware's fonts 0..20, drawn with FreeType from one scalable font that covers Latin
-// and Cyrillic (DejaVu Sans, else any TrueType font found on the machine).
+// and Cyrillic (DejaVu Sans, else any TrueType font found on the machine). A character that font
+// lacks (Chinese, Japanese, Korean, and every other script) is drawn from a fallback font that
+// fontconfig names for it, scaled so that its line fills the same height. Fontconfig is asked
+// once per missing character; the answer, and the glyph, are kept.
 //
 // Font numbers map to pixel sizes that grow with the number; font 7 is the small font that fits a
 // row of a 132-pixel list. Each font keeps its rendered glyphs (anti-aliased coverage bitmaps and
 // advances) once made, so a redraw only blends cached bitmaps. Text runs on one line from the top
 // of its box; it is cut at the box and at the screen. Without any font file text measures 0 and
 // draws nothing but its background.
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/internal.h"
 
 namespace fw::gfx {
 namespace {
@@ -48,12 +53,23 @@ struct Font {
   std::unordered_map<char32_t, std::int32_t> others;
 };
 
+// Fallback fonts: each file opened once, and for each character the main font lacks, the face
+// that has it (null when no font on the machine has it).
+struct Fallbacks {
+  bool fontconfigTried = false;
+  FcConfig* config = nullptr;
+  std::unordered_map<std::string, FT_Face> facesByFile;
+  std::unordered_map<char32_t, FT_Face> faceByCharacter;
+  int lookups = 0;
+};
+
 struct TextState {
   bool tried = false;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   FT_F26Dot6 activeSize = 0;
   std::array<Font, kFontCount> fonts;
+  Fallbacks fallbacks;
 };
 TextState& Text() {
   static TextState state;
@@ -121,6 +137,64 @@ bool UseSize(FT_F26Dot6 size) {
   return true;
 }
 
+// The em size in 1/64 pixels at which a face's ascender and descender span `height` pixels.
+FT_F26Dot6 SizeForHeight(FT_Face face, int height) {
+  const long span = long(face->ascender) - long(face->descender);  // font units
+  if (span <= 0 || face->units_per_EM == 0) return 0;
+  return FT_F26Dot6(std::lround(double(height) * 64.0 * face->units_per_EM / span));
+}
+
+// The fallback face for a character the main font lacks, asked of fontconfig on first use.
+FT_Face FallbackFace(char32_t c) {
+  TextState& t = Text();
+  Fallbacks& fallbacks = t.fallbacks;
+  auto known = fallbacks.faceByCharacter.find(c);
+  if (known != fallbacks.faceByCharacter.end()) return known->second;
+  FT_Face& found = fallbacks.faceByCharacter[c];
+  if (!fallbacks.fontconfigTried) {
+    fallbacks.fontconfigTried = true;
+    fallbacks.config = FcInitLoadConfigAndFonts();
+  }
+  if (fallbacks.config == nullptr) return nullptr;
+  ++fallbacks.lookups;
+
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, FcChar32(c));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(fallbacks.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(fallbacks.config, pattern, &result);
+  FcChar8* file = nullptr;
+  int index = 0;
+  FcCharSet* covered = nullptr;
+  // The best match may still lack the character: then no font has it.
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+      FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+      FcCharSetHasChar(covered, FcChar32(c))) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    std::string key =
+        std::string(reinterpret_cast<const char*>(file)) + "#" + std::to_string(index);
+    auto open = fallbacks.facesByFile.find(key);
+    if (open != fallbacks.facesByFile.end()) {
+      found = open->second;
+    } else {
+      FT_Face face = nullptr;
+      if (FT_New_Face(t.library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+        face = nullptr;
+      }
+      fallbacks.facesByFile[key] = face;
+      found = face;
+    }
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 Font& Measured(int fontIndex) {
   Font& f = Text().fonts[fontIndex];
   if (f.measured) return f;
@@ -152,6 +226,13 @@ const Glyph* GlyphOf(Font& f, char32_t c) {
   Glyph g;
   if (c >= 0x20) {  // control characters take no room
     FT_Face face = Text().face;
+    if (FT_Get_Char_Index(face, FT_ULong(c)) == 0) {
+      FT_Face fallback = FallbackFace(c);
+      const FT_F26Dot6 fallbackSize = fallback != nullptr ? SizeForHeight(fallback, f.height) : 0;
+      if (fallbackSize > 0 && FT_Set_Char_Size(fallback, 0, fallbackSize, 72, 72) == 0) {
+        face = fallback;
+      }
+    }
     if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
       const FT_GlyphSlot s = face->glyph;
       const FT_Bitmap& bm = s->bitmap;
@@ -287,6 +368,10 @@ void DrawText(const WideString* text, int x1, int y1, int x2, int y2, int font, 
 void DrawScrollText(const WideString* text, int x1, int y1, int x2, int y2, int xOffset, int font,
                     int flags, Colour pen, Colour brush) {
   gfx::DrawTextAt(text, x1, y1, x2, y2, xOffset, font, flags, pen, brush);
+}
+
+int internal::FallbackFontLookups() {
+  return gfx::Text().fallbacks.lookups;
 }
 
 int TextWidth(const WideString* text, int font) {
