@@ -15,6 +15,7 @@ namespace {
 const char* const exit_question =
     "\xC7\xE0\xEA\xF0\xFB\xF2\xFC"
     " Cadenzo cfg editor?";
+const char* const exit_question_english = "Close Cadenzo cfg editor?";
 const char* const about_text =
     "Cadenzo cfg editor v1.1\n"
     "By the Cadenzo team";
@@ -120,7 +121,8 @@ void QuitCallbackProc(int answer) {
 }
 
 void AskExit() {
-  fw::AskYesNo(1, exit_question, QuitCallbackProc);
+  fw::AskYesNo(1, fw::InterfaceSpeaksEnglish() ? exit_question_english : exit_question,
+               QuitCallbackProc);
 }
 
 void ShowAbout() {

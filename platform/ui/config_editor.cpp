@@ -96,6 +96,73 @@ std::u16string FieldText(const std::vector<std::uint8_t>& bytes, std::size_t at,
   return Wide(text.c_str());
 }
 
+// The player's configuration texts in English, keyed by the text stored in the file. Shown
+// instead of the stored text while the interface speaks English; the file keeps its bytes.
+struct EnglishText {
+  const char* stored;  // UTF-8
+  const char* english;
+};
+constexpr EnglishText kEnglishTexts[] = {
+    {"Станд. плейлист", "Default playlist"},
+    {"Станд. плейлист 2", "Default playlist 2"},
+    {"Станд. плейлист 3", "Default playlist 3"},
+    {"Координаты иконки на Idle", "Icon on the idle screen"},
+    {"Время до автозакрытия", "Minutes to auto exit"},
+    {"Настройки", "Settings"},
+    {"Показ. полные имена", "Show full names"},
+    {"Tags(don't work)", "Tags"},
+    {"Full", "Full path"},
+    {"Name", "File name"},
+    {"Показывать эффекты", "Show effects"},
+    {"Показывать анимацию", "Show animation"},
+    {"Показывать информацию", "Show track format"},
+    {"Показывать попапы", "Show popups"},
+    {"Показывать 1 трек", "Show one row only"},
+    {"Режим воспр.", "Play mode"},
+    {"Воспр. все", "Play all"},
+    {"Повторить все", "Repeat all"},
+    {"Случайно", "Random"},
+    {"Повторять один", "Repeat one"},
+    {"Расширение плейлиста", "Playlist format"},
+    {"Станд. громкость", "Default volume"},
+    {"Размер шрифта", "Font size"},
+    {"Отправлять имя файла", "Send the track name"},
+    {"ID3 Tag", "Tags"},
+    {"Пути к файлам/папкам", "Files and folders"},
+    {"Папка для графики", "Skin folder"},
+    {"Папка для плейлистов", "Playlists folder"},
+    {"Папка музыки", "Music folder"},
+    {"Файл ленгпака", "Language pack"},
+    {"Настройки конфига клавиш", "Key map"},
+    {"Загружать из файла?", "Load from the file?"},
+    {"Файл настроек клавиш", "Key map file"},
+    {"Настройки скорости", "Speeds"},
+    {"Скорость быстрого листания", "Fast scroll speed"},
+    {"Шаг быстрого листания", "Fast scroll step"},
+    {"Скорость перемотки", "Winding speed"},
+    {"Шаг перемотки", "Winding step"},
+    {"Скорость перелистывания пл", "Playlist switch speed"},
+    {"Скорость открытия пл", "Playlist opening speed"},
+    {"Нет", "No"},
+    {"Да", "Yes"},
+};
+
+// A stored title, label or choice as the user reads it.
+std::u16string Shown(const std::u16string& stored) {
+  if (!InterfaceSpeaksEnglish()) return stored;
+  static const std::vector<std::pair<std::u16string, std::u16string>> table = [] {
+    std::vector<std::pair<std::u16string, std::u16string>> texts;
+    for (const EnglishText& text : kEnglishTexts) {
+      texts.emplace_back(Utf8ToUtf16(text.stored), Utf8ToUtf16(text.english));
+    }
+    return texts;
+  }();
+  for (const auto& [russian, english] : table) {
+    if (russian == stored) return english;
+  }
+  return stored;
+}
+
 std::vector<CfgItem> Parse(const std::vector<std::uint8_t>& bytes) {
   std::vector<CfgItem> items;
   std::size_t pos = 0;
@@ -180,7 +247,8 @@ std::u16string ValueText(const ConfigEditor* e, const CfgItem& item, bool select
       const std::int32_t index = Read32(e->bytes, item.value);
       std::u16string text =
           index >= 0 && index < item.max
-              ? FieldText(e->bytes, item.value + 4 + index * kChoiceTextSize, kChoiceTextSize)
+              ? Shown(
+                    FieldText(e->bytes, item.value + 4 + index * kChoiceTextSize, kChoiceTextSize))
               : NumberText(index);
       return selected ? u"< " + text + u" >" : text;
     }
@@ -367,11 +435,11 @@ void EditorRedraw(Gui* gui) {
     const int indent = 3 + 6 * std::min(item.depth, 4);
     if (item.type == kGroup) {
       DrawFrame(0, y, w - 1, y + h - 1, 0, 0, 0, nullptr, sel ? kSelectBack : kSoftBack);
-      DrawWide(item.name, indent, y + 1, w - 3, y + h - 1, kListFont, 0,
+      DrawWide(Shown(item.name), indent, y + 1, w - 3, y + h - 1, kListFont, 0,
                sel ? kSelectText : kHeaderBack, nullptr);
     } else {
       if (sel) DrawFrame(1, y, w - 2, y + h - 1, 2, 2, 0, nullptr, kSelectBack);
-      DrawWide(item.name, indent, y + 1, w - 3, y + line, kListFont, 0,
+      DrawWide(Shown(item.name), indent, y + 1, w - 3, y + line, kListFont, 0,
                sel ? kSelectText : kMutedText, nullptr);
       DrawWide(ValueText(e, item, sel), indent + 6, y + 1 + line, w - 3, y + h - 1, kListFont, 0,
                sel ? kSelectText : kBodyText, nullptr);

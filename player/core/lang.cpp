@@ -126,6 +126,9 @@ const char* DefaultText(TextId id) {
 constinit LangState lang = DefaultLangState();
 
 void InitLangPack() {
+  // The platform's own screens (the configuration editor) and the skin editor speak the same
+  // language.
+  fw::SetInterfaceLanguage(lgp(TextId::LanguageCode));
   initItemInfoLangPack();
   initSetsMenuLangPack();
   initMainMenuLangPack();

@@ -614,4 +614,27 @@ TEST_F(EditorTest, ClosedFromOutsideEndsTheProgramAndStopsTheTimer) {
   fw::host::RunUntilIdle();
 }
 
+// The exit question speaks the interface's language: English unless it is Russian (or unset).
+TEST_F(EditorTest, TheExitQuestionFollowsTheInterfaceLanguage) {
+  Write("img/skin.cfg", CoordFile(std::vector<int>(45, 10)));
+  const std::pair<const char*, std::string> cases[] = {
+      {"en", "Close Cadenzo cfg editor?"},
+      {"ru", fw::Cp1251ToUtf8("\xC7\xE0\xEA\xF0\xFB\xF2\xFC") + " Cadenzo cfg editor?"},
+  };
+  for (const auto& [language, question] : cases) {
+    SCOPED_TRACE(language);
+    fw::SetInterfaceLanguage(language);
+    Start("0:\\img\\skin.cfg");
+    Press(fw::RIGHT_SOFT);
+    EXPECT_EQ(TopKind(), "question");
+    EXPECT_EQ(Popups().back(), question);
+    Press(fw::RIGHT_SOFT);  // no
+    Press(fw::RIGHT_SOFT);
+    Press(fw::LEFT_SOFT);  // yes
+    Press(fw::KEY_0 + 5);
+    fw::host::Advance(10);
+    ASSERT_FALSE(fw::host::ProgramRunning(editor::PROGRAM_FILE));
+  }
+}
+
 }  // namespace

@@ -311,4 +311,52 @@ INSTANTIATE_TEST_SUITE_P(
                       FileTextCase{{fw::RIGHT_BUTTON, fw::RIGHT_BUTTON}, "0:\\Lang\\de.TXT"},
                       FileTextCase{{}, "0:\\Lang\\RU.txt"}));
 
+// The player's Russian labels and choices as an English user sees them: while the interface
+// speaks English the editor draws exactly what it draws for a file that stores the English texts,
+// and the file keeps its bytes.
+Bcfg SettingsFile(const std::string& group, const std::string& label,
+                  const std::vector<std::string>& choices, const std::string& number) {
+  Bcfg f;
+  f.Header(9, group, 1, 0);
+  f.Header(5, label, 0, static_cast<std::int32_t>(choices.size()));
+  f.I32(1);
+  for (const std::string& choice : choices) f.Field(choice, 32);
+  f.Header(3, number, 0, 20);
+  f.I32(7);
+  f.Header(9, "", 0, 0);
+  return f;
+}
+
+class ConfigEditorLanguage : public UiTest {
+ protected:
+  // The editor's picture of a file, with the interface speaking `language` ("" for none set).
+  std::vector<std::uint8_t> Picture(const Bcfg& file, const char* language) {
+    WriteFile(kPath, file.bytes);
+    fw::SetInterfaceLanguage(language);
+    EXPECT_EQ(fw::internal::OpenConfigEditor(kPath), 1);
+    RunUntilIdle();
+    std::vector<std::uint8_t> picture = Shot();
+    Press(fw::RIGHT_SOFT);  // leave without saving
+    return picture;
+  }
+};
+
+TEST_F(ConfigEditorLanguage, RussianTextsShowInEnglishUnlessTheInterfaceIsRussian) {
+  // "Настройки", "Режим воспр." with "Воспр. все" / "Повторить все", "Размер шрифта", stored
+  // in Windows-1251 as the player writes them.
+  const Bcfg russian =
+      SettingsFile(fw::Utf8ToCp1251("Настройки"), fw::Utf8ToCp1251("Режим воспр."),
+                   {fw::Utf8ToCp1251("Воспр. все"), fw::Utf8ToCp1251("Повторить все")},
+                   fw::Utf8ToCp1251("Размер шрифта"));
+  const Bcfg english =
+      SettingsFile("Settings", "Play mode", {"Play all", "Repeat all"}, "Font size");
+
+  const std::vector<std::uint8_t> englishAsStored = Picture(english, "");
+  const std::vector<std::uint8_t> russianAsStored = Picture(russian, "");
+  ASSERT_NE(englishAsStored, russianAsStored);
+  EXPECT_EQ(Picture(russian, "en"), englishAsStored);
+  EXPECT_EQ(Picture(russian, "ru"), russianAsStored);
+  EXPECT_EQ(ReadFile(kPath), russian.bytes);
+}
+
 }  // namespace
