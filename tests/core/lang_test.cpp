@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host_api.h"
@@ -212,13 +214,43 @@ std::string ReadAsset(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(LangPack, ShippedEnglishFileGivesTheCompiledInTexts) {
+// The shipped English pack reads as English to a user; the compiled-in texts stay as they are.
+TEST_F(LangPack, ShippedEnglishFileReadsAsEnglish) {
   std::string text = ReadAsset("EN.txt");
   ASSERT_FALSE(text.empty());
   WriteLangFile(text);
   player::lgpInitLangPack();
   EXPECT_EQ(lang.lgpLoaded, 1);
-  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], English(i)) << i;
+  using player::TextId;
+  const std::pair<TextId, const char*> expected[] = {
+      {TextId::SetNextTrack, "Play next"},
+      {TextId::ShowTrackInfo, "Track info"},
+      {TextId::FileManager, "Files"},
+      {TextId::Instruments, "Tools"},
+      {TextId::Settings, "Settings"},
+      {TextId::About, "About"},
+      {TextId::Exit, "Exit"},
+      {TextId::Select, "Select"},
+      {TextId::Back, "Back"},
+      {TextId::EditPlaylist, "Edit playlist"},
+      {TextId::Coordinates, "Skin layout"},
+      {TextId::Colours, "Skin colours"},
+      {TextId::Refresh, "Reload skin"},
+      {TextId::TrackInfoTitle, "Track info"},
+      {TextId::LanguageCode, "en"},
+  };
+  for (const auto& [id, english] : expected) EXPECT_STREQ(player::lgp(id), english);
+  // No entry is a code name: no underscores, no words run together in capitals.
+  for (int i = 0; i < LANG_COUNT; ++i) {
+    std::string entry = lang.lgpData[i];
+    EXPECT_EQ(entry.find('_'), std::string::npos) << entry;
+    for (std::size_t n = 1; n < entry.size(); ++n) {
+      bool runTogether = std::islower(static_cast<unsigned char>(entry[n - 1])) &&
+                         std::isupper(static_cast<unsigned char>(entry[n]));
+      EXPECT_FALSE(runTogether) << entry;
+    }
+  }
+  EXPECT_STREQ(player::DefaultText(TextId::SetNextTrack), "SetNextTrack");
 }
 
 TEST(LangAssets, FilesAreCrLfLinesOfEightBitText) {
