@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/tracks/tracks.h"
 #include "player/player.h"
 
 namespace player {
@@ -71,9 +73,21 @@ void ResetMenusState();
 // Receives each line of the information dialog, its text in info.ws_info: the control kind (0
 // plain, 1 label, 3 value), flags and maximum length.
 using InfoLineSink = void (*)(int kind, int flags, int maxLength);
-// The dialog's lines in order: an empty line, then label and value lines of the tag.
+// What the dialog shows, as UTF-8; an empty field (a track of 0) has no lines.
+struct TrackInfoFields {
+  std::string title, artist, album, year, comment, genre;
+  int track = 0;
+  bool fromId3v1 = false;  // value lines are as long as the ID3v1 fields
+};
+// An ID3v1 tag's fields, its 8-bit text read in `charset`; the genre by name when it is known.
+TrackInfoFields InfoFieldsOfId3v1(const ID3v1Tag& tag, fw::EightBitCharset charset);
+// Any other tag's fields, for files without an ID3v1 tag.
+TrackInfoFields InfoFieldsOfTags(const fw::TrackTags& tags);
+// The dialog's lines in order: an empty line, then label and value lines of the fields.
+void BuildInfoLines(const TrackInfoFields& fields, InfoLineSink add);
+// The same for an ID3v1 tag, read in the charset of the loaded language pack.
 void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add);
-void Disp_Info(const ID3v1Tag* tag);
+void Disp_Info(const TrackInfoFields& fields);
 int info_onkey(void* dialog, fw::GuiMessage* message);
 void info_ghook(void* dialog, int event);
 void inp_locret();

@@ -2,8 +2,11 @@
 // bytes of its file and shown as label and value lines in a read-only text dialog. Nothing is
 // cached and nothing is written. Tag fields carry no terminator: every value is cut at its first
 // zero byte and never runs past its own field.
+#include <string>
+
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -184,16 +187,40 @@ void QueueLine(int kind, int flags, int maxLength) {
   fw::DialogQueueAdd(build_queue, build_control, fw::MemAllocAddress());
 }
 
-// A label line and the value line of one text field, when the field's first byte is not 0.
-void AddField(InfoLineSink add, TextId label, const char* field, int size, int maxLength) {
-  if (field[0] == 0) return;
+// Value lines of tags other than ID3v1 take this many characters.
+constexpr int kLongValue = 128;
+constexpr int kLabelLength = 30;
+
+// A label line and the value line of one text field, when the field is not empty.
+void AddField(InfoLineSink add, TextId label, const std::string& value, int maxLength) {
+  if (value.empty()) return;
   fw::WideFormat(info.ws_info, "%t", lgp(label));
-  add(1, 0x40, 30);
-  char text[31];
-  ID3FieldText(text, field, size);
-  fw::WideFormat(info.ws_info, "%t", text);
+  add(1, 0x40, kLabelLength);
+  fw::Utf8ToWide(info.ws_info, value.c_str(), info.ws_info->capacity);
   add(3, 0x40, maxLength);
 }
+
+// An ID3v1 field's text up to its first zero byte, in the 8-bit charset.
+std::string Id3v1Text(const char* field, int size, fw::EightBitCharset charset) {
+  char bytes[31];
+  ID3FieldText(bytes, field, size);
+  if (charset == fw::EightBitCharset::Windows1251) return fw::Cp1251ToUtf8(bytes);
+  std::string utf8;
+  for (const char* byte = bytes; *byte != 0; ++byte) {
+    auto code = static_cast<unsigned char>(*byte);
+    if (code < 0x80) {
+      utf8 += static_cast<char>(code);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (code >> 6));
+      utf8 += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// The tag at the end of a file: fills `tag` and returns its valid flag, without a word to the
+// user.
+int ReadTagQuietly(const WideString* path, ID3v1Tag* tag);
 
 }  // namespace
 
@@ -208,6 +235,14 @@ int ID3FieldText(char* dst, const char* field, int fieldSize) {
 }
 
 int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
+  if (ReadTagQuietly(path, tag) == 0 && SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::NoTags));
+  fw::RequestRedraw();
+  return tag->valid;
+}
+
+namespace {
+
+int ReadTagQuietly(const WideString* path, ID3v1Tag* tag) {
   // UTF-8 keeps every letter of the file name (the platform takes a valid UTF-8 path as such).
   char* name = static_cast<char*>(fw::MemAlloc(1024));
   fw::WideToUtf8(name, 1024, path);
@@ -240,41 +275,65 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
       fw::MemFree(rest);
     }
   }
-  if (tag->valid == 0) {
-    fw::MemZero(tag, sizeof(*tag));
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::NoTags));
-  }
+  if (tag->valid == 0) fw::MemZero(tag, sizeof(*tag));
   if (handle != -1) fw::FileClose(handle);
   fw::MemFree(name);
-  fw::RequestRedraw();
   return tag->valid;
 }
 
-void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add) {
+}  // namespace
+
+TrackInfoFields InfoFieldsOfId3v1(const ID3v1Tag& tag, fw::EightBitCharset charset) {
+  TrackInfoFields fields;
+  fields.fromId3v1 = true;
+  fields.title = Id3v1Text(tag.title, 30, charset);
+  fields.artist = Id3v1Text(tag.artist, 30, charset);
+  fields.album = Id3v1Text(tag.album, 30, charset);
+  fields.year = Id3v1Text(tag.year, 4, charset);
+  fields.comment = Id3v1Text(tag.comment, tag.v11 != 0 ? 28 : 30, charset);
+  if (tag.v11 != 0) fields.track = tag.track;
+  if (tag.genre >= 0 && tag.genre < ID3_GENRE_COUNT) fields.genre = id3_genres[tag.genre];
+  return fields;
+}
+
+TrackInfoFields InfoFieldsOfTags(const fw::TrackTags& tags) {
+  TrackInfoFields fields;
+  fields.title = tags.title;
+  fields.artist = tags.artist;
+  fields.album = tags.album;
+  fields.year = tags.year;
+  fields.comment = tags.comment;
+  fields.track = tags.track;
+  fields.genre = tags.genre;
+  return fields;
+}
+
+void BuildInfoLines(const TrackInfoFields& fields, InfoLineSink add) {
   fw::WideFormat(info.ws_info, "");
   add(0, 0, 1);
 
-  AddField(add, TextId::Title, tag->title, 30, 30);
-  AddField(add, TextId::Artist, tag->artist, 30, 30);
-  AddField(add, TextId::Album, tag->album, 30, 30);
-  AddField(add, TextId::Year, tag->year, 4, 4);
-  AddField(add, TextId::Comment, tag->comment, tag->v11 != 0 ? 28 : 30, 30);
+  // ID3v1 fields keep the lengths of their fields.
+  const bool id3v1 = fields.fromId3v1;
+  AddField(add, TextId::Title, fields.title, id3v1 ? 30 : kLongValue);
+  AddField(add, TextId::Artist, fields.artist, id3v1 ? 30 : kLongValue);
+  AddField(add, TextId::Album, fields.album, id3v1 ? 30 : kLongValue);
+  AddField(add, TextId::Year, fields.year, id3v1 ? 4 : kLongValue);
+  AddField(add, TextId::Comment, fields.comment, id3v1 ? 30 : kLongValue);
 
-  if (tag->v11 != 0 && tag->track != 0) {
+  if (fields.track != 0) {
     fw::WideFormat(info.ws_info, "%t", lgp(TextId::TrackNumber));
-    add(1, 0x40, 30);
-    fw::WideFormat(info.ws_info, "%i", static_cast<int>(tag->track));
-    add(3, 0x40, 128);
+    add(1, 0x40, kLabelLength);
+    fw::WideFormat(info.ws_info, "%i", fields.track);
+    add(3, 0x40, kLongValue);
   }
-  if (tag->genre >= 0 && tag->genre < ID3_GENRE_COUNT) {
-    fw::WideFormat(info.ws_info, "%t", lgp(TextId::Genre));
-    add(1, 0x40, 30);
-    fw::WideFormat(info.ws_info, "%t", id3_genres[tag->genre]);
-    add(3, 0x40, 128);
-  }
+  AddField(add, TextId::Genre, fields.genre, kLongValue);
 }
 
-void Disp_Info(const ID3v1Tag* tag) {
+void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add) {
+  BuildInfoLines(InfoFieldsOfId3v1(*tag, TagCharset()), add);
+}
+
+void Disp_Info(const TrackInfoFields& fields) {
   void* queue = fw::DialogQueueCreate(fw::MemAllocAddress(), fw::MemFreeAddress());
   fw::DialogControl control;
   fw::DialogControlPrepare(&control);
@@ -284,7 +343,7 @@ void Disp_Info(const ID3v1Tag* tag) {
 
   build_queue = queue;
   build_control = &control;
-  BuildInfoLines(tag, QueueLine);
+  BuildInfoLines(fields, QueueLine);
   build_queue = nullptr;
   build_control = nullptr;
 
@@ -337,8 +396,16 @@ void ShowID3() {
     fw::CloseTopDialog(1);
     return;
   }
+  // The ID3v1 tag as always; a file without one shows its other tags in the same lines.
   info.MainTag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
-  if (ReadID3v1(line, info.MainTag) != 0) Disp_Info(info.MainTag);
+  if (ReadTagQuietly(line, info.MainTag) != 0) {
+    Disp_Info(InfoFieldsOfId3v1(*info.MainTag, TagCharset()));
+  } else if (const fw::TrackTags& tags = TagsOfLine(line); !tags.Empty()) {
+    Disp_Info(InfoFieldsOfTags(tags));
+  } else if (SHOW_POPUP != 0) {
+    fw::ShowMessage(1, lgp(TextId::NoTags));
+  }
+  fw::RequestRedraw();
   fw::MemFree(info.MainTag);
   info.MainTag = nullptr;
   fw::CloseTopDialog(1);
