@@ -23,10 +23,6 @@ namespace player {
 
 namespace {
 
-bool Locked() {
-  return ui.KeyLock != 0;
-}
-
 // Runs one of the player's actions for the mouse (which the key lock holds back) or the media keys.
 void RunAction(Action action, ActionSource source = ActionSource::Mouse) {
   RequestAction(action, source);
@@ -45,15 +41,16 @@ int PressOn(fw::Gui* gui, int (*keyMethod)(fw::Gui*, fw::GuiMessage*), int key) 
   return answer == 1 ? 1 : 0;
 }
 
+// The volume onto `step` by the volume keys' own steps.
 void StepVolumeTo(int step) {
   while (volume.SoundVolume < step) {
     const auto before = volume.SoundVolume;
-    VolumeUp();
+    RunAction(Action::VolumeUp);
     if (volume.SoundVolume == before) break;
   }
   while (volume.SoundVolume > step) {
     const auto before = volume.SoundVolume;
-    VolumeDown();
+    RunAction(Action::VolumeDown);
     if (volume.SoundVolume == before) break;
   }
 }
@@ -63,8 +60,16 @@ void StepVolumeTo(int step) {
 void MoveCursorTo(int line) {
   const int list = store.CurrentPlaylist;
   if (list < 0 || list >= PLAYLIST_COUNT || line < 1 || line > store.LineCount[list]) return;
-  while (store.CurrentTrack[list] < line) CursorDown();
-  while (store.CurrentTrack[list] > line) CursorUp();
+  while (store.CurrentTrack[list] < line) {
+    const int before = store.CurrentTrack[list];
+    RunAction(Action::CursorDown);
+    if (store.CurrentTrack[list] == before) break;
+  }
+  while (store.CurrentTrack[list] > line) {
+    const int before = store.CurrentTrack[list];
+    RunAction(Action::CursorUp);
+    if (store.CurrentTrack[list] == before) break;
+  }
 }
 
 // The wheel on the playlist: one line a notch, stopping at the ends (the keys wrap; a wheel that
@@ -146,7 +151,7 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
     // The left soft key itself, through the key method: the key lock and the key map decide.
     return PressOn(gui, OnKey, fw::LEFT_SOFT);
   }
-  if (Locked()) return 0;
+  if (KeysLocked()) return 0;
   switch (event->action) {
     case fw::PointerAction::Press:
     case fw::PointerAction::DoubleClick:
@@ -233,7 +238,7 @@ void PressMediaKey(MediaKey key) {
 }
 
 bool AddDroppedPath(const char* phonePath) {
-  if (!startup.running || phonePath == nullptr || Locked()) return false;
+  if (!startup.running || phonePath == nullptr || KeysLocked()) return false;
   const int list = store.CurrentPlaylist;
   if (list < 0 || list >= PLAYLIST_COUNT) return false;
   const int before = store.LineCount[list];
