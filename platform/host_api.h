@@ -120,8 +120,9 @@ void UnwatchFd(int watchId);
 
 // ---- Keys ---------------------------------------------------------------------------------------
 
-// One press (403) and, while held, one long press (405) about 0.6 s later; KeyUp releases (404).
-// Events go through the key hooks first, then to the top GUI.
+// One press (403) and, while held, one long press (405) LONG_PRESS_TICKS later (about 0.6 s);
+// KeyUp releases (404). Events go through the key hooks first, then to the top GUI.
+constexpr int LONG_PRESS_TICKS = 130;
 void KeyDown(int key);
 void KeyUp(int key);
 void ShowIdleScreen();  // the host's Home key

@@ -27,8 +27,6 @@ namespace kernel {
 
 namespace {
 
-constexpr int LONG_PRESS_TICKS = 130;
-
 // The window title while the top screen's process has no name; the host names it, it outlives
 // resets.
 std::string defaultTitle;
@@ -298,8 +296,8 @@ void KeyDown(int key) {
   }
   kernel::HeldKey held;
   held.key = key;
-  held.longPress = internal::CallAt(CurrentTicks() + kernel::LONG_PRESS_TICKS,
-                                    [key] { kernel::LongPress(key); });
+  held.longPress =
+      internal::CallAt(CurrentTicks() + host::LONG_PRESS_TICKS, [key] { kernel::LongPress(key); });
   kstate.held.push_back(held);
   kernel::QueueItem item;
   item.call = [key] { kernel::DispatchKey(key, KEY_DOWN); };

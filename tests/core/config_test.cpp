@@ -3,7 +3,6 @@
 #include "player/core/config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "platform/host_api.h"
 #include "tests/support/scratch_disk.h"
+#include "tests/support/test_phone.h"
 
 namespace {
 
@@ -48,21 +48,18 @@ std::int32_t Int32At(const std::vector<std::uint8_t>& image, std::size_t offset)
                                    static_cast<std::uint32_t>(image[offset + 3]) << 24);
 }
 
-class ConfigFile : public ::testing::Test {
+// The test phone's temporary root with no drive mapped: each test maps the drives it needs.
+class ConfigFile : public TestPhone {
  protected:
   void SetUp() override {
-    fw::host::Reset();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) c = c == '/' ? '_' : c;
-    root_ =
-        fs::temp_directory_path() / ("cadenzo-config-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(root_);
+    TestPhone::SetUp();
+    fw::host::UnmapDrives();
+    root_ = Root();
     player::ResetConfig();
   }
   void TearDown() override {
     player::ResetConfig();
-    fw::host::Reset();
-    fs::remove_all(root_);
+    TestPhone::TearDown();
   }
   // Maps drive N to root/N with its ZBin\etc folder, where the file lives.
   void WritableDrive(int n) {

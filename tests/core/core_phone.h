@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +13,7 @@
 #include "player/core/second_copy.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
 namespace coretest {
@@ -45,21 +45,7 @@ class CorePhone : public TestPhone {
   void WritePng(const std::string& phonePath, int size, std::uint8_t r, std::uint8_t g,
                 std::uint8_t b) {
     WriteFile(phonePath, "");  // makes the folders
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size) * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-      pixels[i] = r;
-      pixels[i + 1] = g;
-      pixels[i + 2] = b;
-      pixels[i + 3] = 255;
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(
-        png_image_write_to_file(&image, HostPath(phonePath).c_str(), 0, pixels.data(), 0, nullptr));
+    ASSERT_TRUE(testfiles::WriteSolidPng(HostPath(phonePath), size, size, r, g, b));
   }
 
   // Starts the player as the loader does, with `settings_` as its configuration file.

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "tests/core/core_phone.h"
+#include "tests/support/case_names.h"
 
 namespace coretest {
 namespace {
+
+using casenames::PrintTo;
 
 using player::ipc;
 using player::startup;
@@ -62,9 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, IpcCommandTable,
                                            CommandCase{"StopFromOther", 3, "control", false},
                                            CommandCase{"NextFromOther", 4, "Controller", false},
                                            CommandCase{"PreviousFromOther", 5, "XTask", false}),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) {
-                           return info.param.name;
-                         });
+                         CaseName{});
 
 TEST_F(IpcCommands, MessagesNotForThePlayerAreIgnored) {
   struct Case {
@@ -421,9 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, IdleIcon,
                          ::testing::Values(IconCase{"stop", 0, {250, 0, 0}},
                                            IconCase{"pause", 1, {0, 250, 0}},
                                            IconCase{"play", 2, {0, 0, 250}}),
-                         [](const ::testing::TestParamInfo<IconCase>& info) {
-                           return info.param.name;
-                         });
+                         CaseName{});
 
 }  // namespace
 }  // namespace coretest

@@ -1,7 +1,6 @@
 // The language pack read from its file: line splitting, the 39 entries, the language code, the
 // defaults, and the texts shipped with the player.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -14,8 +13,12 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "tests/support/case_names.h"
+#include "tests/support/test_phone.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 namespace fs = std::filesystem;
 using player::lang;
@@ -35,24 +38,18 @@ std::string Lines(int count, const char* prefix, const char* end) {
   return text;
 }
 
-class LangPack : public ::testing::Test {
+// The test phone's drive 0 with the folder of the language file.
+class LangPack : public TestPhone {
  protected:
   void SetUp() override {
-    fw::host::Reset();
-    player::ResetConfig();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) c = c == '/' ? '_' : c;
-    root_ = fs::temp_directory_path() / ("cadenzo-lang-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(root_);
+    TestPhone::SetUp();
+    root_ = Root();
     fs::create_directories(root_ / "0" / "ZBin" / "Cadenzo");
-    fw::host::MapDrive(0, (root_ / "0").string());
   }
   void TearDown() override {
     player::lgpFreeLangPack();
     lang = player::LangState{};
-    player::ResetConfig();
-    fw::host::Reset();
-    fs::remove_all(root_);
+    TestPhone::TearDown();
   }
   // Writes the language file at the configured LANGFILE (0:\ZBin\Cadenzo\RU.txt).
   void WriteLangFile(const std::string& bytes) {
@@ -115,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Lines(39, "t", "\r\n") + Lines(10, "x", "\r\n")},
                       SplitCase{"TextEndsAtZeroByte",
                                 Lines(39, "t", "\r\n") + std::string(1, '\0') + "late\r\n"}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+    CaseName{});
 
 TEST_F(LangPack, FewerLinesLeaveTheRestAsUpdateMessages) {
   WriteLangFile("one\r\n\r\n two \r\nthree");

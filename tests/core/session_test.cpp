@@ -7,6 +7,7 @@
 
 #include "player/entry.h"
 #include "tests/core/core_phone.h"
+#include "tests/support/media_files.h"
 
 namespace coretest {
 namespace {
@@ -14,34 +15,6 @@ namespace {
 using player::Session;
 using player::SessionStatus;
 using player::store;
-
-// A silent mono 8 kHz WAV of `seconds`.
-std::string SilentWav(double seconds) {
-  const auto samples = static_cast<std::uint32_t>(seconds * 8000);
-  const std::uint32_t data = samples * 2;
-  std::string w;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; i++) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](std::uint16_t v) {
-    w += static_cast<char>(v & 0xFF);
-    w += static_cast<char>(v >> 8);
-  };
-  w += "RIFF";
-  u32(36 + data);
-  w += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  w += "data";
-  u32(data);
-  w += std::string(data, '\0');
-  return w;
-}
 
 Session SampleSession() {
   Session s;
@@ -195,7 +168,7 @@ class SessionPhone : public CorePhone {
     std::vector<std::string> tracks;
     for (int i = 1; i <= 4; ++i) {
       std::string path = "0:\\Music\\t" + std::to_string(i) + ".wav";
-      WriteFile(path, SilentWav(kTrackSeconds));
+      WriteFile(path, testfiles::WavFile(8000, 1, kTrackSeconds, testfiles::WavSound::Silence));
       tracks.push_back(path);
     }
     WritePlaylist("0:\\Music\\list.m3u", tracks);

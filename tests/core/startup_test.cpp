@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "tests/core/core_phone.h"
+#include "tests/support/case_names.h"
 
 namespace coretest {
 namespace {
+
+using casenames::PrintTo;
 
 using player::store;
 
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ParameterWithoutLines", "empty.m3u", 0, true, {2, 1, 0}, {1, 1, 1}},
         StartCase{"EmptyDefaultPlaylist", nullptr, 0, false, {0, 0, 0}, {0, 0, 0}},
         StartCase{"EmptyDefaultWithParameter", "mine.m3u", 4, false, {4, 0, 0}, {1, 0, 0}}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+    CaseName{});
 
 TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3"});

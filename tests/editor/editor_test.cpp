@@ -20,7 +20,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using editor::SkinSlot;
 
-constexpr int LONG_PRESS_TICKS = 216;  // well past the long-press delay
+constexpr int HOLD_TICKS = fw::TICKS_PER_SECOND;  // a second: well past the long press
 
 // A coordinate file: slot n holds slots[n]; `size` bytes long, the bytes past the layout filled
 // with `tail`.
@@ -270,13 +270,13 @@ TEST_F(VisualTest, LongPressMovesByFiveAndStopsAtTheEdges) {
   slots[SkinSlot::VolumeX] = 130;
   slots[SkinSlot::VolumeY] = 3;
   StartVisual(slots);
-  HoldTicks(fw::UP_BUTTON, LONG_PRESS_TICKS);  // press 3 -> 2, long press -> 0
+  HoldTicks(fw::UP_BUTTON, HOLD_TICKS);  // press 3 -> 2, long press -> 0
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 0);
-  HoldTicks(fw::RIGHT_BUTTON, LONG_PRESS_TICKS);  // 131, then at most 132
+  HoldTicks(fw::RIGHT_BUTTON, HOLD_TICKS);  // 131, then at most 132
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 132);
-  HoldTicks(fw::DOWN_BUTTON, LONG_PRESS_TICKS);  // 1, then 6
+  HoldTicks(fw::DOWN_BUTTON, HOLD_TICKS);  // 1, then 6
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 6);
-  HoldTicks(fw::LEFT_BUTTON, LONG_PRESS_TICKS);  // 131, then 126
+  HoldTicks(fw::LEFT_BUTTON, HOLD_TICKS);  // 131, then 126
   EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 126);
 }
 
@@ -422,7 +422,7 @@ TEST_F(EditorTest, HeldKeysStepByTwoEvery100TicksAndWrap) {
   Start("0:\\img\\colour.cfg");
   // Right on red 254: the press gives 255, the long press steps past the top to 0.
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(LONG_PRESS_TICKS);
+  fw::host::Advance(HOLD_TICKS);
   EXPECT_EQ(editor::page.editedColour[0], 0);
   fw::host::Advance(100);
   EXPECT_EQ(editor::page.editedColour[0], 2);
@@ -436,7 +436,7 @@ TEST_F(EditorTest, HeldKeysStepByTwoEvery100TicksAndWrap) {
 
   // Left held on red 4: the press gives 3, the step below 4 wraps to 255.
   fw::host::KeyDown(fw::LEFT_BUTTON);
-  fw::host::Advance(LONG_PRESS_TICKS);
+  fw::host::Advance(HOLD_TICKS);
   EXPECT_EQ(editor::page.editedColour[0], 255);
   fw::host::Advance(100);
   EXPECT_EQ(editor::page.editedColour[0], 253);
@@ -452,7 +452,7 @@ TEST_F(EditorTest, ReleaseOnAnotherPageStillEndsTheRepeat) {
   Write("img/colour.cfg", ColourFile({{10, 20, 30, 40}}, 0));
   Start("0:\\img\\colour.cfg");
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(LONG_PRESS_TICKS);
+  fw::host::Advance(HOLD_TICKS);
   ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
   Press(fw::KEY_STAR);
   ASSERT_EQ(editor::page.mode, 0);
@@ -604,7 +604,7 @@ TEST_F(EditorTest, ClosedFromOutsideEndsTheProgramAndStopsTheTimer) {
   Write("img/colour.cfg", ColourFile({{10, 0, 0, 0}}, 0));
   Start("0:\\img\\colour.cfg");
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(LONG_PRESS_TICKS);
+  fw::host::Advance(HOLD_TICKS);
   ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
   fw::CloseGui(static_cast<int>(editor::program.MAINGUI_ID));
   fw::host::Advance(10);

@@ -16,6 +16,7 @@
 #include "platform/host_api.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
 namespace gfxtest {
@@ -31,15 +32,8 @@ inline std::vector<std::uint32_t> SolidImage(int width, int height, std::uint8_t
 
 inline bool WritePng(const std::filesystem::path& file, int width, int height,
                      const std::vector<std::uint32_t>& rgba) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(width);
-  image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGBA;
-  const int ok = png_image_write_to_file(&image, file.c_str(), 0, rgba.data(), 0, nullptr);
-  png_image_free(&image);
-  return ok != 0;
+  return testfiles::WritePng(file.string(), width, height,
+                             reinterpret_cast<const std::uint8_t*>(rgba.data()));
 }
 
 inline bool ReadPng(const std::filesystem::path& file, int* width, int* height,

@@ -2,9 +2,12 @@
 #include <climits>
 
 #include "tests/gfx/gfx_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace gfxtest {
 namespace {
+
+using casenames::PrintTo;
 
 constexpr std::uint8_t kRed[4] = {255, 0, 0, 100};
 constexpr std::uint8_t kBlue[4] = {0, 0, 255, 100};
@@ -143,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"below_screen", 0, 176, 10, 300, 0},
                       ClipCase{"extreme", INT_MIN, INT_MIN, INT_MAX, INT_MAX, 132 * 176},
                       ClipCase{"inverted", 20, 20, 10, 30, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName{});
 
 TEST_F(ShapesTest, LinesIncludeBothEndsAndAreCutAtTheScreen) {
   fw::DrawLine(3, 3, 7, 5, 0, kRed);

@@ -21,11 +21,14 @@
 #include "host/desktop_window.h"
 #include "host/host_app.h"
 #include "player/player.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 
 extern char** environ;
 
 namespace {
+
+using casenames::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -313,9 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, NoDisplay,
                                            NoDisplayCase{"OnlyTheDummyDriver", true, "dummy"},
                                            NoDisplayCase{"OnlyTheOffscreenDriver", true,
                                                          "offscreen"}),
-                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName{});
 
 // ---- The window's close button
 // --------------------------------------------------------------------

@@ -9,10 +9,13 @@
 
 #include "host/host_app.h"
 #include "platform/internal.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/support/test_phone.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 // A strict JSON checker (RFC 8259 grammar; strings must be valid UTF-8 without raw controls).
 struct Json {
@@ -122,6 +125,7 @@ class Host : public TestPhone {};
 // ---- Scripts --------------------------------------------------------------------------------
 
 struct BadLine {
+  const char* name;
   const char* script;
   int line;
 };
@@ -138,12 +142,19 @@ TEST_P(BadScripts, StopWithStatusTwoNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadScripts,
-    ::testing::Values(BadLine{"jump 5\n", 1}, BadLine{"# fine\n\npress banana\n", 3},
-                      BadLine{"press\n", 1}, BadLine{"press 5 6\n", 1}, BadLine{"wait -1\n", 1},
-                      BadLine{"wait soon\n", 1}, BadLine{"wait 1 2\n", 1}, BadLine{"hold 5\n", 1},
-                      BadLine{"hold 5 nan\n", 1}, BadLine{"keydown up\nwait 1e9\n", 2},
-                      BadLine{"remote reboot\n", 1}, BadLine{"shot\n", 1},
-                      BadLine{"press 5\nstate /nonexistent-folder/x.json\n", 2}));
+    ::testing::Values(
+        BadLine{"UnknownCommand", "jump 5\n", 1},
+        BadLine{"UnknownKeyAfterACommentAndABlankLine", "# fine\n\npress banana\n", 3},
+        BadLine{"PressWithoutKey", "press\n", 1}, BadLine{"PressWithTwoKeys", "press 5 6\n", 1},
+        BadLine{"NegativeWait", "wait -1\n", 1}, BadLine{"WaitWithoutNumber", "wait soon\n", 1},
+        BadLine{"WaitWithTwoNumbers", "wait 1 2\n", 1},
+        BadLine{"HoldWithoutSeconds", "hold 5\n", 1},
+        BadLine{"HoldForNaNSeconds", "hold 5 nan\n", 1},
+        BadLine{"WaitBeyondTheClock", "keydown up\nwait 1e9\n", 2},
+        BadLine{"UnknownRemoteCommand", "remote reboot\n", 1},
+        BadLine{"ShotWithoutFile", "shot\n", 1},
+        BadLine{"StateIntoAMissingFolder", "press 5\nstate /nonexistent-folder/x.json\n", 2}),
+    CaseName{});
 
 int scriptKeys = 0;
 std::vector<std::string> scriptEvents;
@@ -371,6 +382,7 @@ TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {
 }
 
 struct OptionCase {
+  const char* name;
   std::vector<std::string> args;
   bool ok;
 };
@@ -386,15 +398,23 @@ TEST_P(CommandLine, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(
-        OptionCase{{"--root", "/r", "--drive", "1=/m", "--screen", "176x220", "--scale", "2",
-                    "--headless", "0:\\a.m3u"},
-                   true},
-        OptionCase{{"--script", "s.txt", "--exit-after-first-frame", "--quit-after", "2.5"}, true},
-        OptionCase{{"--drive", "5=/x"}, false}, OptionCase{{"--drive", "1"}, false},
-        OptionCase{{"--screen", "big"}, false}, OptionCase{{"--scale", "0"}, false},
-        OptionCase{{"--root"}, false}, OptionCase{{"--quit-after", "-1"}, false},
-        OptionCase{{"--frobnicate"}, false}, OptionCase{{"a.m3u", "b.m3u"}, false}));
+    ::testing::Values(OptionCase{"DesktopOptionsAndAPlaylist",
+                                 {"--root", "/r", "--drive", "1=/m", "--screen", "176x220",
+                                  "--scale", "2", "--headless", "0:\\a.m3u"},
+                                 true},
+                      OptionCase{
+                          "ScriptOptions",
+                          {"--script", "s.txt", "--exit-after-first-frame", "--quit-after", "2.5"},
+                          true},
+                      OptionCase{"DriveNumberOutOfRange", {"--drive", "5=/x"}, false},
+                      OptionCase{"DriveWithoutFolder", {"--drive", "1"}, false},
+                      OptionCase{"ScreenThatIsNoSize", {"--screen", "big"}, false},
+                      OptionCase{"ScaleZero", {"--scale", "0"}, false},
+                      OptionCase{"RootWithoutFolder", {"--root"}, false},
+                      OptionCase{"NegativeQuitAfter", {"--quit-after", "-1"}, false},
+                      OptionCase{"UnknownOption", {"--frobnicate"}, false},
+                      OptionCase{"TwoPlaylists", {"a.m3u", "b.m3u"}, false}),
+    CaseName{});
 
 TEST(CommandLineValues, AScreenOutOfRangeIsRefusedWithItsLimits) {
   for (const char* size : {"1x1", "96x31", "2049x176", "0x0"}) {

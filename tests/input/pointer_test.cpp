@@ -14,9 +14,12 @@
 #include "platform/host_api.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 using player::playback;
 using player::sequence;
@@ -208,10 +211,7 @@ const HitCase kHitCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases),
-                         [](const ::testing::TestParamInfo<HitCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases), CaseName{});
 
 TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys

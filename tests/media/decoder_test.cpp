@@ -316,7 +316,7 @@ class ModuleTest : public MediaPhone {
   int LazyLoading() {
     if (FfmpegMapped()) return 1;
     const int h = Play("cbr.mp3");
-    AdvanceTicks(10 * 216);
+    AdvanceTicks(10 * fw::TICKS_PER_SECOND);
     if (TickOf(h, fw::PLAYER_EVENT_ENDED) == -1 || DurationMs("0:\\Media\\vbr.mp3") <= 0) return 2;
     if (FfmpegMapped() || fw::media::FfmpegModuleLoaded()) return 3;  // MP3 needs no FFmpeg
     if (DurationMs("0:\\Media\\tone.m4a") <= 0) return 4;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/host_api.h"
+#include "tests/support/media_files.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ int OnListenerMessage(fw::ProcessRecord*, fw::Message* message) {
 
 fw::ProcessDescriptor listener{OnListenerMessage, nullptr, nullptr, nullptr};
 int listenerId = 0;
-
-void PutLe(std::string* out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 void PutBe(std::string* out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -108,26 +105,7 @@ std::string MediaPhone::MediaHostPath(const std::string& name) {
 }
 
 std::string MakeWav(int rate, int channels, double seconds) {
-  const auto frames = static_cast<std::uint32_t>(std::lround(rate * seconds));
-  const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * 2;
-  std::string out = "RIFF";
-  PutLe(&out, 36 + dataBytes, 4);
-  out += "WAVEfmt ";
-  PutLe(&out, 16, 4);
-  PutLe(&out, 1, 2);
-  PutLe(&out, static_cast<std::uint32_t>(channels), 2);
-  PutLe(&out, static_cast<std::uint32_t>(rate), 4);
-  PutLe(&out, static_cast<std::uint32_t>(rate * channels * 2), 4);
-  PutLe(&out, static_cast<std::uint32_t>(channels * 2), 2);
-  PutLe(&out, 16, 2);
-  out += "data";
-  PutLe(&out, dataBytes, 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double v = 0.3 * std::sin(2 * M_PI * 440.0 * i / rate);
-    for (int c = 0; c < channels; ++c)
-      PutLe(&out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32767)), 2);
-  }
-  return out;
+  return testfiles::WavFile(rate, channels, seconds, testfiles::WavSound::Tone440);
 }
 
 std::string MakeMidi(int division, int notes, int slowNotes) {

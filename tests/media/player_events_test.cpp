@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint64_t kSecond = fw::TICKS_PER_SECOND;  // ticks
+
 struct TrackCase {
   const char* name;
   std::int64_t durationMs;  // as the test file was made
@@ -69,28 +71,28 @@ class PlayerTest : public MediaPhone {};
 TEST_F(PlayerTest, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   const int h = Play("cbr.mp3");
   const std::uint64_t length = TicksFor(DurationMs("0:\\Media\\cbr.mp3"));
-  AdvanceTicks(216);
+  AdvanceTicks(kSecond);
   fw::PlayerPause(h);
   fw::PlayerPause(h);  // twice is once
-  AdvanceTicks(20 * 216);
+  AdvanceTicks(20 * kSecond);
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1) << "a paused track does not end";
   const std::uint64_t resumed = fw::CurrentTicks();
   fw::PlayerResume(h);
-  AdvanceTicks(length - 216 - 2);
+  AdvanceTicks(length - kSecond - 2);
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
   AdvanceTicks(4);
   const std::int64_t ended = TickOf(h, fw::PLAYER_EVENT_ENDED);
   ASSERT_NE(ended, -1);
   // The second played on from where the pause held it: the rest took length - 1 s.
-  EXPECT_NEAR(ended - static_cast<std::int64_t>(resumed), static_cast<std::int64_t>(length) - 216,
-              1);
+  EXPECT_NEAR(ended - static_cast<std::int64_t>(resumed),
+              static_cast<std::int64_t>(length - kSecond), 1);
 }
 
 TEST_F(PlayerTest, SetPositionPlaysOnFromThereEvenWhenPaused) {
   const int h = Play("vbr.mp3");  // 5 s
-  AdvanceTicks(108);
+  AdvanceTicks(kSecond / 2);
   fw::PlayerPause(h);
-  AdvanceTicks(216);
+  AdvanceTicks(kSecond);
   const std::uint64_t moved = fw::CurrentTicks();
   fw::PlayerSetPosition(h, 4000);  // no resume: it plays on by itself
   const std::int64_t rest = DurationMs("0:\\Media\\vbr.mp3") - 4000;
@@ -101,7 +103,7 @@ TEST_F(PlayerTest, SetPositionPlaysOnFromThereEvenWhenPaused) {
 
 TEST_F(PlayerTest, PositionsBackwardAndBeyondTheEnd) {
   const int h = Play("cbr.mp3");
-  AdvanceTicks(2 * 216);
+  AdvanceTicks(2 * kSecond);
   const std::uint64_t rewound = fw::CurrentTicks();
   fw::PlayerSetPosition(h, 0);  // the whole track again
   AdvanceTicks(TicksFor(DurationMs("0:\\Media\\cbr.mp3")) + 1);
@@ -113,32 +115,32 @@ TEST_F(PlayerTest, PositionsBackwardAndBeyondTheEnd) {
   fw::PlayerSetPosition(h2, 60000);  // past the end: ends now, once
   RunUntilIdle();
   EXPECT_EQ(TickOf(h2, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(at));
-  AdvanceTicks(5 * 216);
+  AdvanceTicks(5 * kSecond);
   EXPECT_EQ(EventsOf(h2).size(), 2u);
 }
 
 TEST_F(PlayerTest, StopEndsQuietly) {
   const int h = Play("cbr.mp3");
-  AdvanceTicks(216);
+  AdvanceTicks(kSecond);
   fw::PlayerStop(h);
-  AdvanceTicks(30 * 216);
+  AdvanceTicks(30 * kSecond);
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
   // A stopped handle no longer answers: resuming or moving it plays nothing.
   fw::PlayerResume(h);
   fw::PlayerSetPosition(h, 100);
-  AdvanceTicks(30 * 216);
+  AdvanceTicks(30 * kSecond);
   EXPECT_EQ(EventsOf(h).size(), 1u);
 }
 
 TEST_F(PlayerTest, EachPlayGivesANewHandleAndStopsTheTrackBefore) {
   const int first = Play("vbr.mp3");
-  AdvanceTicks(216);
+  AdvanceTicks(kSecond);
   const int second = Play("cbr.mp3");
   EXPECT_GT(second, 0);
   EXPECT_NE(second, first);
   EXPECT_LE(second, 0x7FFF);
   fw::PlayerPause(first);  // the old handle does not reach the new track
-  AdvanceTicks(10 * 216);
+  AdvanceTicks(10 * kSecond);
   EXPECT_EQ(TickOf(first, fw::PLAYER_EVENT_ENDED), -1);
   EXPECT_NE(TickOf(second, fw::PLAYER_EVENT_ENDED), -1);
 }
@@ -214,7 +216,7 @@ TEST_F(PlayerTest, ResetStopsEverything) {
   fw::host::Reset();
   fw::host::UseVirtualClock();
   EXPECT_EQ(*fw::PlayerFormatAddress(), 0);
-  fw::host::Advance(60 * 216);
+  fw::host::Advance(60 * kSecond);
   fw::host::RunUntilIdle();
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
 }

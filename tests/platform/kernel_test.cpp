@@ -321,9 +321,9 @@ TEST_F(Kernel, LongPressComesOncePerHold) {
 
   events.clear();
   KeyDown(fw::KEY_HASH);
-  Wait(129.0 / fw::TICKS_PER_SECOND);
+  Wait((fw::host::LONG_PRESS_TICKS - 1.0) / fw::TICKS_PER_SECOND);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35"}));
-  Wait(1.0 / fw::TICKS_PER_SECOND);  // 130 ticks: the long press
+  Wait(1.0 / fw::TICKS_PER_SECOND);  // the long press's tick
   Wait(5);                           // held on: no second one
   KeyUp(fw::KEY_HASH);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35", "hook 405/35",

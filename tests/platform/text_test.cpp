@@ -4,8 +4,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 struct WideDeleter {
   void operator()(fw::WideString* ws) const { fw::WideFree(ws); }
@@ -64,6 +67,7 @@ TEST(WideFormat, CutAtCapacity) {
 }
 
 struct Utf8Case {
+  const char* name;
   const char* input;
   const char* expected;  // UTF-8 of the decoded text, U+FFFD for each invalid sequence
 };
@@ -78,14 +82,15 @@ TEST_P(Utf8Decoding, InvalidSequencesBecomeReplacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decoding,
-    ::testing::Values(Utf8Case{"plain", "plain"}, Utf8Case{"Жук", "Жук"},
-                      Utf8Case{"a\xC3", "a\xEF\xBF\xBD"},                  // cut at the terminator
-                      Utf8Case{"\xE2\x82", "\xEF\xBF\xBD"},                // truncated three-byte
-                      Utf8Case{"\xC0\xAF!", "\xEF\xBF\xBD!"},              // overlong
-                      Utf8Case{"\xED\xA0\x80x", "\xEF\xBF\xBDx"},          // a surrogate
-                      Utf8Case{"\xFF\xFEz", "\xEF\xBF\xBD\xEF\xBF\xBDz"},  // never valid bytes
-                      Utf8Case{"\xE2\x28\xA1", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
-                      Utf8Case{"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}));
+    ::testing::Values(Utf8Case{"Ascii", "plain", "plain"}, Utf8Case{"Cyrillic", "Жук", "Жук"},
+                      Utf8Case{"CutAtTheTerminator", "a\xC3", "a\xEF\xBF\xBD"},
+                      Utf8Case{"TruncatedThreeByte", "\xE2\x82", "\xEF\xBF\xBD"},
+                      Utf8Case{"Overlong", "\xC0\xAF!", "\xEF\xBF\xBD!"},
+                      Utf8Case{"Surrogate", "\xED\xA0\x80x", "\xEF\xBF\xBDx"},
+                      Utf8Case{"NeverValidBytes", "\xFF\xFEz", "\xEF\xBF\xBD\xEF\xBF\xBDz"},
+                      Utf8Case{"BadSecondByte", "\xE2\x28\xA1", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
+                      Utf8Case{"FourByte", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"}),
+    CaseName{});
 
 TEST(Utf8, MaxCharsAndEncodingWholeCharacters) {
   auto ws = MakeWide(32);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -18,29 +19,7 @@ class Playback : public TestPhone {
   // A silent mono 8 kHz WAV of `seconds`, with an ID3v1 tag when artist or title is given.
   static std::string Wav(double seconds, const std::string& artist = "",
                          const std::string& title = "") {
-    const std::uint32_t samples = static_cast<std::uint32_t>(seconds * 8000);
-    const std::uint32_t data = samples * 2;
-    std::string w;
-    auto u32 = [&](std::uint32_t v) {
-      for (int i = 0; i < 4; i++) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](std::uint16_t v) {
-      w += static_cast<char>(v & 0xFF);
-      w += static_cast<char>(v >> 8);
-    };
-    w += "RIFF";
-    u32(36 + data);
-    w += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    w += "data";
-    u32(data);
-    w += std::string(data, '\0');
+    std::string w = testfiles::WavFile(8000, 1, seconds, testfiles::WavSound::Silence);
     if (!artist.empty() || !title.empty()) {
       std::string tag(128, '\0');
       tag.replace(0, 3, "TAG");
@@ -516,7 +495,7 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   KeyDown('1');  // wind back
   EXPECT_EQ(player::ui.P_keypressed, 2);
   EXPECT_EQ(playback.elapsedSeconds, 1);
-  Wait(player::SPEED_REW / 216.0);
+  Wait(static_cast<double>(player::SPEED_REW) / fw::TICKS_PER_SECOND);
   EXPECT_EQ(playback.elapsedSeconds, 0);
   Wait(0.5);
   EXPECT_EQ(playback.elapsedSeconds, 0);

@@ -6,6 +6,7 @@
 
 #include "player/playlist/playlist_internal.h"
 #include "tests/playlist/playlist_fixture.h"
+#include "tests/support/media_files.h"
 
 namespace playlist_test {
 namespace {
@@ -14,30 +15,7 @@ using player::store;
 
 // A silent mono 8 kHz WAV of a quarter second.
 std::string SilentWav() {
-  constexpr std::uint32_t kSamples = 2000;
-  constexpr std::uint32_t kDataBytes = kSamples * 2;
-  std::string w;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; i++) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](std::uint16_t v) {
-    w += static_cast<char>(v & 0xFF);
-    w += static_cast<char>(v >> 8);
-  };
-  w += "RIFF";
-  u32(36 + kDataBytes);
-  w += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  w += "data";
-  u32(kDataBytes);
-  w += std::string(kDataBytes, '\0');
-  return w;
+  return testfiles::WavFile(8000, 1, 0.25, testfiles::WavSound::Silence);
 }
 
 // Host folders: {root}/1 is drive 1 (the playlist lives in 1:\Lists\), {root}/2 is drive 2,

@@ -2,9 +2,12 @@
 #include <vector>
 
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace screen_test {
 namespace {
+
+using casenames::PrintTo;
 
 class CursorTest : public ScreenTest {
  protected:
@@ -43,21 +46,23 @@ TEST_P(CursorMoveTest, MovesTheCursorOfTheCurrentPlaylist) {
   EXPECT_EQ(player::store.CurrentTrack[2], 99);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest,
-                         ::testing::Values(MoveCase{"down", player::CursorDown, 10, 10, 1},
-                                           MoveCase{"down", player::CursorDown, 10, 4, 5},
-                                           MoveCase{"up", player::CursorUp, 10, 1, 10},
-                                           MoveCase{"up", player::CursorUp, 10, 7, 6},
-                                           MoveCase{"down", player::CursorDown, 0, 0, 1},
-                                           MoveCase{"up", player::CursorUp, 0, 1, 0},
-                                           MoveCase{"6down", player::CursorDownSix, 10, 7, 10},
-                                           MoveCase{"6down", player::CursorDownSix, 10, 3, 9},
-                                           MoveCase{"6up", player::CursorUpSix, 10, 4, 1},
-                                           MoveCase{"6up", player::CursorUpSix, 10, 9, 3},
-                                           MoveCase{"6down", player::CursorDownSix, 5, 1, 5},
-                                           MoveCase{"6up", player::CursorUpSix, 5, 5, 1},
-                                           MoveCase{"6down", player::CursorDownSix, 0, 1, 0},
-                                           MoveCase{"6up", player::CursorUpSix, 0, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Moves, CursorMoveTest,
+    ::testing::Values(MoveCase{"DownFromTheLastLineWrapsToTheFirst", player::CursorDown, 10, 10, 1},
+                      MoveCase{"DownMovesOneLine", player::CursorDown, 10, 4, 5},
+                      MoveCase{"UpFromTheFirstLineWrapsToTheLast", player::CursorUp, 10, 1, 10},
+                      MoveCase{"UpMovesOneLine", player::CursorUp, 10, 7, 6},
+                      MoveCase{"DownInAnEmptyList", player::CursorDown, 0, 0, 1},
+                      MoveCase{"UpInAnEmptyList", player::CursorUp, 0, 1, 0},
+                      MoveCase{"SixDownStopsAtTheLastLine", player::CursorDownSix, 10, 7, 10},
+                      MoveCase{"SixDownMovesSixLines", player::CursorDownSix, 10, 3, 9},
+                      MoveCase{"SixUpStopsAtTheFirstLine", player::CursorUpSix, 10, 4, 1},
+                      MoveCase{"SixUpMovesSixLines", player::CursorUpSix, 10, 9, 3},
+                      MoveCase{"SixDownInAShortListGoesToTheLast", player::CursorDownSix, 5, 1, 5},
+                      MoveCase{"SixUpInAShortListGoesToTheFirst", player::CursorUpSix, 5, 5, 1},
+                      MoveCase{"SixDownInAnEmptyList", player::CursorDownSix, 0, 1, 0},
+                      MoveCase{"SixUpInAnEmptyList", player::CursorUpSix, 0, 0, 1}),
+    CaseName{});
 
 TEST_F(CursorTest, MovesStopTheMarquee) {
   for (void (*move)() : {player::CursorDown, player::CursorUp, player::CursorDownSix,

@@ -1,9 +1,12 @@
 // The main screen: its methods, the splash screen and the drawn parts of the player screen, checked
 // on the pixels of rendered frames.
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace screen_test {
 namespace {
+
+using casenames::PrintTo;
 
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kScale = {200, 40, 40};
@@ -118,17 +121,20 @@ TEST_F(MainScreenTest, NothingDrawnWhenAnotherScreenIsOnTop) {
 
 // The example of a 61 s track at 30 s on a bar from x = 10 to x = 71: P = 30 x 60 / 61 = 29.
 struct ProgressCase {
-  int tm;
-  int ln;
+  int elapsed;
+  int length;
   int lastElapsedX;  // 0: no elapsed part
+  std::string Name() const {
+    return "Second" + std::to_string(elapsed) + "Of" + std::to_string(length);
+  }
 };
 class ProgressTest : public MainScreenTest, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(ProgressTest, ElapsedPartEndsAtItsColumn) {
   const ProgressCase& pc = GetParam();
   PlaceProgress(10, 100, 71, 108);
-  player::playback.elapsedSeconds = pc.tm;
-  player::playback.lengthSeconds = pc.ln;
+  player::playback.elapsedSeconds = pc.elapsed;
+  player::playback.lengthSeconds = pc.length;
   OpenMainScreen();
   Frame f = Shot();
   const int y = 104;
@@ -147,11 +153,16 @@ TEST_P(ProgressTest, ElapsedPartEndsAtItsColumn) {
 INSTANTIATE_TEST_SUITE_P(Bars, ProgressTest,
                          ::testing::Values(ProgressCase{30, 61, 39}, ProgressCase{61, 61, 70},
                                            ProgressCase{1, 61, 0}, ProgressCase{2, 61, 11},
-                                           ProgressCase{30, 0, 0}, ProgressCase{0, 200, 0}));
+                                           ProgressCase{30, 0, 0}, ProgressCase{0, 200, 0}),
+                         CaseName{});
 
 struct KnobCase {
   int scaleW, scaleH, knobW, knobH, level;
   int dx, dy;  // the knob's top-left relative to the scale
+  std::string Name() const {
+    return "Scale" + std::to_string(scaleW) + "x" + std::to_string(scaleH) + "Level" +
+           std::to_string(level);
+  }
 };
 class KnobTest : public MainScreenTest, public ::testing::WithParamInterface<KnobCase> {};
 
@@ -183,11 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Scales, KnobTest,
                              KnobCase{10, 40, 4, 6, 14, 2, 1}, KnobCase{10, 40, 4, 6, 0, 2, 33},
                              KnobCase{10, 40, 4, 6, 5, 2, 21},
                              // a square scale is vertical
-                             KnobCase{20, 20, 4, 4, 14, 4, 1}, KnobCase{20, 20, 4, 4, 0, 4, 15}));
+                             KnobCase{20, 20, 4, 4, 14, 4, 1}, KnobCase{20, 20, 4, 4, 0, 4, 15}),
+                         CaseName{});
 
 struct TimeCase {
   int seconds;
   const char* text;
+  std::string Name() const { return "Shows" + CaseIdentifier(text); }
 };
 class TimeTest : public MainScreenTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -223,7 +236,8 @@ TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
 INSTANTIATE_TEST_SUITE_P(Times, TimeTest,
                          ::testing::Values(TimeCase{0, "00:00"}, TimeCase{61, "01:01"},
                                            TimeCase{3599, "59:59"}, TimeCase{6000, "100:00"},
-                                           TimeCase{6005, "100:05"}));
+                                           TimeCase{6005, "100:05"}),
+                         CaseName{});
 
 TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   constexpr Rgb kStop = {1, 1, 200}, kPauseDown = {2, 2, 200}, kRandom = {3, 3, 200},

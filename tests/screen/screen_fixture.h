@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +15,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
 namespace screen_test {
@@ -97,19 +97,9 @@ class ScreenTest : public TestPhone {
 
   // A PNG of one colour.
   void WriteImage(const std::string& name, int w, int h, Rgb colour) const {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t k = 0; k < rgba.size(); k += 4) {
-      rgba[k] = static_cast<std::uint8_t>(colour[0]);
-      rgba[k + 1] = static_cast<std::uint8_t>(colour[1]);
-      rgba[k + 2] = static_cast<std::uint8_t>(colour[2]);
-      rgba[k + 3] = 255;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(png_image_write_to_file(&image, Img(name).c_str(), 0, rgba.data(), 0, nullptr), 0);
+    ASSERT_TRUE(testfiles::WriteSolidPng(Img(name), w, h, static_cast<std::uint8_t>(colour[0]),
+                                         static_cast<std::uint8_t>(colour[1]),
+                                         static_cast<std::uint8_t>(colour[2])));
   }
 
   // Every coordinate and colour set directly (the reader is tested on its own).

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace screen_test {
 namespace {
+
+using casenames::PrintTo;
 
 constexpr Rgb kCursorText = {230, 30, 30};
 constexpr Rgb kOtherText = {30, 230, 30};
@@ -92,6 +95,9 @@ struct WindowCase {
   int cursor;
   int first;  // line shown in row 0
   int row;    // the cursor's row
+  std::string Name() const {
+    return "Cursor" + std::to_string(cursor) + "Of" + std::to_string(count);
+  }
 };
 class WindowTest : public ViewTest, public ::testing::WithParamInterface<WindowCase> {};
 
@@ -123,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowTest,
                                            WindowCase{20, 3, 1, 2}, WindowCase{20, 18, 15, 3},
                                            WindowCase{20, 20, 15, 5}, WindowCase{4, 4, 1, 3},
                                            WindowCase{4, 1, 1, 0}, WindowCase{6, 3, 1, 2},
-                                           WindowCase{6, 4, 1, 3}, WindowCase{1, 1, 1, 0}));
+                                           WindowCase{6, 4, 1, 3}, WindowCase{1, 1, 1, 0}),
+                         CaseName{});
 
 TEST_F(ViewTest, CursorOutsideTheListIsShownOnTheNearestLine) {
   EXPECT_EQ(Bands(Render(20, 0), 0), "COOOOO");
@@ -422,14 +429,15 @@ class RowOffsetTest : public ViewTest {
 };
 
 struct OpeningCase {
-  int s;
+  int openProgress;
   int rowTop[6];  // below "Playlist_y", cursor on row 0, pitch 16
+  std::string Name() const { return "Step" + std::to_string(openProgress); }
 };
 class OpeningTest : public RowOffsetTest, public ::testing::WithParamInterface<OpeningCase> {};
 
 TEST_P(OpeningTest, RowsUnfoldFromAQuarterPitch) {
   const int inset = LetterInset();
-  player::anim.openProgress = static_cast<std::int16_t>(GetParam().s);
+  player::anim.openProgress = static_cast<std::int16_t>(GetParam().openProgress);
   Frame f = Shot();
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(LetterTop(f, 1 + j, 0), kTop + GetParam().rowTop[j] + inset) << "row " << j;
@@ -440,7 +448,8 @@ TEST_P(OpeningTest, RowsUnfoldFromAQuarterPitch) {
 INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
                          ::testing::Values(OpeningCase{1, {0, 8, 12, 16, 20, 24}},
                                            OpeningCase{3, {0, 32, 36, 40, 44, 48}},
-                                           OpeningCase{6, {0, 32, 48, 64, 80, 84}}));
+                                           OpeningCase{6, {0, 32, 48, 64, 80, 84}}),
+                         CaseName{});
 
 TEST_F(RowOffsetTest, SwitchDisplacementShiftsEachRowSideways) {
   const int inset = LetterInset();

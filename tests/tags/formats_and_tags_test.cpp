@@ -15,11 +15,14 @@
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/screen/track_names.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 #include "tests/tags/music_tree.h"
 
 namespace tags_test {
 namespace {
+
+using casenames::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -39,7 +42,7 @@ std::string BareMp3() {
 }
 
 struct FormatCase {
-  const char* caseName;
+  const char* name;
   const char* fileName;
   // Makes the file at the host path; false when the encoder failed.
   std::function<bool(const std::string& hostPath)> make;
@@ -229,9 +232,7 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, FormatsAndTags, ::testing::ValuesIn(kFormatCases),
-                         [](const ::testing::TestParamInfo<FormatCase>& info) {
-                           return std::string(info.param.caseName);
-                         });
+                         CaseName{});
 
 }  // namespace
 }  // namespace tags_test

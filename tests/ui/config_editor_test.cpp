@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 // Builds a ".bcfg" image and remembers where each value lies.
 struct Bcfg {
@@ -144,6 +147,7 @@ TEST_F(ConfigEditorTest, AReadOnlyFolderKeepsTheFileAndTheEditorSaysSo) {
 }
 
 struct IntegerCase {
+  const char* name;
   std::vector<int> keys;  // on the Volume row (0..15, starting at 6)
   std::int32_t expected;
 };
@@ -165,11 +169,16 @@ constexpr int K(int digit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigIntegerTest,
-    ::testing::Values(IntegerCase{std::vector<int>(8, fw::LEFT_BUTTON), 0},
-                      IntegerCase{std::vector<int>(12, fw::RIGHT_BUTTON), 15},
-                      IntegerCase{{K(1), K(2)}, 12}, IntegerCase{{K(9), K(9)}, 15},
-                      IntegerCase{{K(1), fw::LEFT_BUTTON}, 0},
-                      IntegerCase{{K(1), K(3), fw::UP_BUTTON, fw::DOWN_BUTTON}, 13}));
+    ::testing::Values(
+        IntegerCase{"LeftStopsAtTheLowestValue", std::vector<int>(8, fw::LEFT_BUTTON), 0},
+        IntegerCase{"RightStopsAtTheHighestValue", std::vector<int>(12, fw::RIGHT_BUTTON), 15},
+        IntegerCase{"DigitsTypeTheValue", {K(1), K(2)}, 12},
+        IntegerCase{"TypedValueStopsAtTheHighest", {K(9), K(9)}, 15},
+        IntegerCase{"LeftStepsDownFromATypedValue", {K(1), fw::LEFT_BUTTON}, 0},
+        IntegerCase{"MovingAwayAndBackKeepsTheTypedValue",
+                    {K(1), K(3), fw::UP_BUTTON, fw::DOWN_BUTTON},
+                    13}),
+    CaseName{});
 
 TEST_F(ConfigEditorTest, ChoicesCycleBothWaysAndPointsEditXThenY) {
   Open();
@@ -258,6 +267,7 @@ TEST_F(ConfigEditorTest, FilesItCannotReadOpenNothing) {
 // A text that names a file steps through the files of its folder with the same extension, so a
 // language pack can be picked with the keypad; a folder text stays as it is.
 struct FileTextCase {
+  const char* name;
   std::vector<int> keys;  // on the first row, the language file "0:\Lang\RU.txt"
   std::string expected;
 };
@@ -304,12 +314,17 @@ TEST_P(ConfigFileTextTest, AFileTextStepsThroughItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConfigFileTextTest,
-    ::testing::Values(FileTextCase{{fw::LEFT_BUTTON}, "0:\\Lang\\EN.txt"},
-                      FileTextCase{{fw::LEFT_BUTTON, fw::LEFT_BUTTON}, "0:\\Lang\\de.TXT"},
-                      // "Ёлка.txt", kept in Windows-1251 like every phone text, sorts last
-                      FileTextCase{{fw::RIGHT_BUTTON}, "0:\\Lang\\\xA8\xEB\xEA\xE0.txt"},
-                      FileTextCase{{fw::RIGHT_BUTTON, fw::RIGHT_BUTTON}, "0:\\Lang\\de.TXT"},
-                      FileTextCase{{}, "0:\\Lang\\RU.txt"}));
+    ::testing::Values(
+        FileTextCase{"LeftStepsBack", {fw::LEFT_BUTTON}, "0:\\Lang\\EN.txt"},
+        FileTextCase{
+            "LeftTwiceStepsBackTwice", {fw::LEFT_BUTTON, fw::LEFT_BUTTON}, "0:\\Lang\\de.TXT"},
+        // "Ёлка.txt", kept in Windows-1251 like every phone text, sorts last
+        FileTextCase{"RightStepsToTheLast", {fw::RIGHT_BUTTON}, "0:\\Lang\\\xA8\xEB\xEA\xE0.txt"},
+        FileTextCase{"RightPastTheLastWrapsToTheFirst",
+                     {fw::RIGHT_BUTTON, fw::RIGHT_BUTTON},
+                     "0:\\Lang\\de.TXT"},
+        FileTextCase{"NoStepKeepsTheFile", {}, "0:\\Lang\\RU.txt"}),
+    CaseName{});
 
 // The player's Russian labels and choices as an English user sees them: while the interface
 // speaks English the editor draws exactly what it draws for a file that stores the English texts,

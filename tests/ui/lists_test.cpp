@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 // ---- A menu of the shape the player builds ----------------------------------------------------
 
@@ -118,6 +121,7 @@ TEST_F(MenuTest, StartsOnTheFirstRowAskedForAndShowsItsCommandsCurrentRow) {
 }
 
 struct CommandCase {
+  const char* name;
   int key;
   int command;
   int answer;  // of the key hook
@@ -140,11 +144,13 @@ TEST_P(MenuCommandTest, SoftKeysReachTheHookAsCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuCommandTest,
-    ::testing::Values(CommandCase{fw::LEFT_SOFT, fw::MENU_CMD_LEFT, 0, false},
-                      CommandCase{fw::ENTER_BUTTON, fw::MENU_CMD_CENTRE, 0, false},
-                      CommandCase{fw::RIGHT_SOFT, fw::MENU_CMD_RIGHT, 0, true},
-                      CommandCase{fw::RIGHT_SOFT, fw::MENU_CMD_RIGHT, 1, false},
-                      CommandCase{fw::LEFT_SOFT, fw::MENU_CMD_LEFT, -1, true}));
+    ::testing::Values(
+        CommandCase{"LeftSoftKeepsTheMenu", fw::LEFT_SOFT, fw::MENU_CMD_LEFT, 0, false},
+        CommandCase{"EnterKeepsTheMenu", fw::ENTER_BUTTON, fw::MENU_CMD_CENTRE, 0, false},
+        CommandCase{"RightSoftCloses", fw::RIGHT_SOFT, fw::MENU_CMD_RIGHT, 0, true},
+        CommandCase{"RightSoftAnsweredOneStays", fw::RIGHT_SOFT, fw::MENU_CMD_RIGHT, 1, false},
+        CommandCase{"LeftSoftAnsweredMinusOneCloses", fw::LEFT_SOFT, fw::MENU_CMD_LEFT, -1, true}),
+    CaseName{});
 
 TEST_F(MenuTest, CloseTopDialogFromAHandlerClosesItsMenuUnderANewScreen) {
   static MenuTest* self;
@@ -322,6 +328,11 @@ TEST_F(DialogTest, KeysGoToTheHandlerFirstAsCommandsOrEvents) {
 }
 
 enum class Closing { RightSoft, Red, HandlerMinusOne, CloseInHandler, CloseOutside };
+constexpr const char* kClosingNames[] = {"RightSoft", "Red", "HandlerMinusOne", "CloseInHandler",
+                                         "CloseOutside"};
+void PrintTo(Closing closing, std::ostream* out) {
+  *out << kClosingNames[static_cast<int>(closing)];
+}
 
 class DialogCloseTest : public DialogTest, public ::testing::WithParamInterface<Closing> {};
 Closing closing = Closing::RightSoft;
@@ -362,7 +373,10 @@ TEST_P(DialogCloseTest, HearsFocusThenCloseExactlyOnce) {
 INSTANTIATE_TEST_SUITE_P(Ways, DialogCloseTest,
                          ::testing::Values(Closing::RightSoft, Closing::Red,
                                            Closing::HandlerMinusOne, Closing::CloseInHandler,
-                                           Closing::CloseOutside));
+                                           Closing::CloseOutside),
+                         [](const ::testing::TestParamInfo<Closing>& info) {
+                           return kClosingNames[static_cast<int>(info.param)];
+                         });
 
 TEST_F(DialogTest, LongTextsScrollWithUpAndDownWithinTheirEnds) {
   std::vector<std::pair<int, std::string>> lines;

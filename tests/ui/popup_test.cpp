@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 class PopupTest : public UiTest {
  protected:
@@ -84,6 +87,7 @@ TEST_F(PopupTest, HistoryKeepsPopupsAndQuestionsInUtf8UntilReset) {
 }
 
 struct AnswerCase {
+  const char* name;
   int key;
   int answer;
 };
@@ -118,9 +122,10 @@ TEST_P(QuestionTest, AnswersOnceAndCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuestionTest,
-                         ::testing::Values(AnswerCase{fw::LEFT_SOFT, 0},
-                                           AnswerCase{fw::RIGHT_SOFT, 1},
-                                           AnswerCase{fw::RED_BUTTON, 1}));
+                         ::testing::Values(AnswerCase{"LeftSoftIsYes", fw::LEFT_SOFT, 0},
+                                           AnswerCase{"RightSoftIsNo", fw::RIGHT_SOFT, 1},
+                                           AnswerCase{"RedIsNo", fw::RED_BUTTON, 1}),
+                         CaseName{});
 
 TEST_F(QuestionTest, ACallbackThatOpensAScreenClosesOnlyTheQuestion) {
   static QuestionTest* self;
