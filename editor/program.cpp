@@ -20,7 +20,7 @@ const char* const about_text =
     "Cadenzo cfg editor v1.1\n"
     "By the Cadenzo team";
 
-fw::WideString maincsm_name{u"", 139};
+fw::WideString maincsm_name{u"", fw::PROCESS_NAME_CHARS};
 
 const fw::ProcessDescriptor MAINCSM = {maincsm_onmessage, maincsm_oncreate, maincsm_onclose,
                                        &maincsm_name};

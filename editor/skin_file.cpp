@@ -44,22 +44,35 @@ namespace {
 constexpr int HEAD = 3;
 constexpr int KIND_BYTE = 2;
 constexpr int COLOUR_BYTES = 49;  // 12 colours and the spare byte
+constexpr const char* FILE_NOT_FOUND = "Can't find file!";
+
+// "Can't read skin.cfg!", "Can't save skin.cfg!": the file named without its folder.
+void ShowFileFailure(const char* failure, const char* path) {
+  const char* slash = fw::StrRChr(path, '\\');
+  const std::string message =
+      std::string(failure) + " " + (slash != nullptr ? slash + 1 : path) + "!";
+  fw::ShowMessage(1, message.c_str());
+}
 
 }  // namespace
 
 void load_skin(const char* path) {
   if (fw::FileStat(path) < 0) {
-    fw::ShowMessage(1, "Can't find file!");
+    fw::ShowMessage(1, FILE_NOT_FOUND);
     return;
   }
-  int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
-  if (handle == -1) return;
-  // The kind is known only after reading, so the larger length is read.
+  // The kind is known only after reading, so the larger length is read; a short file leaves the
+  // rest of the buffer zero. A file that cannot be read leaves the tables as they were.
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(skin.fullSize), 0);
+  const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
+  const bool read = handle != -1 && fw::FileRead(handle, file.data(), skin.fullSize) >= 0;
+  if (handle != -1) fw::FileClose(handle);
+  if (!read) {
+    ShowFileFailure("Can't read", path);
+    return;
+  }
   skin.writeSize = skin.fullSize;
-  std::uint8_t* buffer = static_cast<std::uint8_t*>(fw::MemAlloc(skin.writeSize));
-  // A short file leaves the rest of the buffer zero.
-  fw::MemZero(buffer, skin.writeSize);
-  fw::FileRead(handle, buffer, skin.writeSize);
+  const std::uint8_t* buffer = file.data();
   fw::MemCopy(skin.head, buffer, sizeof(skin.head));
   if (buffer[KIND_BYTE] == 1) {
     skin.isCoordinateFile = 1;
@@ -69,8 +82,6 @@ void load_skin(const char* path) {
     page.mode = 2;
     fw::MemCopy(skin.COLOR, buffer + HEAD, COLOUR_BYTES);
   }
-  fw::MemFree(buffer);
-  fw::FileClose(handle);
 }
 
 void save_skin(const char* path) {
@@ -78,7 +89,7 @@ void save_skin(const char* path) {
   if (page.mode == 2 || skin.isCoordinateFile != 1) skin.writeSize = skin.fullSize;
   const int size = fw::FileStat(path);
   if (size < 0) {
-    fw::ShowMessage(1, "Can't find file!");
+    fw::ShowMessage(1, FILE_NOT_FOUND);
     return;
   }
   // The file as it is now: what lies beyond the editor's bytes is kept.
@@ -104,10 +115,7 @@ void save_skin(const char* path) {
     fw::ShowMessage(1, "Cfg file is saved!");
     return;
   }
-  const char* slash = fw::StrRChr(path, '\\');
-  const std::string message =
-      std::string("Can't save ") + (slash != nullptr ? slash + 1 : path) + "!";
-  fw::ShowMessage(1, message.c_str());
+  ShowFileFailure("Can't save", path);
 }
 
 }  // namespace editor

@@ -71,7 +71,7 @@ std::string StateDocument() {
   json += "  \"next_played\": {" + Number("playlist", s.nextPlaylist) + ", " +
           Number("line", s.nextLine) + "},\n";
   json += "  \"playlists\": [";
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < player::PLAYLIST_COUNT; ++i) {
     const player::PlaylistSnapshot& p = s.playlists[i];
     json += i == 0 ? "\n    {\"lines\": [" : ",\n    {\"lines\": [";
     for (std::size_t l = 0; l < p.lines.size(); ++l) {

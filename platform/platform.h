@@ -251,6 +251,7 @@ struct ProcessDescriptor {
   void (*onClose)(ProcessRecord* process) = nullptr;
   WideString* name = nullptr;  // the task-list name; the program may change it at any time
 };
+constexpr int PROCESS_NAME_CHARS = 139;  // the capacity of a task-list name
 
 struct ProcessRecord {
   int id = 0;

@@ -15,6 +15,9 @@ constexpr const char* PROGRAM_FILE = "Cadenzo.elf";
 // The player's name: its process name (before " - track"), the name it is known by in
 // inter-process messages, and the window's title.
 constexpr const char* PROGRAM_NAME = "Cadenzo";
+// The player keeps this many playlists of at most PLAYLIST_MAX_LINES lines each.
+constexpr int PLAYLIST_COUNT = 5;
+constexpr int PLAYLIST_MAX_LINES = 511;
 
 // The entry, as the program loader calls it. The parameter is an 8-bit playlist path or null.
 int main(const char* exename, const char* parameter);
@@ -39,7 +42,7 @@ struct PlayerSnapshot {
   int playedPlaylist = 0;
   int nextPlaylist = 0;
   int nextLine = 0;
-  PlaylistSnapshot playlists[5];
+  PlaylistSnapshot playlists[PLAYLIST_COUNT];
   int keylock = 0;
   int editpl = 0;
   std::uint32_t mainGuiId = 0;
@@ -66,8 +69,8 @@ void ResetPlayerState();
 // ---- The session kept between runs (the file's format: player/core/session.cpp) -------------
 
 constexpr int SESSION_VERSION = 1;
-constexpr int SESSION_PLAYLIST_COUNT = 5;
-constexpr int SESSION_MAX_LINES = 511;
+constexpr int SESSION_PLAYLIST_COUNT = PLAYLIST_COUNT;
+constexpr int SESSION_MAX_LINES = PLAYLIST_MAX_LINES;
 constexpr int SESSION_MAX_VOLUME = 15;
 constexpr int SESSION_MAX_PLAY_MODE = 3;
 constexpr int SESSION_MAX_POSITION = 2000000;

@@ -18,8 +18,6 @@ struct Session;  // entry.h
 using fw::Timer;
 using fw::WideString;
 
-constexpr int PLAYLIST_COUNT = 5;
-constexpr int PLAYLIST_MAX_LINES = 511;
 constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from the build
 
 // =================================================================================================
@@ -186,7 +184,7 @@ struct StoreState {
 };
 extern StoreState store;
 
-int AddLine(const WideString* line, int setCursor);  // 1 added, 0 refused (full)
+bool AddLine(const WideString* line, int setCursor);  // false: refused, the playlist is full
 int LoadPlaylist(const char* path);
 void LoadingPlaylist(const char* path);
 void CleanPlaylist();
@@ -202,8 +200,8 @@ void PlayedToFirst();
 WideString* GetCurrentTrack();
 WideString* GetPlayedTrack();
 void fix(char* path);
-// 1 when the last three characters are "czl" or "m3u" (any case).
-int IsPlaylistName(const char* name);
+// True when the last three characters are "czl" or "m3u" (any case).
+bool IsPlaylistName(const char* name);
 void FullpathToFilename(const WideString* path, WideString* name);
 void FullpathToFile(const WideString* path, WideString* name);
 

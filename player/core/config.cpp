@@ -88,50 +88,50 @@ constexpr void Group(CfgGroup& item, const char* title) {
 
 consteval ConfigBlock MakeDefaults() {
   ConfigBlock b{};
-  Text(b.cfghdr0, "Станд. плейлист", "0:\\Sounds\\Playlist.m3u");
-  Text(b.cfghdr01, "Станд. плейлист 2", "0:\\Sounds\\Playlist2.m3u");
-  Text(b.cfghdr02, "Станд. плейлист 3", "0:\\Sounds\\Playlist3.m3u");
-  Header(b.cfghdr03.h, CFG_POINT, "Координаты иконки на Idle", 0, 0);
-  b.cfghdr03.x = 5;
-  b.cfghdr03.y = 120;
-  Int(b.cfghdr04, "Время до автозакрытия", 0, 2000, 0);
+  Text(b.defaultPlaylist, "Станд. плейлист", "0:\\Sounds\\Playlist.m3u");
+  Text(b.defaultPlaylist2, "Станд. плейлист 2", "0:\\Sounds\\Playlist2.m3u");
+  Text(b.defaultPlaylist3, "Станд. плейлист 3", "0:\\Sounds\\Playlist3.m3u");
+  Header(b.idleIconPosition.h, CFG_POINT, "Координаты иконки на Idle", 0, 0);
+  b.idleIconPosition.x = 5;
+  b.idleIconPosition.y = 120;
+  Int(b.autoExitMinutes, "Время до автозакрытия", 0, 2000, 0);
 
-  Group(b.cfghdr_m11, "Настройки");
-  Choice<3>(b.cfghdr12, "Показ. полные имена", 2, {"Tags(don't work)", "Full", "Name"});
-  Choice<2>(b.cfghdr13, "Показывать эффекты", 1, {"Нет", "Да"});
-  Choice<2>(b.cfghdr14, "Показывать анимацию", 1, {"Нет", "Да"});
-  Choice<2>(b.cfghdr15, "Показывать информацию", 1, {"Нет", "Да"});
-  Choice<2>(b.cfghdr16, "Показывать попапы", 1, {"Нет", "Да"});
-  Choice<2>(b.cfghdr16_0, "Показывать 1 трек", 1, {"Да", "Нет"});
-  Choice<4>(b.cfghdr17, "Режим воспр.", 0,
+  Group(b.settingsGroup, "Настройки");
+  Choice<3>(b.showNames, "Показ. полные имена", 2, {"Tags(don't work)", "Full", "Name"});
+  Choice<2>(b.showEffects, "Показывать эффекты", 1, {"Нет", "Да"});
+  Choice<2>(b.showAnimation, "Показывать анимацию", 1, {"Нет", "Да"});
+  Choice<2>(b.showFormatLine, "Показывать информацию", 1, {"Нет", "Да"});
+  Choice<2>(b.showPopups, "Показывать попапы", 1, {"Нет", "Да"});
+  Choice<2>(b.showAllRows, "Показывать 1 трек", 1, {"Да", "Нет"});
+  Choice<4>(b.playMode, "Режим воспр.", 0,
             {"Воспр. все", "Повторить все", "Случайно", "Повторять один"});
-  Choice<2>(b.cfghdr18, "Расширение плейлиста", 0, {"czl", "m3u"});
-  Int(b.cfghdr19, "Станд. громкость", 0, 15, 6);
-  Int(b.cfghdr20, "Размер шрифта", 0, 20, 7);
-  Choice<3>(b.cfghdr21, "Отправлять имя файла", 0, {"Нет", "Name", "ID3 Tag"});
-  Group(b.cfghdr_m10, "");
+  Choice<2>(b.playlistEnding, "Расширение плейлиста", 0, {"czl", "m3u"});
+  Int(b.defaultVolume, "Станд. громкость", 0, 15, 6);
+  Int(b.fontSize, "Размер шрифта", 0, 20, 7);
+  Choice<3>(b.sendFileName, "Отправлять имя файла", 0, {"Нет", "Name", "ID3 Tag"});
+  Group(b.settingsGroupEnd, "");
 
-  Group(b.cfghdr_m21, "Пути к файлам/папкам");
-  Text(b.cfghdr22, "Папка для графики", "0:\\ZBin\\Cadenzo\\img\\");
-  Text(b.cfghdr23, "Папка для плейлистов", "0:\\ZBin\\Cadenzo\\Playlists\\");
-  Text(b.cfghdr24, "Папка музыки", "0:\\Sounds\\");
-  Text(b.cfghdr25, "Cadenzo cfg editor", "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
-  Text(b.cfghdr26, "Файл ленгпака", "0:\\ZBin\\Cadenzo\\RU.txt");
-  Group(b.cfghdr_m20, "");
+  Group(b.pathsGroup, "Пути к файлам/папкам");
+  Text(b.graphicsFolder, "Папка для графики", "0:\\ZBin\\Cadenzo\\img\\");
+  Text(b.playlistsFolder, "Папка для плейлистов", "0:\\ZBin\\Cadenzo\\Playlists\\");
+  Text(b.musicFolder, "Папка музыки", "0:\\Sounds\\");
+  Text(b.skinEditor, "Cadenzo cfg editor", "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
+  Text(b.languageFile, "Файл ленгпака", "0:\\ZBin\\Cadenzo\\RU.txt");
+  Group(b.pathsGroupEnd, "");
 
-  Group(b.cfghdr_m31, "Настройки конфига клавиш");
-  Choice<2>(b.cfghdr32, "Загружать из файла?", 1, {"Нет", "Да"});
-  Text(b.cfghdr33, "Файл настроек клавиш", "0:\\ZBin\\Cadenzo\\czkeys.cfg");
-  Group(b.cfghdr_m30, "");
+  Group(b.keysGroup, "Настройки конфига клавиш");
+  Choice<2>(b.loadKeys, "Загружать из файла?", 1, {"Нет", "Да"});
+  Text(b.keyMapFile, "Файл настроек клавиш", "0:\\ZBin\\Cadenzo\\czkeys.cfg");
+  Group(b.keysGroupEnd, "");
 
-  Group(b.cfghdr_m41, "Настройки скорости");
-  Int(b.cfghdr42, "Скорость быстрого листания", 0, 30, 10);
-  Int(b.cfghdr43, "Шаг быстрого листания", 0, 30, 1);
-  Int(b.cfghdr44, "Скорость перемотки", 0, 60, 20);
-  Int(b.cfghdr45, "Шаг перемотки", 0, 60, 1);
-  Int(b.cfghdr46, "Скорость перелистывания пл", 0, 40, 10);
-  Int(b.cfghdr47, "Скорость открытия пл", 0, 40, 10);
-  Group(b.cfghdr_m40, "");
+  Group(b.speedGroup, "Настройки скорости");
+  Int(b.fastScrollSpeed, "Скорость быстрого листания", 0, 30, 10);
+  Int(b.fastScrollStep, "Шаг быстрого листания", 0, 30, 1);
+  Int(b.windSpeed, "Скорость перемотки", 0, 60, 20);
+  Int(b.windStep, "Шаг перемотки", 0, 60, 1);
+  Int(b.playlistSwitchSpeed, "Скорость перелистывания пл", 0, 40, 10);
+  Int(b.playlistOpenSpeed, "Скорость открытия пл", 0, 40, 10);
+  Group(b.speedGroupEnd, "");
   return b;
 }
 
@@ -147,8 +147,9 @@ ConfigFileState configFile;
 // A text value of a damaged or foreign file may fill its 128 bytes without a zero; every reader
 // of the settings relies on the zero, so the last byte becomes one.
 void TerminateTexts(ConfigBlock& b) {
-  CfgText* texts[] = {&b.cfghdr0,  &b.cfghdr01, &b.cfghdr02, &b.cfghdr22, &b.cfghdr23,
-                      &b.cfghdr24, &b.cfghdr25, &b.cfghdr26, &b.cfghdr33};
+  CfgText* texts[] = {&b.defaultPlaylist, &b.defaultPlaylist2, &b.defaultPlaylist3,
+                      &b.graphicsFolder,  &b.playlistsFolder,  &b.musicFolder,
+                      &b.skinEditor,      &b.languageFile,     &b.keyMapFile};
   for (CfgText* t : texts) t->value[sizeof(t->value) - 1] = 0;
 }
 
@@ -158,10 +159,10 @@ extern constinit const ConfigBlock kConfigDefaults = MakeDefaults();
 constinit ConfigBlock config = MakeDefaults();
 const char* loaded_config_path = configFile.path;
 
-int LoadConfigData(const char* path) {
+bool LoadConfigData(const char* path) {
   auto* buffer = static_cast<char*>(fw::MemAlloc(kBlockSize));
-  if (buffer == nullptr) return -1;
-  int result = -1;
+  if (buffer == nullptr) return false;
+  bool result = false;
   int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
   int readCount = -1;
   int fileSize = -1;
@@ -173,13 +174,13 @@ int LoadConfigData(const char* path) {
   if (handle != -1 && readCount == fileSize && fileSize == static_cast<int>(kBlockSize)) {
     std::memcpy(&config, buffer, kBlockSize);
     TerminateTexts(config);
-    result = 0;
+    result = true;
   } else {
     // Missing or damaged: the settings in force are written in its place, whole or not at all.
-    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize)) == 1 ? 0 : -1;
+    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize)) == 1;
   }
   fw::MemFree(buffer);
-  if (result == 0 && path != configFile.path) {
+  if (result && path != configFile.path) {
     fw::FormatText(configFile.path, sizeof(configFile.path), "%s", path);
   }
   return result;
@@ -188,7 +189,7 @@ int LoadConfigData(const char* path) {
 void InitConfig() {
   constexpr const char* kOnCard = "4:\\ZBin\\etc\\Cadenzo.bcfg";
   constexpr const char* kOnPhone = "0:\\ZBin\\etc\\Cadenzo.bcfg";
-  if (LoadConfigData(kOnCard) == -1 && LoadConfigData(kOnPhone) == -1) ShowSaveFailed(kOnPhone);
+  if (!LoadConfigData(kOnCard) && !LoadConfigData(kOnPhone)) ShowSaveFailed(kOnPhone);
 }
 
 void ResetConfig() {
@@ -203,8 +204,8 @@ std::string FirstRunConfiguration(const char* languagePack, const char* musicFol
     std::memset(item.value, 0, sizeof item.value);
     std::memcpy(item.value, text, std::strlen(text));
   };
-  set(block.cfghdr26, languagePack);  // LANGFILE
-  set(block.cfghdr24, musicFolder);   // MUSIC_DIR
+  set(block.languageFile, languagePack);  // LANGFILE
+  set(block.musicFolder, musicFolder);    // MUSIC_DIR
   return std::string(reinterpret_cast<const char*>(&block), sizeof block);
 }
 

@@ -14,9 +14,9 @@ namespace player {
 constexpr int SECOND_COPY_SLOTS = 8;
 
 struct SecondCopy {
-  fw::IpcRecord announcement;     // answered by the running copy with its process id
-  OwnName ownName;                // its own name object, so that it knows its announcement
-  fw::WideString name{u"", 139};  // the process name
+  fw::IpcRecord announcement;  // answered by the running copy with its process id
+  OwnName ownName;             // its own name object, so that it knows its announcement
+  fw::WideString name{u"", fw::PROCESS_NAME_CHARS};  // the process name
   fw::ProcessDescriptor descriptor;
   int processId = 0;
   void* image = nullptr;

@@ -37,9 +37,6 @@
 
 namespace player {
 
-static_assert(SESSION_PLAYLIST_COUNT == PLAYLIST_COUNT);
-static_assert(SESSION_MAX_LINES == PLAYLIST_MAX_LINES);
-
 namespace {
 
 constexpr const char* kMagic = "cadenzo-session";

@@ -75,7 +75,7 @@ void ResetCoreState() {
   startup = StartupState{};
   ipc = IpcState{};
   maincsm_name.text.clear();
-  maincsm_name.capacity = 139;
+  maincsm_name.capacity = fw::PROCESS_NAME_CHARS;
   ResetSecondCopies();
   ResetSessionRun();
 }

@@ -19,14 +19,12 @@ namespace player {
 
 namespace {
 
-constexpr int kNameCapacity = 139;
-
 void CreateMainProcess();
 
 }  // namespace
 
 StartupState startup;
-WideString maincsm_name{u"", kNameCapacity};
+WideString maincsm_name{u"", fw::PROCESS_NAME_CHARS};
 
 const fw::ProcessDescriptor MAINCSM = {maincsm_onmessage, maincsm_oncreate, maincsm_onclose,
                                        &maincsm_name};

@@ -136,7 +136,7 @@ void CloseMenu() {
 // Starts the skin editor on one of the two skin files of the graphics folder.
 void StartEditor(const char* fileName) {
   WideString* ws = fw::WideAlloc(256);
-  fw::TextToWide(ws, CONFIG_EDITOR, static_cast<int>(fw::StrLen(CONFIG_EDITOR)) + 1);
+  fw::TextToWide(ws, SKIN_EDITOR, static_cast<int>(fw::StrLen(SKIN_EDITOR)) + 1);
   fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, fileName);
   fw::ExecuteFile(ws, 0, menus.cfgxname);
   fw::WideFree(ws);

@@ -41,8 +41,8 @@ void AnnounceTrack(const WideString* track) {
 
 // Starts one track; a missing file asks the running PlayTrackFile for the next skip.
 void PlayOne(const WideString* track) {
-  // 1. Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped:
-  // the status never claims a track that does not play.
+  // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
+  // status never claims a track that does not play.
   if (store.LineCount[store.PlayedPlaylist] == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::LoadAPlaylist));
     if (playback.PlayingStatus != 0) {
@@ -51,13 +51,14 @@ void PlayOne(const WideString* track) {
     }
     return;
   }
-  // 2.
+  // The phone may refuse playback for reasons of its own; then nothing changes.
   if (fw::IsPlaybackBlocked() != 0) return;
-  // 3. The path as 8-bit text in UTF-8, which the platform takes as such: the phone code page
-  // would turn letters it lacks (an "é" in a file name) into '?' and lose the file.
+  // The path as 8-bit text in UTF-8, which the platform takes as such: the phone code page would
+  // turn letters it lacks (an "é" in a file name) into '?' and lose the file.
   char path[1024] = {};
   if (track != nullptr) fw::WideToUtf8(path, sizeof path, track);
-  // 4. A missing file (or a line that no longer exists) is skipped.
+  // A missing file (or a line that no longer exists) is skipped: the running PlayTrackFile plays
+  // the next line.
   if (track == nullptr || fw::FileStat(path) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
       if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
@@ -66,12 +67,12 @@ void PlayOne(const WideString* track) {
     }
     return;
   }
-  // 5.
+  // The track before ends its winding and its elapsed-time count.
   CancelRewind();
   StopElapsedTimer(1);
-  // 6. Folder (with its backslash) and file name. Each may be as long as a playlist line (256
-  // characters), so that every track a line can name plays: a folder cut at the phone's 128
-  // characters would name no file at all.
+  // Folder (with its backslash) and file name, which the media player takes apart. Each may be as
+  // long as a playlist line (256 characters), so that every track a line can name plays: a folder
+  // cut at the phone's 128 characters would name no file at all.
   char folder[1024] = {};
   const char* file = path;
   if (const char* slash = std::strrchr(path, '\\')) {
@@ -84,7 +85,7 @@ void PlayOne(const WideString* track) {
   WideString* wfile = fw::WideAlloc(kPathChars);
   fw::Utf8ToWide(wfolder, folder, kPathChars);
   fw::Utf8ToWide(wfile, file, kPathChars);
-  // 7.
+  // Hand the file to the media player; its events come back as MSG_PLAYER messages.
   fw::PlayOptions options;
   options.flag = 1;
   options.value16 = 0x80000000u;
@@ -93,11 +94,13 @@ void PlayOne(const WideString* track) {
   if (playback.PlayingStatus == 0) ForgetFailedLines();  // a fresh start
   playback.playerHandle =
       fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
-  // 8. The length query starts at the drive digit.
+  // The track's length, for the progress bar and the time shown; the query starts at the drive
+  // digit.
   const char* colon = std::strrchr(path, ':');
   const char* from = (colon != nullptr && colon > path) ? colon - 1 : path;
   playback.lengthSeconds = TrackLengthSeconds(from);
-  // 9, 10. The process name (the window's title) names the track by its tags when it has them.
+  // Playing from now on. The process name (the window's title) names the track by its tags when
+  // it has them, else by its file.
   playback.PlayingStatus = 2;
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
@@ -105,7 +108,7 @@ void PlayOne(const WideString* track) {
   UpdateCSMname(wfile);
   fw::WideFree(wfolder);
   fw::WideFree(wfile);
-  // 11.
+  // Tell the name receiver, when the settings ask for it.
   if (SEND_FILE_NAME != 0) AnnounceTrack(track);
 }
 

@@ -69,10 +69,10 @@ void TrimCutCharacter(char* line) {
 
 // One line of a playlist file: drops 0x1F bytes and "#" lines, reads the text as UTF-8 or else
 // Windows-1251, resolves a line written by another player (foreign_lines.cpp) against the
-// playlist's host folder and appends the result. Returns 1 when a line was added.
-int ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
+// playlist's host folder and appends the result. True when a line was added.
+bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
   fix(line);
-  if (line[0] == '#') return 0;
+  if (line[0] == '#') return false;
   // A UTF-8 line cut at its byte limit loses its last, incomplete character; a line that is no
   // UTF-8 even so is Windows-1251, whose every byte is a whole character.
   if (cut && !fw::IsValidUtf8(line)) {
@@ -91,28 +91,28 @@ int ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
   }
   WideString* text = fw::WideAlloc(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  int added = AddLine(text, 0);
+  const bool added = AddLine(text, 0);
   fw::WideFree(text);
   return added;
 }
 
 }  // namespace
 
-int IsPlaylistName(const char* name) {
+bool IsPlaylistName(const char* name) {
   std::size_t len = std::strlen(name);
-  if (len < 3) return 0;
+  if (len < 3) return false;
   char tail[4] = {};
   for (int i = 0; i < 3; i++) {
     char c = name[len - 3 + i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     tail[i] = c;
   }
-  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0 ? 1 : 0;
+  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
 }
 
-int AddLine(const WideString* line, int setCursor) {
+bool AddLine(const WideString* line, int setCursor) {
   int p = store.CurrentPlaylist;
-  if (store.LineCount[p] >= PLAYLIST_MAX_LINES) return 0;
+  if (store.LineCount[p] >= PLAYLIST_MAX_LINES) return false;
   WideString* copy = fw::WideAlloc(LINE_CHARS);
   if (line != nullptr) fw::WideCopy(copy, line);
   store.LineCount[p]++;
@@ -120,7 +120,7 @@ int AddLine(const WideString* line, int setCursor) {
   if (setCursor != 0) store.CurrentTrack[p] = store.LineCount[p];
   // A playlist with lines keeps its cursor on a line.
   if (store.CurrentTrack[p] < 1) store.CurrentTrack[p] = 1;
-  return 1;
+  return true;
 }
 
 int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
@@ -136,7 +136,7 @@ int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
   while (k < size) {
     char c = data[k];
     if (c == '\r' || c == '\n') {
-      count += ProcessLine(line, cut, hostFolder);
+      if (ProcessLine(line, cut, hostFolder)) ++count;
       std::memset(line, 0, sizeof line);
       used = 0;
       cut = false;
@@ -219,7 +219,7 @@ void ListFolder(const char* folder, int* foldersLeft) {
           continue;
         }
         ListFolder(sub, foldersLeft);
-      } else if (IsPlaylistName(entry.name) != 0) {
+      } else if (IsPlaylistName(entry.name)) {
         fix(full);
         WideString* text = fw::WideAlloc(LINE_CHARS);
         fw::Utf8ToWide(text, full, LINE_CHARS);

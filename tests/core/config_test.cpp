@@ -156,7 +156,7 @@ TEST(ConfigImage, SettingsReadTheirValuesInPlace) {
       {&player::PLAYLIST_ENDING, 13},  {&player::DEFAULT_VOLUME, 14},
       {&player::FONT_SIZE, 15},        {&player::SEND_FILE_NAME, 16},
       {player::PIC_DIR, 19},           {player::PLAYLISTS, 20},
-      {player::MUSIC_DIR, 21},         {player::CONFIG_EDITOR, 22},
+      {player::MUSIC_DIR, 21},         {player::SKIN_EDITOR, 22},
       {player::LANGFILE, 23},          {&player::LOAD_KEYS, 26},
       {player::KEYCFG_PATH, 27},       {&player::SCROLL_MULT, 30},
       {&player::STEP_SCROLL_MULT, 31}, {&player::SPEED_REW, 32},
@@ -190,7 +190,7 @@ TEST(ConfigImage, DefaultValues) {
   EXPECT_STREQ(player::PIC_DIR, "0:\\ZBin\\Cadenzo\\img\\");
   EXPECT_STREQ(player::PLAYLISTS, "0:\\ZBin\\Cadenzo\\Playlists\\");
   EXPECT_STREQ(player::MUSIC_DIR, "0:\\Sounds\\");
-  EXPECT_STREQ(player::CONFIG_EDITOR, "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
+  EXPECT_STREQ(player::SKIN_EDITOR, "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
   EXPECT_STREQ(player::LANGFILE, "0:\\ZBin\\Cadenzo\\RU.txt");
   EXPECT_EQ(player::LOAD_KEYS, 1);
   EXPECT_STREQ(player::KEYCFG_PATH, "0:\\ZBin\\Cadenzo\\czkeys.cfg");
@@ -256,8 +256,8 @@ TEST_F(ConfigFile, NoFileAnywhereCreatesItOnDrive4) {
 TEST_F(ConfigFile, Drive0FileIsLoadedWhenDrive4IsAbsent) {
   WritableDrive(0);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 3;  // DEFAULT_PLAY_MODE
-  std::strcpy(file.cfghdr22.value, "0:\\Skins\\Blue\\");
+  file.playMode.value = 3;  // DEFAULT_PLAY_MODE
+  std::strcpy(file.graphicsFolder.value, "0:\\Skins\\Blue\\");
   WriteHostFile(File(0), &file, sizeof file);
 
   player::InitConfig();
@@ -271,7 +271,7 @@ TEST_F(ConfigFile, WritableDrive4WinsOverAFileOnDrive0) {
   WritableDrive(4);
   WritableDrive(0);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 2;
+  file.playMode.value = 2;
   WriteHostFile(File(0), &file, sizeof file);
 
   player::InitConfig();
@@ -287,7 +287,7 @@ TEST_F(ConfigFile, NeitherDriveUsableKeepsTheBlockAndNoFileName) {
   player::InitConfig();
   EXPECT_EQ(BlockBytes(config), BlockBytes(kConfigDefaults));
   EXPECT_STREQ(player::loaded_config_path, "");
-  EXPECT_EQ(player::LoadConfigData(kDrive0Path), -1);
+  EXPECT_FALSE(player::LoadConfigData(kDrive0Path));
 }
 
 TEST_F(ConfigFile, ADamagedFileOnAFullDiskStaysAsItWasAndTheUserIsTold) {
@@ -309,14 +309,14 @@ class ConfigWrongSize : public ConfigFile, public ::testing::WithParamInterface<
 
 TEST_P(ConfigWrongSize, IsRewrittenWithTheCurrentBlock) {
   WritableDrive(4);
-  config.cfghdr19.value = 11;  // the block in memory differs from the defaults
+  config.defaultVolume.value = 11;  // the block in memory differs from the defaults
   ConfigBlock other = kConfigDefaults;
-  other.cfghdr19.value = 3;
+  other.defaultVolume.value = 3;
   std::vector<std::uint8_t> bytes = BlockBytes(other);
   bytes.resize(static_cast<std::size_t>(GetParam()), 0x5A);
   WriteHostFile(File(4), bytes.data(), bytes.size());
 
-  EXPECT_EQ(player::LoadConfigData(kDrive4Path), 0);
+  EXPECT_TRUE(player::LoadConfigData(kDrive4Path));
   EXPECT_EQ(player::DEFAULT_VOLUME, 11);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(config));
   EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
@@ -327,10 +327,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ConfigWrongSize, ::testing::Values(0, 1, 3631, 3
 TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 7;     // DEFAULT_PLAY_MODE, bounds 0..4
-  file.cfghdr19.value = 99;    // DEFAULT_VOLUME, bounds 0..15
-  file.cfghdr04.value = -5;    // AUTO_EXIT_MIN
-  file.cfghdr03.h.max = 1234;  // headers are taken over too
+  file.playMode.value = 7;             // DEFAULT_PLAY_MODE, bounds 0..4
+  file.defaultVolume.value = 99;       // DEFAULT_VOLUME, bounds 0..15
+  file.autoExitMinutes.value = -5;     // AUTO_EXIT_MIN
+  file.idleIconPosition.h.max = 1234;  // headers are taken over too
   WriteHostFile(File(4), &file, sizeof file);
 
   player::InitConfig();
@@ -343,21 +343,22 @@ TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
 TEST_F(ConfigFile, TextWithoutTerminatorIsEndedInsideItsField) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  std::memset(file.cfghdr22.value, 'A', sizeof file.cfghdr22.value);  // PIC_DIR
-  std::memset(file.cfghdr26.value, 'B', sizeof file.cfghdr26.value);  // LANGFILE, last text item
+  std::memset(file.graphicsFolder.value, 'A', sizeof file.graphicsFolder.value);  // PIC_DIR
+  std::memset(file.languageFile.value, 'B',
+              sizeof file.languageFile.value);  // LANGFILE, last text item
   WriteHostFile(File(4), &file, sizeof file);
 
   player::InitConfig();
   EXPECT_EQ(std::strlen(player::PIC_DIR), 127u);
   EXPECT_EQ(std::strlen(player::LANGFILE), 127u);
   // The item after it is untouched.
-  EXPECT_EQ(config.cfghdr_m20.h.type, player::CFG_GROUP);
+  EXPECT_EQ(config.pathsGroupEnd.h.type, player::CFG_GROUP);
 }
 
 TEST_F(ConfigFile, ReloadAfterTheFileVanishedWritesTheLastLoadedValues) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  file.cfghdr17.value = 2;
+  file.playMode.value = 2;
   WriteHostFile(File(4), &file, sizeof file);
   player::InitConfig();
   ASSERT_EQ(player::DEFAULT_PLAY_MODE, 2);
@@ -372,7 +373,7 @@ TEST_F(ConfigFile, FileNameIsKeptInItsOwnBuffer) {
   WritableDrive(4);
   char path[64];
   std::strcpy(path, kDrive4Path);
-  ASSERT_EQ(player::LoadConfigData(path), 0);
+  ASSERT_TRUE(player::LoadConfigData(path));
   std::strcpy(path, "garbage");
   EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
 }

@@ -25,7 +25,7 @@ class IpcCommands : public CorePhone {
  protected:
   void SetUp() override {
     CorePhone::SetUp();
-    settings_.cfghdr21.value = 1;  // SEND_FILE_NAME
+    settings_.sendFileName.value = 1;  // SEND_FILE_NAME
     WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3"});
     StartWithSettings();
     player::SendGrantee("before");
@@ -113,7 +113,7 @@ TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
 // Each message has a record of its own: the raise posted for a skipped line is still addressed to
 // "XTask" when it is delivered, although the next line's name goes to "Grantee" in the same turn.
 TEST_F(CorePhone, SkippingAMissingLineWhileHiddenStillBringsThePlayerToTheFront) {
-  settings_.cfghdr21.value = 1;  // SEND_FILE_NAME: the file name
+  settings_.sendFileName.value = 1;  // SEND_FILE_NAME: the file name
   WriteFile("0:\\Sounds\\here.mp3", std::string(1, '\0'));
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3", "0:\\Sounds\\here.mp3"});
   StartWithSettings();
@@ -177,7 +177,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
 }
 
 TEST_F(CorePhone, SecondStartWithoutPopupsEndsSilently) {
-  settings_.cfghdr16.value = 0;  // SHOW_POPUP
+  settings_.showPopups.value = 0;  // SHOW_POPUP
   StartWithSettings();
   StartPlayer();
   EXPECT_EQ(PopupCount("Already Started!"), 0);
@@ -237,10 +237,10 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   ASSERT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded once");
   ASSERT_FALSE(fw::IsTimerRunning(&ipc.offtm));
 
-  settings_.cfghdr12.value = 1;   // SHOW_NAMES
-  settings_.cfghdr04.value = 5;   // AUTO_EXIT_MIN
-  settings_.cfghdr17.value = 3;   // DEFAULT_PLAY_MODE
-  settings_.cfghdr19.value = 12;  // DEFAULT_VOLUME
+  settings_.showNames.value = 1;        // SHOW_NAMES
+  settings_.autoExitMinutes.value = 5;  // AUTO_EXIT_MIN
+  settings_.playMode.value = 3;         // DEFAULT_PLAY_MODE
+  settings_.defaultVolume.value = 12;   // DEFAULT_VOLUME
   WriteSettings();
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded twice"));
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
@@ -258,7 +258,7 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
 
 TEST_F(ConfigUpdate, OtherPathsAreIgnored) {
   StartWithSettings();
-  settings_.cfghdr12.value = 0;
+  settings_.showNames.value = 0;
   WriteSettings();
   for (const char* path : {"4:\\ZBin\\etc\\Cadenzo.bcfg", "0:\\ZBin\\etc\\Other.bcfg", ""}) {
     SendUpdate(path);
@@ -274,7 +274,7 @@ TEST_F(ConfigUpdate, PopupFollowsTheNewSetting) {
   StartWithSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
-  settings_.cfghdr16.value = 0;  // SHOW_POPUP
+  settings_.showPopups.value = 0;  // SHOW_POPUP
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
@@ -285,7 +285,7 @@ TEST_F(ConfigUpdate, PopupFollowsTheNewSetting) {
 class AutoExitMinutes : public CorePhone, public ::testing::WithParamInterface<int> {};
 
 TEST_P(AutoExitMinutes, EndsThePlayerAfterItsMinutesWithoutKeys) {
-  settings_.cfghdr04.value = GetParam();
+  settings_.autoExitMinutes.value = GetParam();
   StartWithSettings();
   ASSERT_EQ(ipc.AutoExitCounter, 1u);
   AdvanceTicks(static_cast<std::uint64_t>(GetParam()) * 60 * kSecond - 1);
@@ -304,7 +304,7 @@ TEST_F(CorePhone, AutoExitNeverWithZeroMinutes) {
 }
 
 TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
-  settings_.cfghdr04.value = 1;
+  settings_.autoExitMinutes.value = 1;
   StartWithSettings();
   AdvanceTicks(50 * kSecond);
   Press(fw::DOWN_BUTTON);
@@ -319,7 +319,7 @@ TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
 class AutoExitUpdate : public ConfigUpdate {};
 
 TEST_F(AutoExitUpdate, ConfigurationUpdatePostponesIt) {
-  settings_.cfghdr04.value = 1;
+  settings_.autoExitMinutes.value = 1;
   StartWithSettings();
   AdvanceTicks(50 * kSecond);
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
@@ -332,7 +332,7 @@ TEST_F(AutoExitUpdate, ConfigurationUpdatePostponesIt) {
 TEST_F(AutoExitUpdate, SwitchedOnByAnUpdate) {
   StartWithSettings();
   AdvanceTicks(100 * kSecond);
-  settings_.cfghdr04.value = 5;
+  settings_.autoExitMinutes.value = 5;
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   // Counted from the update: 21 periods of 15 s make more than 5 minutes.
@@ -343,10 +343,10 @@ TEST_F(AutoExitUpdate, SwitchedOnByAnUpdate) {
 }
 
 TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
-  settings_.cfghdr04.value = 5;
+  settings_.autoExitMinutes.value = 5;
   StartWithSettings();
   AdvanceTicks(100 * kSecond);
-  settings_.cfghdr04.value = 0;
+  settings_.autoExitMinutes.value = 0;
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   AdvanceTicks(15 * kSecond);
@@ -366,8 +366,8 @@ struct IconCase {
 class IdleIcon : public CorePhone, public ::testing::WithParamInterface<IconCase> {};
 
 TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
-  settings_.cfghdr03.x = 20;  // IDLE_X
-  settings_.cfghdr03.y = 30;  // IDLE_Y
+  settings_.idleIconPosition.x = 20;  // IDLE_X
+  settings_.idleIconPosition.y = 30;  // IDLE_Y
   WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\pause_idle.png", 10, 0, 250, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\play_idle.png", 10, 0, 0, 250);
@@ -402,8 +402,8 @@ class IdleIconAtTheLimits : public CorePhone, public ::testing::WithParamInterfa
 
 TEST_P(IdleIconAtTheLimits, IsDrawnNowhere) {
   WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
-  settings_.cfghdr03.x = GetParam();  // IDLE_X
-  settings_.cfghdr03.y = GetParam();  // IDLE_Y
+  settings_.idleIconPosition.x = GetParam();  // IDLE_X
+  settings_.idleIconPosition.y = GetParam();  // IDLE_Y
   StartWithSettings();
   fw::host::ShowIdleScreen();
   AdvanceTicks(2 * kSecond);

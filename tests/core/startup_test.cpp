@@ -29,7 +29,7 @@ TEST_P(StartSequence, FillsThePlaylists) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
   WritePlaylist("0:\\Sounds\\Playlist2.m3u", {"0:\\Sounds\\c.mp3"});
   // Playlist3.m3u is missing: its playlist stays empty but counts as loaded.
-  if (!c.defaultPlaylistSet) settings_.cfghdr0.value[0] = 0;
+  if (!c.defaultPlaylistSet) settings_.defaultPlaylist.value[0] = 0;
   std::string parameter;
   if (c.parameterFile != nullptr) {
     std::vector<std::string> lines;
@@ -69,9 +69,9 @@ TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
 }
 
 TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
-  settings_.cfghdr17.value = 2;  // DEFAULT_PLAY_MODE
-  settings_.cfghdr19.value = 9;  // DEFAULT_VOLUME
-  settings_.cfghdr12.value = 1;  // SHOW_NAMES
+  settings_.playMode.value = 2;       // DEFAULT_PLAY_MODE
+  settings_.defaultVolume.value = 9;  // DEFAULT_VOLUME
+  settings_.showNames.value = 1;      // SHOW_NAMES
   StartWithSettings();
 
   EXPECT_EQ(player::sequence.playmode, 2);
@@ -117,7 +117,7 @@ void NoOp() {}
 
 // Everything the clean-up must release, checked after the player has gone.
 TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
-  settings_.cfghdr04.value = 3;  // AUTO_EXIT_MIN: the auto-exit timer runs
+  settings_.autoExitMinutes.value = 3;  // AUTO_EXIT_MIN: the auto-exit timer runs
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
@@ -151,7 +151,7 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
 }
 
 TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
-  settings_.cfghdr21.value = 1;  // SEND_FILE_NAME
+  settings_.sendFileName.value = 1;  // SEND_FILE_NAME
   StartWithSettings();
   player::SendGrantee("Some Artist - Song");
   RunUntilIdle();

@@ -127,6 +127,17 @@ TEST_F(EditorTest, NoParameterSaysNothingToDoAndSavingFindsNoFile) {
   EXPECT_FALSE(PopupShown("Cfg file is saved!"));
 }
 
+TEST_F(EditorTest, UnreadableFileIsReportedAndLeavesTheTablesAsTheyWere) {
+  // A folder by the file's name is found but gives no bytes.
+  Write("img/skin.cfg/inner.txt", Bytes{1});
+  Start("0:\\img\\skin.cfg");
+  EXPECT_TRUE(PopupShown("Can't read skin.cfg!"));
+  EXPECT_FALSE(PopupShown("Can't find file!"));
+  // Not taken for an empty colour file: the editor stays on the coordinate page.
+  EXPECT_EQ(editor::page.mode, 0);
+  EXPECT_EQ(editor::skin.isCoordinateFile, 1);
+}
+
 TEST_F(EditorTest, MissingFileIsReportedAtStartAndAtSaveAndNeverCreated) {
   Start("0:\\img\\skin.cfg");
   EXPECT_TRUE(PopupShown("Can't find file!"));

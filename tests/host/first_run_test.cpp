@@ -137,7 +137,7 @@ std::string PopupsOfState(const std::string& json) {
 TEST_F(FirstRun, AnEnglishDesktopGetsTheEnglishPack) {
   environment_->Set("LANG", "en_US.UTF-8");
   std::string state = RunAndAsk();
-  EXPECT_STREQ(Configuration().cfghdr26.value, "0:\\ZBin\\Cadenzo\\EN.txt");
+  EXPECT_STREQ(Configuration().languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
   std::string popups = PopupsOfState(state);
   EXPECT_FALSE(popups.empty()) << state;
   EXPECT_FALSE(HasCyrillic(popups)) << popups;
@@ -146,7 +146,7 @@ TEST_F(FirstRun, AnEnglishDesktopGetsTheEnglishPack) {
 TEST_F(FirstRun, ARussianDesktopGetsTheRussianPack) {
   environment_->Set("LANG", "ru_RU.UTF-8");
   std::string state = RunAndAsk();
-  EXPECT_STREQ(Configuration().cfghdr26.value, "0:\\ZBin\\Cadenzo\\RU.txt");
+  EXPECT_STREQ(Configuration().languageFile.value, "0:\\ZBin\\Cadenzo\\RU.txt");
   EXPECT_TRUE(HasCyrillic(PopupsOfState(state))) << state;
 }
 
@@ -154,13 +154,13 @@ TEST_F(FirstRun, AConfigurationThatExistsIsKept) {
   environment_->Set("LANG", "en_US.UTF-8");
   RunAndAsk();
   player::ConfigBlock mine = Configuration();
-  mine.cfghdr19.value = 12;  // the default volume, as a user would change it
+  mine.defaultVolume.value = 12;  // the default volume, as a user would change it
   std::ofstream(data_ + "/0/ZBin/etc/Cadenzo.bcfg", std::ios::binary)
       .write(reinterpret_cast<const char*>(&mine), sizeof mine);
   environment_->Set("LANG", "ru_RU.UTF-8");
   RunAndAsk();
-  EXPECT_STREQ(Configuration().cfghdr26.value, "0:\\ZBin\\Cadenzo\\EN.txt");
-  EXPECT_EQ(Configuration().cfghdr19.value, 12);
+  EXPECT_STREQ(Configuration().languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
+  EXPECT_EQ(Configuration().defaultVolume.value, 12);
 }
 
 TEST_F(FirstRun, TheMusicFolderOfUserDirsBecomesDriveOne) {
@@ -173,7 +173,7 @@ TEST_F(FirstRun, TheMusicFolderOfUserDirsBecomesDriveOne) {
   EXPECT_EQ(host::UserMusicFolder(), home_ + "/My Sounds");
   RunAndAsk();
   EXPECT_EQ(fw::host::DriveFolder(1), "");  // the host is reset after its run
-  EXPECT_STREQ(Configuration().cfghdr24.value, "1:\\");
+  EXPECT_STREQ(Configuration().musicFolder.value, "1:\\");
   host::Options options;
   host::MapDataRoot(options, data_);
   EXPECT_EQ(fw::host::DriveFolder(1), home_ + "/My Sounds");
@@ -234,14 +234,14 @@ TEST_F(FirstRun, MusicBelowTheHomeIsDriveOneWhenNothingElseIs) {
   host::Options options;
   host::MapDataRoot(options, data_);
   EXPECT_EQ(fw::host::DriveFolder(1), home_ + "/Music");
-  EXPECT_STREQ(Configuration().cfghdr24.value, "1:\\");
+  EXPECT_STREQ(Configuration().musicFolder.value, "1:\\");
 }
 
 TEST_F(FirstRun, WithoutAMusicFolderTheDefaultsStand) {
   host::Options options;
   host::MapDataRoot(options, data_);
   EXPECT_EQ(fw::host::DriveFolder(1), "");
-  EXPECT_STREQ(Configuration().cfghdr24.value, player::kConfigDefaults.cfghdr24.value);
+  EXPECT_STREQ(Configuration().musicFolder.value, player::kConfigDefaults.musicFolder.value);
 }
 
 TEST_F(FirstRun, ADriveOptionOrAFolderOfTheRootWinsOverTheMusicFolder) {
@@ -252,7 +252,7 @@ TEST_F(FirstRun, ADriveOptionOrAFolderOfTheRootWinsOverTheMusicFolder) {
   options.drives.emplace_back(1, mine);
   host::MapDataRoot(options, data_);
   EXPECT_EQ(fw::host::DriveFolder(1), mine);
-  EXPECT_STREQ(Configuration().cfghdr24.value, player::kConfigDefaults.cfghdr24.value);
+  EXPECT_STREQ(Configuration().musicFolder.value, player::kConfigDefaults.musicFolder.value);
 
   fw::host::UnmapDrives();
   std::string other = Root() + "/data2";

@@ -125,7 +125,7 @@ TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
 
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\more.mp3", 256);
-  EXPECT_EQ(player::AddLine(w, 1), 0);
+  EXPECT_FALSE(player::AddLine(w, 1));
   fw::WideFree(w);
   EXPECT_EQ(store.LineCount[0], player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(store.CurrentTrack[0], 1);
@@ -141,7 +141,7 @@ TEST_F(PhoneFixture, AppendingToAPlaylistWithoutCursorPutsTheCursorOnLineOne) {
   EXPECT_EQ(Text(player::GetCurrentTrack()), "0:\\a.mp3");
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\c.mp3", 256);
-  EXPECT_EQ(player::AddLine(w, 1), 1);
+  EXPECT_TRUE(player::AddLine(w, 1));
   fw::WideFree(w);
   EXPECT_EQ(store.CurrentTrack[0], 3);
 }
