@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -39,7 +40,8 @@
 namespace host {
 namespace {
 
-constexpr int kHomeKey = -1;  // not a phone key: shows the idle screen
+constexpr int kHomeKey = -1;               // not a phone key: shows the idle screen
+constexpr std::size_t kBytesPerPixel = 4;  // presented frames are RGBA
 
 struct KeyBinding {
   SDL_Keycode sym;
@@ -140,6 +142,8 @@ struct SdlWindow {
   bool woken = false;
   std::map<SDL_Scancode, int> held;  // keyboard key -> the phone key its press gave
   bool hasFrame = false;
+  std::vector<std::uint8_t> shownFrame;  // the picture on the window, as it was presented
+  std::array<int, 2> shownSize{0, 0};    // the window surface's size when it was last painted
   WindowHandlers handlers;
   fw::PointerButton dragging = fw::PointerButton::None;  // the button held since its press
 
@@ -156,6 +160,8 @@ struct SdlWindow {
                height * zoom};
   }
 
+  // Paints the whole window: the letterbox black, the picture zoomed (the first frame, and after
+  // a resize or an exposure).
   void Show() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);  // remade by SDL after a resize
     if (surface == nullptr) return;
@@ -172,24 +178,54 @@ struct SdlWindow {
       }
     }
     SDL_UpdateWindowSurface(window);
+    shownSize = {surface->w, surface->h};
   }
 
+  // A frame goes to the window as far as it differs from the one shown: a player's frame mostly
+  // differs from the one before in a line of text or a bar, and often not at all. Only the rows
+  // between the first and the last changed one are converted, zoomed and sent to the windowing
+  // system.
   void Present(const std::uint8_t* rgba, int width, int height) {
     if (rgba == nullptr || width <= 0 || height <= 0) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return;
     const Uint32 format = surface->format->format;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
+    const std::size_t frameBytes = rowBytes * static_cast<std::size_t>(height);
     if (frame == nullptr || frame->w != width || frame->h != height ||
         frame->format->format != format) {
       if (frame != nullptr) SDL_FreeSurface(frame);
       frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, SDL_BITSPERPIXEL(format), format);
+      hasFrame = false;
       if (frame == nullptr) return;
       SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
     }
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, frame->pixels,
+    const auto changedRow = [&](int row) {
+      return std::memcmp(rgba + row * rowBytes, shownFrame.data() + row * rowBytes, rowBytes) != 0;
+    };
+    int first = 0;
+    int last = height;
+    const bool whole = !hasFrame || shownFrame.size() != frameBytes ||
+                       shownSize != std::array<int, 2>{surface->w, surface->h};
+    if (!whole) {
+      while (first < height && !changedRow(first)) ++first;
+      if (first == height) return;  // the window shows this picture already
+      while (!changedRow(last - 1)) --last;
+    }
+    shownFrame.assign(rgba, rgba + frameBytes);
+    SDL_ConvertPixels(width, last - first, SDL_PIXELFORMAT_RGBA32, rgba + first * rowBytes,
+                      static_cast<int>(rowBytes), format,
+                      static_cast<std::uint8_t*>(frame->pixels) + first * frame->pitch,
                       frame->pitch);
     hasFrame = true;
-    Show();
+    if (whole) {
+      Show();
+      return;
+    }
+    SDL_Rect source{0, first, width, last - first};
+    SDL_Rect target{picture.x, picture.y + first * zoom, width * zoom, (last - first) * zoom};
+    SDL_BlitScaled(frame, &source, surface, &target);
+    SDL_UpdateWindowSurfaceRects(window, &target, 1);
   }
 
   // Window pixels to screen pixels.
