@@ -17,9 +17,13 @@ constexpr float kGlideSeconds = 0.02f;
 constexpr int kEndingLeadFrames = kOutputRate * 35 / 100;
 // The output rests when nothing has been audible for this long.
 constexpr auto kRestAfter = std::chrono::seconds(3);
-// While a track plays the decoder thread also looks at the ring this often, in case a wake-up
-// from the output side came between its look and its wait.
+// Without a running output (the capture sink) the decoder thread looks at the ring this often
+// while a track plays, in case a wake-up came between its look and its wait.
 constexpr auto kPlayingPoll = std::chrono::milliseconds(150);
+// A running output wakes the decoder thread at every buffer it takes while the ring is low, so a
+// wake-up lost between the decoder thread's look and its wait comes again one buffer later; the
+// decoder thread looks on its own only this often, to rest the output in time.
+constexpr auto kAwakeLook = std::chrono::seconds(1);
 constexpr float kFullScale = 32768.0f;
 
 }  // namespace
@@ -104,6 +108,21 @@ void PlaybackEngine::SetGain(float gain) {
 
 // ---- Decoder thread ---------------------------------------------------------------------------
 
+float* PlaybackEngine::Staging::Extend(std::size_t count) {
+  if (taken_ > 0) {
+    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken_));
+    taken_ = 0;
+  }
+  const std::size_t before = samples_.size();
+  samples_.resize(before + count);
+  return samples_.data() + before;
+}
+
+void PlaybackEngine::Staging::Take(std::size_t count) {
+  taken_ += std::min(count, size());
+  if (taken_ == samples_.size()) clear();
+}
+
 int PlaybackEngine::RingFill() const {
   return static_cast<int>(written_.load(std::memory_order_acquire) -
                           read_.load(std::memory_order_acquire));
@@ -148,12 +167,11 @@ void PlaybackEngine::ThreadMain() {
       continue;
     }
     if (awake) {
-      wake_.wait_for(lock, willProduce ? std::chrono::milliseconds(kPlayingPoll)
-                                       : std::chrono::milliseconds(std::chrono::seconds(1)));
-    } else if (willProduce) {
+      wake_.wait_for(lock, kAwakeLook);
+    } else if (willProduce && !paused_.load(std::memory_order_relaxed)) {
       wake_.wait_for(lock, kPlayingPoll);
     } else {
-      wake_.wait(lock);
+      wake_.wait(lock);  // a command wakes it: resuming is one
     }
   }
 }
@@ -300,22 +318,24 @@ bool PlaybackEngine::EnsureResampler(int rate, int channels) {
 }
 
 void PlaybackEngine::AppendConverted(const float* samples, std::size_t frames, int channels) {
+  float* out = staging_.Extend(frames * kOutputChannels);
   for (std::size_t i = 0; i < frames; ++i) {
     const float left = samples[i * static_cast<std::size_t>(channels)];
     const float right = channels == 2 ? samples[i * 2 + 1] : left;
-    staging_.push_back(left);
-    staging_.push_back(right);
+    out[i * 2] = left;
+    out[i * 2 + 1] = right;
   }
 }
 
 void PlaybackEngine::AppendSound(const std::int16_t* pcm, int frames, int channels, int rate) {
   if (rate == kOutputRate && !resampler_) {
+    float* out = staging_.Extend(static_cast<std::size_t>(frames) * kOutputChannels);
     for (int i = 0; i < frames; ++i) {
       const float left = static_cast<float>(pcm[i * channels]) / kFullScale;
       const float right =
           channels == 2 ? static_cast<float>(pcm[i * channels + 1]) / kFullScale : left;
-      staging_.push_back(left);
-      staging_.push_back(right);
+      out[i * 2] = left;
+      out[i * 2 + 1] = right;
     }
     return;
   }
@@ -357,9 +377,8 @@ void PlaybackEngine::CommitBlock(bool forceEnd) {
   Block& block = ring_[index % kRingBlocks];
   const std::size_t frames =
       std::min(staging_.size() / kOutputChannels, static_cast<std::size_t>(kBlockFrames));
-  std::copy_n(staging_.begin(), frames * kOutputChannels, block.samples.begin());
-  staging_.erase(staging_.begin(),
-                 staging_.begin() + static_cast<std::ptrdiff_t>(frames * kOutputChannels));
+  std::copy_n(staging_.front(), frames * kOutputChannels, block.samples.begin());
+  staging_.Take(frames * kOutputChannels);
   block.frames = static_cast<int>(frames);
   block.epoch = stagingEpoch_;
   block.handle = stagingHandle_;
@@ -502,24 +521,33 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
     const float* source = block->samples.data() + static_cast<std::ptrdiff_t>(frontOffset_) * 2;
     std::int16_t* target16 = out + static_cast<std::ptrdiff_t>(done) * 2;
     int used = count;
-    for (int i = 0; i < count; ++i) {
-      if (fade_ < target)
-        fade_ = std::min(target, fade_ + fadeStep);
-      else if (fade_ > target)
-        fade_ = std::max(target, fade_ - fadeStep);
-      if (gain_ < gainTarget)
-        gain_ = std::min(gainTarget, gain_ + glideStep);
-      else if (gain_ > gainTarget)
-        gain_ = std::max(gainTarget, gain_ - glideStep);
+    if (fade_ == target && gain_ == gainTarget && target > 0.0f) {
+      // Neither fading nor gliding: one level for the whole span.
       const float level = fade_ * gain_ * kFullScale;
-      for (int channel = 0; channel < kOutputChannels; ++channel) {
-        const float value = source[i * 2 + channel] * level;
-        target16[i * 2 + channel] =
-            static_cast<std::int16_t>(std::clamp(value, -kFullScale, kFullScale - 1.0f));
+      for (int i = 0; i < count * kOutputChannels; ++i) {
+        target16[i] = static_cast<std::int16_t>(
+            std::clamp(source[i] * level, -kFullScale, kFullScale - 1.0f));
       }
-      if (fade_ <= 0.0f && target <= 0.0f) {
-        used = i + 1;
-        break;
+    } else {
+      for (int i = 0; i < count; ++i) {
+        if (fade_ < target)
+          fade_ = std::min(target, fade_ + fadeStep);
+        else if (fade_ > target)
+          fade_ = std::max(target, fade_ - fadeStep);
+        if (gain_ < gainTarget)
+          gain_ = std::min(gainTarget, gain_ + glideStep);
+        else if (gain_ > gainTarget)
+          gain_ = std::max(gainTarget, gain_ - glideStep);
+        const float level = fade_ * gain_ * kFullScale;
+        for (int channel = 0; channel < kOutputChannels; ++channel) {
+          const float value = source[i * 2 + channel] * level;
+          target16[i * 2 + channel] =
+              static_cast<std::int16_t>(std::clamp(value, -kFullScale, kFullScale - 1.0f));
+        }
+        if (fade_ <= 0.0f && target <= 0.0f) {
+          used = i + 1;
+          break;
+        }
       }
     }
     sounded = sounded || (fade_ > 0.0f && gain_ > 0.0f);

@@ -108,6 +108,28 @@ class PlaybackEngine {
     bool lengthChecked = false;
   };
 
+  // Output-rate stereo samples not yet in the ring: appended at the back, taken from the front a
+  // block at a time without moving what stays; what is left moves down once, before the next
+  // append.
+  class Staging {
+   public:
+    bool empty() const { return taken_ == samples_.size(); }
+    std::size_t size() const { return samples_.size() - taken_; }
+    const float* front() const { return samples_.data() + taken_; }
+    void clear() {
+      samples_.clear();
+      taken_ = 0;
+    }
+    void reserve(std::size_t count) { samples_.reserve(count); }
+    // Room for `count` more samples at the back.
+    float* Extend(std::size_t count);
+    void Take(std::size_t count);
+
+   private:
+    std::vector<float> samples_;
+    std::size_t taken_ = 0;
+  };
+
   struct Command {
     enum class Kind { Play, Join, Seek, Stop, Resume, Quit };
     Kind kind = Kind::Stop;
@@ -175,7 +197,7 @@ class PlaybackEngine {
   bool stagingEnd_ = false;  // the staging holds the end of the current track
   std::uint64_t stagingEpoch_ = 0;
   std::int16_t stagingHandle_ = -1;
-  std::vector<float> staging_;  // output-rate stereo frames not yet in the ring
+  Staging staging_;
   std::vector<std::int16_t> pcm_;
   std::vector<float> converted_;
 
