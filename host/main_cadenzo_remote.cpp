@@ -1,4 +1,6 @@
 // cadenzo-remote [--root DIR] COMMAND: talks to the player of a data root over its control socket.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -9,17 +11,63 @@ namespace {
 
 const char kUsage[] =
     "usage: cadenzo-remote [--root DIR] COMMAND\n"
-    "  toggle   play or pause\n"
-    "  stop     stop playback\n"
-    "  next     next track\n"
-    "  prev     previous track\n"
-    "  status   print the player's state document (JSON)\n";
+    "  toggle            play or pause\n"
+    "  play              play (or resume)\n"
+    "  pause             pause\n"
+    "  stop              stop playback\n"
+    "  next              next track\n"
+    "  prev              previous track\n"
+    "  volume [+N|-N|N]  volume up or down by N steps, or set it (0..14)\n"
+    "  seek [+S|-S|S]    wind by S seconds, or go to S seconds into the track\n"
+    "  mode [0-3]        play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one\n"
+    "  open PATH         add a file, folder or playlist inside a mapped drive to the current\n"
+    "                    playlist and play it\n"
+    "  quit              end the player\n"
+    "  status            print the player's state document (JSON)\n";
+
+constexpr int kExitBadUsage = 2;
+constexpr int kExitNoPlayer = 1;
+
+struct CommandShape {
+  const char* name;
+  bool takesArgument;
+};
+constexpr CommandShape kCommands[] = {
+    {"toggle", false}, {"play", false}, {"pause", false}, {"stop", false},
+    {"next", false},   {"prev", false}, {"quit", false},  {"status", false},
+    {"volume", true},  {"seek", true},  {"mode", true},   {"open", true},
+};
+
+// "+N", "-N" or "N" with N a whole number (or with decimals when `decimals`).
+bool IsAmount(const std::string& text, bool decimals) {
+  std::size_t pos = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::size_t digits = text.find_first_not_of("0123456789", pos);
+  if (digits == pos) return false;
+  if (digits == std::string::npos) return true;
+  return decimals && text[digits] == '.' &&
+         text.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+}
+
+bool ArgumentFits(const std::string& name, const std::string& argument) {
+  if (name == "volume") {
+    return IsAmount(argument, false) && argument.size() <= 4 &&
+           (argument[0] == '+' || argument[0] == '-' || std::stoi(argument) <= 14);
+  }
+  if (name == "seek") return IsAmount(argument, true) && argument.size() <= 16;
+  if (name == "mode") return argument.size() == 1 && argument[0] >= '0' && argument[0] <= '3';
+  return !argument.empty();
+}
+
+int BadUsage(const std::string& why) {
+  std::cerr << "cadenzo-remote: " << why << "\n" << kUsage;
+  return kExitBadUsage;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root;
-  std::string command;
+  std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -32,30 +80,51 @@ int main(int argc, char** argv) {
     }
     if (a == "--root" && i + 1 < argc) {
       root = argv[++i];
-    } else if (command.empty() && !a.empty() && a[0] != '-') {
-      command = a;
+    } else if (words.empty() && (a.empty() || a[0] == '-')) {
+      return BadUsage("unexpected argument " + a);
     } else {
-      std::cerr << "cadenzo-remote: unexpected argument " << a << "\n" << kUsage;
-      return 2;
+      words.push_back(a);  // the command, then its argument (which may start with a sign)
     }
   }
-  if (command != "toggle" && command != "stop" && command != "next" && command != "prev" &&
-      command != "status") {
-    std::cerr << "cadenzo-remote: "
-              << (command.empty() ? "no command" : "unknown command " + command) << "\n"
-              << kUsage;
-    return 2;
+  if (words.empty()) return BadUsage("no command");
+  const std::string& name = words[0];
+  const CommandShape* shape = nullptr;
+  for (const auto& c : kCommands) {
+    if (name == c.name) shape = &c;
+  }
+  if (shape == nullptr) return BadUsage("unknown command " + name);
+  if (words.size() != (shape->takesArgument ? 2u : 1u)) {
+    return BadUsage(shape->takesArgument ? name + " needs one argument"
+                                         : name + " takes no argument");
+  }
+  std::string command = name;
+  if (shape->takesArgument) {
+    std::string argument = words[1];
+    if (argument.find_first_of("\n\r") != std::string::npos || !ArgumentFits(name, argument)) {
+      return BadUsage("bad argument for " + name + ": " + argument);
+    }
+    if (name == "open") {
+      // The player knows its drives by host folders: the path goes as an absolute one.
+      std::error_code ec;
+      std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
+      if (ec || !std::filesystem::exists(absolute, ec)) {
+        std::cerr << "cadenzo-remote: " << argument << " does not exist\n";
+        return kExitBadUsage;
+      }
+      argument = absolute.lexically_normal().string();
+    }
+    command += " " + argument;
   }
   if (root.empty()) root = host::DefaultDataRoot();
   std::string reply;
   if (!fw::host::SendRemoteCommand(root, command, &reply)) {
     std::cerr << "cadenzo-remote: no player runs for " << root << "\n";
-    return 1;
+    return kExitNoPlayer;
   }
   if (reply.rfind("error", 0) == 0) {
     std::cerr << "cadenzo-remote: " << reply << "\n";
-    return 1;
+    return kExitNoPlayer;
   }
-  if (command == "status") std::cout << reply << "\n";
+  if (name == "status") std::cout << reply << "\n";
   return 0;
 }

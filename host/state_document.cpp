@@ -68,6 +68,8 @@ std::string StateDocument() {
           Number("volume", s.volume) + ", " + Number("playmode", s.playmode) + ",\n";
   json += "  " + Number("current_playlist", s.currentPlaylist) + ", " +
           Number("played_playlist", s.playedPlaylist) + ",\n";
+  json += "  \"played_path\": " + Quote(s.playedPath) + ", " +
+          Number("position", s.status == "stopped" ? 0 : s.elapsed) + ",\n";
   json += "  \"next_played\": {" + Number("playlist", s.nextPlaylist) + ", " +
           Number("line", s.nextLine) + "},\n";
   json += "  \"playlists\": [";

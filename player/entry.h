@@ -34,8 +34,9 @@ struct PlayerSnapshot {
   std::string title;
   std::string artist;
   std::string album;
-  int elapsed = 0;
-  int length = 0;
+  int elapsed = 0;         // whole seconds
+  int length = 0;          // whole seconds
+  std::string playedPath;  // the played line's phone path (UTF-8), empty when none
   int volume = 0;
   int playmode = 0;
   int currentPlaylist = 0;

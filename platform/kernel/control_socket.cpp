@@ -1,11 +1,23 @@
 // The control socket: one Unix socket per data root, in a folder that only this user can enter
 // (0700, owned by the user, no symbolic link), the socket itself 0600, and every peer's user id
 // checked with SO_PEERCRED on both ends. One command a connection, one reply line:
-//   toggle | stop | next | prev | status
+//   toggle | stop | next | prev | play | pause | volume [+|-]N | seek [+|-]S | mode N |
+//   open HOSTPATH | quit | raise | status
 //   ipc <TAB> submessage <TAB> data <TAB> receiver <TAB> sender [<TAB> text]
 // The last carries an inter-process message (1010) from a second host on the same data root: it
 // is delivered here to every process at once, and the reply "ok DATA" brings the record's data
 // back. A malformed or unknown command gets "error: ..."; nothing a peer sends can crash the host.
+//
+// One server thread does all the socket I/O without blocking: it serves many connections at
+// once, gives each the same deadline for its whole command (however slowly the bytes come),
+// keeps at most CONNECTIONS_MAX open (a new one pushes out the oldest that is still sending), and
+// hands each complete command to the loop thread, whose reply it writes back. A client that
+// holds connections open, sends garbage or an endless line delays nobody else.
+//
+// The folder is $XDG_RUNTIME_DIR/cadenzo, else cadenzo-<uid> in the shared temporary folder.
+// When that folder belongs to someone else (or is a link, or cannot be made private), the host
+// says so and uses a private folder under the user's cache folder instead; the remote computes
+// the same and looks there too.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,12 +25,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/kernel/kernel.h"
@@ -30,17 +45,67 @@ namespace kernel {
 namespace {
 
 constexpr std::size_t COMMAND_MAX = 4096;
-constexpr int IO_TIMEOUT_MS = 3000;
-constexpr auto LOOP_TIMEOUT = std::chrono::seconds(5);
+// Open connections served at once; one more pushes out the oldest that is still sending.
+constexpr std::size_t CONNECTIONS_MAX = 32;
+// The time a connection has for sending its whole command, and for taking the whole reply.
+constexpr auto COMMAND_DEADLINE = std::chrono::seconds(2);
+constexpr auto REPLY_DEADLINE = std::chrono::seconds(5);
+// The time the loop may take to answer before the client hears that the host is busy.
+constexpr auto LOOP_DEADLINE = std::chrono::seconds(5);
+constexpr int CLIENT_TIMEOUT_MS = 10000;
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Replies the loop thread hands back to the server thread. Shared, so that a reply that comes
+// after the server has stopped lands nowhere harmful.
+struct ReplyBox {
+  std::mutex mutex;
+  std::vector<std::pair<std::uint64_t, std::string>> replies;  // connection id, reply line
+  int wakeFd = -1;                                             // -1 once the server stopped
+};
 
 struct Server {
   std::thread thread;
   int listenFd = -1;
-  int stopPipe[2] = {-1, -1};
+  int wakePipe[2] = {-1, -1};  // wakes the server thread: a reply is ready, or stop
+  std::atomic<bool> stopping{false};
+  std::shared_ptr<ReplyBox> replies;
   std::string path;
 };
 Server server;
 std::string forwardRoot;  // loop thread only
+
+struct FolderWarning {
+  std::once_flag once;
+};
+FolderWarning folderWarning;
+
+// A folder only this user can enter: made 0700 when missing; an existing one must be a real
+// folder owned by the user (its mode is then narrowed to 0700). False when it is not.
+bool MakePrivateFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    return false;  // someone else's folder, or a link: not ours to use
+  }
+  return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+// The user's own fallback: $XDG_CACHE_HOME/cadenzo/run, else ~/.cache/cadenzo/run.
+std::string CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string base;
+  if (cache != nullptr && cache[0] == '/') {
+    base = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return {};
+    base = std::string(home) + "/.cache";
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(base + "/cadenzo", ec);
+  return base + "/cadenzo/run";
+}
 
 std::string PrivateFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -50,14 +115,19 @@ std::string PrivateFolder() {
       st.st_uid == ::getuid()) {
     folder = std::string(runtime) + "/cadenzo";
   } else {
-    folder = "/tmp/cadenzo-" + std::to_string(::getuid());
+    std::error_code ec;
+    std::string shared = std::filesystem::temp_directory_path(ec).string();
+    if (ec || shared.empty()) shared = "/tmp";
+    folder = shared + "/cadenzo-" + std::to_string(::getuid());
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    return {};  // someone else's folder, or a link: not ours to use
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
-  return folder;
+  if (MakePrivateFolder(folder)) return folder;
+  std::string fallback = CacheFolder();
+  bool usable = !fallback.empty() && MakePrivateFolder(fallback);
+  std::call_once(folderWarning.once, [&] {
+    std::fprintf(stderr, "cadenzo: the control folder %s is not private to this user; using %s\n",
+                 folder.c_str(), usable ? fallback.c_str() : "none (remote control is off)");
+  });
+  return usable ? fallback : std::string();
 }
 
 std::string SocketPath(const std::string& dataRoot) {
@@ -110,30 +180,6 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Reads until a newline, the end of the stream, `limit` bytes or the timeout. False on timeout
-// or error before anything complete arrived.
-bool ReadLine(int fd, std::string* line, std::size_t limit) {
-  line->clear();
-  char buffer[512];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, IO_TIMEOUT_MS);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    line->append(buffer, static_cast<std::size_t>(n));
-    std::size_t newline = line->find('\n');
-    if (newline != std::string::npos) {
-      line->resize(newline);
-      return true;
-    }
-    if (line->size() > limit) return false;
-  }
-}
-
 std::vector<std::string> SplitTabs(const std::string& text) {
   std::vector<std::string> fields;
   std::size_t pos = 0;
@@ -153,9 +199,12 @@ bool ParseNumber(const std::string& text, long long* value) {
   return errno == 0 && end != nullptr && *end == 0;
 }
 
-// The one record whose data is a text pointer: the track's name for "Grantee".
+// The records whose data is a text pointer: the track's name for "Grantee", and the path the
+// remote control asks the player to open.
 bool CarriesText(const char* receiver, std::uint32_t submess) {
-  return std::strcmp(receiver, "Grantee") == 0 && submess == 0;
+  return (std::strcmp(receiver, "Grantee") == 0 && submess == 0) ||
+         (std::strcmp(receiver, "Cadenzo") == 0 &&
+          submess == static_cast<std::uint32_t>(ControlRequest::OPEN));
 }
 
 // On the loop thread: an inter-process message from another host, delivered here at once.
@@ -192,41 +241,195 @@ std::string HandleOnLoop(const std::string& command) {
   return internal::ControlCommand(command);
 }
 
-void Serve(int fd) {
-  std::string command;
-  std::string reply;
-  if (!PeerIsUs(fd)) {
-    ::close(fd);
-    return;
-  }
-  if (!ReadLine(fd, &command, COMMAND_MAX)) {
-    reply = "error: malformed command";
-  } else {
-    if (!command.empty() && command.back() == '\r') command.pop_back();
-    auto promise = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> answer = promise->get_future();
-    internal::RunOnLoop([promise, command] { promise->set_value(HandleOnLoop(command)); });
-    if (answer.wait_for(LOOP_TIMEOUT) == std::future_status::ready) {
-      reply = answer.get();
-    } else {
-      reply = "error: the host is busy";
-    }
-  }
-  WriteAll(fd, reply + "\n");
-  ::close(fd);
+// One client's connection, as the server thread sees it.
+struct Connection {
+  enum class Stage { Reading, Waiting, Writing };
+  int fd = -1;
+  std::uint64_t id = 0;
+  Stage stage = Stage::Reading;
+  std::string input;
+  std::string output;
+  std::size_t written = 0;
+  SteadyClock::time_point deadline;
+};
+
+// The server thread's own state; no other thread reads it.
+struct ServeState {
+  std::vector<Connection> connections;  // oldest first
+  std::uint64_t nextId = 1;
+};
+
+void Reply(Connection* connection, const std::string& text) {
+  connection->output = text + "\n";
+  connection->written = 0;
+  connection->stage = Connection::Stage::Writing;
+  connection->deadline = SteadyClock::now() + REPLY_DEADLINE;
 }
 
-void ServeLoop(int listenFd, int stopFd) {
+// A whole command arrived: it runs on the loop thread, and its reply comes back through the box.
+void HandToLoop(Connection* connection, std::string command) {
+  if (!command.empty() && command.back() == '\r') command.pop_back();
+  connection->stage = Connection::Stage::Waiting;
+  connection->deadline = SteadyClock::now() + LOOP_DEADLINE;
+  std::shared_ptr<ReplyBox> box = server.replies;
+  std::uint64_t id = connection->id;
+  internal::RunOnLoop([box, id, command] {
+    std::string reply = HandleOnLoop(command);
+    std::lock_guard lock(box->mutex);
+    if (box->wakeFd < 0) return;
+    box->replies.emplace_back(id, std::move(reply));
+    char byte = 1;
+    ssize_t ignored = ::write(box->wakeFd, &byte, 1);
+    (void)ignored;  // a full pipe wakes the server all the same
+  });
+}
+
+// Reads what has come; a newline (or the end of the stream) completes the command.
+void ReadSome(Connection* connection) {
+  char buffer[4096];
   for (;;) {
-    pollfd p[2] = {{listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    int ready = ::poll(p, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (p[1].revents & POLLIN)) return;
-    if (p[0].revents & POLLIN) {
-      int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) Serve(fd);
+    ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0) {
+      connection->stage = Connection::Stage::Writing;  // nothing to write: closes
+      connection->output.clear();
+      return;
+    }
+    if (n == 0) {
+      HandToLoop(connection, connection->input);
+      return;
+    }
+    connection->input.append(buffer, static_cast<std::size_t>(n));
+    std::size_t newline = connection->input.find('\n');
+    if (newline != std::string::npos && newline <= COMMAND_MAX) {
+      HandToLoop(connection, connection->input.substr(0, newline));
+      return;
+    }
+    if (connection->input.size() > COMMAND_MAX) {
+      Reply(connection, "error: malformed command");
+      return;
     }
   }
+}
+
+// Writes what the socket takes. True when the connection is done (all written, or failed).
+bool WriteSome(Connection* connection) {
+  while (connection->written < connection->output.size()) {
+    ssize_t n =
+        ::send(connection->fd, connection->output.data() + connection->written,
+               connection->output.size() - connection->written, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n <= 0) return true;
+    connection->written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void AcceptAll(ServeState* state, int listenFd) {
+  for (;;) {
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;  // EAGAIN: all taken; other errors: try again at the next wake
+    if (!PeerIsUs(fd)) {
+      ::close(fd);
+      continue;
+    }
+    auto& open = state->connections;
+    if (open.size() >= CONNECTIONS_MAX) {
+      auto oldest = std::find_if(open.begin(), open.end(), [](const Connection& c) {
+        return c.stage == Connection::Stage::Reading;
+      });
+      if (oldest == open.end()) {  // every slot waits for the loop: the newcomer waits outside
+        ::close(fd);
+        continue;
+      }
+      ::close(oldest->fd);
+      open.erase(oldest);
+    }
+    Connection connection;
+    connection.fd = fd;
+    connection.id = state->nextId++;
+    connection.deadline = SteadyClock::now() + COMMAND_DEADLINE;
+    open.push_back(std::move(connection));
+  }
+}
+
+void TakeReplies(ServeState* state) {
+  std::vector<std::pair<std::uint64_t, std::string>> replies;
+  {
+    std::lock_guard lock(server.replies->mutex);
+    replies.swap(server.replies->replies);
+  }
+  for (auto& [id, text] : replies) {
+    for (Connection& connection : state->connections) {
+      if (connection.id == id && connection.stage == Connection::Stage::Waiting) {
+        Reply(&connection, text);
+        WriteSome(&connection);
+      }
+    }
+  }
+}
+
+void ServeLoop(int listenFd, int wakeFd) {
+  ServeState state;
+  std::vector<pollfd> polled;
+  for (;;) {
+    auto now = SteadyClock::now();
+    // Deadlines: a half-sent command gets an error, a loop that does not answer "busy", a reply
+    // that is not taken is dropped.
+    for (Connection& connection : state.connections) {
+      if (connection.deadline > now) continue;
+      if (connection.stage == Connection::Stage::Reading) {
+        Reply(&connection, "error: the command did not arrive in time");
+      } else if (connection.stage == Connection::Stage::Waiting) {
+        Reply(&connection, "error: the host is busy");
+      } else {
+        connection.output.clear();
+      }
+      connection.deadline = now + REPLY_DEADLINE;
+    }
+    std::erase_if(state.connections, [](Connection& connection) {
+      bool done = connection.stage == Connection::Stage::Writing && WriteSome(&connection);
+      if (done) ::close(connection.fd);
+      return done;
+    });
+
+    polled.assign({{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}});
+    auto next = now + std::chrono::hours(1);
+    for (const Connection& connection : state.connections) {
+      short events = connection.stage == Connection::Stage::Reading   ? POLLIN
+                     : connection.stage == Connection::Stage::Writing ? POLLOUT
+                                                                      : 0;
+      polled.push_back({connection.fd, events, 0});
+      next = std::min(next, connection.deadline);
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    int ready =
+        ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait, 0)));
+    if (ready < 0 && errno != EINTR) break;
+    if (server.stopping) break;
+    if (ready <= 0) continue;
+    if (polled[1].revents != 0) {
+      char buffer[256];
+      while (::read(wakeFd, buffer, sizeof buffer) > 0) {
+      }
+      TakeReplies(&state);
+    }
+    // The connections polled are the first polled.size() - 2 of the list, in the same order.
+    for (std::size_t i = 2; i < polled.size(); ++i) {
+      Connection& connection = state.connections[i - 2];
+      if (polled[i].revents == 0) continue;
+      if (connection.stage == Connection::Stage::Reading) {
+        if (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) ReadSome(&connection);
+      } else if (connection.stage == Connection::Stage::Writing &&
+                 (polled[i].revents & (POLLERR | POLLHUP))) {
+        connection.output.clear();  // the client is gone
+      }
+    }
+    if (polled[0].revents & POLLIN) AcceptAll(&state, listenFd);
+  }
+  for (Connection& connection : state.connections) ::close(connection.fd);
 }
 
 // Sanitizes a field of the ipc line.
@@ -281,33 +484,45 @@ bool StartControlSocket(const std::string& dataRoot) {
     if (!S_ISSOCK(st.st_mode)) return false;
     ::unlink(path.c_str());  // left behind by a host that is gone
   }
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   sockaddr_un address = kernel::Address(path);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0 ||
-      ::pipe2(server.stopPipe, O_CLOEXEC) != 0) {
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+      ::pipe2(server.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     ::close(fd);
     return false;
   }
   server.listenFd = fd;
   server.path = path;
-  server.thread = std::thread(kernel::ServeLoop, fd, server.stopPipe[0]);
+  server.stopping = false;
+  server.replies = std::make_shared<kernel::ReplyBox>();
+  server.replies->wakeFd = server.wakePipe[1];
+  server.thread = std::thread(kernel::ServeLoop, fd, server.wakePipe[0]);
   return true;
 }
 
 void StopControlSocket() {
   using kernel::server;
   if (server.listenFd < 0) return;
+  server.stopping = true;
+  {
+    // A reply the loop hands over from now on is dropped, and the pipe may close.
+    std::lock_guard lock(server.replies->mutex);
+    server.replies->wakeFd = -1;
+  }
   char byte = 1;
-  ssize_t ignored = ::write(server.stopPipe[1], &byte, 1);
+  ssize_t ignored = ::write(server.wakePipe[1], &byte, 1);
   (void)ignored;
   if (server.thread.joinable()) server.thread.join();
   ::close(server.listenFd);
-  ::close(server.stopPipe[0]);
-  ::close(server.stopPipe[1]);
+  ::close(server.wakePipe[0]);
+  ::close(server.wakePipe[1]);
   ::unlink(server.path.c_str());
-  server = kernel::Server{};
+  server.listenFd = -1;
+  server.wakePipe[0] = server.wakePipe[1] = -1;
+  server.replies.reset();
+  server.path.clear();
 }
 
 bool SendRemoteCommand(const std::string& dataRoot, const std::string& command,
@@ -323,7 +538,7 @@ bool SendRemoteCommand(const std::string& dataRoot, const std::string& command,
     char buffer[4096];
     for (;;) {
       pollfd p{fd, POLLIN, 0};
-      int ready = ::poll(&p, 1, 10000);
+      int ready = ::poll(&p, 1, kernel::CLIENT_TIMEOUT_MS);
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) {
         ok = false;

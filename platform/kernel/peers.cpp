@@ -3,10 +3,12 @@
 //             GUI to the top of the stack) and raises the window;
 //   "Grantee" on NowPlaying keeps the UTF-8 text that data points to (0: nothing plays) as the
 //             now-playing text and writes it to the host log when it changes;
-//   "Control" the remote-control bridge: each command becomes message 1010 to the interface
-//             process with a record of its own {receiver: the host's control target, sender
-//             "Control", data 0}.
+//   "Control" the remote-control bridge: each command (the control socket's, the desktop's media
+//             controls') becomes message 1010 to the interface process with a record of its own
+//             {receiver: the host's control target, sender "Control", data}: a submessage of
+//             the remote control and its value.
 // Each peer reads only records addressed to it by name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -110,20 +112,105 @@ void ResetPeers() {
 
 namespace internal {
 
+namespace {
+
+struct ControlWord {
+  const char* name;
+  IpcSubmessage request;
+};
+constexpr ControlWord kPlainCommands[] = {
+    {"toggle", IpcSubmessage::TogglePlayback}, {"stop", IpcSubmessage::StopPlayback},
+    {"next", IpcSubmessage::NextTrack},     {"prev", IpcSubmessage::PreviousTrack},
+    {"play", IpcSubmessage::Play},     {"pause", IpcSubmessage::Pause},
+    {"quit", IpcSubmessage::Quit},     {"raise", IpcSubmessage::Raise},
+};
+
+constexpr long long kMillisecondsMax = 24LL * 3600 * 1000;  // farther than any track
+
+// "+N", "-N" or "N" (a whole number when `fraction` is false, else with up to three decimals,
+// scaled by 1000). `relative` tells whether it had a sign.
+bool ParseAmount(const std::string& text, bool fraction, long long* value, bool* relative) {
+  std::size_t pos = 0;
+  bool negative = false;
+  *relative = !text.empty() && (text[0] == '+' || text[0] == '-');
+  if (*relative) negative = text[pos++] == '-';
+  long long whole = 0;
+  std::size_t digits = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+    if (digits >= 9) return false;
+    whole = whole * 10 + (text[pos] - '0');
+  }
+  long long thousandths = 0;
+  if (fraction && pos < text.size() && text[pos] == '.') {
+    ++pos;
+    int scale = 100;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+      thousandths += (text[pos] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  if (digits == 0 || pos != text.size()) return false;
+  *value = fraction ? whole * 1000 + thousandths : whole;
+  if (negative) *value = -*value;
+  return true;
+}
+
+void SendControl(IpcSubmessage request, std::intptr_t data) {
+  PostIpc(request, kernel::controlTarget.c_str(), kernel::kControl, data);
+}
+
+}  // namespace
+
 std::string ControlCommand(const std::string& command) {
-  static const struct {
-    const char* name;
-    IpcSubmessage submessage;
-  } kCommands[] = {{"toggle", IpcSubmessage::TogglePlayback},
-                   {"stop", IpcSubmessage::StopPlayback},
-                   {"next", IpcSubmessage::NextTrack},
-                   {"prev", IpcSubmessage::PreviousTrack}};
   if (command == "status") {
     return kernel::peers.statusProvider ? kernel::peers.statusProvider() : std::string("{}");
   }
-  for (const auto& c : kCommands) {
-    if (command != c.name) continue;
-    PostIpc(c.submessage, kernel::controlTarget.c_str(), kernel::kControl, 0);
+  for (const auto& word : kPlainCommands) {
+    if (command != word.name) continue;
+    SendControl(word.request, 0);
+    return "ok";
+  }
+  std::size_t space = command.find(' ');
+  if (space == std::string::npos) return "error: unknown command";
+  std::string verb = command.substr(0, space);
+  std::string argument = command.substr(space + 1);
+  long long amount = 0;
+  bool relative = false;
+  if (verb == "volume") {
+    if (!ParseAmount(argument, false, &amount, &relative) ||
+        (!relative && amount > CONTROL_VOLUME_MAX)) {
+      return "error: volume takes +N, -N or N from 0 to " + std::to_string(CONTROL_VOLUME_MAX);
+    }
+    amount = std::clamp<long long>(amount, -CONTROL_VOLUME_MAX, CONTROL_VOLUME_MAX);
+    SendControl(relative ? IpcSubmessage::ChangeVolume : IpcSubmessage::SetVolume,
+                static_cast<std::intptr_t>(amount));
+    return "ok";
+  }
+  if (verb == "seek") {
+    if (!ParseAmount(argument, true, &amount, &relative)) {
+      return "error: seek takes +S, -S or S seconds";
+    }
+    amount = std::clamp(amount, -kMillisecondsMax, kMillisecondsMax);
+    SendControl(relative ? IpcSubmessage::SeekBy : IpcSubmessage::SeekTo,
+                static_cast<std::intptr_t>(amount));
+    return "ok";
+  }
+  if (verb == "mode") {
+    if (!ParseAmount(argument, false, &amount, &relative) || relative ||
+        amount >= CONTROL_PLAY_MODE_COUNT) {
+      return "error: mode takes 0 (play all), 1 (repeat all), 2 (random) or 3 (repeat one)";
+    }
+    SendControl(IpcSubmessage::SetPlayMode, static_cast<std::intptr_t>(amount));
+    return "ok";
+  }
+  if (verb == "open") {
+    // A host path, turned into the phone path of a mapped drive; anything outside every drive
+    // is refused here, so the player only ever sees paths it could reach itself.
+    std::string phonePath =
+        argument.empty() || argument[0] != '/' ? std::string() : host::PhonePath(argument);
+    if (phonePath.empty()) return "error: " + argument + " is not inside a mapped drive";
+    PostIpcText(IpcSubmessage::Open, kernel::controlTarget.c_str(), kernel::kControl,
+                phonePath.c_str());
     return "ok";
   }
   return "error: unknown command";

@@ -74,6 +74,7 @@ void OnIpc(fw::Message* message) {
     if (SameText(record->sender, ipc_control_name)) command.run();
     return;
   }
+  if (SameText(record->sender, ipc_control_name)) OnControlRequest(message->submess, record->data);
 }
 
 // The status icon on the idle screen, drawn over the idle screen's own content.

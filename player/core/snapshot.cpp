@@ -60,6 +60,12 @@ PlayerSnapshot Snapshot() {
     p.played = store.PlayedTrack[i];
     p.ready = store.HoldsTracks[i];
   }
+  if (store.PlayedPL >= 0 && store.PlayedPL < PLAYLIST_COUNT) {
+    const PlaylistSnapshot& played = s.playlists[store.PlayedPL];
+    if (played.played >= 1 && played.played <= static_cast<int>(played.lines.size())) {
+      s.playedPath = played.lines[static_cast<std::size_t>(played.played - 1)];
+    }
+  }
   s.keylock = ui.KeyLock;
   s.editpl = ui.EditPL;
   s.mainGuiId = startup.MAINGUI_ID;

@@ -3,6 +3,8 @@
 // firmware player, moves the shown elapsed time by STEP_REW seconds every SPEED_REW ticks, holds at
 // the start and at the end of the track, and applies the position reached once, when the key is
 // released.
+#include <algorithm>
+
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
 
@@ -12,11 +14,39 @@ VolumeState volume;
 
 namespace {
 
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+
 void ApplyVolume(int level) {
   if (playback.playerHandle != -1) fw::PlayerSetVolume(playback.playerHandle, level);
 }
 
 }  // namespace
+
+void SetVolumeLevel(int level) {
+  volume.SoundVolume = std::clamp(level, 0, fw::CONTROL_VOLUME_MAX);
+  volume.SVforToggle = 0;  // a volume set from outside ends the mute
+  ApplyVolume(volume.SoundVolume);
+  fw::RequestRedraw();
+}
+
+void SeekTrackTo(std::int64_t milliseconds) {
+  if (playback.PlayingStatus == 0 || playback.phandle == -1) return;
+  CancelRewind();
+  std::int64_t end = static_cast<std::int64_t>(std::max(playback.ln, 0)) * kMillisecondsPerSecond;
+  std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
+  bool paused = playback.PlayingStatus == 1;
+  StopTMR(0);
+  fw::PlayerSetPosition(playback.phandle, static_cast<int>(target));
+  playback.tm = static_cast<int>(target / kMillisecondsPerSecond);
+  playback.sttmr = 1;
+  if (paused) {
+    fw::PlayerPause(playback.phandle);  // setting the position plays on; a paused track stays so
+  } else {
+    playback.PlayingStatus = 2;
+    fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+  }
+  fw::RequestRedraw();
+}
 
 void VolumeUp() {
   if (volume.SoundVolume < 14) volume.SoundVolume++;
