@@ -75,11 +75,6 @@ struct Server {
 Server server;
 std::string forwardRoot;  // loop thread only
 
-struct FolderWarning {
-  std::once_flag once;
-};
-FolderWarning folderWarning;
-
 // A folder only this user can enter: made 0700 when missing; an existing one must be a real
 // folder owned by the user (its mode is then narrowed to 0700). False when it is not.
 bool MakePrivateFolder(const std::string& folder) {
@@ -107,7 +102,8 @@ std::string CacheFolder() {
   return base + "/cadenzo/run";
 }
 
-std::string PrivateFolder() {
+// The folder of the sockets. `warning` (when given) says why the usual folder was not used.
+std::string PrivateFolder(std::string* warning) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder;
   struct stat st;
@@ -123,20 +119,20 @@ std::string PrivateFolder() {
   if (MakePrivateFolder(folder)) return folder;
   std::string fallback = CacheFolder();
   bool usable = !fallback.empty() && MakePrivateFolder(fallback);
-  std::call_once(folderWarning.once, [&] {
-    std::fprintf(stderr, "cadenzo: the control folder %s is not private to this user; using %s\n",
-                 folder.c_str(), usable ? fallback.c_str() : "none (remote control is off)");
-  });
+  if (warning != nullptr) {
+    *warning = "the control folder " + folder + " is not private to this user; using " +
+               (usable ? fallback : std::string("none (remote control is off)"));
+  }
   return usable ? fallback : std::string();
 }
 
-std::string SocketPath(const std::string& dataRoot) {
+std::string SocketPath(const std::string& dataRoot, std::string* warning = nullptr) {
   std::error_code ec;
   std::string root = std::filesystem::weakly_canonical(std::filesystem::absolute(dataRoot, ec), ec);
   if (ec || root.empty()) root = dataRoot;
   std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a of the root's canonical path
   for (unsigned char c : root) hash = (hash ^ c) * 1099511628211ULL;
-  std::string folder = PrivateFolder();
+  std::string folder = PrivateFolder(warning);
   if (folder.empty()) return {};
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx.sock", static_cast<unsigned long long>(hash));
@@ -472,7 +468,9 @@ namespace host {
 bool StartControlSocket(const std::string& dataRoot) {
   using kernel::server;
   StopControlSocket();
-  std::string path = kernel::SocketPath(dataRoot);
+  std::string warning;
+  std::string path = kernel::SocketPath(dataRoot, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "cadenzo: %s\n", warning.c_str());
   if (path.empty()) return false;
   int existing = kernel::Connect(path);
   if (existing >= 0) {

@@ -647,6 +647,87 @@ TEST_F(Kernel, EveryPostedMessageKeepsARecordOfItsOwn) {
   }
 }
 
+// The commands beyond the first four carry their value in the record's data; a malformed value
+// is refused with a reason and posts nothing.
+struct ControlCase {
+  const char* name;
+  const char* command;
+  fw::IpcSubmessage request;
+  std::intptr_t data;
+};
+
+class ControlCommands : public Kernel, public ::testing::WithParamInterface<ControlCase> {};
+
+std::vector<std::pair<std::uint32_t, std::intptr_t>> controlSeen;
+int ControlListener(fw::ProcessRecord*, fw::Message* m) {
+  if (m->msg == fw::MSG_IPC && m->data != 0) {
+    auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+    if (std::string(r->receiver) == "Cadenzo" && std::string(r->sender) == "Control") {
+      controlSeen.emplace_back(m->submess, r->data);
+    }
+  }
+  return 1;
+}
+
+TEST_P(ControlCommands, BecomeOneRequestWithItsValue) {
+  static fw::ProcessDescriptor listener{&ControlListener, nullptr, nullptr, nullptr};
+  fw::CreateProcess(&listener);
+  fw::host::SetControlTarget("Cadenzo");
+  controlSeen.clear();
+  const ControlCase& c = GetParam();
+  EXPECT_EQ(fw::internal::ControlCommand(c.command), "ok");
+  RunUntilIdle();
+  ASSERT_EQ(controlSeen.size(), 1u);
+  EXPECT_EQ(controlSeen[0].first, static_cast<std::uint32_t>(c.request));
+  EXPECT_EQ(controlSeen[0].second, c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlCommands,
+    ::testing::Values(ControlCase{"Play", "play", fw::IpcSubmessage::Play, 0},
+                      ControlCase{"Pause", "pause", fw::IpcSubmessage::Pause, 0},
+                      ControlCase{"Quit", "quit", fw::IpcSubmessage::Quit, 0},
+                      ControlCase{"VolumeSet", "volume 7", fw::IpcSubmessage::SetVolume, 7},
+                      ControlCase{"VolumeUp", "volume +3", fw::IpcSubmessage::ChangeVolume, 3},
+                      ControlCase{"VolumeDown", "volume -2", fw::IpcSubmessage::ChangeVolume, -2},
+                      ControlCase{"SeekTo", "seek 12.5", fw::IpcSubmessage::SeekTo, 12500},
+                      ControlCase{"SeekForward", "seek +10", fw::IpcSubmessage::SeekBy, 10000},
+                      ControlCase{"SeekBack", "seek -0.25", fw::IpcSubmessage::SeekBy, -250},
+                      ControlCase{"ModeRandom", "mode 2", fw::IpcSubmessage::SetPlayMode, 2}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+TEST_F(Kernel, ControlRefusesMalformedValuesAndPathsOutsideTheDrives) {
+  static fw::ProcessDescriptor listener{&ControlListener, nullptr, nullptr, nullptr};
+  fw::CreateProcess(&listener);
+  fw::host::SetControlTarget("Cadenzo");
+  controlSeen.clear();
+  for (const char* bad :
+       {"volume 15", "volume", "volume x", "volume 1.5", "seek", "seek 1:30", "seek ++1", "mode 4",
+        "mode -1", "mode +1", "open /etc/passwd", "open relative/path", "open ", "play now"}) {
+    EXPECT_EQ(fw::internal::ControlCommand(bad).rfind("error", 0), 0u) << bad;
+  }
+  RunUntilIdle();
+  EXPECT_TRUE(controlSeen.empty());
+
+  // A path inside a mapped drive goes to the player as its phone path, a text the record keeps.
+  static std::string opened;
+  static fw::ProcessDescriptor pathListener{
+      [](fw::ProcessRecord*, fw::Message* m) {
+        auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+        if (m->msg == fw::MSG_IPC && r != nullptr &&
+            m->submess == static_cast<std::uint32_t>(fw::IpcSubmessage::Open)) {
+          opened = reinterpret_cast<const char*>(r->data);
+        }
+        return 1;
+      },
+      nullptr, nullptr, nullptr};
+  fw::CreateProcess(&pathListener);
+  std::string folder = MapDrive(1);
+  EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/Album/01 Song.mp3"), "ok");
+  RunUntilIdle();
+  EXPECT_EQ(opened, "1:\\Album\\01 Song.mp3");
+}
+
 TEST_F(Kernel, ResetBringsThePlatformBack) {
   NewProcess();
   fw::CreateGui(NewGui("g"));
