@@ -15,7 +15,6 @@ namespace player {
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
-constexpr int kPathSize = 256;  // a playlist line's characters
 
 void Play() {
   if (playback.PlayingStatus != 2) TogglePlayback();
@@ -35,34 +34,18 @@ void SetPlayMode(int mode) {
 // manager's green key does, and plays the first line added.
 void Open(const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return;
-  char path[kPathSize] = {};
-  fw::StrNCpy(path, phonePath, sizeof(path) - 2);
+  if (fw::FileStat(phonePath) < 0 && fw::IsDirectory(phonePath) == 0) {
+    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
+    return;
+  }
   int current = store.CurrentPL;
-  // A playlist that lists the saved playlist files gives way to tracks, as with the green key.
-  if (store.ready[current] == 0) CleanPlaylist();
-  int before = store.TC[current];
-  if (fw::IsDirectory(path) != 0) {
-    std::size_t length = std::strlen(path);
-    if (length > 0 && path[length - 1] != '\\') fw::StrCat(path, "\\");
-    LoadDaemonList(path, 1, 1);
-  } else if (fw::FileStat(path) < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(24));
-    return;
-  } else if (IsPlaylistName(path) != 0) {
-    LoadPlaylist(path);
-  } else {
-    WideString* line = fw::WideAlloc(kPathSize);
-    fw::Utf8ToWide(line, path, kPathSize);
-    PastLine(line, 0);
-    fw::WideFree(line);
+  // A playlist that lists the saved playlist files gives way to the added tracks.
+  int before = store.ready[current] == 0 ? 0 : store.TC[current];
+  AddToCurrentPlaylist(phonePath);
+  if (store.TC[current] > before) {
+    store.CurrentTrack[current] = before + 1;
+    PlayTrackUnderC();
   }
-  store.ready[current] = 1;
-  if (store.TC[current] <= before) {
-    fw::RequestRedraw();
-    return;
-  }
-  store.CurrentTrack[current] = before + 1;
-  PlayTrackUnderC();
   fw::RequestRedraw();
 }
 

@@ -71,8 +71,8 @@ TEST_F(IpcCommands, MessagesNotForThePlayerAreIgnored) {
   struct Case {
     const char* receiver;
     std::uint32_t submess;
-  } cases[] = {{"Nobody", 2},  {"cadenzo", 3}, {"Cadenzo2", 4},  {"", 5},
-               {"Cadenzo", 0}, {"Cadenzo", 6}, {"Cadenzo", 1000}};
+  } cases[] = {{"Nobody", 2},  {"cadenzo", 3},  {"Cadenzo2", 4},  {"", 5},
+               {"Cadenzo", 0}, {"Cadenzo", 99}, {"Cadenzo", 1000}};  // 6..15 are Control requests
   for (const Case& c : cases) {
     fw::IpcRecord record{c.receiver, "Control", 7};
     Broadcast(c.submess, &record);
