@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "editor/entry.h"
+#include "host/desktop_bus.h"
 #include "host/desktop_window.h"
 #include "host/host_app.h"
 #include "platform/host_api.h"
@@ -198,7 +199,11 @@ int RunHost(const Options& options, bool editorOnly) {
   }
 
   if (!editorOnly) {
-    if (!fw::host::StartControlSocket(root)) {
+    if (fw::host::StartControlSocket(root)) {
+      // The desktop's media controls, for a player that stays (a second host on this data root
+      // ends at once). Scripts run on the virtual clock, away from the desktop.
+      if (options.script.empty()) StartDesktopBus(!headless);
+    } else {
       // Another host serves this data root: inter-process messages go there too.
       fw::internal::ForwardIpcTo(root);
     }
@@ -256,6 +261,7 @@ int RunHost(const Options& options, bool editorOnly) {
   // saved as on any other way out.
   if (!editorOnly) player::SaveSessionNow();
   player::SetSessionHooks({});
+  StopDesktopBus();
   if (options.script.empty()) fw::host::LeaveAudioDeviceToExit();  // the process ends next
   fw::host::StopControlSocket();
   fw::internal::SetFrameObserver({});

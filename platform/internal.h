@@ -30,6 +30,10 @@ void AddResetHook(std::function<void()> hook);
 void SetOverlayPainter(std::function<void()> painter);
 // Called after every redraw, once the frame has been presented (start-up measurements).
 void SetFrameObserver(std::function<void()> observer);
+// More observers called after every redraw (after the one above), in the order added. Returns
+// an id for RemoveFrameObserver. Reset removes them all.
+int AddFrameObserver(std::function<void()> observer);
+void RemoveFrameObserver(int id);
 // Runs one remote-control command ("toggle", "stop", "next", "prev", "status") in this host as
 // the control socket does, and gives the reply ("ok", the status text, or "error: ...").
 std::string ControlCommand(const std::string& command);

@@ -53,6 +53,24 @@ struct PlayerSnapshot {
 };
 PlayerSnapshot Snapshot();
 
+// The played track and the playback state, cheap enough to read after every frame (the
+// desktop's media controls).
+struct PlaybackSnapshot {
+  std::string status;  // "stopped", "paused", "playing"
+  int elapsed = 0;     // whole seconds
+  int length = 0;      // whole seconds
+  int volume = 0;      // the volume step
+  int playmode = 0;    // 0 play all, 1 repeat all, 2 random, 3 repeat one
+  int playedPlaylist = 0;
+  int playedLine = 0;                // 1-based; 0 when no line is played
+  int playedPlaylistLines = 0;       // lines of the played playlist
+  std::string playedPath;            // the played line's phone path (UTF-8), empty when none
+  std::string title, artist, album;  // UTF-8, empty when unknown
+  std::uint32_t seeks = 0;           // counts every jump of the position (seeking, winding)
+  bool running = false;
+};
+PlaybackSnapshot PlaybackNow();
+
 // The desktop's media keys. Each does what the player's own action of that name does (play/pause,
 // stop, next and previous track, mute, volume up and down); on the loop thread only.
 enum class MediaKey { PlayPause, Stop, Next, Previous, Mute, VolumeUp, VolumeDown };

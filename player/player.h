@@ -227,6 +227,7 @@ struct PlaybackState {
   std::uint16_t firstSecondSkipped = 0;
   Timer elapsedTimer;
   char announced[256] = {};  // the last text sent to "Grantee"
+  std::uint32_t seeks = 0;   // every jump of the position: seeking and winding
 };
 extern PlaybackState playback;
 

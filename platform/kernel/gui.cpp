@@ -35,6 +35,8 @@ struct Output {
   std::unique_ptr<host::ScreenOutput> screen;
   std::function<void()> overlay;
   std::function<void()> frameObserver;
+  std::vector<std::pair<int, std::function<void()>>> moreObservers;  // by id, in order
+  int nextObserverId = 1;
 };
 Output& output() {
   static Output value;
@@ -113,6 +115,9 @@ void RedrawNow() {
     }
   }
   if (output().frameObserver) output().frameObserver();
+  // A copy: an observer may remove itself or another.
+  auto observers = output().moreObservers;
+  for (auto& [id, observer] : observers) observer();
 }
 
 void CloseGuisOfProcess(int process) {
@@ -149,6 +154,7 @@ void ResetGuis() {
   guis.swap(kstate.guis);
   for (auto it = guis.rbegin(); it != guis.rend(); ++it) Release(*it);
   kstate.nextGuiId = 1;
+  output().moreObservers.clear();
 }
 
 void DispatchKey(int key, int kind) {
@@ -275,6 +281,17 @@ void SetOverlayPainter(std::function<void()> painter) {
 
 void SetFrameObserver(std::function<void()> observer) {
   kernel::output().frameObserver = std::move(observer);
+}
+
+int AddFrameObserver(std::function<void()> observer) {
+  int id = kernel::output().nextObserverId++;
+  kernel::output().moreObservers.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void RemoveFrameObserver(int id) {
+  std::erase_if(kernel::output().moreObservers,
+                [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace internal

@@ -1,5 +1,6 @@
 // A look at the player's state for the host's state document and the remote "status" command,
 // and the reset of the whole program to its start state (tests, and a new start in one host).
+#include <algorithm>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,21 +21,50 @@ std::string LineText(const WideString* line) {
   return text;
 }
 
+const char* StatusWord() {
+  switch (playback.PlayingStatus) {
+    case 1:
+      return "paused";
+    case 2:
+      return "playing";
+    default:
+      return "stopped";
+  }
+}
+
 }  // namespace
+
+PlaybackSnapshot PlaybackNow() {
+  PlaybackSnapshot s;
+  s.status = StatusWord();
+  s.elapsed = playback.tm;
+  s.length = playback.ln;
+  s.volume = volume.SoundVolume;
+  s.playmode = sequence.playmode;
+  int list = store.PlayedPL;
+  if (list >= 0 && list < PLAYLIST_COUNT) {
+    s.playedPlaylist = list;
+    s.playedPlaylistLines = std::clamp(store.TC[list], 0, PLAYLIST_MAX_LINES);
+    int line = store.PlayedTrack[list];
+    if (line >= 1 && line <= s.playedPlaylistLines) {
+      s.playedLine = line;
+      s.playedPath = LineText(store.playlist_lines[list][line]);
+    }
+  }
+  if (!s.playedPath.empty()) {
+    const fw::TrackTags& tags = PlayedTrackTags();
+    s.title = tags.title;
+    s.artist = tags.artist;
+    s.album = tags.album;
+  }
+  s.seeks = playback.seeks;
+  s.running = startup.running;
+  return s;
+}
 
 PlayerSnapshot Snapshot() {
   PlayerSnapshot s;
-  switch (playback.PlayingStatus) {
-    case 1:
-      s.status = "paused";
-      break;
-    case 2:
-      s.status = "playing";
-      break;
-    default:
-      s.status = "stopped";
-      break;
-  }
+  s.status = StatusWord();
   const fw::TrackTags& tags = PlayedTrackTags();
   s.title = tags.title;
   s.artist = tags.artist;

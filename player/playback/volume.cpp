@@ -37,6 +37,7 @@ void SeekTrackTo(std::int64_t milliseconds) {
   bool paused = playback.PlayingStatus == 1;
   StopTMR(0);
   fw::PlayerSetPosition(playback.phandle, static_cast<int>(target));
+  playback.seeks++;
   playback.tm = static_cast<int>(target / kMillisecondsPerSecond);
   playback.sttmr = 1;
   if (paused) {
@@ -128,6 +129,7 @@ void StopRewind() {
   if (volume.winding == 0) return;
   volume.windAtBound = 0;
   fw::PlayerSetPosition(playback.playerHandle, volume.windPositionMs);
+  playback.seeks++;
   playback.PlayingStatus = 2;
   ElapsedSecondTick();
   volume.winding = 0;
