@@ -234,7 +234,8 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   Playerctl("open 'file://" + folder + "/My%20Song.mp3'");
   EXPECT_EQ(player::store.TC[player::store.CurrentPL], before + 1);
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(Playerctl("metadata xesam:title"), "My Song");
+  EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + folder + "/My%20Song.mp3");
+  EXPECT_EQ(Playerctl("metadata xesam:title"), "Morning Walk");  // the file's own tag
   // Outside every drive, or not a file URI: nothing is added.
   Playerctl("open file:///etc/hostname");
   Playerctl("open http://example.invalid/a.mp3");
