@@ -38,13 +38,13 @@ void Open(const char* phonePath) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
     return;
   }
-  int current = store.CurrentPL;
+  int current = store.CurrentPlaylist;
   // A playlist that lists the saved playlist files gives way to the added tracks.
-  int before = store.ready[current] == 0 ? 0 : store.TC[current];
+  int before = store.HoldsTracks[current] == 0 ? 0 : store.LineCount[current];
   AddToCurrentPlaylist(phonePath);
-  if (store.TC[current] > before) {
+  if (store.LineCount[current] > before) {
     store.CurrentTrack[current] = before + 1;
-    PlayTrackUnderC();
+    PlayTrackUnderCursor();
   }
   fw::RequestRedraw();
 }
@@ -78,7 +78,7 @@ bool OnControlRequest(std::uint32_t submessage, std::intptr_t data) {
       SeekTrackTo(data);
       return true;
     case fw::ControlRequest::SEEK_BY:
-      SeekTrackTo(static_cast<std::int64_t>(playback.tm) * kMillisecondsPerSecond + data);
+      SeekTrackTo(static_cast<std::int64_t>(playback.elapsedSeconds) * kMillisecondsPerSecond + data);
       return true;
     case fw::ControlRequest::SET_PLAY_MODE:
       SetPlayMode(static_cast<int>(data));

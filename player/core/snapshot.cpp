@@ -37,14 +37,14 @@ const char* StatusWord() {
 PlaybackSnapshot PlaybackNow() {
   PlaybackSnapshot s;
   s.status = StatusWord();
-  s.elapsed = playback.tm;
-  s.length = playback.ln;
+  s.elapsed = playback.elapsedSeconds;
+  s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  int list = store.PlayedPL;
+  int list = store.PlayedPlaylist;
   if (list >= 0 && list < PLAYLIST_COUNT) {
     s.playedPlaylist = list;
-    s.playedPlaylistLines = std::clamp(store.TC[list], 0, PLAYLIST_MAX_LINES);
+    s.playedPlaylistLines = std::clamp(store.LineCount[list], 0, PLAYLIST_MAX_LINES);
     int line = store.PlayedTrack[list];
     if (line >= 1 && line <= s.playedPlaylistLines) {
       s.playedLine = line;
@@ -90,8 +90,8 @@ PlayerSnapshot Snapshot() {
     p.played = store.PlayedTrack[i];
     p.ready = store.HoldsTracks[i];
   }
-  if (store.PlayedPL >= 0 && store.PlayedPL < PLAYLIST_COUNT) {
-    const PlaylistSnapshot& played = s.playlists[store.PlayedPL];
+  if (store.PlayedPlaylist >= 0 && store.PlayedPlaylist < PLAYLIST_COUNT) {
+    const PlaylistSnapshot& played = s.playlists[store.PlayedPlaylist];
     if (played.played >= 1 && played.played <= static_cast<int>(played.lines.size())) {
       s.playedPath = played.lines[static_cast<std::size_t>(played.played - 1)];
     }

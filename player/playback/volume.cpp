@@ -24,27 +24,27 @@ void ApplyVolume(int level) {
 
 void SetVolumeLevel(int level) {
   volume.SoundVolume = std::clamp(level, 0, fw::CONTROL_VOLUME_MAX);
-  volume.SVforToggle = 0;  // a volume set from outside ends the mute
+  volume.volumeBeforeMute = 0;  // a volume set from outside ends the mute
   ApplyVolume(volume.SoundVolume);
   fw::RequestRedraw();
 }
 
 void SeekTrackTo(std::int64_t milliseconds) {
-  if (playback.PlayingStatus == 0 || playback.phandle == -1) return;
+  if (playback.PlayingStatus == 0 || playback.playerHandle == -1) return;
   CancelRewind();
-  std::int64_t end = static_cast<std::int64_t>(std::max(playback.ln, 0)) * kMillisecondsPerSecond;
+  std::int64_t end = static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
   std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
   bool paused = playback.PlayingStatus == 1;
-  StopTMR(0);
-  fw::PlayerSetPosition(playback.phandle, static_cast<int>(target));
+  StopElapsedTimer(0);
+  fw::PlayerSetPosition(playback.playerHandle, static_cast<int>(target));
   playback.seeks++;
-  playback.tm = static_cast<int>(target / kMillisecondsPerSecond);
-  playback.sttmr = 1;
+  playback.elapsedSeconds = static_cast<int>(target / kMillisecondsPerSecond);
+  playback.firstSecondSkipped = 1;
   if (paused) {
-    fw::PlayerPause(playback.phandle);  // setting the position plays on; a paused track stays so
+    fw::PlayerPause(playback.playerHandle);  // setting the position plays on; a paused track stays so
   } else {
     playback.PlayingStatus = 2;
-    fw::StartTimer(&playback.mytmr, fw::TICKS_PER_SECOND, EXT_REDRAW);
+    fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
   }
   fw::RequestRedraw();
 }

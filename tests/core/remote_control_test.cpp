@@ -42,29 +42,29 @@ TEST_F(ControlRequests, PlayAndPauseOnlyEverGoOneWay) {
 TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("play");
   Wait(1.5);
-  ASSERT_GT(playback.ln, 8);
+  ASSERT_GT(playback.lengthSeconds, 8);
   Command("seek 5");
-  EXPECT_EQ(playback.tm, 5);
+  EXPECT_EQ(playback.elapsedSeconds, 5);
   Wait(2.2);
-  EXPECT_EQ(playback.tm, 7);  // the elapsed time goes on from there
+  EXPECT_EQ(playback.elapsedSeconds, 7);  // the elapsed time goes on from there
   Command("seek -3.5");
-  EXPECT_EQ(playback.tm, 3);
+  EXPECT_EQ(playback.elapsedSeconds, 3);
   Command("pause");
   Command("seek +2");
-  EXPECT_EQ(playback.tm, 5);
+  EXPECT_EQ(playback.elapsedSeconds, 5);
   EXPECT_EQ(playback.PlayingStatus, 1);
   Wait(2);
-  EXPECT_EQ(playback.tm, 5);  // still paused
+  EXPECT_EQ(playback.elapsedSeconds, 5);  // still paused
   Command("seek 99999");
-  EXPECT_EQ(playback.tm, playback.ln);  // held at the end
+  EXPECT_EQ(playback.elapsedSeconds, playback.lengthSeconds);  // held at the end
   Command("seek -99999");
-  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
 }
 
 TEST_F(ControlRequests, SeekWhileStoppedDoesNothing) {
   Command("seek 5");
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(playback.tm, 0);
+  EXPECT_EQ(playback.elapsedSeconds, 0);
 }
 
 TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAndEndsAMute) {
@@ -78,7 +78,7 @@ TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAndEndsAMute) {
   ASSERT_EQ(player::volume.SoundVolume, 0);
   Command("volume +1");
   EXPECT_EQ(player::volume.SoundVolume, 1);
-  EXPECT_EQ(player::volume.SVforToggle, 0);
+  EXPECT_EQ(player::volume.volumeBeforeMute, 0);
   Command("volume -14");
   EXPECT_EQ(player::volume.SoundVolume, 0);
 }
@@ -95,18 +95,18 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   std::filesystem::create_directories(album + "/Disc 2");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), album + "/a.mp3");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), album + "/Disc 2/b.mp3");
-  int before = store.TC[store.CurrentPL];
+  int before = store.LineCount[store.CurrentPlaylist];
   Command("open " + album);
-  ASSERT_EQ(store.TC[store.CurrentPL], before + 2);
+  ASSERT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(store.PlayedTrack[store.PlayedPL], before + 1);
+  EXPECT_EQ(store.PlayedTrack[store.PlayedPlaylist], before + 1);
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.playedPath.rfind("1:\\Album\\", 0), 0u) << snapshot.playedPath;
 
   // A file that vanished between the remote's check and the player's turn adds nothing.
   std::filesystem::remove(album + "/a.mp3");
   Command("open " + album + "/a.mp3");
-  EXPECT_EQ(store.TC[store.CurrentPL], before + 2);
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
 }
 
 TEST_F(ControlRequests, QuitEndsThePlayer) {

@@ -161,9 +161,9 @@ TEST_F(DesktopBus, PlayerctlDrivesThePlayer) {
   Playerctl("play");
   EXPECT_EQ(playback.PlayingStatus, 2);
   Playerctl("next");
-  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPL], 2);
+  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPlaylist], 2);
   Playerctl("previous");
-  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPL], 1);
+  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPlaylist], 1);
   Playerctl("pause");
   EXPECT_EQ(playback.PlayingStatus, 1);
   Playerctl("stop");
@@ -178,7 +178,7 @@ TEST_F(DesktopBus, PlayerctlReadsMetadataAndSetsVolumeModeAndPosition) {
       "metadata --format '{{mpris:trackid}}|{{xesam:title}}|{{mpris:length}}|{{xesam:url}}'");
   std::string url = "file://" + HostPath("0:\\Sounds") + "/Evening%20Lights.mp3";
   EXPECT_EQ(metadata, "'/org/cadenzo/track/playlist0/line1'|Evening Lights|" +
-                          std::to_string(static_cast<long long>(playback.ln) * 1000000) + "|" +
+                          std::to_string(static_cast<long long>(playback.lengthSeconds) * 1000000) + "|" +
                           url);
 
   Playerctl("volume 0.5");
@@ -197,10 +197,10 @@ TEST_F(DesktopBus, PlayerctlReadsMetadataAndSetsVolumeModeAndPosition) {
   EXPECT_EQ(player::sequence.playmode, 0);
 
   Playerctl("position 6");
-  EXPECT_EQ(playback.tm, 6);
+  EXPECT_EQ(playback.elapsedSeconds, 6);
   EXPECT_NEAR(std::stod(Playerctl("position")), 6.0, 0.5);  // the client adds its own latency
   Playerctl("position 2-");
-  EXPECT_EQ(playback.tm, 4);
+  EXPECT_EQ(playback.elapsedSeconds, 4);
 }
 
 TEST_F(DesktopBus, KeyPressInThePlayerShowsUpAsPropertiesChanged) {
@@ -230,16 +230,16 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   StartPublished();
   std::string folder = MapDrive(1);
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), folder + "/My Song.mp3");
-  int before = player::store.TC[player::store.CurrentPL];
+  int before = player::store.LineCount[player::store.CurrentPlaylist];
   Playerctl("open 'file://" + folder + "/My%20Song.mp3'");
-  EXPECT_EQ(player::store.TC[player::store.CurrentPL], before + 1);
+  EXPECT_EQ(player::store.LineCount[player::store.CurrentPlaylist], before + 1);
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + folder + "/My%20Song.mp3");
   EXPECT_EQ(Playerctl("metadata xesam:title"), "Morning Walk");  // the file's own tag
   // Outside every drive, or not a file URI: nothing is added.
   Playerctl("open file:///etc/hostname");
   Playerctl("open http://example.invalid/a.mp3");
-  EXPECT_EQ(player::store.TC[player::store.CurrentPL], before + 1);
+  EXPECT_EQ(player::store.LineCount[player::store.CurrentPlaylist], before + 1);
 }
 
 TEST_F(DesktopBus, RootInterfaceNamesThePlayer) {
