@@ -230,16 +230,16 @@ enum class IpcSubmessage : std::uint32_t {
   StopPlayback = 3,
   NextTrack = 4,
   PreviousTrack = 5,
-  Play = 6,            // start or resume; nothing while playing
-  Pause = 7,           // nothing unless playing
-  SetVolume = 8,       // data: the volume step, 0..CONTROL_VOLUME_MAX
-  ChangeVolume = 9,    // data: steps up (positive) or down (negative)
-  SeekTo = 10,         // data: milliseconds from the start of the playing track
-  SeekBy = 11,         // data: milliseconds forward (positive) or back (negative)
-  SetPlayMode = 12,    // data: 0 play all, 1 repeat all, 2 random, 3 repeat one
-  Open = 13,           // data: a UTF-8 phone path (file, folder or playlist), zero-terminated
-  Quit = 14,           // end the program at once, as its exit question's "yes" does
-  Raise = 15,          // bring the program's screen and the window to the front
+  Play = 6,          // start or resume; nothing while playing
+  Pause = 7,         // nothing unless playing
+  SetVolume = 8,     // data: the volume step, 0..CONTROL_VOLUME_MAX
+  ChangeVolume = 9,  // data: steps up (positive) or down (negative)
+  SeekTo = 10,       // data: milliseconds from the start of the playing track
+  SeekBy = 11,       // data: milliseconds forward (positive) or back (negative)
+  SetPlayMode = 12,  // data: 0 play all, 1 repeat all, 2 random, 3 repeat one
+  Open = 13,         // data: a UTF-8 phone path (file, folder or playlist), zero-terminated
+  Quit = 14,         // end the program at once, as its exit question's "yes" does
+  Raise = 15,        // bring the program's screen and the window to the front
 };
 // The ranges of the remote control's values: the volume steps the keys reach, the play modes.
 constexpr int CONTROL_VOLUME_MAX = 14;

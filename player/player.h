@@ -154,9 +154,11 @@ void AnnounceStart();
 // Runs once the announcement has been seen by everyone: when a copy answered, asks "XTask" to
 // bring that copy to the front, shows "Already Started!" and ends this one.
 void CheckDoubleRun();
-// A request from "Control" beyond toggle/stop/next/previous (remote_control.cpp). False when the
-// submessage is none of them.
-bool OnControlRequest(std::uint32_t submessage, std::intptr_t data);
+// A request from "Control": the remote control and the desktop's media controls
+// (remote_control.cpp). Submessages that are no request of theirs do nothing.
+void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data);
+// Asks "XTask" to bring the player's screen and the window to the front.
+void BringPlayerToFront();
 void ToDevelop();
 void SendNULL();
 void AutoExit();
@@ -283,8 +285,6 @@ extern VolumeState volume;
 void VolumeUp();
 void VolumeDown();
 void ToggleVolume();
-// Sets the volume step (clamped to 0..14) and ends a mute.
-void SetVolumeLevel(int level);
 // Moves the playing or paused track to that point (clamped to the track); a paused track stays
 // paused. Nothing while stopped.
 void SeekTrackTo(std::int64_t milliseconds);

@@ -198,9 +198,10 @@ bool ParseNumber(const std::string& text, long long* value) {
 // The records whose data is a text pointer: the track's name for "Grantee", and the path the
 // remote control asks the player to open.
 bool CarriesText(const char* receiver, std::uint32_t submess) {
-  return (std::strcmp(receiver, "Grantee") == 0 && submess == 0) ||
-         (std::strcmp(receiver, "Cadenzo") == 0 &&
-          submess == static_cast<std::uint32_t>(ControlRequest::OPEN));
+  return (std::strcmp(receiver, "Grantee") == 0 &&
+          submess == static_cast<std::uint32_t>(IpcSubmessage::NowPlaying)) ||
+         (!ControlTarget().empty() && ControlTarget() == receiver &&
+          submess == static_cast<std::uint32_t>(IpcSubmessage::Open));
 }
 
 // On the loop thread: an inter-process message from another host, delivered here at once.

@@ -114,6 +114,8 @@ int FirstRunningProgramProcess();
 // Peers and other hosts.
 void CreatePeers();
 void ResetPeers();
+// The name the host gave to the receiver of the remote control's commands (SetControlTarget).
+const std::string& ControlTarget();
 // Ends every file-descriptor watch and its helper thread (Reset).
 void StopWatching();
 // While this host is a second host on a data root, sends a 1010 broadcast to the first host and

@@ -108,6 +108,10 @@ void ResetPeers() {
   peers.nowPlaying.clear();
 }
 
+const std::string& ControlTarget() {
+  return controlTarget;
+}
+
 }  // namespace kernel
 
 namespace internal {
@@ -119,10 +123,14 @@ struct ControlWord {
   IpcSubmessage request;
 };
 constexpr ControlWord kPlainCommands[] = {
-    {"toggle", IpcSubmessage::TogglePlayback}, {"stop", IpcSubmessage::StopPlayback},
-    {"next", IpcSubmessage::NextTrack},     {"prev", IpcSubmessage::PreviousTrack},
-    {"play", IpcSubmessage::Play},     {"pause", IpcSubmessage::Pause},
-    {"quit", IpcSubmessage::Quit},     {"raise", IpcSubmessage::Raise},
+    {"toggle", IpcSubmessage::TogglePlayback},
+    {"stop", IpcSubmessage::StopPlayback},
+    {"next", IpcSubmessage::NextTrack},
+    {"prev", IpcSubmessage::PreviousTrack},
+    {"play", IpcSubmessage::Play},
+    {"pause", IpcSubmessage::Pause},
+    {"quit", IpcSubmessage::Quit},
+    {"raise", IpcSubmessage::Raise},
 };
 
 constexpr long long kMillisecondsMax = 24LL * 3600 * 1000;  // farther than any track

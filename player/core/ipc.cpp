@@ -6,7 +6,7 @@
 //   - announces its start to its own name; a copy that already runs answers with its process id,
 //     and this copy then hands that id to "XTask" and ends (CheckDoubleRun);
 //   - answers another starting copy's announcement with its own process id;
-//   - takes playback commands from "Control" (kRemoteCommands), giving each a receipt in data;
+//   - takes the requests of "Control" (OnRemoteRequest), giving the first four a receipt in data;
 //   - names the playing track to "Grantee" and asks "XTask" to bring it to the front when a
 //     missing line is skipped while it is hidden.
 // The announcement is the one message whose answer the player reads, so it is the one record the
@@ -42,17 +42,13 @@ void PostRaise(std::intptr_t processId) {
   fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ipc.ownName.text, processId);
 }
 
-// What the remote control can ask, by submessage. Each command adds 1 to the record's data as
-// its receipt, whoever sent it; only commands from "Control" act.
-struct RemoteCommand {
-  fw::IpcSubmessage submessage;
-  void (*run)();
-};
-constexpr RemoteCommand kRemoteCommands[] = {
-    {fw::IpcSubmessage::TogglePlayback, TogglePlayback},
-    {fw::IpcSubmessage::StopPlayback, StopAllPlayback},
-    {fw::IpcSubmessage::NextTrack, NextTrack},
-    {fw::IpcSubmessage::PreviousTrack, PreviousTrack},
+// The remote control's commands that give a receipt: each adds 1 to the record's data, whoever
+// sent it. Only requests from "Control" act (remote_control.cpp).
+constexpr fw::IpcSubmessage kReceiptCommands[] = {
+    fw::IpcSubmessage::TogglePlayback,
+    fw::IpcSubmessage::StopPlayback,
+    fw::IpcSubmessage::NextTrack,
+    fw::IpcSubmessage::PreviousTrack,
 };
 
 void OnIpc(fw::Message* message) {
@@ -68,13 +64,11 @@ void OnIpc(fw::Message* message) {
     }
     return;
   }
-  for (const RemoteCommand& command : kRemoteCommands) {
-    if (command.submessage != submessage) continue;
+  if (std::find(std::begin(kReceiptCommands), std::end(kReceiptCommands), submessage) !=
+      std::end(kReceiptCommands)) {
     record->data++;
-    if (SameText(record->sender, ipc_control_name)) command.run();
-    return;
   }
-  if (SameText(record->sender, ipc_control_name)) OnControlRequest(message->submess, record->data);
+  if (SameText(record->sender, ipc_control_name)) OnRemoteRequest(submessage, record->data);
 }
 
 // The status icon on the idle screen, drawn over the idle screen's own content.
@@ -146,6 +140,10 @@ void CheckDoubleRun() {
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
   if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
   fw::UnlockScheduler();
+}
+
+void BringPlayerToFront() {
+  PostRaise(static_cast<std::intptr_t>(startup.MAINCSM_ID));
 }
 
 void ToDevelop() {

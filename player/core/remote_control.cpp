@@ -1,33 +1,54 @@
-// What the "Control" peer asks beyond the player's own four commands (toggle, stop, next,
-// previous): play, pause, volume, seeking, the play mode, opening a path, quitting and coming to
-// the front. The remote control and the desktop's media controls both arrive here, on the loop
-// thread, as message 1010 from "Control"; each request does what the matching key or menu entry
-// does, so the screen, the timers and the state document follow as they would.
+// What the "Control" peer asks of the player: the remote control and the desktop's media
+// controls both arrive here, on the loop thread, as message 1010 from "Control". Whatever one of
+// the player's actions does is asked for as that action, from ActionSource::Remote (which the
+// key lock does not hold back), so the screen, the timers and the state document follow as they
+// do for a key. What no action does in one go is made of actions (a volume step or a play mode
+// reached step by step) or done by the part that owns it (seeking by playback, opening by the
+// playlist store, quitting and coming to the front by the program).
 #include <algorithm>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "player/dialogs/dialogs_state.h"
+#include "player/input/actions.h"
 #include "player/player.h"
 
 namespace player {
 
 namespace {
 
-constexpr int kMillisecondsPerSecond = 1000;
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+constexpr int kStatusPlaying = 2;  // GetPlayingStatus(): 0 stopped, 1 paused, 2 playing
 
-void Play() {
-  if (playback.PlayingStatus != 2) TogglePlayback();
+// The skin button an action draws pressed; a remote request has no release to put it back up.
+SkinButton ButtonOf(Action action) {
+  switch (action) {
+    case Action::NextTrack:
+      return SkinButton::Next;
+    case Action::PreviousTrack:
+      return SkinButton::Previous;
+    case Action::StepPlayMode:
+      return SkinButton::Mode;
+    default:
+      return SkinButton::None;
+  }
 }
 
-void Pause() {
-  if (playback.PlayingStatus == 2) TogglePlayback();
-}
-
-void SetPlayMode(int mode) {
-  if (mode < 0 || mode >= fw::CONTROL_PLAY_MODE_COUNT) return;
-  sequence.playmode = mode;
+void Request(Action action) {
+  RequestAction(action, ActionSource::Remote);
+  SetSkinButton(ButtonOf(action), ButtonLook::Up);
   fw::RequestRedraw();
+}
+
+bool IsPlaying() {
+  return GetPlayingStatus() == kStatusPlaying;
+}
+
+// The play mode by steps of the mode switch (it goes round all of them).
+void StepPlayModeTo(int mode) {
+  if (mode < 0 || mode >= fw::CONTROL_PLAY_MODE_COUNT) return;
+  for (int steps = 0; steps < fw::CONTROL_PLAY_MODE_COUNT && sequence.playmode != mode; ++steps) {
+    Request(Action::StepPlayMode);
+  }
 }
 
 // Adds a file, a folder (as a tree) or a playlist's lines to the current playlist, as the file
@@ -44,56 +65,65 @@ void Open(const char* phonePath) {
   AddToCurrentPlaylist(phonePath);
   if (store.LineCount[current] > before) {
     store.CurrentTrack[current] = before + 1;
-    PlayTrackUnderCursor();
+    Request(Action::PlayTrackUnderCursor);
   }
   fw::RequestRedraw();
 }
 
-void Raise() {
-  static fw::IpcRecord record;  // read by "XTask" after this handler has returned
-  record = fw::IpcRecord{ipc_xtask_name, ipc.ipc_my_name,
-                         static_cast<std::intptr_t>(startup.MAINCSM_ID)};
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, reinterpret_cast<std::intptr_t>(&record));
-}
-
 }  // namespace
 
-bool OnControlRequest(std::uint32_t submessage, std::intptr_t data) {
-  switch (static_cast<fw::ControlRequest>(submessage)) {
-    case fw::ControlRequest::PLAY:
-      Play();
-      return true;
-    case fw::ControlRequest::PAUSE:
-      Pause();
-      return true;
-    case fw::ControlRequest::SET_VOLUME:
-      SetVolumeLevel(static_cast<int>(data));
-      return true;
-    case fw::ControlRequest::CHANGE_VOLUME:
-      SetVolumeLevel(volume.SoundVolume +
-                     static_cast<int>(std::clamp<std::intptr_t>(data, -fw::CONTROL_VOLUME_MAX,
-                                                                fw::CONTROL_VOLUME_MAX)));
-      return true;
-    case fw::ControlRequest::SEEK_TO:
+void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
+  switch (request) {
+    case fw::IpcSubmessage::TogglePlayback:
+      Request(Action::TogglePlayback);
+      break;
+    case fw::IpcSubmessage::StopPlayback:
+      Request(Action::StopPlayback);
+      break;
+    case fw::IpcSubmessage::NextTrack:
+      Request(Action::NextTrack);
+      break;
+    case fw::IpcSubmessage::PreviousTrack:
+      Request(Action::PreviousTrack);
+      break;
+    case fw::IpcSubmessage::Play:
+      if (!IsPlaying()) Request(Action::TogglePlayback);
+      break;
+    case fw::IpcSubmessage::Pause:
+      if (IsPlaying()) Request(Action::TogglePlayback);
+      break;
+    case fw::IpcSubmessage::SetVolume:
+      StepVolumeTo(static_cast<int>(std::clamp<std::intptr_t>(data, 0, fw::CONTROL_VOLUME_MAX)),
+                   ActionSource::Remote);
+      break;
+    case fw::IpcSubmessage::ChangeVolume: {
+      auto change = static_cast<int>(
+          std::clamp<std::intptr_t>(data, -fw::CONTROL_VOLUME_MAX, fw::CONTROL_VOLUME_MAX));
+      StepVolumeTo(std::clamp(volume.SoundVolume + change, 0, fw::CONTROL_VOLUME_MAX),
+                   ActionSource::Remote);
+      break;
+    }
+    case fw::IpcSubmessage::SeekTo:
       SeekTrackTo(data);
-      return true;
-    case fw::ControlRequest::SEEK_BY:
-      SeekTrackTo(static_cast<std::int64_t>(playback.elapsedSeconds) * kMillisecondsPerSecond + data);
-      return true;
-    case fw::ControlRequest::SET_PLAY_MODE:
-      SetPlayMode(static_cast<int>(data));
-      return true;
-    case fw::ControlRequest::OPEN:
+      break;
+    case fw::IpcSubmessage::SeekBy:
+      SeekTrackTo(static_cast<std::int64_t>(playback.elapsedSeconds) * kMillisecondsPerSecond +
+                  data);
+      break;
+    case fw::IpcSubmessage::SetPlayMode:
+      StepPlayModeTo(static_cast<int>(data));
+      break;
+    case fw::IpcSubmessage::Open:
       Open(reinterpret_cast<const char*>(data));
-      return true;
-    case fw::ControlRequest::QUIT:
+      break;
+    case fw::IpcSubmessage::Quit:
       startup.Quit_Required = 1;  // the handler ends the process, as the exit question's "yes"
-      return true;
-    case fw::ControlRequest::RAISE:
-      Raise();
-      return true;
+      break;
+    case fw::IpcSubmessage::Raise:
+      BringPlayerToFront();
+      break;
     default:
-      return false;
+      break;
   }
 }
 

@@ -176,6 +176,14 @@ bool RequestAction(Action action, ActionSource source) {
   return true;
 }
 
+void StepVolumeTo(int step, ActionSource source) {
+  while (volume.SoundVolume != step) {
+    const auto before = volume.SoundVolume;
+    RequestAction(volume.SoundVolume < step ? Action::VolumeUp : Action::VolumeDown, source);
+    if (volume.SoundVolume == before) break;
+  }
+}
+
 bool KeysLocked() {
   return ui.KeyLock != 0;
 }

@@ -88,6 +88,10 @@ void PerformAction(Action action);
 // locked, the keypad and the mouse get only Action::UnlockKeys through. True when it ran.
 bool RequestAction(Action action, ActionSource source);
 
+// Steps the volume to `step` by the volume-up and volume-down actions for `source`, as far as
+// they go (the key lock may hold them back).
+void StepVolumeTo(int step, ActionSource source);
+
 // The skin's buttons that a key or an action draws pressed, and how they look.
 enum class SkinButton : std::uint8_t { None, Status, Mode, Next, Previous };
 enum class ButtonLook : std::uint16_t {

@@ -41,20 +41,6 @@ int PressOn(fw::Gui* gui, int (*keyMethod)(fw::Gui*, fw::GuiMessage*), int key) 
   return answer == 1 ? 1 : 0;
 }
 
-// The volume onto `step` by the volume keys' own steps.
-void StepVolumeTo(int step) {
-  while (volume.SoundVolume < step) {
-    const auto before = volume.SoundVolume;
-    RunAction(Action::VolumeUp);
-    if (volume.SoundVolume == before) break;
-  }
-  while (volume.SoundVolume > step) {
-    const auto before = volume.SoundVolume;
-    RunAction(Action::VolumeDown);
-    if (volume.SoundVolume == before) break;
-  }
-}
-
 // The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
 // it (never more lines than the view shows).
 void MoveCursorTo(int line) {
@@ -79,17 +65,6 @@ void WheelCursor(int steps) {
   if (list < 0 || list >= PLAYLIST_COUNT || store.LineCount[list] <= 0) return;
   const int target = std::clamp(store.CurrentTrack[list] - steps, 1, store.LineCount[list]);
   MoveCursorTo(target);
-}
-
-// Moves the playing track to a position, as winding does when its key is let go.
-void SeekTo(int milliseconds) {
-  if (playback.playerHandle == -1 || playback.PlayingStatus == 0 || volume.winding != 0) return;
-  StopElapsedTimer(0);
-  fw::PlayerSetPosition(playback.playerHandle, milliseconds);
-  playback.elapsedSeconds = milliseconds / 1000;
-  playback.firstSecondSkipped = 1;
-  playback.PlayingStatus = 2;
-  fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 
 void ReleaseButtons() {
@@ -124,10 +99,10 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       RunAction(Action::StepPlayMode);
       break;
     case HitArea::Progress:
-      if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) SeekTo(ms);
+      if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) SeekTrackTo(ms);
       break;
     case HitArea::Volume:
-      StepVolumeTo(VolumeStepAt(event.x, event.y));
+      StepVolumeTo(VolumeStepAt(event.x, event.y), ActionSource::Mouse);
       break;
     case HitArea::PlaylistRow: {
       const int list = store.CurrentPlaylist;
@@ -162,7 +137,7 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
     case fw::PointerAction::Drag:
       if (event->button == fw::PointerButton::Left && ui.EditPL == 0 &&
           AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
-        StepVolumeTo(VolumeStepAt(event->x, event->y));
+        StepVolumeTo(VolumeStepAt(event->x, event->y), ActionSource::Mouse);
       }
       break;
     case fw::PointerAction::Release:

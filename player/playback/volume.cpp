@@ -22,17 +22,11 @@ void ApplyVolume(int level) {
 
 }  // namespace
 
-void SetVolumeLevel(int level) {
-  volume.SoundVolume = std::clamp(level, 0, fw::CONTROL_VOLUME_MAX);
-  volume.volumeBeforeMute = 0;  // a volume set from outside ends the mute
-  ApplyVolume(volume.SoundVolume);
-  fw::RequestRedraw();
-}
-
 void SeekTrackTo(std::int64_t milliseconds) {
   if (playback.PlayingStatus == 0 || playback.playerHandle == -1) return;
   CancelRewind();
-  std::int64_t end = static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
+  std::int64_t end =
+      static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
   std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
   bool paused = playback.PlayingStatus == 1;
   StopElapsedTimer(0);
@@ -41,7 +35,8 @@ void SeekTrackTo(std::int64_t milliseconds) {
   playback.elapsedSeconds = static_cast<int>(target / kMillisecondsPerSecond);
   playback.firstSecondSkipped = 1;
   if (paused) {
-    fw::PlayerPause(playback.playerHandle);  // setting the position plays on; a paused track stays so
+    fw::PlayerPause(
+        playback.playerHandle);  // setting the position plays on; a paused track stays so
   } else {
     playback.PlayingStatus = 2;
     fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/internal.h"
+#include "player/input/actions.h"
 #include "tests/core/core_phone.h"
 
 namespace coretest {
@@ -67,7 +68,7 @@ TEST_F(ControlRequests, SeekWhileStoppedDoesNothing) {
   EXPECT_EQ(playback.elapsedSeconds, 0);
 }
 
-TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAndEndsAMute) {
+TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAsTheVolumeKeysStepIt) {
   Command("volume 9");
   EXPECT_EQ(player::volume.SoundVolume, 9);
   Command("volume +9");
@@ -76,11 +77,29 @@ TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAndEndsAMute) {
   EXPECT_EQ(player::volume.SoundVolume, fw::CONTROL_VOLUME_MAX - 3);
   player::ToggleVolume();  // mute
   ASSERT_EQ(player::volume.SoundVolume, 0);
-  Command("volume +1");
+  Command("volume +1");  // from the muted level, as the volume-up key goes
   EXPECT_EQ(player::volume.SoundVolume, 1);
-  EXPECT_EQ(player::volume.volumeBeforeMute, 0);
   Command("volume -14");
   EXPECT_EQ(player::volume.SoundVolume, 0);
+}
+
+// The remote is not the keypad: the key lock does not hold it back, and a request leaves no skin
+// button drawn pressed (it has no release to put it back up).
+TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
+  player::RequestAction(player::Action::LockKeys, player::ActionSource::Keypad);
+  ASSERT_TRUE(player::KeysLocked());
+  Command("play");
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  int line = store.PlayedTrack[store.PlayedPlaylist];
+  Command("next");
+  EXPECT_NE(store.PlayedTrack[store.PlayedPlaylist], line);
+  Command("mode 3");
+  EXPECT_EQ(player::sequence.playmode, 3);
+  Command("volume 4");
+  EXPECT_EQ(player::volume.SoundVolume, 4);
+  EXPECT_EQ(player::ui.N_keypressed, 0);
+  EXPECT_EQ(player::ui.Mode_keypressed, 0);
+  EXPECT_TRUE(player::KeysLocked());
 }
 
 TEST_F(ControlRequests, ModeSetsThePlayMode) {

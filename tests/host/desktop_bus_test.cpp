@@ -178,8 +178,8 @@ TEST_F(DesktopBus, PlayerctlReadsMetadataAndSetsVolumeModeAndPosition) {
       "metadata --format '{{mpris:trackid}}|{{xesam:title}}|{{mpris:length}}|{{xesam:url}}'");
   std::string url = "file://" + HostPath("0:\\Sounds") + "/Evening%20Lights.mp3";
   EXPECT_EQ(metadata, "'/org/cadenzo/track/playlist0/line1'|Evening Lights|" +
-                          std::to_string(static_cast<long long>(playback.lengthSeconds) * 1000000) + "|" +
-                          url);
+                          std::to_string(static_cast<long long>(playback.lengthSeconds) * 1000000) +
+                          "|" + url);
 
   Playerctl("volume 0.5");
   EXPECT_EQ(player::volume.SoundVolume, 7);
