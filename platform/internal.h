@@ -34,9 +34,14 @@ void SetFrameObserver(std::function<void()> observer);
 // an id for RemoveFrameObserver. Reset removes them all.
 int AddFrameObserver(std::function<void()> observer);
 void RemoveFrameObserver(int id);
-// Runs one remote-control command ("toggle", "stop", "next", "prev", "status") in this host as
+// Runs one remote-control command (toggle, stop, next, prev, play, pause, volume, seek, mode,
+// open, quit, raise, status; see cadenzo-remote) in this host as
 // the control socket does, and gives the reply ("ok", the status text, or "error: ...").
 std::string ControlCommand(const std::string& command);
+// Answers everything one client sent on the control socket before closing its side, as the
+// socket's server does on the loop thread: the command line cut out of the bytes (capped in
+// length), an inter-process message from another host ("ipc" lines) or one of the commands above.
+std::string AnswerControlBytes(const std::string& received);
 // Makes this host a second host on a data root whose first host serves the control socket:
 // inter-process messages (1010) then also travel to that host. Empty: no longer.
 void ForwardIpcTo(const std::string& dataRoot);

@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
   sox lame ffmpeg
   libgtest-dev libbenchmark-dev
-  libsdbus-c++-dev dbus-daemon dbus-bin playerctl
+  libsdbus-c++-dev dbus-daemon dbus-bin playerctl systemd
   dpkg-dev desktop-file-utils appstream man-db
   xvfb xdotool
   clang libclang-rt-14-dev

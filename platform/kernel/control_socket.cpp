@@ -233,6 +233,23 @@ std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
   return "ok " + std::to_string(f.size() == 6 ? data : static_cast<long long>(record.data));
 }
 
+// What a client's bytes so far make: the command is the text before the first newline (or all
+// of it once the stream has ended), without a closing carriage return.
+enum class Framing { Incomplete, Complete, TooLong };
+Framing FrameCommand(const std::string& input, bool ended, std::string* command) {
+  std::size_t newline = input.find('\n');
+  if (newline == std::string::npos && !ended) {
+    return input.size() > COMMAND_MAX ? Framing::TooLong : Framing::Incomplete;
+  }
+  std::size_t length = newline == std::string::npos ? input.size() : newline;
+  if (length > COMMAND_MAX) return Framing::TooLong;
+  *command = input.substr(0, length);
+  if (!command->empty() && command->back() == '\r') command->pop_back();
+  return Framing::Complete;
+}
+
+const char kMalformed[] = "error: malformed command";
+
 std::string HandleOnLoop(const std::string& command) {
   if (command.rfind("ipc\t", 0) == 0) return DeliverRemoteIpc(SplitTabs(command));
   return internal::ControlCommand(command);
@@ -264,8 +281,7 @@ void Reply(Connection* connection, const std::string& text) {
 }
 
 // A whole command arrived: it runs on the loop thread, and its reply comes back through the box.
-void HandToLoop(Connection* connection, std::string command) {
-  if (!command.empty() && command.back() == '\r') command.pop_back();
+void HandToLoop(Connection* connection, const std::string& command) {
   connection->stage = Connection::Stage::Waiting;
   connection->deadline = SteadyClock::now() + LOOP_DEADLINE;
   std::shared_ptr<ReplyBox> box = server.replies;
@@ -293,19 +309,17 @@ void ReadSome(Connection* connection) {
       connection->output.clear();
       return;
     }
-    if (n == 0) {
-      HandToLoop(connection, connection->input);
-      return;
-    }
-    connection->input.append(buffer, static_cast<std::size_t>(n));
-    std::size_t newline = connection->input.find('\n');
-    if (newline != std::string::npos && newline <= COMMAND_MAX) {
-      HandToLoop(connection, connection->input.substr(0, newline));
-      return;
-    }
-    if (connection->input.size() > COMMAND_MAX) {
-      Reply(connection, "error: malformed command");
-      return;
+    if (n > 0) connection->input.append(buffer, static_cast<std::size_t>(n));
+    std::string command;
+    switch (FrameCommand(connection->input, n == 0, &command)) {
+      case Framing::Incomplete:
+        continue;
+      case Framing::Complete:
+        HandToLoop(connection, command);
+        return;
+      case Framing::TooLong:
+        Reply(connection, kMalformed);
+        return;
     }
   }
 }
@@ -457,6 +471,14 @@ bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
 }  // namespace kernel
 
 namespace internal {
+
+std::string AnswerControlBytes(const std::string& received) {
+  std::string command;
+  if (kernel::FrameCommand(received, true, &command) != kernel::Framing::Complete) {
+    return kernel::kMalformed;
+  }
+  return kernel::HandleOnLoop(command);
+}
 
 void ForwardIpcTo(const std::string& dataRoot) {
   kernel::forwardRoot = dataRoot;

@@ -1,6 +1,7 @@
-// The control socket's commands as the running player answers them (the text of one request,
-// without the socket): any bytes must get an answer ("error: ..." for what it does not know) and
-// leave the player running clean.
+// The control socket's commands as the running player answers them: the bytes one client sends
+// (without the socket itself), cut into a command as the socket's server does, then an
+// inter-process message from another host or a remote command. Any bytes must get an answer
+// ("error: ..." for what it does not know) and leave the player running clean.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::StartPlayer("0:\\Sounds\\Playlist.m3u")) return 0;
   }
   const std::string command(reinterpret_cast<const char*>(data), size);
-  const std::string reply = fw::internal::ControlCommand(command);
+  const std::string reply = fw::internal::AnswerControlBytes(command);
   fw::host::RunUntilIdle();
   if (reply.empty()) {
     std::fprintf(stderr, "no answer to a control command\n");

@@ -696,6 +696,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"ModeRandom", "mode 2", fw::IpcSubmessage::SetPlayMode, 2}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
+// What one client sends on the control socket is cut into a command as the server cuts it: the
+// first line (a closing carriage return dropped), all of it when there is no newline, and nothing
+// longer than the cap.
+struct FramingCase {
+  const char* name;
+  std::string received;
+  std::uint32_t posted;  // the submessage the command posts, 0 when none
+  bool refused;
+};
+
+class ControlFraming : public Kernel, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(ControlFraming, CutsOneCommandOutOfTheBytes) {
+  static fw::ProcessDescriptor listener{&ControlListener, nullptr, nullptr, nullptr};
+  fw::CreateProcess(&listener);
+  fw::host::SetControlTarget("Cadenzo");
+  controlSeen.clear();
+  const FramingCase& c = GetParam();
+  std::string reply = fw::internal::AnswerControlBytes(c.received);
+  EXPECT_EQ(reply.rfind("error", 0) == 0, c.refused) << reply;
+  RunUntilIdle();
+  if (c.posted == 0) {
+    EXPECT_TRUE(controlSeen.empty());
+  } else {
+    ASSERT_EQ(controlSeen.size(), 1u);
+    EXPECT_EQ(controlSeen[0].first, c.posted);
+  }
+}
+
+constexpr auto kNext = static_cast<std::uint32_t>(fw::IpcSubmessage::NextTrack);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlFraming,
+    ::testing::Values(FramingCase{"NoNewline", "next", kNext, false},
+                      FramingCase{"FirstLineOnly", "next\nquit\n", kNext, false},
+                      FramingCase{"CarriageReturn", "next\r\n", kNext, false},
+                      FramingCase{"Empty", "", 0, true},
+                      FramingCase{"OverTheCap", "next " + std::string(5000, '+'), 0, true},
+                      FramingCase{"LongLineAfterAShortOne", "next\n" + std::string(5000, 'x'),
+                                  kNext, false},
+                      FramingCase{"NulInside", std::string("ne\0xt", 5), 0, true}),
+    [](const ::testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
+
 TEST_F(Kernel, ControlRefusesMalformedValuesAndPathsOutsideTheDrives) {
   static fw::ProcessDescriptor listener{&ControlListener, nullptr, nullptr, nullptr};
   fw::CreateProcess(&listener);
