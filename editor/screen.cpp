@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "editor/editor.h"
+#include "platform/path_text.h"
 
 namespace editor {
 
@@ -49,10 +50,15 @@ void Fill(int x1, int y1, int x2, int y2, fw::Colour brush) {
   fw::DrawFrame(x1, y1, x2, y2, 0, 0, 0, nullptr, brush);
 }
 
+// The image `name` of the graphics folder.
+fw::PathText ImagePath(const char* name) {
+  fw::PathText path;
+  path.Format("%s%s", program.PIC_DIR, name);
+  return path;
+}
+
 void Image(int x, int y, const char* name) {
-  char path[512];
-  fw::FormatText(path, sizeof(path), "%s%s", program.PIC_DIR, name);
-  fw::DrawImage(x, y, path);
+  fw::DrawImage(x, y, ImagePath(name).c_str());
 }
 
 void DrawProfessional(fw::WideString* ws, int h) {
@@ -348,18 +354,16 @@ bool OnElement(int xSlot, int x, int y) {
   int width = 0;
   int height = fw::FontHeight(FONT);
   if (const char* picture = PictureOf(xSlot)) {
-    char path[512];
-    fw::FormatText(path, sizeof(path), "%s%s", program.PIC_DIR, picture);
-    width = fw::ImageWidth(path);
-    height = fw::ImageHeight(path);
+    const fw::PathText path = ImagePath(picture);
+    width = fw::ImageWidth(path.c_str());
+    height = fw::ImageHeight(path.c_str());
   } else {
     static const char* const kTexts[] = {"Visual mode", "00:00", "59:59"};
-    fw::WideString* ws = fw::WideAlloc(32);
+    fw::WideText sample(32);
     for (int n = 0; n < 3; ++n) {
-      if (kSampleText[n] == xSlot) fw::WideFormat(ws, "%t", kTexts[n]);
+      if (kSampleText[n] == xSlot) fw::WideFormat(sample, "%t", kTexts[n]);
     }
-    width = fw::TextWidth(ws, FONT);
-    fw::WideFree(ws);
+    width = fw::TextWidth(sample, FONT);
   }
   return x >= left && x < left + width && y >= top && y < top + height;
 }
@@ -492,7 +496,7 @@ void OnRedraw(fw::Gui*) {
   if (fw::IsGuiOnTop(static_cast<int>(program.MAINGUI_ID)) == 0) return;
   Image(0, 0, "background.png");
   int h = fw::FontHeight(FONT);
-  fw::WideString* ws = fw::WideAlloc(128);
+  fw::WideText ws(128);
   switch (page.mode) {
     case 0:
       DrawProfessional(ws, h);
@@ -504,7 +508,6 @@ void OnRedraw(fw::Gui*) {
       DrawColours(ws, h);
       break;
   }
-  fw::WideFree(ws);
 }
 
 int OnKey(fw::Gui*, fw::GuiMessage* message) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/path_text.h"
 #include "platform/platform.h"
 #include "player/core/config.h"
 #include "player/entry.h"
@@ -27,6 +28,7 @@ struct StartupState {
   std::uint32_t MAINCSM_ID = 0;
   std::uint32_t MAINGUI_ID = 0;
   std::uint8_t Quit_Required = 0;
+  // The path the idle icon and the skin-file loader last formatted, each for its own use.
   char sfname[256] = {};
   fw::Rect Canvas;
   void* ELF_BEGIN = nullptr;  // the program's own image, released last
@@ -367,6 +369,8 @@ inline fw::Colour SkinColour(int slot) {
 void load_skin(const char* path);
 // Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh").
 void LoadSkinFiles();
+// The skin image PIC_DIR `name` `suffix` ".png" ("volume", "1": the volume knob).
+fw::PathText SkinImagePath(const char* name, const char* suffix = "");
 
 struct ImagesState {
   std::uint16_t loadedCount = 0;   // skin images looked at so far

@@ -31,6 +31,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/path_text.h"
 #include "platform/platform.h"
 #include "player/entry.h"
 #include "player/player.h"
@@ -41,7 +42,7 @@ namespace {
 
 constexpr const char* kMagic = "cadenzo-session";
 constexpr const char* kLineItem = "line ";
-constexpr std::size_t kMaxLineBytes = 1024;  // a playlist line is 256 characters at most
+constexpr std::size_t kMaxLineBytes = fw::PathText::BYTES - 1;  // a line of PATH_CHARS characters
 constexpr const char* kStatusWords[] = {"stopped", "paused", "playing"};
 
 // What the host set; kept across ResetPlayerState, which a new start in the same host runs.
@@ -333,12 +334,11 @@ bool RestoreSession() {
     const SessionPlaylist& list = s.playlists[p];
     store.CurrentPlaylist = p;
     CleanPlaylist();
-    WideString* text = fw::WideAlloc(256);
+    fw::WideText text(fw::PATH_CHARS);
     for (const std::string& entry : list.lines) {
-      fw::Utf8ToWide(text, entry.c_str(), 256);
+      fw::Utf8ToWide(text, entry.c_str(), fw::PATH_CHARS);
       AddLine(text, 0);
     }
-    fw::WideFree(text);
     int count = store.LineCount[p];
     // A playlist with lines keeps its cursor on a line; only the played playlist has a played
     // line, and it names a line that exists.

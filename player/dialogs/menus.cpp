@@ -135,11 +135,10 @@ void CloseMenu() {
 
 // Starts the skin editor on one of the two skin files of the graphics folder.
 void StartEditor(const char* fileName) {
-  WideString* ws = fw::WideAlloc(256);
-  fw::TextToWide(ws, SKIN_EDITOR, static_cast<int>(fw::StrLen(SKIN_EDITOR)) + 1);
+  fw::WideText program(256);
+  fw::TextToWide(program, SKIN_EDITOR, static_cast<int>(fw::StrLen(SKIN_EDITOR)) + 1);
   fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, fileName);
-  fw::ExecuteFile(ws, 0, menus.cfgxname);
-  fw::WideFree(ws);
+  fw::ExecuteFile(program, 0, menus.cfgxname);
 }
 
 }  // namespace
@@ -228,10 +227,9 @@ void Sets_Menu() {
 }
 
 void Settings() {
-  WideString* ws = fw::WideAlloc(150);
-  fw::TextToWide(ws, loaded_config_path != nullptr ? loaded_config_path : "", 128);
-  fw::ExecuteFile(ws, 0, nullptr);
-  fw::WideFree(ws);
+  fw::WideText settingsFile(150);
+  fw::TextToWide(settingsFile, loaded_config_path != nullptr ? loaded_config_path : "", 128);
+  fw::ExecuteFile(settingsFile, 0, nullptr);
   CloseMenu();
 }
 

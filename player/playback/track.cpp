@@ -21,21 +21,17 @@ PlaybackPrivate playback_private;
 
 namespace {
 
-// Characters of a path handed to the media player: as many as a playlist line holds.
-constexpr int kPathChars = 256;
-
 // The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty
 // when it has none) or the file name without folder and extension (1). Kept in playback.announced
 // until the next announcement.
 void AnnounceTrack(const WideString* track) {
-  WideString* text = fw::WideAlloc(256);
+  fw::WideText text(256);
   if (SEND_FILE_NAME == 2) {
     fw::Utf8ToWide(text, PlayedTrackTags().DisplayName().c_str(), 255);
   } else {
     FullpathToFilename(track, text);
   }
   fw::WideToUtf8(playback.announced, sizeof playback.announced, text);
-  fw::WideFree(text);
   SendGrantee(playback.announced);
 }
 
@@ -55,11 +51,11 @@ void PlayOne(const WideString* track) {
   if (fw::IsPlaybackBlocked() != 0) return;
   // The path as 8-bit text in UTF-8, which the platform takes as such: the phone code page would
   // turn letters it lacks (an "é" in a file name) into '?' and lose the file.
-  char path[1024] = {};
-  if (track != nullptr) fw::WideToUtf8(path, sizeof path, track);
+  fw::PathText path;
+  if (track != nullptr) path.FromWide(track);
   // A missing file (or a line that no longer exists) is skipped: the running PlayTrackFile plays
   // the next line.
-  if (track == nullptr || fw::FileStat(path) < 0) {
+  if (track == nullptr || fw::FileStat(path.c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
       if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
       ToDevelop();
@@ -73,18 +69,17 @@ void PlayOne(const WideString* track) {
   // Folder (with its backslash) and file name, which the media player takes apart. Each may be as
   // long as a playlist line (256 characters), so that every track a line can name plays: a folder
   // cut at the phone's 128 characters would name no file at all.
-  char folder[1024] = {};
-  const char* file = path;
-  if (const char* slash = std::strrchr(path, '\\')) {
-    std::size_t n = static_cast<std::size_t>(slash - path) + 1;
-    if (n > sizeof folder - 1) n = sizeof folder - 1;
-    std::memcpy(folder, path, n);
+  fw::PathText folder;
+  const char* file = path.c_str();
+  if (const char* slash = std::strrchr(path.c_str(), '\\')) {
+    folder = path;
+    folder.Truncate(static_cast<std::size_t>(slash - path.c_str()) + 1);
     file = slash + 1;
   }
-  WideString* wfolder = fw::WideAlloc(kPathChars);
-  WideString* wfile = fw::WideAlloc(kPathChars);
-  fw::Utf8ToWide(wfolder, folder, kPathChars);
-  fw::Utf8ToWide(wfile, file, kPathChars);
+  fw::WideText wideFolder(fw::PATH_CHARS);
+  fw::WideText wideFile(fw::PATH_CHARS);
+  fw::Utf8ToWide(wideFolder, folder.c_str(), fw::PATH_CHARS);
+  fw::Utf8ToWide(wideFile, file, fw::PATH_CHARS);
   // Hand the file to the media player; its events come back as MSG_PLAYER messages.
   fw::PlayOptions options;
   options.flag = 1;
@@ -93,21 +88,19 @@ void PlayOne(const WideString* track) {
   playback_private.trackStarted = false;
   if (playback.PlayingStatus == 0) ForgetFailedLines();  // a fresh start
   playback.playerHandle =
-      fw::PlayFile(0xC, wfolder, wfile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
+      fw::PlayFile(0xC, wideFolder, wideFile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
   // digit.
-  const char* colon = std::strrchr(path, ':');
-  const char* from = (colon != nullptr && colon > path) ? colon - 1 : path;
+  const char* colon = std::strrchr(path.c_str(), ':');
+  const char* from = (colon != nullptr && colon > path.c_str()) ? colon - 1 : path.c_str();
   playback.lengthSeconds = TrackLengthSeconds(from);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
   playback.PlayingStatus = 2;
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
-  if (!tagName.empty()) fw::Utf8ToWide(wfile, tagName.c_str(), kPathChars);
-  UpdateCSMname(wfile);
-  fw::WideFree(wfolder);
-  fw::WideFree(wfile);
+  if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
+  UpdateCSMname(wideFile);
   // Tell the name receiver, when the settings ask for it.
   if (SEND_FILE_NAME != 0) AnnounceTrack(track);
 }
@@ -133,18 +126,17 @@ int TrackLengthSeconds(const char* path) {
   fw::MediaInfoRecord info;
   info.kind = 0x2000;
   // The whole path, as long as a playlist line: a path cut at 128 characters gives no length.
-  WideString* wpath = fw::WideAlloc(kPathChars);
+  fw::WideText widePath(fw::PATH_CHARS);
   // An 8-bit path is UTF-8 when it is valid UTF-8, else the phone code page (the file rule).
   if (path != nullptr) {
     if (fw::IsValidUtf8(path)) {
-      fw::Utf8ToWide(wpath, path, kPathChars);
+      fw::Utf8ToWide(widePath, path, fw::PATH_CHARS);
     } else {
-      fw::TextToWide(wpath, path, kPathChars);
+      fw::TextToWide(widePath, path, fw::PATH_CHARS);
     }
   }
-  info.path = wpath;
+  info.path = widePath;
   fw::MediaInfo(&info);
-  fw::WideFree(wpath);
   return info.duration / 1000;
 }
 
@@ -204,19 +196,19 @@ void PlayTrackUnderCursor() {
   }
   const WideString* line = GetCurrentTrack();
   if (line == nullptr) return;
-  char path[1024] = {};
-  fw::WideToUtf8(path, sizeof path, line);
-  LoadingPlaylist(path);
+  fw::PathText path;
+  path.FromWide(line);
+  LoadingPlaylist(path.c_str());
   OpenAnim();
 }
 
 void OpenPlayedTrackPaused(int seconds) {
   const WideString* track = GetPlayedTrack();
   if (track == nullptr) return;
-  char path[1024] = {};
-  fw::WideToUtf8(path, sizeof path, track);
+  fw::PathText path;
+  path.FromWide(track);
   // A missing file would be skipped to the next line, which would then play: nothing starts.
-  if (fw::FileStat(path) < 0) return;
+  if (fw::FileStat(path.c_str()) < 0) return;
   PlayTrackFile(track);
   if (playback.PlayingStatus != 2 || playback.playerHandle == -1) return;
   // The length is known now; a position past it starts the track again.

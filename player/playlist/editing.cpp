@@ -27,25 +27,22 @@ std::int32_t* Played() {
                                                        : nullptr;
 }
 
-// A copy of the cursor line's text in a temporary of 256 characters; null without a cursor line.
-WideString* CursorText() {
+// A copy of the cursor line's text in a temporary of 256 characters; none without a cursor line.
+fw::WideText CursorText() {
   int k = Cursor();
-  if (k < 1 || k > Count() || Row()[k] == nullptr) return nullptr;
-  WideString* temp = fw::WideAlloc(256);
+  if (k < 1 || k > Count() || Row()[k] == nullptr) return fw::WideText();
+  fw::WideText temp(256);
   fw::WideCopy(temp, Row()[k]);
   return temp;
 }
 
 void MoveAcross(void (*switchPlaylist)()) {
-  WideString* temp = CursorText();
+  fw::WideText temp = CursorText();
   if (temp == nullptr) return;
   int target = (store.CurrentPlaylist + (switchPlaylist == NextPlaylist ? 1 : PLAYLIST_COUNT - 1)) %
                PLAYLIST_COUNT;
   // A full target refuses the line; it then stays where it is.
-  if (store.LineCount[target] >= PLAYLIST_MAX_LINES) {
-    fw::WideFree(temp);
-    return;
-  }
+  if (store.LineCount[target] >= PLAYLIST_MAX_LINES) return;
   if (!CopyingLine()) {
     DeleteLine();
   } else {
@@ -56,7 +53,6 @@ void MoveAcross(void (*switchPlaylist)()) {
   store.CurrentPlaylist =
       target;  // the switch has made it current; the line goes there in any case
   AddLine(temp, 1);
-  fw::WideFree(temp);
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ void CopyLine(const WideString* text) {
 
 void MoveLineUp() {
   StopMarquee();
-  WideString* temp = CursorText();
+  fw::WideText temp = CursorText();
   if (temp == nullptr) return;
   int k = Cursor();
   int n = Count();
@@ -132,12 +128,11 @@ void MoveLineUp() {
     row[k] = swap;
     store.CurrentTrack[store.CurrentPlaylist] = k - 1;
   }
-  fw::WideFree(temp);
 }
 
 void MoveLineDown() {
   StopMarquee();
-  WideString* temp = CursorText();
+  fw::WideText temp = CursorText();
   if (temp == nullptr) return;
   int k = Cursor();
   int n = Count();
@@ -170,7 +165,6 @@ void MoveLineDown() {
     row[k] = swap;
     store.CurrentTrack[store.CurrentPlaylist] = k + 1;
   }
-  fw::WideFree(temp);
 }
 
 void MoveLineRight() {

@@ -28,8 +28,8 @@ StoreState store;
 
 namespace {
 
-constexpr int LINE_CHARS = 256;
-constexpr int LINE_BYTES = 256;  // 255 bytes and a terminator
+constexpr int LINE_CHARS = fw::PATH_CHARS;
+constexpr int LINE_BYTES = 256;  // a line read from a playlist file: 255 bytes and a terminator
 
 // Frees every line of playlist p and empties its row.
 void FreeRow(int p) {
@@ -89,11 +89,9 @@ bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
       phonePath.size() > LINE_BYTES - 1) {
     phonePath = written;
   }
-  WideString* text = fw::WideAlloc(LINE_CHARS);
+  fw::WideText text(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  const bool added = AddLine(text, 0);
-  fw::WideFree(text);
-  return added;
+  return AddLine(text, 0);
 }
 
 }  // namespace
@@ -200,31 +198,25 @@ constexpr int LISTING_MAX_FOLDERS = 2048;
 void ListFolder(const char* folder, int* foldersLeft) {
   if (*foldersLeft <= 0 || store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES) return;
   --*foldersLeft;
-  char mask[256];
-  if (fw::FormatText(mask, sizeof mask, "%s*", folder) >= static_cast<int>(sizeof mask) - 1) {
-    return;
-  }
+  fw::PathText mask;
+  if (!mask.Format("%s*", folder)) return;
   fw::DirEntry entry;
-  if (fw::FindFirst(&entry, mask) == 1) {
+  if (fw::FindFirst(&entry, mask.c_str()) == 1) {
+    fw::WideText text(LINE_CHARS);
     do {
       if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
-      char full[256];
-      int len = fw::FormatText(full, sizeof full, "%s%s", folder, entry.name);
-      // A path that does not fit is skipped whole: a cut path could name another file or the
+      // A path longer than a path is skipped whole: a cut path could name another file or the
       // folder itself.
-      if (len >= static_cast<int>(sizeof full) - 1) continue;
-      if (fw::IsDirectory(full) == 1) {
-        char sub[256];
-        if (fw::FormatText(sub, sizeof sub, "%s\\", full) >= static_cast<int>(sizeof sub) - 1) {
-          continue;
-        }
-        ListFolder(sub, foldersLeft);
+      fw::PathText full;
+      if (!full.Format("%s%s", folder, entry.name)) continue;
+      if (fw::IsDirectory(full.c_str()) == 1) {
+        fw::PathText sub;
+        if (!sub.Format("%s\\", full.c_str())) continue;
+        ListFolder(sub.c_str(), foldersLeft);
       } else if (IsPlaylistName(entry.name)) {
-        fix(full);
-        WideString* text = fw::WideAlloc(LINE_CHARS);
-        fw::Utf8ToWide(text, full, LINE_CHARS);
+        fix(full.data());
+        fw::Utf8ToWide(text, full.c_str(), LINE_CHARS);
         AddLine(text, 0);
-        fw::WideFree(text);
       }
     } while (fw::FindNext(&entry) == 1);
   }

@@ -18,9 +18,8 @@ struct ImageSize {
 };
 
 ImageSize SizeOf(const char* name) {
-  char path[256];
-  fw::FormatText(path, sizeof(path), "%s%s%s", PIC_DIR, name, ".png");
-  return {fw::ImageWidth(path), fw::ImageHeight(path)};
+  const fw::PathText path = SkinImagePath(name);
+  return {fw::ImageWidth(path.c_str()), fw::ImageHeight(path.c_str())};
 }
 
 HitBox ImageBox(int xSlot, int ySlot, const char* name) {

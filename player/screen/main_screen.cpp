@@ -2,8 +2,8 @@
 // screen with a progress bar; from then on the skinned player: background, volume scale and knob,
 // play-status, play-mode, next and previous buttons, the key-lock indicator, the progress bar, the
 // elapsed time and the track length, and the playlist view on top. Everything is read at drawing
-// time from its owners; the screen keeps only the state byte of its GUI record. Image paths are
-// formatted in the player's path buffer sfname; the texts use font 7 and no background.
+// time from its owners; the screen keeps only the state byte of its GUI record. Each image path is
+// built where it is used; the texts use font 7 and no background.
 #include "player/player.h"
 
 namespace player {
@@ -14,17 +14,12 @@ constexpr int kTextFont = 7;
 constexpr int kImageCount = 39;
 constexpr int kVolumeSteps = 14;
 
-char* ImagePath(const char* name, const char* suffix) {
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, name, suffix, ".png");
-  return startup.sfname;
-}
-
 void DrawSkinImage(int x, int y, const char* name, const char* suffix) {
-  fw::DrawImage(x, y, ImagePath(name, suffix));
+  fw::DrawImage(x, y, SkinImagePath(name, suffix).c_str());
 }
 
 void DrawSplash(int w, int h) {
-  fw::WideString* version = fw::WideAlloc(16);
+  fw::WideText version(16);
   fw::TextToWide(version, VERSION, 16);
   int v = fw::TextWidth(version, kTextFont);
 
@@ -35,17 +30,17 @@ void DrawSplash(int w, int h) {
   fw::DrawFrame(2, h - 4, static_cast<int>(fill), h - 2, 4, 4, 0, nullptr, fw::PaletteColour(1));
   fw::DrawText(version, 0, h - fw::FontHeight(kTextFont), w - 2, h, kTextFont, fw::TEXT_ALIGNRIGHT,
                fw::PaletteColour(0), nullptr);
-  fw::WideFree(version);
 }
 
 void DrawVolume() {
   const std::uint16_t* c = skin.coord;
-  DrawSkinImage(c[SkinCoord::VolumeX], c[SkinCoord::VolumeY], "volume", "");
-  int scaleW = fw::ImageWidth(startup.sfname);
-  int scaleH = fw::ImageHeight(startup.sfname);
-  ImagePath("volume", "1");
-  int knobW = fw::ImageWidth(startup.sfname);
-  int knobH = fw::ImageHeight(startup.sfname);
+  const fw::PathText scale = SkinImagePath("volume");
+  fw::DrawImage(c[SkinCoord::VolumeX], c[SkinCoord::VolumeY], scale.c_str());
+  int scaleW = fw::ImageWidth(scale.c_str());
+  int scaleH = fw::ImageHeight(scale.c_str());
+  const fw::PathText knob = SkinImagePath("volume", "1");
+  int knobW = fw::ImageWidth(knob.c_str());
+  int knobH = fw::ImageHeight(knob.c_str());
   int level = volume.SoundVolume;
   int x = 0;
   int y = 0;
@@ -59,7 +54,7 @@ void DrawVolume() {
     x = c[SkinCoord::VolumeX] + scaleW / 5;
     y = c[SkinCoord::VolumeY] + offset;
   }
-  fw::DrawImage(x, y, startup.sfname);
+  fw::DrawImage(x, y, knob.c_str());
 }
 
 void DrawButtons() {
@@ -115,11 +110,10 @@ void DrawProgress() {
 }
 
 void DrawTime(std::int32_t seconds, int x, int y) {
-  fw::WideString* text = fw::WideAlloc(32);
+  fw::WideText text(32);
   fw::WideFormat(text, "%02i:%02i", seconds / 60, seconds % 60);
   fw::DrawText(text, x, y, x + fw::TextWidth(text, kTextFont), y + fw::FontHeight(kTextFont),
                kTextFont, 0, SkinColour(SkinColourSlot::Line), nullptr);
-  fw::WideFree(text);
 }
 
 void DrawPlayer(int w, int h) {
@@ -140,6 +134,12 @@ void DrawPlayer(int w, int h) {
 }
 
 }  // namespace
+
+fw::PathText SkinImagePath(const char* name, const char* suffix) {
+  fw::PathText path;
+  path.Format("%s%s%s%s", PIC_DIR, name, suffix, ".png");
+  return path;
+}
 
 void OnRedraw(fw::Gui* /*gui*/) {
   if (!fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID))) return;

@@ -94,7 +94,7 @@ void CursorRow(int cursor, int count, int* row, int* scrolls) {
 
 void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const std::int32_t* marks,
                  const std::int32_t* counts, int list, int playedList, int width) {
-  fw::WideString* text = fw::WideAlloc(64);
+  fw::WideText text(64);
   int cursor = cursors[list];
   int count = counts[list];
   if (played != nullptr) {
@@ -113,7 +113,6 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
   fw::DrawText(text, c[SkinCoord::CounterX], c[SkinCoord::CounterY], width,
                c[SkinCoord::CounterY] + fw::FontHeight(kCounterFont), kCounterFont, 0,
                SkinColour(SkinColourSlot::Line), nullptr);
-  fw::WideFree(text);
 }
 
 void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
@@ -126,12 +125,12 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   if (cursor < 1) cursor = 1;
   if (cursor > count) cursor = count;
 
-  fw::WideString* formatText = fw::WideAlloc(32);
+  fw::WideText formatText(32);
   if (SHOW_FORMAT_LINE != 0) BuildFormatText(formatText);
 
   // The distance between rows; 0 when only the cursor row is shown.
   auto pitch = static_cast<std::int16_t>(SHOW_ALL_ROWS != 0 ? c[SkinCoord::RowInterval] : 0);
-  fw::WideString* text = fw::WideAlloc(128);
+  fw::WideText text(128);
   int textHeight = fw::FontHeight(FONT_SIZE);
 
   int cursorRow = 0;
@@ -150,10 +149,9 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
         (played != nullptr && lineNo == playedLine) || (marks != nullptr && marks[lineNo] == 1);
     if (row == cursorRow) {
       RowText(lines[lineNo], text);
-      char cursorImage[256];
-      fw::FormatText(cursorImage, sizeof(cursorImage), "%s%s%s", PIC_DIR, "cursor", ".png");
+      const fw::PathText cursorImage = SkinImagePath("cursor");
       int imageShift = (1 - scrolls) * anim.cursorImageOffset * anim.cursorDirection;
-      fw::DrawImage(left - 1, y + imageShift - 3, cursorImage);
+      fw::DrawImage(left - 1, y + imageShift - 3, cursorImage.c_str());
       if (SHOW_EFFECTS != 0) {
         int overflow = fw::TextWidth(text, FONT_SIZE) - width + 9;
         if (overflow < 0) {
@@ -206,8 +204,6 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
 
   if (anim.rowOffset == 0) anim.rowOffset = pitch;
   if (anim.cursorRowOffset == 0) anim.cursorRowOffset = static_cast<std::int16_t>(2 * pitch);
-  fw::WideFree(text);
-  fw::WideFree(formatText);
 }
 
 }  // namespace
