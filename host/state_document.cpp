@@ -70,6 +70,10 @@ std::string StateDocument() {
           Number("played_playlist", s.playedPlaylist) + ",\n";
   json += "  \"played_path\": " + Quote(s.playedPath) + ", " +
           Number("position", s.status == "stopped" ? 0 : s.elapsed) + ",\n";
+  // The played track's tags, empty when it has none (or nothing is played).
+  bool tagged = !s.playedPath.empty();
+  json += "  \"title\": " + Quote(tagged ? s.title : std::string()) +
+          ", \"artist\": " + Quote(tagged ? s.artist : std::string()) + ",\n";
   json += "  \"next_played\": {" + Number("playlist", s.nextPlaylist) + ", " +
           Number("line", s.nextLine) + "},\n";
   json += "  \"playlists\": [";

@@ -144,6 +144,8 @@ TEST_F(RemoteControl, CommandsDriveTheRunningPlayer) {
   std::string status =
       AwaitStatus([](const std::string& s) { return TextField(s, "status") == "playing"; });
   EXPECT_EQ(TextField(status, "played_path"), "0:\\\\Sounds\\\\Evening Lights.mp3");
+  EXPECT_EQ(TextField(status, "title"), "Evening Lights");  // from the file's tags
+  EXPECT_EQ(TextField(status, "artist"), "Cadenzo");
 
   EXPECT_EQ(RunRemote("pause").exitCode, 0);
   EXPECT_EQ(TextField(Status(), "status"), "paused");
