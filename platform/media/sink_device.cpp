@@ -2,7 +2,7 @@
 // calls Fill for the next buffer, which takes what the decoder thread has made ready and never
 // waits for anything; missing sound is silence and an underrun.
 //
-// The device is opened (signed 16-bit stereo at 44.1 kHz, a buffer of about 190 ms) by the
+// The device is opened (signed 16-bit stereo at 44.1 kHz, a buffer of 200 ms) by the
 // decoder thread when there is something to play, and closed again once nothing has been audible
 // for a few seconds (stopped or paused), so that an idle player costs the sound server nothing.
 // Neither happens on the loop thread. Notes of the engine travel to the loop with RunOnLoop.
@@ -17,7 +17,10 @@
 namespace fw::media {
 namespace {
 
-constexpr int kDeviceBufferFrames = 8192;
+// The sound server's work for a stream grows as its buffer shrinks (it wakes for every part of
+// the buffer it asks to be refilled): the most a player's controls can lag behind without being
+// felt as slow.
+constexpr int kDeviceBufferFrames = kOutputRate / 5;
 
 class DeviceSink final : public Sink, public OutputControl {
  public:
