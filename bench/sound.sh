@@ -2,20 +2,26 @@
 # What playing sound costs, beside mpg123, cmus and mpv measured in the same run: a private
 # PulseAudio server with a null sink (paced like a sound card), Cadenzo's window on Xvfb.
 #   - real-time playback: CPU of the player and of the sound server between t=FROM and t=TO of a
-#     SECONDS-long run, and the player's peak RSS, for MP3, M4A, WAV and MIDI;
+#     SECONDS-long run (the threads' scheduler run time, in nanoseconds), their wake-ups a second,
+#     and the player's peak RSS, for MP3, M4A, WAV and MIDI; the MP3 rows ROUNDS times, the
+#     players taking turns, so that a change of load hits every player alike;
 #   - idle: Cadenzo started and nothing played, and Cadenzo after a track was stopped;
 #   - loop-thread time to start a 3 s, 10 min and 60 min MP3 (bench_track_start), beside
 #     mpg123 decoding the first frame of the same files;
-#   - the first frame with a window, and the exit (device closed) while playing.
+#   - the first frame with a window over RUNS starts, and the exit while playing: SIGTERM to the
+#     end of the process (device closed), each over several runs, beside the peers.
 # Every figure is printed with its ratio to the peers. Run bench/sound_setup.sh once first.
 #
-# Usage: bench/sound.sh [BUILD_DIR] [SECONDS]      (default: build, 20 s per playback run)
+# Usage: bench/sound.sh [BUILD_DIR] [SECONDS] [ROUNDS] [RUNS]
+#        (default: build, 40 s per playback run, 3 rounds of MP3, 20 first frames)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
-seconds=${2:-20}
-from=3
-to=$((seconds - 2))
+seconds=${2:-40}
+rounds=${3:-3}
+runs=${4:-20}
+from=5
+to=$((seconds - 3))
 cadenzo="$build/cadenzo"
 remote="$build/cadenzo-remote"
 [ -x "$cadenzo" ] && [ -x "$remote" ] || { echo "build cadenzo and cadenzo-remote first" >&2; exit 2; }
@@ -84,23 +90,29 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 export SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=x11
 
 # ---- Measuring ---------------------------------------------------------------------------------
-ticks=$(getconf CLK_TCK)
-cpu_of() {  # pid -> CPU seconds (user + system)
-  awk -v t="$ticks" '{ sub(/.*\) /, ""); split($0, f, " "); printf "%.4f", (f[12] + f[13]) / t }' "/proc/$1/stat" 2>/dev/null || echo 0
+# The run time of every thread of a process as the scheduler counts it (nanoseconds; the tick
+# counts of /proc/PID/stat are 10 ms coarse, a tenth of a percent over a minute), and the
+# context switches, voluntary and not: "nanoseconds switches".
+cpu_of() {  # pid
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d", ns }'
+  printf ' '
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/ctxt_switches/ { switches += $2 } END { printf "%d\n", switches }'
 }
 rss_of() {  # pid -> peak RSS in MB
   awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0
 }
-# Samples a running player: prints "player% server% peakMB".
+# Samples a running player: prints "player% server% peakMB player-wakeups/s server-wakeups/s".
 sample() {  # pid
   local pid=$1
   sleep "$from"
-  local p0 s0 p1 s1
-  p0=$(cpu_of "$pid"); s0=$(cpu_of "$pa")
+  local p0 s0 p1 s1 pw0 sw0 pw1 sw1
+  read -r p0 pw0 < <(cpu_of "$pid"); read -r s0 sw0 < <(cpu_of "$pa")
   sleep $((to - from))
-  p1=$(cpu_of "$pid"); s1=$(cpu_of "$pa")
+  read -r p1 pw1 < <(cpu_of "$pid"); read -r s1 sw1 < <(cpu_of "$pa")
   awk -v p0="$p0" -v p1="$p1" -v s0="$s0" -v s1="$s1" -v span=$((to - from)) -v rss="$(rss_of "$pid")" \
-    'BEGIN { printf "%.3f %.3f %s", (p1 - p0) / span * 100, (s1 - s0) / span * 100, rss }'
+    -v pw=$((pw1 - pw0)) -v sw=$((sw1 - sw0)) \
+    'BEGIN { printf "%.4f %.4f %s %.1f %.1f", (p1 - p0) / span / 1e7, (s1 - s0) / span / 1e7, rss, pw / span, sw / span }'
 }
 stop_pid() {
   kill "$1" 2>/dev/null || true
@@ -110,16 +122,17 @@ stop_pid() {
 root="$scratch/root"
 "$cadenzo" --root "$root" --exit-after-first-frame >/dev/null 2>&1 || true  # fills the data root
 
+# Each player is started by this shell itself (not in a command substitution), so that it is this
+# shell's child: `wait` then sees the moment it ends. Each sets `pid`.
 # Cadenzo playing one file: the playlist holds it alone; the remote starts it.
-cadenzo_play() {  # file -> pid
+cadenzo_play() {  # file
   printf '#EXTM3U\r\n1:\\%s\r\n' "$(basename "$1")" >"$media/one.m3u"
   "$cadenzo" --root "$root" --drive 1="$media" "$media/one.m3u" >/dev/null 2>&1 &
-  local pid=$!
+  pid=$!
   for _ in $(seq 50); do "$remote" --root "$root" status >/dev/null 2>&1 && break; sleep 0.1; done
   "$remote" --root "$root" toggle >/dev/null 2>&1 || true
-  echo "$pid"
 }
-cmus_play() {  # file -> pid
+cmus_play() {  # file; cmus runs inside tmux, so its pid is looked up
   tmux -L cadenzo-bench kill-server 2>/dev/null || true
   mkdir -p "$HOME/.config/cmus"
   printf 'set output_plugin=pulse\nset mpris=false\n' >"$HOME/.config/cmus/rc"
@@ -127,49 +140,99 @@ cmus_play() {  # file -> pid
   for _ in $(seq 50); do cmus-remote -Q >/dev/null 2>&1 && break; sleep 0.1; done
   cmus-remote -C "set output_plugin=pulse" "set mpris=false" >/dev/null 2>&1 || true
   cmus-remote -f "$1"
-  pgrep -n -x cmus
+  pid=$(pgrep -n -x cmus)
+}
+start_player() {  # player file
+  case $1 in
+    cadenzo) cadenzo_play "$2" ;;
+    mpg123) mpg123 -q -o pulse "$2" >/dev/null 2>&1 & pid=$! ;;
+    mpv) mpv --no-video --ao=pulse --really-quiet "$2" >/dev/null 2>&1 & pid=$! ;;
+    cmus) cmus_play "$2" ;;
+  esac
 }
 
-printf '\n== Real-time playback, %d s runs, sampled from %d s to %d s (load: %s) ==\n' \
+printf '\n== Real-time playback, %d s runs, sampled from %d s to %d s (load at the start: %s) ==\n' \
   "$seconds" "$from" "$to" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-6s %-9s %9s %9s %9s %9s\n' format player 'player%' 'server%' 'sum%' 'peak MB'
+printf '%-6s %-9s %9s %9s %9s %10s %10s %8s %s\n' format player 'player%' 'server%' 'sum%' \
+  'player/s' 'server/s' 'peak MB' 'load'
+declare -A playerTotal serverTotal runCount
+add() {  # key value: playerTotal or serverTotal[key] += value
+  local -n table=$1
+  table[$2]=$(awk -v a="${table[$2]:-0}" -v b="$3" 'BEGIN { print a + b }')
+}
 for format in mp3 m4a wav mid; do
   file="$media/play.$format"
+  passes=1
+  [ "$format" = mp3 ] && passes=$rounds
+  for ((pass = 1; pass <= passes; pass++)); do
+    for player in cadenzo mpg123 cmus mpv; do
+      case "$player:$format" in
+        mpg123:m4a | mpg123:wav | mpg123:mid | cmus:mid | mpv:mid) continue ;;
+      esac
+      start_player "$player" "$file"
+      read -r mine server rss wakeups serverWakeups < <(sample "$pid")
+      if [ "$player" = cmus ]; then tmux -L cadenzo-bench kill-server; else stop_pid "$pid"; fi
+      if awk -v p="$mine" 'BEGIN { exit !(p == 0) }'; then
+        printf '%-6s %-9s does not play this file (it ended at once or stayed silent)\n' "$format" "$player"
+        continue
+      fi
+      add playerTotal "$format:$player" "$mine"
+      add serverTotal "$format:$player" "$server"
+      runCount[$format:$player]=$((${runCount[$format:$player]:-0} + 1))
+      printf '%-6s %-9s %9.4f %9.4f %9.4f %10.1f %10.1f %8s %s\n' "$format" "$player" "$mine" \
+        "$server" "$(awk -v a="$mine" -v b="$server" 'BEGIN { print a + b }')" "$wakeups" \
+        "$serverWakeups" "$rss" "$(cut -d' ' -f1 /proc/loadavg)"
+      sleep 1
+    done
+  done
+done
+printf '\nMeans (%%), and Cadenzo as a ratio to each peer of the same format:\n'
+for format in mp3 m4a wav mid; do
   for player in cadenzo mpg123 cmus mpv; do
-    case "$player:$format" in
-      mpg123:m4a | mpg123:mid | cmus:mid | mpv:mid) continue ;;
-    esac
-    case $player in
-      cadenzo) pid=$(cadenzo_play "$file") ;;
-      mpg123) mpg123 -q -o pulse "$file" >/dev/null 2>&1 & pid=$! ;;
-      mpv) mpv --no-video --ao=pulse --really-quiet "$file" >/dev/null 2>&1 & pid=$! ;;
-      cmus) pid=$(cmus_play "$file") ;;
-    esac
-    read -r mine server rss < <(sample "$pid")
-    if [ "$player" = cmus ]; then tmux -L cadenzo-bench kill-server; else stop_pid "$pid"; fi
-    printf '%-6s %-9s %9.3f %9.3f %9.3f %9s\n' "$format" "$player" "$mine" "$server" \
-      "$(awk -v a="$mine" -v b="$server" 'BEGIN { print a + b }')" "$rss"
-    sleep 1
+    key=$format:$player
+    [ -n "${runCount[$key]:-}" ] || continue
+    line=$(awk -v p="${playerTotal[$key]}" -v s="${serverTotal[$key]}" -v n="${runCount[$key]}" \
+      'BEGIN { printf "player %.4f  server %.4f  sum %.4f  (%d runs)", p / n, s / n, (p + s) / n, n }')
+    if [ "$player" = cadenzo ]; then
+      for peer in mpg123 cmus mpv; do
+        peerKey=$format:$peer
+        [ -n "${runCount[$peerKey]:-}" ] || continue
+        line+=$(awk -v p="${playerTotal[$key]}" -v s="${serverTotal[$key]}" -v n="${runCount[$key]}" \
+          -v pp="${playerTotal[$peerKey]}" -v ps="${serverTotal[$peerKey]}" -v pn="${runCount[$peerKey]}" -v peer="$peer" \
+          'BEGIN { printf "  |  %s: player %.2fx, sum %.2fx", peer, (p / n) / (pp / pn), ((p + s) / n) / ((pp + ps) / pn) }')
+      done
+    fi
+    printf '%-6s %-9s %s\n' "$format" "$player" "$line"
   done
 done
 
-printf '\n== Idle, %d s (process + server) ==\n' $((to - from))
+printf '\n== Idle, %d s (process + server; load at the start: %s) ==\n' $((to - from)) \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+idle_row() {  # label
+  read -r mine server rss wakeups serverWakeups < <(sample "$pid")
+  stop_pid "$pid"
+  printf '%-30s player %.4f %%  server %.4f %%  sum %.4f %%  wake-ups %.1f/s + %.1f/s\n' "$1" \
+    "$mine" "$server" "$(awk -v a="$mine" -v b="$server" 'BEGIN { print a + b }')" "$wakeups" \
+    "$serverWakeups"
+}
 "$cadenzo" --root "$root" >/dev/null 2>&1 &
 pid=$!
-read -r mine server rss < <(sample "$pid")
-stop_pid "$pid"
-printf 'cadenzo, nothing played:      player %.3f %%  server %.3f %%  sum %.3f %%\n' "$mine" "$server" \
-  "$(awk -v a="$mine" -v b="$server" 'BEGIN { print a + b }')"
-pid=$(cadenzo_play "$media/play.mp3")
+idle_row "cadenzo, nothing played:"
+cadenzo_play "$media/play.mp3"
+sleep 2
+"$remote" --root "$root" toggle >/dev/null 2>&1
+sleep 4  # the device rests 3 s after the sound stopped
+idle_row "cadenzo, paused:"
+cadenzo_play "$media/play.mp3"
 sleep 2
 "$remote" --root "$root" stop >/dev/null 2>&1
-sleep 4  # the device rests 3 s after the sound stopped
-read -r mine server rss < <(sample "$pid")
-stop_pid "$pid"
-printf 'cadenzo, after a stop:        player %.3f %%  server %.3f %%  sum %.3f %%\n' "$mine" "$server" \
-  "$(awk -v a="$mine" -v b="$server" 'BEGIN { print a + b }')"
-pa0=$(cpu_of "$pa"); sleep $((to - from)); pa1=$(cpu_of "$pa")
-printf 'the server alone:             %.3f %%\n' "$(awk -v a="$pa0" -v b="$pa1" -v s=$((to - from)) 'BEGIN { print (b - a) / s * 100 }')"
+sleep 4
+idle_row "cadenzo, after a stop:"
+read -r pa0 _ < <(cpu_of "$pa")
+sleep $((to - from))
+read -r pa1 _ < <(cpu_of "$pa")
+printf '%-30s %.4f %%\n' "the server alone:" \
+  "$(awk -v a="$pa0" -v b="$pa1" -v s=$((to - from)) 'BEGIN { print (b - a) / s / 1e7 }')"
 
 printf '\n== Loop-thread time to start a track (device open, pulse) ==\n'
 "$build/bench_track_start" "$media/short.mp3" "$media/ten.mp3" "$media/hour.mp3"
@@ -180,32 +243,46 @@ for f in short ten hour; do
     "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"]*1000)' "$scratch/h.json")"
 done
 
-printf '\n== First frame with a window (Xvfb), start to exit ==\n'
-hyperfine -N --warmup 2 --runs 15 --style none --export-json "$scratch/h.json" \
-  "$cadenzo --root $root --exit-after-first-frame" >/dev/null 2>&1
-printf 'cadenzo --exit-after-first-frame: median %.1f ms\n' \
-  "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"]*1000)' "$scratch/h.json")"
+# hyperfine's figures of one command over RUNS runs, in ms: "median mean sd min max cpu", cpu
+# being the mean user + system time, which the load of the machine barely changes.
+timed_runs() {  # command...
+  hyperfine -N --warmup 2 --runs "$runs" --style none --export-json "$scratch/h.json" "$*" >/dev/null 2>&1
+  python3 -c 'import json, sys
+r = json.load(open(sys.argv[1]))["results"][0]
+r["cpu"] = r["user"] + r["system"]
+print(" ".join("%.1f" % (r[k] * 1000) for k in ("median", "mean", "stddev", "min", "max", "cpu")))' "$scratch/h.json"
+}
+printf '\n== First frame with a window (Xvfb): start to exit after it, %d runs (load %s) ==\n' "$runs" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+# Xvfb's own start-up is not in it: the server runs already. The exit (device closed) is.
+read -r median mean sd low high cpu < <(timed_runs "$cadenzo" --root "$root" --exit-after-first-frame)
+printf 'cadenzo --exit-after-first-frame: median %s ms, mean %s ± %s, min %s, max %s; CPU %s ms\n' \
+  "$median" "$mean" "$sd" "$low" "$high" "$cpu"
+# The peer that opens a window too: mpv showing a still picture, and nothing more.
+[ -f "$media/still.png" ] || ffmpeg -loglevel error -y -f lavfi -i color=c=gray:s=396x528 -frames:v 1 "$media/still.png"
+read -r median mean sd low high cpu < <(timed_runs mpv --really-quiet --frames=1 --image-display-duration=0 --vo=x11 --ao=null "$media/still.png")
+printf 'mpv --frames=1 (a still, x11):    median %s ms, mean %s ± %s, min %s, max %s; CPU %s ms\n' \
+  "$median" "$mean" "$sd" "$low" "$high" "$cpu"
 
-printf '\n== Exit while playing: SIGTERM to the end of the process ==\n'
-exit_time() {  # pid -> ms
-  local start end
-  start=$(date +%s%N)
-  kill -TERM "$1"
-  while kill -0 "$1" 2>/dev/null; do sleep 0.002; done
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+printf '\n== Exit while playing: SIGTERM to the end of the process (load %s) ==\n' \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+# The player is this shell's child: `wait` returns the moment it has ended (and is reaped).
+# Not in a command substitution (a subshell could not wait for it): the time goes to `elapsed`.
+exit_time() {  # $pid
+  local start=$EPOCHREALTIME end
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null
+  end=$EPOCHREALTIME
+  elapsed=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
 }
 for player in cadenzo mpg123 mpv; do
   times=()
-  for _ in 1 2 3; do
-    case $player in
-      cadenzo) pid=$(cadenzo_play "$media/play.mp3") ;;
-      mpg123) mpg123 -q -o pulse "$media/play.mp3" >/dev/null 2>&1 & pid=$! ;;
-      mpv) mpv --no-video --ao=pulse --really-quiet "$media/play.mp3" >/dev/null 2>&1 & pid=$! ;;
-    esac
+  for _ in 1 2 3 4 5; do
+    start_player "$player" "$media/play.mp3"
     sleep 2
-    times+=("$(exit_time "$pid")")
-    wait "$pid" 2>/dev/null || true
+    exit_time
+    times+=("$elapsed")
   done
-  printf '%-8s exit: %s ms\n' "$player" "${times[*]}"
+  printf '%-8s exit: %s ms (median %s)\n' "$player" "${times[*]}" \
+    "$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)"
 done
