@@ -174,6 +174,7 @@ void RegisterPrograms(std::function<void()> onPlayerUnload) {
                             std::move(onPlayerUnload));
   fw::host::SetControlTarget(player::PROGRAM_NAME);
   fw::host::SetDefaultTitle(player::PROGRAM_NAME);
+  fw::host::SetProgramFolder("0:\\ZBin\\Cadenzo\\");  // where FillDriveZero puts the markers
   fw::host::RegisterProgram(editor::PROGRAM_FILE, "Cadenzo cfg editor", &editor::main);
 }
 

@@ -92,6 +92,9 @@ int RunningProgramCount();
 void SetControlTarget(const std::string& processName);
 // The window title while the process of the top screen has no name.
 void SetDefaultTitle(const std::string& title);
+// The phone folder ("0:\Programs\") whose programs StartProgram starts: a program's main gets
+// this folder and its file name as its path.
+void SetProgramFolder(const std::string& phoneFolder);
 
 // ---- The loop ---------------------------------------------------------------------------------
 

@@ -202,6 +202,8 @@ void SavePlaylist(const char* base);
 void SaveCurrentPlaylist();
 void NextPlaylist();
 void PreviousPlaylist();
+// The next (direction 1) or previous (-1) playlist becomes current, wrapping round the five.
+void StepCurrentPlaylist(int direction);
 void CursorToFirst();
 void PlayedToFirst();
 WideString* GetCurrentTrack();
@@ -392,9 +394,16 @@ int method9();
 
 constexpr int VIEW_ROWS = 6;  // rows of a list on screen
 
+// How a row shows its line: the values of the setting SHOW_NAMES (0 to 2) and the file manager's.
+enum RowText : std::uint16_t {
+  ROW_TAG_NAME = 0,          // "artist - title" from the tags, else the file name
+  ROW_WHOLE_TEXT = 1,        // the whole line
+  ROW_FILE_NAME = 2,         // the file name without folder and ending
+  ROW_NAME_WITH_FOLDER = 3,  // the file manager's entries in a folder
+};
+
 struct ViewState {
-  // How a row shows its line: 1 the whole text, 2 the file name, 3 the name with its folder.
-  std::uint16_t rowTextKind = 0;
+  std::uint16_t rowTextKind = 0;      // a RowText, set only by the view's functions below
   std::int32_t marqueeOffset = 0;     // the cursor row's text scrolled by this many pixels
   std::int32_t marqueeMaxOffset = 0;  // 0: the text fits, no marquee
   Timer marqueeTimer;
@@ -403,8 +412,12 @@ extern ViewState view;
 
 // lines: 1-based line objects of the list; cursors, played, counts: one per list (played and
 // marks may be null); marks: one per line.
+// rowText: how the rows show their lines from now on (the file manager's lists); -1 keeps it.
 void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList);
+              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList,
+              int rowText = -1);
+// Rows show their lines as the setting SHOW_NAMES says (start, a reload, back from a list).
+void ShowRowsAsSet();
 void BandRoll(int cursor, int count);
 void StopMarquee();
 void MarqueeStep();
@@ -446,12 +459,15 @@ void FastScrollStep();
 void StopFastScroll();
 void CursorMoveFrame();
 void StopCursorMove();
-void SwitchPlaylist();
+// Makes the next (direction 1) or previous (-1) playlist current, with its sideways animation.
+void SwitchPlaylist(int direction);
 void SwitchFrame();
 void StopSwitch();
 void OpenAnim();
 void StopOpenAnim();
 void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, int fast);
+// The view's rows at rest are `pitch` apart: slides not under way start from there.
+void SetRestingRowOffsets(int pitch);
 
 // =================================================================================================
 // input/: key map and key dispatch
@@ -564,7 +580,7 @@ struct FileManagerState {
   std::int32_t marks[256] = {};   // 1 for a marked entry
   std::int32_t entryCount = 0;
   std::int32_t cursor = 1;
-  char folder[128] = {};  // the listed folder, "" for the drive list
+  fw::PathText folder;  // the listed folder, "" for the drive list
   std::uint16_t isOpen = 0;
 };
 extern FileManagerState fm;

@@ -42,6 +42,7 @@ struct Registry {
   Copy* copyInMain = nullptr;
 };
 Registry registry;
+std::string programFolder;  // the host's, outlives resets
 
 int FindProgram(const std::string& fileName) {
   for (std::size_t i = 0; i < registry.programs.size(); ++i) {
@@ -164,9 +165,13 @@ bool StartProgram(const std::string& fileName, const char* parameter) {
   kernel::Program& p = *kernel::registry.programs[index];
   // The program gets its own copy of the text, alive while it runs.
   p.parameters.push_back(parameter != nullptr ? parameter : "");
-  std::string path = "0:\\ZBin\\Cadenzo\\" + fileName;
+  std::string path = kernel::programFolder + fileName;
   kernel::Start(index, path, parameter != nullptr ? p.parameters.back().c_str() : nullptr);
   return true;
+}
+
+void SetProgramFolder(const std::string& phoneFolder) {
+  kernel::programFolder = phoneFolder;
 }
 
 bool ProgramRunning(const std::string& fileName) {

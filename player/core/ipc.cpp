@@ -104,7 +104,7 @@ void Reconfigure() {
   LoadSkinFiles();
   LoadKeys();
   lgpInitLangPack();  // frees the table in force first
-  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
+  ShowRowsAsSet();
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
   if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::ConfigUpdated));

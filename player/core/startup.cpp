@@ -49,7 +49,7 @@ int main(const char* exename, const char* parameter) {
 
   sequence.playmode = static_cast<std::uint16_t>(DEFAULT_PLAY_MODE);
   volume.SoundVolume = static_cast<std::uint16_t>(DEFAULT_VOLUME);
-  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
+  ShowRowsAsSet();
 
   // A playlist named at the start wins; without one the last run's session comes back, if the
   // host kept one, in place of the default playlists.

@@ -19,7 +19,6 @@ FileManagerState fm;
 namespace {
 
 constexpr int FM_MAX_ENTRIES = 255;
-constexpr int PATH_SIZE = 256;
 constexpr int DRIVES[4] = {0, 1, 2, 4};
 // A tree walk visits at most this many folders: folders linked into themselves would otherwise
 // make the walk endless.
@@ -75,8 +74,10 @@ int CurrentPlaylistFull() {
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
 // file operations take as such: names outside the phone code page keep working.
-void EntryPath(const WideString* entry, char* path) {
-  fw::WideToUtf8(path, PATH_SIZE, entry);
+fw::PathText EntryPath(const WideString* entry) {
+  fw::PathText path;
+  path.FromWide(entry);
+  return path;
 }
 
 void AppendDriveList() {
@@ -85,10 +86,9 @@ void AppendDriveList() {
     fw::FormatText(root, sizeof(root), "%d:\\", drive);
     // Only drives that exist are listed (an absent memory card is left out).
     if (fw::IsDirectory(root) == 0) continue;
-    WideString* ws = fw::WideAlloc(PATH_SIZE);
-    fw::WideFormat(ws, "%d:\\", drive);
-    AddEntry(ws, 0);
-    fw::WideFree(ws);
+    fw::WideText entry(fw::PATH_CHARS);
+    fw::WideFormat(entry, "%d:\\", drive);
+    AddEntry(entry, 0);
   }
 }
 
@@ -105,25 +105,24 @@ void OnRedrawFM(fw::Gui* gui) {
   if (gui->state != 2) return;
   fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
                 SkinColour(SkinColourSlot::Background));
-  char path[PATH_SIZE];
-  fw::FormatText(path, sizeof(path), "%s%s%s", PIC_DIR, "background", ".png");
-  fw::DrawImage(0, 0, path);
-  view.rowTextKind = fm.folder[0] != 0 ? 3 : 1;
-  DrawList(fm.entries, &fm.cursor, nullptr, fm.marks, &fm.entryCount, 0, 0);
+  fw::DrawImage(0, 0, SkinImagePath("background").c_str());
+  // The drive list shows the drives whole, a folder its entries with their folder.
+  DrawList(fm.entries, &fm.cursor, nullptr, fm.marks, &fm.entryCount, 0, 0,
+           fm.folder.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
 }
 
 }  // namespace
 
 int IsUsableName(const char* name) {
-  return fw::IsPlayableName(name) || IsPlaylistName(name) != 0 ? 1 : 0;
+  return fw::IsPlayableName(name) || IsPlaylistName(name) ? 1 : 0;
 }
 
 void AddEntry(const WideString* text, int setCursor) {
   if (fm.entryCount >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
-  WideString* ws = fw::WideAlloc(PATH_SIZE);
-  fw::WideCopy(ws, text);
+  fw::WideText entry(fw::PATH_CHARS);
+  fw::WideCopy(entry, text);
   fm.entryCount++;
-  fm.entries[fm.entryCount] = ws;
+  fm.entries[fm.entryCount] = entry.release();  // the list owns its entries
   if (setCursor != 0) fm.cursor = fm.entryCount;
 }
 
@@ -140,78 +139,72 @@ void DeleteFiles() {
 
 namespace {
 
-// What a listing of `folder` keeps: subfolders and usable files whose full path fits a path
-// buffer with room for a trailing "\" (a longer one is skipped rather than cut into another path).
+// True when `folder` `name` with a trailing "\" is a path: a longer one is skipped rather than cut
+// into another path.
+bool FitsAsFolder(const char* folder, const char* name) {
+  fw::PathText path;
+  return path.Format("%s%s\\", folder, name);
+}
+
+// What a listing of `folder` keeps: subfolders and usable files whose full path fits a path.
 struct ListingFilter {
-  std::size_t folderLength = 0;
+  const char* folder = "";
 };
 
 bool KeepEntry(const char* name, bool isFolder, void* context) {
   const auto* filter = static_cast<const ListingFilter*>(context);
-  if (filter->folderLength + fw::StrLen(name) + 2 > PATH_SIZE) return false;
+  if (!FitsAsFolder(filter->folder, name)) return false;
   return isFolder || IsUsableName(name) != 0;
 }
 
 }  // namespace
 
 void ListFolder(const char* folder, int recursive, int destination) {
-  if (destination == 0) {
-    fw::StrNCpy(fm.folder, folder, sizeof(fm.folder) - 1);
-    fm.folder[sizeof(fm.folder) - 1] = 0;
-  }
+  if (destination == 0 && !fm.folder.Assign(folder)) fm.folder.Clear();
   if (recursive != 0) {
     if (walk.depth == 0) walk.folders = 0;
     if (walk.folders >= WALK_MAX_FOLDERS) return;
     walk.folders++;
   }
-  ListingFilter filter{fw::StrLen(folder)};
-  if (filter.folderLength + 2 > PATH_SIZE) return;
+  ListingFilter filter{folder};
+  if (!FitsAsFolder(folder, "")) return;
   // The list takes only what its table still holds; a walk that adds to the playlist takes every
   // entry until the playlist is full.
   std::size_t room = destination == 0 ? static_cast<std::size_t>(FM_MAX_ENTRIES - fm.entryCount)
                                       : std::numeric_limits<std::size_t>::max();
   std::vector<fw::FolderEntry> entries = fw::ListFolder(folder, KeepEntry, &filter, room);
-  WideString* ws = fw::WideAlloc(PATH_SIZE);
-  char path[PATH_SIZE];
+  fw::WideText text(fw::PATH_CHARS);
+  fw::PathText path;
   for (const fw::FolderEntry& entry : entries) {
     if (destination != 0 && CurrentPlaylistFull() != 0) break;
-    fw::FormatText(path, sizeof(path), "%s%s", folder, entry.name.c_str());
-    if (entry.isFolder) {
-      fw::StrCat(path, "\\");
-      if (recursive != 0) {
-        walk.depth++;
-        ListFolder(path, recursive, destination);
-        walk.depth--;
-      } else {
-        fix(path);
-        fw::Utf8ToWide(ws, path, PATH_SIZE);
-        AddEntry(ws, 0);
-      }
+    // Kept entries fit with a trailing "\" (KeepEntry).
+    path.Format(entry.isFolder ? "%s%s\\" : "%s%s", folder, entry.name.c_str());
+    if (entry.isFolder && recursive != 0) {
+      walk.depth++;
+      ListFolder(path.c_str(), recursive, destination);
+      walk.depth--;
+      continue;
+    }
+    fix(path.data());
+    fw::Utf8ToWide(text, path.c_str(), fw::PATH_CHARS);
+    if (entry.isFolder || destination == 0) {
+      AddEntry(text, 0);
+    } else if (IsPlaylistName(entry.name.c_str())) {
+      LoadPlaylist(path.c_str());
     } else {
-      fix(path);
-      fw::Utf8ToWide(ws, path, PATH_SIZE);
-      if (destination == 0) {
-        AddEntry(ws, 0);
-      } else if (IsPlaylistName(entry.name.c_str()) != 0) {
-        LoadPlaylist(path);
-      } else {
-        AddLine(ws, 0);
-      }
+      AddLine(text, 0);
     }
   }
-  fw::WideFree(ws);
 }
 
 void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) {
-  char path[PATH_SIZE];
   for (int n = 1; n <= count && n <= FM_MAX_ENTRIES; ++n) {
     if (marks[n] == 0 || files[n] == nullptr) continue;
-    EntryPath(files[n], path);
-    std::size_t len = fw::StrLen(path);
-    if (len > 0 && path[len - 1] == '\\') {
-      ListFolder(path, 1, 1);
-    } else if (IsPlaylistName(path) != 0) {
-      LoadPlaylist(path);
+    const fw::PathText path = EntryPath(files[n]);
+    if (path.back() == '\\') {
+      ListFolder(path.c_str(), 1, 1);
+    } else if (IsPlaylistName(path.c_str())) {
+      LoadPlaylist(path.c_str());
     } else {
       AddLine(files[n], 0);
     }
@@ -221,55 +214,52 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
 
 void AddToCurrentPlaylist(const char* path) {
   if (path == nullptr || path[0] == 0) return;
-  char folder[PATH_SIZE];
-  fw::StrNCpy(folder, path, sizeof(folder) - 2);
-  folder[sizeof(folder) - 2] = 0;
-  const bool isFolder = fw::IsDirectory(folder) != 0;
-  if (!isFolder && IsUsableName(folder) == 0) return;
+  // A path too long for a path (with room for a folder's "\") names nothing that is added.
+  fw::PathText folder;
+  if (!FitsAsFolder(path, "") || !folder.Assign(path)) return;
+  const bool isFolder = fw::IsDirectory(folder.c_str()) != 0;
+  if (!isFolder && IsUsableName(folder.c_str()) == 0) return;
   CursorToFirst();
   const int p = store.CurrentPlaylist;
   const int listing = store.HoldsTracks[p] == 0 ? 1 : 0;
   if (listing != 0) CleanPlaylist();
-  std::size_t len = fw::StrLen(folder);
   if (isFolder) {
-    if (folder[len - 1] != '\\') fw::StrCat(folder, "\\");
-    ListFolder(folder, 1, 1);
-  } else if (IsPlaylistName(folder) != 0) {
-    LoadPlaylist(folder);
+    if (folder.back() != '\\') folder.Format("%s\\", path);
+    ListFolder(folder.c_str(), 1, 1);
+  } else if (IsPlaylistName(folder.c_str())) {
+    LoadPlaylist(folder.c_str());
   } else {
-    WideString* ws = fw::WideAlloc(PATH_SIZE);
-    fw::Utf8ToWide(ws, folder, PATH_SIZE);
-    AddLine(ws, 0);
-    fw::WideFree(ws);
+    fw::WideText line(fw::PATH_CHARS);
+    fw::Utf8ToWide(line, folder.c_str(), fw::PATH_CHARS);
+    AddLine(line, 0);
   }
   if (listing != 0) store.HoldsTracks[p] = 1;
 }
 
 void GoToParentFolder() {
   ClearMarks();
-  if (fw::StrLen(fm.folder) < 4) {
-    fw::MemZero(fm.folder, sizeof(fm.folder));
+  if (fm.folder.size() < 4) {  // a drive's root ("0:\\") or nothing: the drive list
+    fm.folder.Clear();
     DeleteFiles();
     fm.cursor = 1;
     AppendDriveList();
     return;
   }
-  std::size_t len = fw::StrLen(fm.folder);
-  if (fm.folder[len - 1] == '\\') fm.folder[len - 1] = 0;
-  char* slash = fw::StrRChr(fm.folder, '\\');
+  // The folder above: up to the backslash before the folder's own closing one.
+  if (fm.folder.back() == '\\') fm.folder.Truncate(fm.folder.size() - 1);
+  const char* slash = fw::StrRChr(fm.folder.c_str(), '\\');
   if (slash != nullptr) {
-    slash[1] = 0;
+    fm.folder.Truncate(static_cast<std::size_t>(slash - fm.folder.c_str()) + 1);
   } else {
-    fm.folder[0] = 0;  // no folder left: the drive list
+    fm.folder.Clear();  // no folder left: the drive list
   }
-  char parent[sizeof(fm.folder)];
-  fw::StrCpy(parent, fm.folder);
+  const fw::PathText parent = fm.folder;
   DeleteFiles();
   fm.cursor = 1;
-  if (parent[0] == 0) {
+  if (parent.empty()) {
     AppendDriveList();
   } else {
-    ListFolder(parent, 0, 0);
+    ListFolder(parent.c_str(), 0, 0);
   }
 }
 
@@ -286,7 +276,7 @@ void ShowFM() {
   fw::CreateGui(gui);
 
   fm.isOpen = 1;
-  fw::MemZero(fm.folder, sizeof(fm.folder));
+  fm.folder.Clear();
   ClearMarks();
   if (MUSIC_DIR[0] != 0) {
     DeleteFiles();
@@ -303,7 +293,7 @@ void CloseFileManager() {
   fm.cursor = 1;
   fm.isOpen = 0;
   ClearMarks();
-  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
+  ShowRowsAsSet();
 }
 
 int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
@@ -313,7 +303,7 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         CloseFileManager();
         return 1;
       case fw::RIGHT_SOFT:
-        if (fm.folder[0] == 0) {
+        if (fm.folder.empty()) {
           CloseFileManager();
           return 1;
         }
@@ -335,15 +325,13 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
       case fw::ENTER_BUTTON: {
         if (fm.entryCount == 0 || fm.cursor < 1 || fm.cursor > fm.entryCount) break;
         WideString* entry = fm.entries[fm.cursor];
-        char path[PATH_SIZE];
-        EntryPath(entry, path);
-        if (fm.folder[0] == 0 || fw::IsDirectory(path) != 0) {
-          std::size_t len = fw::StrLen(path);
-          // A folder deeper than the listed-folder buffer can hold is not entered.
-          if (len == 0 || len >= sizeof(fm.folder)) break;
-          if (path[len - 1] != '\\') fw::StrCat(path, "\\");
-          OpenFolder(path);
-        } else if (IsPlaylistName(path) == 0) {
+        fw::PathText path = EntryPath(entry);
+        if (fm.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
+          // A folder whose path with its "\" would be longer than a path is not entered.
+          if (path.empty()) break;
+          if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) break;
+          OpenFolder(path.c_str());
+        } else if (!IsPlaylistName(path.c_str())) {
           StopAllPlayback();
           PlayTrackFile(entry);
         }
@@ -359,7 +347,7 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         }
         break;
       case fw::KEY_0 + 1:
-        fm.folder[0] = 0;
+        fm.folder.Clear();
         GoToParentFolder();
         OpenAnim();
         break;

@@ -284,13 +284,17 @@ void SaveCurrentPlaylist() {
 }
 
 void NextPlaylist() {
-  anim.switchDirection = 1;
-  SwitchPlaylist();
+  SwitchPlaylist(1);
 }
 
 void PreviousPlaylist() {
-  anim.switchDirection = -1;
-  SwitchPlaylist();
+  SwitchPlaylist(-1);
+}
+
+void StepCurrentPlaylist(int direction) {
+  int next = store.CurrentPlaylist + direction;
+  if (next < 0 || next >= PLAYLIST_COUNT) next = direction >= 1 ? 0 : PLAYLIST_COUNT - 1;
+  store.CurrentPlaylist = next;
 }
 
 void CursorToFirst() {

@@ -19,7 +19,6 @@ constexpr int kCursorMoveTicks = 10;
 constexpr int kCursorFrames = 4;
 constexpr int kSwitchFrames = 8;
 constexpr int kOpenFrames = 6;
-constexpr int kLastPlaylist = PLAYLIST_COUNT - 1;
 constexpr int kRows = VIEW_ROWS;
 
 std::int32_t& Cursor() {
@@ -146,11 +145,10 @@ void StopCursorMove() {
   anim.cursorFrame = 0;
 }
 
-void SwitchPlaylist() {
+void SwitchPlaylist(int direction) {
   StopMarquee();
-  int next = store.CurrentPlaylist + anim.switchDirection;
-  if (next < 0 || next > kLastPlaylist) next = anim.switchDirection >= 1 ? 0 : kLastPlaylist;
-  store.CurrentPlaylist = next;
+  anim.switchDirection = static_cast<std::int16_t>(direction);
+  StepCurrentPlaylist(direction);
   SwitchFrame();
   fw::RequestRedraw();
 }
@@ -192,6 +190,11 @@ void OpenAnim() {
   } else if (anim.openFrame != 0) {
     StopOpenAnim();
   }
+}
+
+void SetRestingRowOffsets(int pitch) {
+  if (anim.rowOffset == 0) anim.rowOffset = static_cast<std::int16_t>(pitch);
+  if (anim.cursorRowOffset == 0) anim.cursorRowOffset = static_cast<std::int16_t>(2 * pitch);
 }
 
 void StopOpenAnim() {

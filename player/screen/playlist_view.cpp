@@ -202,14 +202,15 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
     }
   }
 
-  if (anim.rowOffset == 0) anim.rowOffset = pitch;
-  if (anim.cursorRowOffset == 0) anim.cursorRowOffset = static_cast<std::int16_t>(2 * pitch);
+  SetRestingRowOffsets(pitch);
 }
 
 }  // namespace
 
 void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList) {
+              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList,
+              int rowText) {
+  if (rowText >= 0) view.rowTextKind = static_cast<std::uint16_t>(rowText);
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
@@ -234,6 +235,10 @@ void BandRoll(int cursor, int count) {
                 c[SkinCoord::BandRollCursorX] + c[SkinCoord::BandRollCursorWidth] - 1,
                 c[SkinCoord::BandRollTop] + pos, 0, 0, 0, nullptr,
                 SkinColour(SkinColourSlot::BandRollCursor));
+}
+
+void ShowRowsAsSet() {
+  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
 }
 
 void StopMarquee() {

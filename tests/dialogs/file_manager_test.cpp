@@ -65,7 +65,7 @@ class FileManagerTest : public DialogsTest {
 TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
   Open();
   EXPECT_EQ(player::fm.isOpen, 1);
-  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\list.m3u",
                                        "0:\\Music\\namemp3", "0:\\Music\\sub\\"}));
   EXPECT_EQ(player::fm.cursor, 1);
@@ -195,30 +195,44 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   Open();
   MoveTo(IndexOf("0:\\Music\\sub\\"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.folder, "0:\\Music\\sub\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\sub\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\"}));
   EXPECT_EQ(player::fm.cursor, 1);
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.folder, "0:\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\"}));
   Press(fw::RIGHT_SOFT);  // from a drive root to the drive list
-  EXPECT_STREQ(player::fm.folder, "");
+  EXPECT_STREQ(player::fm.folder.c_str(), "");
   EXPECT_EQ(Entries(), Names{"0:\\"});
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 1);
   // Enter on a drive lists its root.
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.folder, "0:\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\");
   // In the drive list the right soft key closes the file manager.
   Press(fw::KEY_0 + 1);
-  EXPECT_STREQ(player::fm.folder, "");
+  EXPECT_STREQ(player::fm.folder.c_str(), "");
   Press(fw::RIGHT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
   EXPECT_EQ(player::fm.isOpen, 0);
   EXPECT_EQ(player::fm.entryCount, 0);
   EXPECT_EQ(player::view.rowTextKind, player::SHOW_NAMES);
+}
+
+TEST_F(FileManagerTest, FoldersAsLongAsAPlaylistLineAreEnteredAndTheirFilesPlay) {
+  // 180 bytes of folder path: longer than the phone's 128, within the 256 of a playlist line.
+  const std::string deep = std::string(160, 'd');
+  Write("Music/" + deep + "/tune.wav", "x");
+  Open();
+  const std::string folder = "0:\\Music\\" + deep + "\\";
+  MoveTo(IndexOf(folder));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_STREQ(player::fm.folder.c_str(), folder.c_str());
+  EXPECT_EQ(Entries(), Names{folder + "tune.wav"});
+  Press(fw::RIGHT_SOFT);
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
 }
 
 TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
@@ -227,7 +241,7 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
   MapDrive(1);
   player::MUSIC_DIR[0] = 0;  // no music folder: the drive list at once
   Open();
-  EXPECT_STREQ(player::fm.folder, "");
+  EXPECT_STREQ(player::fm.folder.c_str(), "");
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
 }
 
@@ -237,7 +251,7 @@ TEST_F(FileManagerTest, EnterOnAPlaylistDoesNothingAndOnATrackPlaysIt) {
   MoveTo(IndexOf("0:\\Music\\list.m3u"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
-  EXPECT_STREQ(player::fm.folder, "0:\\Music\\");
+  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
   Press(fw::ENTER_BUTTON);

@@ -148,8 +148,7 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
 
   player::SPEED_MOVE = 0;
   player::SPEED_OPEN_MOVE = 0;
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   player::OpenAnim();
   fw::host::Advance(20);
   EXPECT_EQ(player::anim.switchFrame, 0);
@@ -196,8 +195,7 @@ TEST_F(CursorTest, NoAnimationWithoutShowAnimation) {
   EXPECT_EQ(player::anim.cursorImageOffset, 0);
   EXPECT_EQ(player::anim.cursorFrame, 0);
 
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   EXPECT_EQ(player::store.CurrentPlaylist, 1);
   EXPECT_EQ(player::anim.switchFrame, 0);
   for (auto shift : player::anim.switchRowShift) EXPECT_EQ(shift, 0);
@@ -210,16 +208,14 @@ TEST_F(CursorTest, SwitchWrapsAroundTheFivePlaylists) {
   for (Case c : {Case{4, 1, 0}, Case{0, -1, 4}, Case{2, 1, 3}, Case{2, -1, 1}}) {
     player::ResetScreenState();
     player::store.CurrentPlaylist = c.from;
-    player::anim.switchDirection = static_cast<std::int16_t>(c.mode);
-    player::SwitchPlaylist();
+    player::SwitchPlaylist(c.mode);
     EXPECT_EQ(player::store.CurrentPlaylist, c.to) << c.from << " " << c.mode;
   }
 }
 
 TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
   player::skin.coord[player::SkinCoord::PlaylistX] = 0;
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   std::vector<int> row5;
   std::vector<int> row0;
   for (int frame = 0; frame < 8; ++frame) {
@@ -235,8 +231,7 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
 
   // From the left: the values negated, zero where they are at or right of "Playlist_x".
   player::skin.coord[player::SkinCoord::PlaylistX] = 10;
-  player::anim.switchDirection = -1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(-1);
   EXPECT_EQ(player::anim.switchRowShift[5], -192);
   EXPECT_EQ(player::anim.switchRowShift[0], -117);
   fw::host::Advance(30);
@@ -245,8 +240,7 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
 }
 
 TEST_F(CursorTest, SwitchCutShortLeavesNoDisplacement) {
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   fw::host::Advance(10);
   ASSERT_NE(player::anim.switchRowShift[5], 0);
   player::SHOW_ANIMATION = 0;
@@ -271,8 +265,7 @@ TEST_F(CursorTest, OpeningSteps) {
 TEST_F(CursorTest, DisableAnStopsWhatItsFlagsName) {
   List(20, 5);
   player::OpenAnim();
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   player::skin.coord[player::SkinCoord::RowInterval] = 16;
   player::CursorDown();
   player::FastScrollDown();
@@ -305,8 +298,7 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   player::view.marqueeMaxOffset = 20;
   fw::StartTimer(&player::view.marqueeTimer, 27, player::MarqueeStep);
   player::OpenAnim();
-  player::anim.switchDirection = 1;
-  player::SwitchPlaylist();
+  player::SwitchPlaylist(1);
   player::CursorDown();
   player::FastScrollDown();
   player::skin.coord[player::SkinCoord::BandRollWidth] = 9;
