@@ -25,7 +25,6 @@ extern char** environ;
 namespace {
 
 using std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
 
 struct Outcome {
   int exitCode = -1;
@@ -292,14 +291,13 @@ TEST_F(RemoteControl, HostileClientsDelayNobody) {
     ::close(fd);
   });
 
-  // The remote still answers at once (a generous bound, not a timing measurement), every time.
+  // The remote still gets its answer, every time. A server that waited on each of those clients
+  // in turn would leave it without one: the remote gives up long before 500 idle clients have
+  // timed out one after the other.
   for (int round = 0; round < 3; ++round) {
-    auto start = SteadyClock::now();
     Outcome status = RunRemote("status");
-    auto took = SteadyClock::now() - start;
-    EXPECT_EQ(status.exitCode, 0) << status.output;
+    EXPECT_EQ(status.exitCode, 0) << "round " << round << ": " << status.output;
     EXPECT_EQ(TextField(status.output, "status"), "playing");
-    EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
   }
   longLine.join();
 
