@@ -330,6 +330,12 @@ void PlaybackEngine::AppendConverted(const float* samples, std::size_t frames, i
 void PlaybackEngine::AppendSound(const std::int16_t* pcm, int frames, int channels, int rate) {
   if (rate == kOutputRate && !resampler_) {
     float* out = staging_.Extend(static_cast<std::size_t>(frames) * kOutputChannels);
+    if (channels == kOutputChannels) {
+      for (int i = 0; i < frames * kOutputChannels; ++i) {
+        out[i] = static_cast<float>(pcm[i]) / kFullScale;
+      }
+      return;
+    }
     for (int i = 0; i < frames; ++i) {
       const float left = static_cast<float>(pcm[i * channels]) / kFullScale;
       const float right =
