@@ -111,7 +111,7 @@ void save_skin(const char* path) {
     fw::MemCopy(buffer + HEAD, skin.COLOR, COLOUR_BYTES);
   }
   // A complete copy replaces the file, so a failed save leaves the old one as it was.
-  if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size())) == 1) {
+  if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size()))) {
     fw::ShowMessage(1, "Cfg file is saved!");
     return;
   }

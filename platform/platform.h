@@ -140,8 +140,8 @@ int FileDelete(const char* path);   // 1 on success
 // it, which is flushed to the disk and then renamed over the old one (a symbolic link is followed
 // to the file it names). On any failure (a full or read-only disk, a folder that cannot be
 // written) the old file stays as it was and nothing is left behind. The new file keeps the old
-// one's permissions. Returns 1 on success, else 0.
-int FileWriteWhole(const char* path, const void* bytes, int length);
+// one's permissions. False when the old file, if any, was left as it was.
+bool FileWriteWhole(const char* path, const void* bytes, int length);
 
 // Host paths, for files written by programs on the host (playlists of other players name their
 // tracks by host paths). HostFolderOf gives the host folder that holds the file of a phone path,

@@ -419,11 +419,11 @@ int FileDelete(const char* path) {
   return ::unlink(host.c_str()) == 0 ? 1 : 0;
 }
 
-int FileWriteWhole(const char* path, const void* bytes, int length) {
-  if (length < 0) return 0;
+bool FileWriteWhole(const char* path, const void* bytes, int length) {
+  if (length < 0) return false;
   const std::string host = internal::ResolvePath(path);
-  if (host.empty()) return 0;
-  return host::WriteFileWhole(host, bytes, static_cast<std::size_t>(length), nullptr) ? 1 : 0;
+  if (host.empty()) return false;
+  return host::WriteFileWhole(host, bytes, static_cast<std::size_t>(length), nullptr);
 }
 
 int FindFirst(DirEntry* entry, const char* mask) {

@@ -389,7 +389,7 @@ bool Save(ConfigEditor* e) {
   // The whole file was read; the whole file is replaced, or left as it was.
   if (FileStat(e->path.c_str()) < 0) return false;  // saving never creates the file
   const int size = static_cast<int>(e->bytes.size());
-  if (FileWriteWhole(e->path.c_str(), e->bytes.data(), size) != 1) return false;
+  if (!FileWriteWhole(e->path.c_str(), e->bytes.data(), size)) return false;
   auto saved = std::find(editors.savedPaths.begin(), editors.savedPaths.end(), e->path);
   if (saved == editors.savedPaths.end()) {
     editors.savedPaths.push_back(e->path);

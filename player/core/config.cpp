@@ -177,7 +177,7 @@ bool LoadConfigData(const char* path) {
     result = true;
   } else {
     // Missing or damaged: the settings in force are written in its place, whole or not at all.
-    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize)) == 1;
+    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize));
   }
   fw::MemFree(buffer);
   if (result && path != configFile.path) {

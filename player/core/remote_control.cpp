@@ -17,7 +17,6 @@ namespace player {
 namespace {
 
 constexpr std::int64_t kMillisecondsPerSecond = 1000;
-constexpr int kStatusPlaying = 2;  // GetPlayingStatus(): 0 stopped, 1 paused, 2 playing
 
 // The skin button an action draws pressed; a remote request has no release to put it back up.
 SkinButton ButtonOf(Action action) {
@@ -40,7 +39,7 @@ void Request(Action action) {
 }
 
 bool IsPlaying() {
-  return GetPlayingStatus() == kStatusPlaying;
+  return GetPlayingStatus() == PLAY_PLAYING;
 }
 
 // The play mode by steps of the mode switch (it goes round all of them).

@@ -301,9 +301,9 @@ Session CaptureSession() {
   s.volume = std::clamp(snapshot.volume, 0, SESSION_MAX_VOLUME);
   s.volumeBeforeMute = std::clamp(static_cast<int>(volume.volumeBeforeMute), 0, SESSION_MAX_VOLUME);
   s.playMode = std::clamp(snapshot.playmode, 0, SESSION_MAX_PLAY_MODE);
-  s.status = playback.PlayingStatus == 2   ? SessionStatus::Playing
-             : playback.PlayingStatus == 1 ? SessionStatus::Paused
-                                           : SessionStatus::Stopped;
+  s.status = playback.PlayingStatus == PLAY_PLAYING  ? SessionStatus::Playing
+             : playback.PlayingStatus == PLAY_PAUSED ? SessionStatus::Paused
+                                                     : SessionStatus::Stopped;
   s.positionSeconds = std::clamp(snapshot.elapsed, 0, SESSION_MAX_POSITION);
   return s;
 }

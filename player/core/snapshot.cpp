@@ -23,9 +23,9 @@ std::string LineText(const WideString* line) {
 
 const char* StatusWord() {
   switch (playback.PlayingStatus) {
-    case 1:
+    case PLAY_PAUSED:
       return "paused";
-    case 2:
+    case PLAY_PLAYING:
       return "playing";
     default:
       return "stopped";

@@ -107,6 +107,6 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event);
 void AddToCurrentPlaylist(const char* path);
 void ResetFileManagerState();
 // 1 for a file the media player plays or a playlist file.
-int IsUsableName(const char* name);
+bool IsUsableName(const char* name);
 
 }  // namespace player

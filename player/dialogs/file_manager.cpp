@@ -60,16 +60,16 @@ void ClearMarks() {
   for (std::int32_t& mark : fm.marks) mark = 0;
 }
 
-int AnyMarked() {
+bool AnyMarked() {
   for (int n = 1; n <= fm.entryCount && n <= FM_MAX_ENTRIES; ++n) {
-    if (fm.marks[n] != 0) return 1;
+    if (fm.marks[n] != 0) return true;
   }
-  return 0;
+  return false;
 }
 
 // Nothing more can be added once the current playlist holds its 511 lines.
-int CurrentPlaylistFull() {
-  return store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES ? 1 : 0;
+bool CurrentPlaylistFull() {
+  return store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES;
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -113,8 +113,8 @@ void OnRedrawFM(fw::Gui* gui) {
 
 }  // namespace
 
-int IsUsableName(const char* name) {
-  return fw::IsPlayableName(name) || IsPlaylistName(name) ? 1 : 0;
+bool IsUsableName(const char* name) {
+  return fw::IsPlayableName(name) || IsPlaylistName(name);
 }
 
 void AddEntry(const WideString* text, int setCursor) {
@@ -154,7 +154,7 @@ struct ListingFilter {
 bool KeepEntry(const char* name, bool isFolder, void* context) {
   const auto* filter = static_cast<const ListingFilter*>(context);
   if (!FitsAsFolder(filter->folder, name)) return false;
-  return isFolder || IsUsableName(name) != 0;
+  return isFolder || IsUsableName(name);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void ListFolder(const char* folder, int recursive, int destination) {
   fw::WideText text(fw::PATH_CHARS);
   fw::PathText path;
   for (const fw::FolderEntry& entry : entries) {
-    if (destination != 0 && CurrentPlaylistFull() != 0) break;
+    if (destination != 0 && CurrentPlaylistFull()) break;
     // Kept entries fit with a trailing "\" (KeepEntry).
     path.Format(entry.isFolder ? "%s%s\\" : "%s%s", folder, entry.name.c_str());
     if (entry.isFolder && recursive != 0) {
@@ -218,7 +218,7 @@ void AddToCurrentPlaylist(const char* path) {
   fw::PathText folder;
   if (!FitsAsFolder(path, "") || !folder.Assign(path)) return;
   const bool isFolder = fw::IsDirectory(folder.c_str()) != 0;
-  if (!isFolder && IsUsableName(folder.c_str()) == 0) return;
+  if (!isFolder && !IsUsableName(folder.c_str())) return;
   CursorToFirst();
   const int p = store.CurrentPlaylist;
   const int listing = store.HoldsTracks[p] == 0 ? 1 : 0;
@@ -316,7 +316,7 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         // every added track as a playlist file and never play it: the listing gives way to the
         // added tracks, and the playlist holds tracks from then on.
         int p = store.CurrentPlaylist;
-        int listing = store.HoldsTracks[p] == 0 && AnyMarked() != 0 ? 1 : 0;
+        int listing = store.HoldsTracks[p] == 0 && AnyMarked() ? 1 : 0;
         if (listing != 0) CleanPlaylist();
         AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
         if (listing != 0) store.HoldsTracks[p] = 1;

@@ -1,9 +1,9 @@
 // Track playback: starting, pausing, resuming and stopping tracks through the firmware's media
 // player, the elapsed-time timer, and the media player's events. The player keeps at most one
 // firmware player handle (playerHandle, -1 = none); a stopped player's handle stays until the next
-// track starts. PlayingStatus is 0 stopped, 1 paused, 2 playing; elapsedSeconds counts the whole
-// seconds played since the start event (paused time is not counted), lengthSeconds is the track's
-// length in whole seconds.
+// track starts. PlayingStatus is a PlayStatus (stopped, paused, playing); elapsedSeconds counts the
+// whole seconds played since the start event (paused time is not counted), lengthSeconds is the
+// track's length in whole seconds.
 //
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
 // in a loop, so a playlist of 511 missing files costs no stack.
@@ -41,7 +41,7 @@ void PlayOne(const WideString* track) {
   // status never claims a track that does not play.
   if (store.LineCount[store.PlayedPlaylist] == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::LoadAPlaylist));
-    if (playback.PlayingStatus != 0) {
+    if (playback.PlayingStatus != PLAY_STOPPED) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
       MarkStopped();
     }
@@ -86,7 +86,7 @@ void PlayOne(const WideString* track) {
   options.value16 = 0x80000000u;
   options.value20 = 1;
   playback_private.trackStarted = false;
-  if (playback.PlayingStatus == 0) ForgetFailedLines();  // a fresh start
+  if (playback.PlayingStatus == PLAY_STOPPED) ForgetFailedLines();  // a fresh start
   playback.playerHandle =
       fw::PlayFile(0xC, wideFolder, wideFile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
@@ -96,7 +96,7 @@ void PlayOne(const WideString* track) {
   playback.lengthSeconds = TrackLengthSeconds(from);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
-  playback.PlayingStatus = 2;
+  playback.PlayingStatus = PLAY_PLAYING;
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
@@ -143,7 +143,7 @@ int TrackLengthSeconds(const char* path) {
 void TogglePlayback() {
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
   switch (playback.PlayingStatus) {
-    case 0:
+    case PLAY_STOPPED:
       // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
       // list of missing files leaves it stopped.
       if (store.HoldsTracks[store.PlayedPlaylist] == 1) {
@@ -151,18 +151,18 @@ void TogglePlayback() {
         PlayTrackFile(GetPlayedTrack());
       }
       break;
-    case 1:
+    case PLAY_PAUSED:
       if (playback.playerHandle != -1) {
         fw::PlayerResume(playback.playerHandle);
         ElapsedSecondTick();
-        playback.PlayingStatus = 2;
+        playback.PlayingStatus = PLAY_PLAYING;
       }
       break;
-    case 2:
+    case PLAY_PLAYING:
       if (playback.playerHandle != -1) {
         fw::PlayerPause(playback.playerHandle);
         StopElapsedTimer(0);
-        playback.PlayingStatus = 1;
+        playback.PlayingStatus = PLAY_PAUSED;
       }
       break;
     default:
@@ -174,10 +174,10 @@ void StopAllPlayback() {
   SendNULL();
   StopElapsedTimer(1);
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  if (playback.PlayingStatus != 0 && playback.playerHandle != -1) {
+  if (playback.PlayingStatus != PLAY_STOPPED && playback.playerHandle != -1) {
     CancelRewind();
     fw::PlayerStop(playback.playerHandle);
-    playback.PlayingStatus = 0;
+    playback.PlayingStatus = PLAY_STOPPED;
   }
 }
 
@@ -210,14 +210,14 @@ void OpenPlayedTrackPaused(int seconds) {
   // A missing file would be skipped to the next line, which would then play: nothing starts.
   if (fw::FileStat(path.c_str()) < 0) return;
   PlayTrackFile(track);
-  if (playback.PlayingStatus != 2 || playback.playerHandle == -1) return;
+  if (playback.PlayingStatus != PLAY_PLAYING || playback.playerHandle == -1) return;
   // The length is known now; a position past it starts the track again.
   if (seconds < 0 || (playback.lengthSeconds > 0 && seconds >= playback.lengthSeconds)) seconds = 0;
   fw::PlayerSetPosition(playback.playerHandle, 1000 * seconds);
   fw::PlayerPause(playback.playerHandle);
   StopElapsedTimer(0);
   playback.elapsedSeconds = seconds;
-  playback.PlayingStatus = 1;
+  playback.PlayingStatus = PLAY_PAUSED;
 }
 
 void ElapsedSecondTick() {
@@ -242,7 +242,7 @@ void StopElapsedTimer(int reset) {
 void MarkStopped() {
   CancelRewind();
   StopElapsedTimer(1);
-  playback.PlayingStatus = 0;
+  playback.PlayingStatus = PLAY_STOPPED;
 }
 
 int GetPlayingStatus() {
@@ -267,10 +267,10 @@ void OnPlayerEvent(std::uint32_t submess) {
   switch (submess & 0xFFFF) {
     case fw::PLAYER_EVENT_ENDED:
       // A track that the user stopped has no successor.
-      if (playback.PlayingStatus == 0) break;
+      if (playback.PlayingStatus == PLAY_STOPPED) break;
       // A track paused before it ever sounded (a session coming back) that cannot be decoded
       // stops there: playback does not start on its own.
-      if (playback.PlayingStatus == 1 && !playback_private.trackStarted) {
+      if (playback.PlayingStatus == PLAY_PAUSED && !playback_private.trackStarted) {
         MarkStopped();
         fw::RequestRedraw();
         break;
@@ -316,7 +316,7 @@ void OnPlayerEvent(std::uint32_t submess) {
       ForgetFailedLines();
       // A track paused before its sound came (a session coming back) counts no time until it
       // is resumed.
-      if (playback.PlayingStatus == 2) ElapsedSecondTick();
+      if (playback.PlayingStatus == PLAY_PLAYING) ElapsedSecondTick();
       if (playback.playerHandle != -1)
         fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
       break;

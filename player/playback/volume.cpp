@@ -23,12 +23,12 @@ void ApplyVolume(int level) {
 }  // namespace
 
 void SeekTrackTo(std::int64_t milliseconds) {
-  if (playback.PlayingStatus == 0 || playback.playerHandle == -1) return;
+  if (playback.PlayingStatus == PLAY_STOPPED || playback.playerHandle == -1) return;
   CancelRewind();
   std::int64_t end =
       static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
   std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
-  bool paused = playback.PlayingStatus == 1;
+  bool paused = playback.PlayingStatus == PLAY_PAUSED;
   StopElapsedTimer(0);
   fw::PlayerSetPosition(playback.playerHandle, static_cast<int>(target));
   playback.seeks++;
@@ -38,7 +38,7 @@ void SeekTrackTo(std::int64_t milliseconds) {
     fw::PlayerPause(
         playback.playerHandle);  // setting the position plays on; a paused track stays so
   } else {
-    playback.PlayingStatus = 2;
+    playback.PlayingStatus = PLAY_PLAYING;
     fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
   }
   fw::RequestRedraw();
@@ -70,14 +70,14 @@ void ToggleVolume() {
 }
 
 void StartRewindToEnd() {
-  if (playback.PlayingStatus == 0) return;
+  if (playback.PlayingStatus == PLAY_STOPPED) return;
   volume.windDirection = 1;
   SetSkinButton(SkinButton::Next, ButtonLook::Winding);
   StartRewind();
 }
 
 void StartRewindToBegin() {
-  if (playback.PlayingStatus == 0) return;
+  if (playback.PlayingStatus == PLAY_STOPPED) return;
   volume.windDirection = -1;
   SetSkinButton(SkinButton::Previous, ButtonLook::Winding);
   StartRewind();
@@ -85,12 +85,12 @@ void StartRewindToBegin() {
 
 void StartRewind() {
   if (playback.playerHandle == -1) return;
-  if (playback.PlayingStatus == 2) {
+  if (playback.PlayingStatus == PLAY_PLAYING) {
     volume.winding = 1;
     fw::PlayerPause(playback.playerHandle);
     StopElapsedTimer(0);
     RewindStep();
-  } else if (playback.PlayingStatus == 1) {
+  } else if (playback.PlayingStatus == PLAY_PAUSED) {
     volume.winding = 1;
     RewindStep();
   }
@@ -125,7 +125,7 @@ void StopRewind() {
   volume.windAtBound = 0;
   fw::PlayerSetPosition(playback.playerHandle, volume.windPositionMs);
   playback.seeks++;
-  playback.PlayingStatus = 2;
+  playback.PlayingStatus = PLAY_PLAYING;
   ElapsedSecondTick();
   volume.winding = 0;
   fw::StopTimer(&volume.windTimer);

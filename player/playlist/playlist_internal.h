@@ -22,7 +22,7 @@ std::string PlaylistLineText(const char* bytes);
 bool ResolvePlaylistLine(const std::string& line, const std::string& playlistHostFolder,
                          std::string* phonePath);
 // Writes the current playlist to a new file named after `base`; the name used goes to `written`.
-// Returns 1 only when the file was created and every byte was written.
-int WritePlaylist(const char* base, char* written, int writtenSize);
+// True only when the file was created and every byte was written.
+bool WritePlaylist(const char* base, char* written, int writtenSize);
 
 }  // namespace player

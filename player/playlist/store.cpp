@@ -241,14 +241,14 @@ void LoadDefPlaylist() {
   LoadingPlaylist(DEFAULT_PLAYLIST);
 }
 
-int WritePlaylist(const char* base, char* written, int writtenSize) {
+bool WritePlaylist(const char* base, char* written, int writtenSize) {
   const char* ext = PLAYLIST_ENDING != 0 ? ".m3u" : ".czl";
   char name[256];
   fw::FormatText(name, sizeof name, "%s%s", base, ext);
   // Every save is a new file: base, base1, base2, ... A name that no longer fits ends the search.
   for (int n = 1; fw::FileStat(name) >= 0; n++) {
     int len = fw::FormatText(name, sizeof name, "%s%i%s", base, n, ext);
-    if (len >= static_cast<int>(sizeof name) - 1 || n > 99999) return 0;
+    if (len >= static_cast<int>(sizeof name) - 1 || n > 99999) return false;
   }
   if (written != nullptr && writtenSize > 0) fw::FormatText(written, writtenSize, "%s", name);
   // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
@@ -270,7 +270,7 @@ int WritePlaylist(const char* base, char* written, int writtenSize) {
 void SavePlaylist(const char* base) {
   if (base == nullptr) return;
   char name[256] = {};
-  if (WritePlaylist(base, name, sizeof name) != 1) {
+  if (!WritePlaylist(base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
   } else if (SHOW_POPUP != 0) {
     fw::ShowMessage(1, lgp(TextId::PlaylistSaved));

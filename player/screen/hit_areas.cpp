@@ -35,7 +35,9 @@ HitBox ImageBox(int xSlot, int ySlot, const char* name) {
 
 const char* StatusImage() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
-  return kStatusNames[playback.PlayingStatus <= 2 ? playback.PlayingStatus : 0];
+  const int status =
+      playback.PlayingStatus <= PLAY_PLAYING ? playback.PlayingStatus : int{PLAY_STOPPED};
+  return kStatusNames[status];
 }
 
 const char* ModeImage() {

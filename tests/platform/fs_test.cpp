@@ -227,14 +227,14 @@ TEST_F(WholeFile, ReplacesTheFileAndKeepsItsPermissions) {
   WriteFile("0:\\data\\list.m3u", "old text that is longer than the new one");
   ::chmod(HostPath("0:\\data\\list.m3u").c_str(), 0600);
   const std::string text = "new";
-  EXPECT_EQ(fw::FileWriteWhole("0:\\data\\list.m3u", text.data(), 3), 1);
+  EXPECT_TRUE(fw::FileWriteWhole("0:\\data\\list.m3u", text.data(), 3));
   EXPECT_EQ(ReadFile("0:\\data\\list.m3u"), "new");
   struct stat st;
   ASSERT_EQ(::stat(HostPath("0:\\data\\list.m3u").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Names(Root() + "/0/data"), (std::set<std::string>{"list.m3u"}));
   // A new file, and nothing at all.
-  EXPECT_EQ(fw::FileWriteWhole("0:\\data\\empty.txt", nullptr, 0), 1);
+  EXPECT_TRUE(fw::FileWriteWhole("0:\\data\\empty.txt", nullptr, 0));
   EXPECT_TRUE(FileExists("0:\\data\\empty.txt"));
   EXPECT_EQ(fw::FileStat("0:\\data\\empty.txt"), 0);
 }
@@ -242,7 +242,7 @@ TEST_F(WholeFile, ReplacesTheFileAndKeepsItsPermissions) {
 TEST_F(WholeFile, ALinkKeepsPointingAtTheReplacedFile) {
   WriteFile("0:\\data\\real.cfg", "old");
   std::filesystem::create_symlink("real.cfg", Root() + "/0/data/link.cfg");
-  EXPECT_EQ(fw::FileWriteWhole("0:\\data\\link.cfg", "new", 3), 1);
+  EXPECT_TRUE(fw::FileWriteWhole("0:\\data\\link.cfg", "new", 3));
   EXPECT_TRUE(std::filesystem::is_symlink(Root() + "/0/data/link.cfg"));
   EXPECT_EQ(ReadFile("0:\\data\\real.cfg"), "new");
 }
@@ -252,16 +252,16 @@ TEST_F(WholeFile, AFullDiskLeavesTheOldFileAsItWas) {
   WriteFile("0:\\disk\\list.m3u", "the old playlist\r\n");
   disk.Fill();
   const std::string big(2 * kDiskBytes, 'n');
-  EXPECT_EQ(fw::FileWriteWhole("0:\\disk\\list.m3u", big.data(), static_cast<int>(big.size())), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\disk\\list.m3u", big.data(), static_cast<int>(big.size())));
   EXPECT_EQ(ReadFile("0:\\disk\\list.m3u"), "the old playlist\r\n");
-  EXPECT_EQ(fw::FileWriteWhole("0:\\disk\\new.m3u", big.data(), static_cast<int>(big.size())), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\disk\\new.m3u", big.data(), static_cast<int>(big.size())));
   EXPECT_FALSE(FileExists("0:\\disk\\new.m3u"));
   std::set<std::string> names = Names(Root() + "/0/disk");
   names.erase(".filler");
   EXPECT_EQ(names, (std::set<std::string>{"list.m3u"}));
   // Room again: the same write succeeds.
   disk.Grow(4 * kDiskBytes);
-  EXPECT_EQ(fw::FileWriteWhole("0:\\disk\\list.m3u", big.data(), static_cast<int>(big.size())), 1);
+  EXPECT_TRUE(fw::FileWriteWhole("0:\\disk\\list.m3u", big.data(), static_cast<int>(big.size())));
   EXPECT_EQ(ReadFile("0:\\disk\\list.m3u"), big);
 }
 
@@ -269,18 +269,18 @@ TEST_F(WholeFile, AReadOnlyFolderLeavesTheOldFileAsItWas) {
   ScratchDisk disk(Root() + "/0/disk", kDiskBytes);
   WriteFile("0:\\disk\\skin.cfg", "old skin");
   if (!disk.MakeReadOnly()) GTEST_SKIP() << "no read-only folder here (root without mount)";
-  EXPECT_EQ(fw::FileWriteWhole("0:\\disk\\skin.cfg", "new", 3), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\disk\\skin.cfg", "new", 3));
   EXPECT_EQ(ReadFile("0:\\disk\\skin.cfg"), "old skin");
   EXPECT_EQ(Names(Root() + "/0/disk"), (std::set<std::string>{"skin.cfg"}));
 }
 
 TEST_F(WholeFile, AFolderOrARefusedPathIsNoFile) {
   fw::MakeFolder("0:\\data\\folder");
-  EXPECT_EQ(fw::FileWriteWhole("0:\\data\\folder", "x", 1), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\data\\folder", "x", 1));
   EXPECT_TRUE(std::filesystem::is_directory(Root() + "/0/data/folder"));
-  EXPECT_EQ(fw::FileWriteWhole("0:\\..\\outside.txt", "x", 1), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\..\\outside.txt", "x", 1));
   EXPECT_FALSE(std::filesystem::exists(Root() + "/outside.txt"));
-  EXPECT_EQ(fw::FileWriteWhole("0:\\data\\x", "x", -1), 0);
+  EXPECT_FALSE(fw::FileWriteWhole("0:\\data\\x", "x", -1));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(ForeignLines, SavingWritesThePhonePaths) {
   player::PLAYLIST_ENDING = 1;
   LoadLines({"a.mp3", "file://" + drive2_ + "/b%20c.mp3"});
   char written[256] = {};
-  ASSERT_EQ(player::WritePlaylist("0:\\saved", written, sizeof written), 1);
+  ASSERT_TRUE(player::WritePlaylist("0:\\saved", written, sizeof written));
   EXPECT_EQ(ReadFile(written), "#EXTM3U\r\n1:\\Lists\\a.mp3\r\n2:\\b c.mp3\r\n");
 }
 

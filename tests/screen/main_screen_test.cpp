@@ -7,6 +7,7 @@ namespace screen_test {
 namespace {
 
 using casenames::PrintTo;
+using player::SkinCoord;
 
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kScale = {200, 40, 40};
@@ -40,10 +41,10 @@ class MainScreenTest : public ScreenTest {
 
   void PlaceProgress(int x1, int y1, int x2, int y2) {
     auto& c = player::skin.coord;
-    c[27] = static_cast<std::uint16_t>(x1);
-    c[28] = static_cast<std::uint16_t>(y1);
-    c[29] = static_cast<std::uint16_t>(x2);
-    c[30] = static_cast<std::uint16_t>(y2);
+    c[SkinCoord::ProgressLeft] = static_cast<std::uint16_t>(x1);
+    c[SkinCoord::ProgressTop] = static_cast<std::uint16_t>(y1);
+    c[SkinCoord::ProgressRight] = static_cast<std::uint16_t>(x2);
+    c[SkinCoord::ProgressBottom] = static_cast<std::uint16_t>(y2);
   }
 };
 
@@ -171,8 +172,8 @@ TEST_P(KnobTest, KnobSitsAtItsLevel) {
   WriteImage("volume.png", k.scaleW, k.scaleH, kScale);
   WriteImage("volume1.png", k.knobW, k.knobH, kKnob);
   auto& c = player::skin.coord;
-  c[9] = 20;
-  c[10] = 30;
+  c[SkinCoord::VolumeX] = 20;
+  c[SkinCoord::VolumeY] = 30;
   player::volume.SoundVolume = static_cast<std::uint16_t>(k.level);
   OpenMainScreen();
   Frame f = Shot();
@@ -207,10 +208,10 @@ class TimeTest : public MainScreenTest, public ::testing::WithParamInterface<Tim
 TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
   const TimeCase& t = GetParam();
   auto& c = player::skin.coord;
-  c[23] = 4;
-  c[24] = 20;
-  c[25] = 4;
-  c[26] = 60;
+  c[SkinCoord::ElapsedX] = 4;
+  c[SkinCoord::ElapsedY] = 20;
+  c[SkinCoord::LengthX] = 4;
+  c[SkinCoord::LengthY] = 60;
   player::playback.elapsedSeconds = t.seconds;
   player::playback.lengthSeconds = 59;
   OpenMainScreen();
@@ -251,11 +252,11 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   WriteImage("prev_down.png", 4, 4, kPrevDown);
   WriteImage("keylock.png", 4, 4, kLock);
   auto& c = player::skin.coord;
-  c[11] = 10, c[12] = 10;  // status
-  c[15] = 20, c[16] = 10;  // play mode
-  c[19] = 30, c[20] = 10;  // next
-  c[21] = 40, c[22] = 10;  // previous
-  c[17] = 50, c[18] = 10;  // key lock
+  c[SkinCoord::StatusX] = 10, c[SkinCoord::StatusY] = 10;                // status
+  c[SkinCoord::PlayModeX] = 20, c[SkinCoord::PlayModeY] = 10;            // play mode
+  c[SkinCoord::NextTrackX] = 30, c[SkinCoord::NextTrackY] = 10;          // next
+  c[SkinCoord::PreviousTrackX] = 40, c[SkinCoord::PreviousTrackY] = 10;  // previous
+  c[SkinCoord::KeyLockX] = 50, c[SkinCoord::KeyLockY] = 10;              // key lock
   player::sequence.playmode = 2;
   player::ui.N_keypressed = 2;
   player::ui.P_keypressed = 1;

@@ -9,6 +9,7 @@ namespace screen_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using player::SkinCoord;
 
 // A coordinate file whose slot n holds n + 1 (so every sum is distinct), of the given length.
 Bytes CoordinateFile(std::size_t length, std::uint8_t kind = 1) {
@@ -190,19 +191,25 @@ TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
   fw::WideFree(time);
 
   const Box parts[] = {
-      image("previous", "prev", c[21], c[22]),
-      image("status", "play", c[11], c[12]),
-      image("next", "next", c[19], c[20]),
-      image("play mode", "playall", c[15], c[16]),
-      image("key lock", "keylock", c[17], c[18]),
-      image("volume", "volume", c[9], c[10]),
-      Box{"progress", c[27], c[28], c[29], c[30]},
-      Box{"elapsed", c[23], c[24], c[23] + timeWidth, c[24] + font - 1},
-      Box{"length", c[25], c[26], c[25] + timeWidth, c[26] + font - 1},
+      image("previous", "prev", c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY]),
+      image("status", "play", c[SkinCoord::StatusX], c[SkinCoord::StatusY]),
+      image("next", "next", c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY]),
+      image("play mode", "playall", c[SkinCoord::PlayModeX], c[SkinCoord::PlayModeY]),
+      image("key lock", "keylock", c[SkinCoord::KeyLockX], c[SkinCoord::KeyLockY]),
+      image("volume", "volume", c[SkinCoord::VolumeX], c[SkinCoord::VolumeY]),
+      Box{"progress", c[SkinCoord::ProgressLeft], c[SkinCoord::ProgressTop],
+          c[SkinCoord::ProgressRight], c[SkinCoord::ProgressBottom]},
+      Box{"elapsed", c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY],
+          c[SkinCoord::ElapsedX] + timeWidth, c[SkinCoord::ElapsedY] + font - 1},
+      Box{"length", c[SkinCoord::LengthX], c[SkinCoord::LengthY], c[SkinCoord::LengthX] + timeWidth,
+          c[SkinCoord::LengthY] + font - 1},
       // rows at rest: six rows, the cursor row two pitches high, the last one a font high
-      Box{"rows", c[7] - 1, c[8] - 3, W - 7, c[8] + 6 * c[6] + font - 1},
-      Box{"scroll bar", c[0], c[1], c[0] + c[3] - 1, c[2]},
-      Box{"counter", c[13], c[14], W - 1, c[14] + font - 1},
+      Box{"rows", c[SkinCoord::PlaylistX] - 1, c[SkinCoord::PlaylistY] - 3, W - 7,
+          c[SkinCoord::PlaylistY] + 6 * c[SkinCoord::RowInterval] + font - 1},
+      Box{"scroll bar", c[SkinCoord::BandRollX], c[SkinCoord::BandRollTop],
+          c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1, c[SkinCoord::BandRollBottom]},
+      Box{"counter", c[SkinCoord::CounterX], c[SkinCoord::CounterY], W - 1,
+          c[SkinCoord::CounterY] + font - 1},
   };
   for (const Box& a : parts) {
     EXPECT_GE(a.x1, 0) << a.what;
@@ -217,11 +224,13 @@ TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
   }
   // The scroll bar's thumb runs in its track; the knob on its scale; the cursor bar ends before
   // the scroll bar.
-  EXPECT_EQ(c[4], c[0]);
-  EXPECT_LE(c[5], c[3]);
-  const Box cursor = image("cursor", "cursor", c[7] - 1, c[8] - 3);
-  EXPECT_LT(cursor.x2, c[0]);
-  EXPECT_LE(cursor.y2 - cursor.y1 + 1, 2 * c[6]) << "the cursor bar stays within its two pitches";
+  EXPECT_EQ(c[SkinCoord::BandRollCursorX], c[SkinCoord::BandRollX]);
+  EXPECT_LE(c[SkinCoord::BandRollCursorWidth], c[SkinCoord::BandRollWidth]);
+  const Box cursor =
+      image("cursor", "cursor", c[SkinCoord::PlaylistX] - 1, c[SkinCoord::PlaylistY] - 3);
+  EXPECT_LT(cursor.x2, c[SkinCoord::BandRollX]);
+  EXPECT_LE(cursor.y2 - cursor.y1 + 1, 2 * c[SkinCoord::RowInterval])
+      << "the cursor bar stays within its two pitches";
   const Box knob = image("knob", "volume1", 0, 0);
   const Box scale = image("scale", "volume", 0, 0);
   EXPECT_LT(knob.x2, scale.x2);

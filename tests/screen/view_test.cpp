@@ -10,6 +10,7 @@ namespace screen_test {
 namespace {
 
 using casenames::PrintTo;
+using player::SkinCoord;
 
 constexpr Rgb kCursorText = {230, 30, 30};
 constexpr Rgb kOtherText = {30, 230, 30};
@@ -40,15 +41,25 @@ class ViewTest : public ScreenTest {
     SetColour(7, kThumb);
     auto& c = player::skin.coord;
     for (auto& v : c) v = 0;
-    c[6] = kPitch;
-    c[7] = kX;
-    c[8] = kTop;
-    c[13] = 4;
-    c[14] = 150;
+    c[SkinCoord::RowInterval] = kPitch;
+    c[SkinCoord::PlaylistX] = kX;
+    c[SkinCoord::PlaylistY] = kTop;
+    c[SkinCoord::CounterX] = 4;
+    c[SkinCoord::CounterY] = 150;
     // scroll bar: x 127, width 3, from y 40 to 140; the thumb in the same column
-    c[0] = 127, c[1] = 40, c[2] = 140, c[3] = 3, c[4] = 127, c[5] = 3;
-    for (auto p : {27, 28, 29, 30, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22}) c[p] = 175;
-    c[23] = 0, c[24] = 175, c[25] = 0, c[26] = 175;  // times below the screen
+    c[SkinCoord::BandRollX] = 127, c[SkinCoord::BandRollTop] = 40,
+    c[SkinCoord::BandRollBottom] = 140, c[SkinCoord::BandRollWidth] = 3,
+    c[SkinCoord::BandRollCursorX] = 127, c[SkinCoord::BandRollCursorWidth] = 3;
+    for (auto p :
+         {SkinCoord::ProgressLeft, SkinCoord::ProgressTop, SkinCoord::ProgressRight,
+          SkinCoord::ProgressBottom, SkinCoord::VolumeX, SkinCoord::VolumeY, SkinCoord::StatusX,
+          SkinCoord::StatusY, SkinCoord::PlayModeX, SkinCoord::PlayModeY, SkinCoord::KeyLockX,
+          SkinCoord::KeyLockY, SkinCoord::NextTrackX, SkinCoord::NextTrackY,
+          SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY}) {
+      c[p] = 175;  // below the screen
+    }
+    c[SkinCoord::ElapsedX] = 0, c[SkinCoord::ElapsedY] = 175, c[SkinCoord::LengthX] = 0,
+    c[SkinCoord::LengthY] = 175;  // times below the screen
     player::images.loadComplete = 1;
   }
 
