@@ -139,7 +139,7 @@ cmus_play() {  # file; cmus runs inside tmux, so its pid is looked up
   tmux -L cadenzo-bench new-session -d -x 120 -y 40 cmus
   for _ in $(seq 50); do cmus-remote -Q >/dev/null 2>&1 && break; sleep 0.1; done
   cmus-remote -C "set output_plugin=pulse" "set mpris=false" >/dev/null 2>&1 || true
-  cmus-remote -f "$1"
+  cmus-remote -f "$1" 2>/dev/null || true  # a file cmus cannot read is reported by its row
   pid=$(pgrep -n -x cmus)
 }
 start_player() {  # player file
