@@ -243,14 +243,15 @@ void LoadDefPlaylist() {
 
 bool WritePlaylist(const char* base, char* written, int writtenSize) {
   const char* ext = PLAYLIST_ENDING != 0 ? ".m3u" : ".czl";
-  char name[256];
-  fw::FormatText(name, sizeof name, "%s%s", base, ext);
-  // Every save is a new file: base, base1, base2, ... A name that no longer fits ends the search.
-  for (int n = 1; fw::FileStat(name) >= 0; n++) {
-    int len = fw::FormatText(name, sizeof name, "%s%i%s", base, n, ext);
-    if (len >= static_cast<int>(sizeof name) - 1 || n > 99999) return false;
+  // Every save is a new file: base, base1, base2, ... A name longer than a path is never cut
+  // into another name: it ends the search.
+  fw::PathText name;
+  if (!name.Format("%s%s", base, ext)) return false;
+  for (int n = 1; fw::FileStat(name.c_str()) >= 0; n++) {
+    if (n > 99999 || !name.Format("%s%i%s", base, n, ext)) return false;
   }
-  if (written != nullptr && writtenSize > 0) fw::FormatText(written, writtenSize, "%s", name);
+  if (written != nullptr && writtenSize > 0)
+    fw::FormatText(written, writtenSize, "%s", name.c_str());
   // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
   std::string text;
   if (PLAYLIST_ENDING == 1) text += "#EXTM3U\r\n";
@@ -264,12 +265,12 @@ bool WritePlaylist(const char* base, char* written, int writtenSize) {
     }
     text += "\r\n";
   }
-  return fw::FileWriteWhole(name, text.data(), static_cast<int>(text.size()));
+  return fw::FileWriteWhole(name.c_str(), text.data(), static_cast<int>(text.size()));
 }
 
 void SavePlaylist(const char* base) {
   if (base == nullptr) return;
-  char name[256] = {};
+  char name[fw::PathText::BYTES] = {};
   if (!WritePlaylist(base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
   } else if (SHOW_POPUP != 0) {
@@ -278,9 +279,9 @@ void SavePlaylist(const char* base) {
 }
 
 void SaveCurrentPlaylist() {
-  char base[256];
-  fw::FormatText(base, sizeof base, "%s%s", PLAYLISTS, "playlist");
-  SavePlaylist(base);
+  fw::PathText base;
+  base.Format("%s%s", PLAYLISTS, "playlist");  // the folder setting holds at most 127 bytes
+  SavePlaylist(base.c_str());
 }
 
 void NextPlaylist() {

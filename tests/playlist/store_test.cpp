@@ -219,6 +219,19 @@ TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
   EXPECT_FALSE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
 }
 
+TEST_F(PhoneFixture, ANameLongerThanAPathIsRefusedNotCutIntoAnother) {
+  Add({"0:\\a.mp3"});
+  // With its ending the name is 257 characters: cut to fit, it would name another file.
+  player::SavePlaylist(("0:\\" + std::string(250, 'a')).c_str());
+  auto popups = fw::host::PopupHistory();
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
+  EXPECT_EQ(popups.back().rfind("Can't save " + std::string(10, 'a'), 0), 0u) << popups.back();
+  for (const auto& entry : std::filesystem::directory_iterator(Host(""))) {
+    EXPECT_NE(entry.path().filename().string().substr(0, 10), std::string(10, 'a'))
+        << "no file saved under a cut name";
+  }
+}
+
 // A save that the disk refuses says so, naming the file, and leaves nothing half-written: the
 // playlists folder is a small disk of its own, full or read-only.
 struct RefusedSaveCase {
