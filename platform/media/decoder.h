@@ -1,7 +1,8 @@
 // Decoders of the media player. Each turns one host file into interleaved signed 16-bit frames at
-// the file's own sample rate, mono or stereo. MP3 goes through libmpg123, MIDI through FluidSynth
-// and a General MIDI sound font, everything else (WAV, AAC in M4A/3GP) through the FFmpeg module,
-// which is loaded on first use only, so that playing MP3 never pays for it.
+// the file's own sample rate, mono or stereo. MP3 goes through libmpg123, MIDI through the
+// synthesiser module (FluidSynth) and a General MIDI sound font, everything else (WAV, AAC in
+// M4A/3GP) through the FFmpeg module. Both modules are loaded on first use only (modules.h), so
+// that playing MP3 never pays for them.
 //
 // Probing tells what a file holds (rate, channels, duration, format byte) and proves that its
 // first sound decodes, without keeping anything open: the null sink and MediaInfo use it. Opening
@@ -68,11 +69,10 @@ bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info);
 // The General MIDI sound font in use, empty when none is installed.
 std::string SoundFontPath();
 
-// The FFmpeg module: where it is looked for (the build directory, then the install directory),
-// whether it is loaded, and, for tests, other places to look instead (empty: the defaults). Once
-// loaded it stays for the life of the process.
+// Whether the FFmpeg module and the synthesiser module are loaded. Once loaded a module stays for
+// the life of the process.
 bool FfmpegModuleLoaded();
-void SetFfmpegModuleDirs(const std::vector<std::string>& dirs);
+bool SynthModuleLoaded();
 
 // A Standard MIDI File's timing: its length and the tick at a position.
 struct MidiTiming {

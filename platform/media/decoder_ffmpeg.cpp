@@ -1,68 +1,15 @@
-// The FFmpeg decoder module, loaded with dlopen the first time a file needs it. It is looked for
-// beside the running program (a build folder), then in the installation's library folder relative
-// to the program (bin/../lib/cadenzo). Until then no FFmpeg library is in the process. Without the
-// module such files simply do not play.
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <mutex>
-
+// WAV, AAC in M4A/3GP and the rest through the FFmpeg decoder module, loaded the first time a
+// file needs it: until then no FFmpeg library is in the process.
 #include "platform/media/decoder.h"
 #include "platform/media/ffmpeg_module/ffmpeg_module.h"
-
-// The installed module's folder relative to the installed programs' folder.
-#ifndef CADENZO_MODULE_RELATIVE_DIR
-#define CADENZO_MODULE_RELATIVE_DIR "../lib/cadenzo"
-#endif
+#include "platform/media/modules.h"
 
 namespace fw::media {
 namespace {
 
-struct ModuleState {
-  std::mutex mutex;
-  void* library = nullptr;
-  const CadenzoFfmpegApi* api = nullptr;
-  bool tried = false;  // a failed load is not retried until the search places change
-  std::vector<std::string> dirs;
-};
-
-std::vector<std::string> DefaultModuleFolders() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const std::filesystem::path folder = program.parent_path();
-  return {folder.string(), (folder / CADENZO_MODULE_RELATIVE_DIR).lexically_normal().string()};
-}
-
-ModuleState& Module() {
-  static ModuleState state;
-  return state;
-}
-
-const CadenzoFfmpegApi* LoadModule() {
-  ModuleState& m = Module();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  if (m.api || m.tried) return m.api;
-  m.tried = true;
-  std::vector<std::string> dirs = m.dirs;
-  if (dirs.empty()) dirs = DefaultModuleFolders();
-  for (const std::string& dir : dirs) {
-    if (dir.empty()) continue;
-    const std::string file = dir + "/" + CADENZO_FFMPEG_MODULE_FILE;
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) continue;
-    auto entry =
-        reinterpret_cast<const CadenzoFfmpegApi* (*)()>(dlsym(library, CADENZO_FFMPEG_ENTRY));
-    const CadenzoFfmpegApi* api = entry ? entry() : nullptr;
-    if (!api || api->version != CADENZO_FFMPEG_API_VERSION) {
-      dlclose(library);
-      continue;
-    }
-    m.library = library;
-    m.api = api;
-    break;
-  }
-  return m.api;
+const CadenzoFfmpegApi* LoadFfmpegModule() {
+  return static_cast<const CadenzoFfmpegApi*>(
+      LoadModule(CADENZO_FFMPEG_MODULE_FILE, CADENZO_FFMPEG_ENTRY, CADENZO_FFMPEG_API_VERSION));
 }
 
 class FfmpegDecoder final : public Decoder {
@@ -106,7 +53,7 @@ CadenzoFfmpegStream* OpenStream(const CadenzoFfmpegApi* api, const std::string& 
 }  // namespace
 
 std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath) {
-  const CadenzoFfmpegApi* api = LoadModule();
+  const CadenzoFfmpegApi* api = LoadFfmpegModule();
   if (!api) return nullptr;
   StreamInfo info;
   CadenzoFfmpegStream* stream = OpenStream(api, hostPath, &info);
@@ -115,7 +62,7 @@ std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath) {
 }
 
 bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info) {
-  const CadenzoFfmpegApi* api = LoadModule();
+  const CadenzoFfmpegApi* api = LoadFfmpegModule();
   if (!api) return false;
   StreamInfo found;
   CadenzoFfmpegStream* stream = OpenStream(api, hostPath, &found);
@@ -126,16 +73,7 @@ bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info) {
 }
 
 bool FfmpegModuleLoaded() {
-  ModuleState& m = Module();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  return m.api != nullptr;
-}
-
-void SetFfmpegModuleDirs(const std::vector<std::string>& dirs) {
-  ModuleState& m = Module();
-  std::lock_guard<std::mutex> lock(m.mutex);
-  m.dirs = dirs;
-  m.tried = false;
+  return ModuleLoaded(CADENZO_FFMPEG_MODULE_FILE);
 }
 
 }  // namespace fw::media

@@ -1,13 +1,12 @@
-// MIDI through FluidSynth with a General MIDI sound font, rendered at 44.1 kHz stereo. The
-// player's clock is the synthesiser's own sample count, so rendering is exactly as fast as it is
-// read. Length and seeking come from our own reading of the file's tempo map: the synthesiser
-// knows ticks, the phone wants milliseconds. Without a sound font nothing plays.
+// MIDI through the synthesiser module (FluidSynth, loaded the first time a MIDI file plays) with a
+// General MIDI sound font, rendered at 44.1 kHz stereo. Length and seeking come from our own
+// reading of the file's tempo map: the synthesiser knows ticks, the phone wants milliseconds.
+// Without a sound font or the module nothing plays.
 //
 // The synthesiser's own gain leaves General MIDI files far quieter than recorded music, so it is
 // raised to a level comparable to MP3s, and a peak limiter (instant attack, slow release) keeps a
 // dense file from ever clipping.
 #include <fcntl.h>
-#include <fluidsynth.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include <mutex>
 
 #include "platform/media/decoder.h"
+#include "platform/media/modules.h"
+#include "platform/media/synth_module/synth_module.h"
 
 namespace fw::media {
 namespace {
@@ -124,12 +125,9 @@ void ScanTrack(const std::uint8_t* data, std::size_t pos, std::size_t end, MidiT
   timing->lastTick = std::max(timing->lastTick, tick);
 }
 
-void QuietLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
-  });
+const CadenzoSynthApi* LoadSynthModule() {
+  return static_cast<const CadenzoSynthApi*>(
+      LoadModule(CADENZO_SYNTH_MODULE_FILE, CADENZO_SYNTH_ENTRY, CADENZO_SYNTH_API_VERSION));
 }
 
 bool ProbeTiming(const std::vector<std::uint8_t>& data, MidiTiming* timing, StreamInfo* info) {
@@ -143,31 +141,17 @@ bool ProbeTiming(const std::vector<std::uint8_t>& data, MidiTiming* timing, Stre
 
 class MidiDecoder final : public Decoder {
  public:
-  ~MidiDecoder() override {
-    if (player_) {
-      fluid_player_stop(player_);
-      delete_fluid_player(player_);
-    }
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
-  }
+  explicit MidiDecoder(const CadenzoSynthApi* api) : api_(api) {}
+  ~MidiDecoder() override { api_->close(synth_); }
+  MidiDecoder(const MidiDecoder&) = delete;
+  MidiDecoder& operator=(const MidiDecoder&) = delete;
 
   bool Open(const std::vector<std::uint8_t>& data, const std::string& soundFont) {
     if (!ProbeTiming(data, &timing_, &info_)) return false;
-    QuietLibrary();
-    settings_ = new_fluid_settings();
-    if (!settings_) return false;
-    fluid_settings_setnum(settings_, "synth.sample-rate", kMidiRate);
-    fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) return false;
-    player_ = new_fluid_player(synth_);
-    if (!player_ || fluid_player_add_mem(player_, data.data(), data.size()) != FLUID_OK)
-      return false;
+    synth_ = api_->open(data.data(), data.size(), soundFont.c_str(), kMidiRate, kSynthGain);
+    if (!synth_) return false;
     limitRelease_ = 1.0f - std::exp(-1.0f / (kLimitReleaseSeconds * kMidiRate));
-    return fluid_player_play(player_) == FLUID_OK;
+    return true;
   }
 
   // The track ends at its last event, with a short tail for the notes' release: the synthesiser's
@@ -175,11 +159,11 @@ class MidiDecoder final : public Decoder {
   int Read(std::int16_t* out, int maxFrames) override {
     const std::int64_t end = (info_.durationMs + kReleaseMs) * kMidiRate / 1000;
     if (maxFrames <= 0 || rendered_ >= end) return 0;
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
     const int frames = static_cast<int>(std::min<std::int64_t>(maxFrames, end - rendered_));
     rendering_.resize(static_cast<std::size_t>(frames) * 2);
     float* buffer = rendering_.data();
-    if (fluid_synth_write_float(synth_, frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) return -1;
+    const int rendered = api_->render(synth_, buffer, frames);
+    if (rendered <= 0) return rendered;
     Limit(buffer, frames, out);
     rendered_ += frames;
     return frames;
@@ -188,10 +172,8 @@ class MidiDecoder final : public Decoder {
   bool Seek(std::int64_t ms) override {
     ms = std::clamp<std::int64_t>(ms, 0, info_.durationMs);
     const std::int64_t tick = std::min(MidiMsToTick(timing_, ms), timing_.lastTick);
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
-    fluid_synth_all_notes_off(synth_, -1);
     rendered_ = MidiTickToMs(timing_, tick) * kMidiRate / 1000;
-    return fluid_player_seek(player_, static_cast<int>(tick)) == FLUID_OK;
+    return api_->seek(synth_, static_cast<int>(tick)) == 0;
   }
 
  private:
@@ -217,9 +199,8 @@ class MidiDecoder final : public Decoder {
   float envelope_ = 0.0f;
   float limitRelease_ = 0.0f;
   std::int64_t rendered_ = 0;  // frames since the start of the track
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
-  fluid_player_t* player_ = nullptr;
+  const CadenzoSynthApi* api_;
+  CadenzoSynth* synth_ = nullptr;
 };
 
 }  // namespace
@@ -308,7 +289,9 @@ std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath, int fd) {
   const std::string font = SoundFontPath();
   std::vector<std::uint8_t> data;
   if (!ReadWholeFile(hostPath, fd, &data) || font.empty()) return nullptr;
-  auto decoder = std::make_unique<MidiDecoder>();
+  const CadenzoSynthApi* api = LoadSynthModule();
+  if (!api) return nullptr;
+  auto decoder = std::make_unique<MidiDecoder>(api);
   if (!decoder->Open(data, font)) return nullptr;
   return decoder;
 }
@@ -321,6 +304,10 @@ bool ProbeMidi(const std::string& hostPath, StreamInfo* info, int fd) {
   if (!ProbeTiming(data, &timing, &found)) return false;
   *info = found;
   return true;
+}
+
+bool SynthModuleLoaded() {
+  return ModuleLoaded(CADENZO_SYNTH_MODULE_FILE);
 }
 
 }  // namespace fw::media

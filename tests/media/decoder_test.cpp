@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/media/media_player.h"
+#include "platform/media/modules.h"
 #include "tests/media/media_fixture.h"
 
 namespace {
@@ -292,13 +293,21 @@ TEST_F(MidiPlayTest, PlaysWithASoundFontAndEndsAtOnceWithout) {
   EXPECT_LE(all.frames * 1000 / 44100, 3300);
 }
 
-// Whether FFmpeg is in the process shows in its memory map. Each check runs in a fresh process
-// of its own, where nothing has loaded it yet.
-bool FfmpegMapped() {
+// Whether a library is in the process shows in its memory map. Each check runs in a fresh
+// process of its own, where nothing has loaded it yet.
+bool LibraryMapped(const char* name) {
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);)
-    if (line.find("libavcodec") != std::string::npos) return true;
+    if (line.find(name) != std::string::npos) return true;
   return false;
+}
+
+bool FfmpegMapped() {
+  return LibraryMapped("libavcodec");
+}
+
+bool SynthMapped() {
+  return LibraryMapped("libfluidsynth");
 }
 
 class ModuleTest : public MediaPhone {
@@ -308,24 +317,30 @@ class ModuleTest : public MediaPhone {
     MediaPhone::SetUp();
   }
   void TearDown() override {
-    fw::media::SetFfmpegModuleDirs({});
+    fw::media::SetModuleDirs({});
     MediaPhone::TearDown();
   }
 
-  // The exit code of the check: 0 when MP3 leaves FFmpeg out and M4A brings it in.
+  // The exit code of the check: 0 when MP3 leaves FFmpeg and the synthesiser out, M4A brings
+  // FFmpeg in and MIDI the synthesiser.
   int LazyLoading() {
-    if (FfmpegMapped()) return 1;
+    if (FfmpegMapped() || SynthMapped()) return 1;
     const int h = Play("cbr.mp3");
     AdvanceTicks(10 * fw::TICKS_PER_SECOND);
     if (TickOf(h, fw::PLAYER_EVENT_ENDED) == -1 || DurationMs("0:\\Media\\vbr.mp3") <= 0) return 2;
     if (FfmpegMapped() || fw::media::FfmpegModuleLoaded()) return 3;  // MP3 needs no FFmpeg
     if (DurationMs("0:\\Media\\tone.m4a") <= 0) return 4;
-    return FfmpegMapped() && fw::media::FfmpegModuleLoaded() ? 0 : 5;
+    if (!FfmpegMapped() || !fw::media::FfmpegModuleLoaded()) return 5;
+    if (SynthMapped() || fw::media::SynthModuleLoaded()) return 6;  // nor any synthesiser
+    if (fw::media::SoundFontPath().empty()) return 0;
+    WriteMedia("tune.mid", MakeMidi(480, 4, 1));
+    if (!fw::media::OpenDecoder(MediaHostPath("tune.mid"))) return 7;
+    return SynthMapped() && fw::media::SynthModuleLoaded() ? 0 : 8;
   }
 
   // The exit code of the check: 0 when M4A ends at once without the module and MP3 still plays.
   int WithoutModule() {
-    fw::media::SetFfmpegModuleDirs({Root() + "/no-module-here"});
+    fw::media::SetModuleDirs({Root() + "/no-module-here"});
     const int h = Play("tone.m4a");
     if (TickOf(h, fw::PLAYER_EVENT_STARTED) != -1 || TickOf(h, fw::PLAYER_EVENT_ENDED) == -1)
       return 1;
