@@ -118,7 +118,7 @@ fw::WideString* folder = nullptr;
 fw::WideString* name = nullptr;
 
 void PlayTheFile() {
-  fw::PlayFile(0xC, folder, name, 0, listener, fw::MSG_PLAYER, nullptr);
+  fw::PlayFile(fw::PLAY_DRIVE_FILE, folder, name, 0, listener, fw::MSG_PLAYER, nullptr);
 }
 
 int OnMessage(fw::ProcessRecord*, fw::Message* message) {

@@ -30,7 +30,8 @@ double StartMs(int process, const std::string& phoneName) {
   fw::Utf8ToWide(folder, "1:\\", 256);
   fw::Utf8ToWide(name, phoneName.c_str(), 256);
   const auto start = std::chrono::steady_clock::now();
-  const int handle = fw::PlayFile(0xC, folder, name, 0, process, fw::MSG_PLAYER, nullptr);
+  const int handle =
+      fw::PlayFile(fw::PLAY_DRIVE_FILE, folder, name, 0, process, fw::MSG_PLAYER, nullptr);
   const auto end = std::chrono::steady_clock::now();
   fw::WideFree(folder);
   fw::WideFree(name);

@@ -74,7 +74,7 @@ int main(const char*, const char* parameter) {
     load_skin(program.SKIN);
     if (page.mode == 2) LoadEditedColour();
   } else {
-    fw::ShowMessage(1, "Nothing to do!");
+    fw::ShowMessage(fw::MESSAGE_NOTICE, "Nothing to do!");
   }
   ShowSlotDigits();
 
@@ -126,7 +126,7 @@ void AskExit() {
 }
 
 void ShowAbout() {
-  fw::ShowMessage(0, about_text);
+  fw::ShowMessage(fw::MESSAGE_PLAIN, about_text);
 }
 
 void kill_data(void* data, fw::FreeFunction freeFn) {

@@ -51,14 +51,14 @@ void ShowFileFailure(const char* failure, const char* path) {
   const char* slash = fw::StrRChr(path, '\\');
   const std::string message =
       std::string(failure) + " " + (slash != nullptr ? slash + 1 : path) + "!";
-  fw::ShowMessage(1, message.c_str());
+  fw::ShowMessage(fw::MESSAGE_NOTICE, message.c_str());
 }
 
 }  // namespace
 
 void load_skin(const char* path) {
   if (fw::FileStat(path) < 0) {
-    fw::ShowMessage(1, FILE_NOT_FOUND);
+    fw::ShowMessage(fw::MESSAGE_NOTICE, FILE_NOT_FOUND);
     return;
   }
   // The kind is known only after reading, so the larger length is read; a short file leaves the
@@ -89,7 +89,7 @@ void save_skin(const char* path) {
   if (page.mode == 2 || skin.isCoordinateFile != 1) skin.writeSize = skin.fullSize;
   const int size = fw::FileStat(path);
   if (size < 0) {
-    fw::ShowMessage(1, FILE_NOT_FOUND);
+    fw::ShowMessage(fw::MESSAGE_NOTICE, FILE_NOT_FOUND);
     return;
   }
   // The file as it is now: what lies beyond the editor's bytes is kept.
@@ -112,7 +112,7 @@ void save_skin(const char* path) {
   }
   // A complete copy replaces the file, so a failed save leaves the old one as it was.
   if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size()))) {
-    fw::ShowMessage(1, "Cfg file is saved!");
+    fw::ShowMessage(fw::MESSAGE_NOTICE, "Cfg file is saved!");
     return;
   }
   ShowFileFailure("Can't save", path);

@@ -38,7 +38,7 @@ std::string DropOutsideDrivesText(const std::string& hostPath) {
 bool DropOnWindow(const std::string& hostPath) {
   const std::string phonePath = fw::host::PhonePath(hostPath);
   if (phonePath.empty()) {
-    fw::ShowMessage(1, fw::Utf8ToCp1251(DropOutsideDrivesText(hostPath)).c_str());
+    fw::ShowMessage(fw::MESSAGE_NOTICE, fw::Utf8ToCp1251(DropOutsideDrivesText(hostPath)).c_str());
     fw::RequestRedraw();
     return false;
   }

@@ -490,6 +490,10 @@ const char* InterfaceLanguage();
 // True when a language is set and it is not Russian.
 bool InterfaceSpeaksEnglish();
 
+// The firmware's popup kinds, as the programs pass them: a notice (what just happened: "saved",
+// "not found"), or a plain box (the about texts, "Is not selected!"). This platform draws both
+// alike.
+enum MessageKind : int { MESSAGE_PLAIN = 0, MESSAGE_NOTICE = 1 };
 // An overlay over the top screen for about two seconds; takes no keys; several queue.
 void ShowMessage(int kind, const char* text);
 void MessageBox(int kind, const char* text);
@@ -630,8 +634,10 @@ struct PlayOptions {
 //   folder   the file's folder, with or without its closing backslash
 //   name     the file's name in that folder
 int PlayTrack(const WideString* folder, const WideString* name, int process, int msg);
+// The firmware's source flags for PlayFile: a file on a drive.
+constexpr std::uint32_t PLAY_DRIVE_FILE = 0xC;
 // PlayTrack in the firmware's call shape.
-//   flags     the firmware's source flags (0xC: a file on a drive); every file is one here
+//   flags     the firmware's source flags (PLAY_DRIVE_FILE); every file is one here
 //   reserved  always 0
 //   options   the firmware's play options; this platform plays every file the same way
 inline std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, const WideString* name,

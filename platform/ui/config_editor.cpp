@@ -469,7 +469,7 @@ int EditorKey(Gui* gui, GuiMessage* message) {
     const std::size_t slash = e->path.rfind('\\');
     std::string name = slash == std::string::npos ? e->path : e->path.substr(slash + 1);
     if (IsValidUtf8(name)) name = Utf8ToCp1251(name);  // popups take the phone's code page
-    ShowMessage(1, ("Can't save " + name + "!").c_str());
+    ShowMessage(fw::MESSAGE_NOTICE, ("Can't save " + name + "!").c_str());
     return 0;
   }
   if (key >= KEY_0 && key <= KEY_0 + 9) {
@@ -605,12 +605,12 @@ int OpenConfigEditor(const char* phonePath) {
   auto e = std::make_unique<ConfigEditor>();
   e->path = phonePath;
   if (!ReadWhole(phonePath, &e->bytes)) {
-    ShowMessage(1, "Can't open file!");
+    ShowMessage(fw::MESSAGE_NOTICE, "Can't open file!");
     return 0;
   }
   e->items = Parse(e->bytes);
   if (e->items.empty()) {
-    ShowMessage(1, "Not a configuration file!");
+    ShowMessage(fw::MESSAGE_NOTICE, "Not a configuration file!");
     return 0;
   }
   const char* name = StrRChr(phonePath, '\\');

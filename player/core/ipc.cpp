@@ -107,7 +107,7 @@ void Reconfigure() {
   ShowRowsAsSet();
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::ConfigUpdated));
+  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::ConfigUpdated));
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void CheckDoubleRun() {
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
+  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
   fw::UnlockScheduler();
 }
 

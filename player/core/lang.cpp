@@ -204,7 +204,7 @@ void ShowSaveFailed(const char* path) {
   const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
   const std::string text =
       russian ? fw::Utf8ToCp1251("Не удалось сохранить ") + name + "!" : "Can't save " + name + "!";
-  fw::ShowMessage(1, text.c_str());
+  fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
 }
 
 }  // namespace player

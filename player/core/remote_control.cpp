@@ -55,7 +55,7 @@ void StepPlayModeTo(int mode) {
 void Open(const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return;
   if (fw::FileStat(phonePath) < 0 && fw::IsDirectory(phonePath) == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
     return;
   }
   int current = store.CurrentPlaylist;

@@ -40,7 +40,7 @@ void CheckSecondCopies() {
                 copy.announcement.data);
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::AlreadyStarted));
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
     fw::UnlockScheduler();
   }
 }

@@ -234,12 +234,12 @@ void Settings() {
 }
 
 void AboutDlg() {
-  fw::ShowMessage(0, about_credits);
+  fw::ShowMessage(fw::MESSAGE_PLAIN, about_credits);
   char text[128];
   fw::FormatText(text, sizeof(text), "Cadenzo v%s\n%s", VERSION,
                  "The Cadenzo team\nCore crew\nPlaylist crew\nPlayback crew\nScreen crew\n"
                  "Input crew\nDialogs crew");
-  fw::ShowMessage(0, text);
+  fw::ShowMessage(fw::MESSAGE_PLAIN, text);
   CloseMenu();
 }
 

@@ -235,7 +235,8 @@ int ID3FieldText(char* dst, const char* field, int fieldSize) {
 }
 
 int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
-  if (ReadTagQuietly(path, tag) == 0 && SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::NoTags));
+  if (ReadTagQuietly(path, tag) == 0 && SHOW_POPUP != 0)
+    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
   fw::RequestRedraw();
   return tag->valid;
 }
@@ -392,7 +393,7 @@ void ShowID3() {
     line = GetCurrentTrack();
   }
   if (line == nullptr) {
-    fw::MessageBox(0, lgp(TextId::NothingSelected));
+    fw::MessageBox(fw::MESSAGE_PLAIN, lgp(TextId::NothingSelected));
     fw::CloseTopDialog(1);
     return;
   }
@@ -403,7 +404,7 @@ void ShowID3() {
   } else if (const fw::TrackTags& tags = TagsOfLine(line); !tags.Empty()) {
     Disp_Info(InfoFieldsOfTags(tags));
   } else if (SHOW_POPUP != 0) {
-    fw::ShowMessage(1, lgp(TextId::NoTags));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
   }
   fw::RequestRedraw();
   fw::MemFree(info.MainTag);

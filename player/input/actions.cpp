@@ -18,7 +18,7 @@ void StopHolds() {
 }
 
 void ShowPopup(TextId text) {
-  if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(text));
+  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(text));
 }
 
 }  // namespace

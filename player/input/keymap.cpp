@@ -95,7 +95,7 @@ void LoadKeys() {
 bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value)) {
   int file = path != nullptr ? fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ) : -1;
   if (file < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::KeyMapUnreadable));
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::KeyMapUnreadable));
     return false;
   }
   int size = fw::FileSeek(file, 0, fw::S_END);

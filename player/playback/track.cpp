@@ -40,7 +40,7 @@ void PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
   if (store.LineCount[store.PlayedPlaylist] == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::LoadAPlaylist));
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
     if (playback.PlayingStatus != PLAY_STOPPED) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
       MarkStopped();
@@ -57,7 +57,7 @@ void PlayOne(const WideString* track) {
   // the next line.
   if (track == nullptr || fw::FileStat(path.c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
-      if (SHOW_POPUP != 0) fw::ShowMessage(1, lgp(TextId::CannotFindFile));
+      if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
       ToDevelop();
       playback_private.skipPending = true;
     }
@@ -87,8 +87,8 @@ void PlayOne(const WideString* track) {
   options.value20 = 1;
   playback_private.trackStarted = false;
   if (playback.PlayingStatus == PLAY_STOPPED) ForgetFailedLines();  // a fresh start
-  playback.playerHandle =
-      fw::PlayFile(0xC, wideFolder, wideFile, 0, fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
+  playback.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
+                                       fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
   // digit.
   const char* colon = std::strrchr(path.c_str(), ':');

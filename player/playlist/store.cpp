@@ -274,7 +274,7 @@ void SavePlaylist(const char* base) {
   if (!WritePlaylist(base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
   } else if (SHOW_POPUP != 0) {
-    fw::ShowMessage(1, lgp(TextId::PlaylistSaved));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::PlaylistSaved));
   }
 }
 

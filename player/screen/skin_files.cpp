@@ -62,7 +62,7 @@ void FillCoordinates(const std::uint8_t* slots) {
 void load_skin(const char* path) {
   if (path == nullptr) return;
   if (fw::FileStat(path) < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, "Can't find file!");
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, "Can't find file!");
     return;
   }
   int file = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);

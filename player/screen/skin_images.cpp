@@ -89,7 +89,7 @@ void LoadPng() {
   if (loader.missing != 0) {
     fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing,
                    lgp(TextId::PngFilesAbsent));
-    if (SHOW_POPUP != 0) fw::ShowMessage(1, images.path);
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, images.path);
   }
 }
 

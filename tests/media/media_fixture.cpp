@@ -56,7 +56,8 @@ int MediaPhone::PlayPath(const std::string& phonePath) {
   options.flag = 1;
   options.value16 = 0x80000000u;
   options.value20 = 1;
-  const int handle = fw::PlayFile(0xC, folder, file, 0, listenerId, fw::MSG_PLAYER, &options);
+  const int handle =
+      fw::PlayFile(fw::PLAY_DRIVE_FILE, folder, file, 0, listenerId, fw::MSG_PLAYER, &options);
   fw::WideFree(folder);
   fw::WideFree(file);
   RunUntilIdle();

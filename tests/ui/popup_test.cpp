@@ -27,7 +27,7 @@ class PopupTest : public UiTest {
 TEST_F(PopupTest, ShowsForAboutTwoSecondsOverTheScreenWithoutTakingIt) {
   PlainScreen* screen = OpenPlainScreen(0, 0, 200);
   const int id = screen->gui.id;
-  fw::ShowMessage(1, "Playlist saved!");
+  fw::ShowMessage(fw::MESSAGE_NOTICE, "Playlist saved!");
   RunUntilIdle();
   EXPECT_TRUE(BoxCovers(0));
   EXPECT_EQ(fw::IsGuiOnTop(id), 1);
@@ -46,8 +46,8 @@ TEST_F(PopupTest, ShowsForAboutTwoSecondsOverTheScreenWithoutTakingIt) {
 
 TEST_F(PopupTest, QueuedPopupsFollowOneAnotherAndNeverOverlap) {
   OpenPlainScreen(0, 0, 200);
-  fw::ShowMessage(1, "short");
-  fw::MessageBox(0, "one\ntwo\nthree\nfour\nfive");  // a taller box
+  fw::ShowMessage(fw::MESSAGE_NOTICE, "short");
+  fw::MessageBox(fw::MESSAGE_PLAIN, "one\ntwo\nthree\nfour\nfive");  // a taller box
   RunUntilIdle();
   const int tallOnly = 2 * Line();  // inside the five-line box, outside the one-line box
   EXPECT_TRUE(BoxCovers(0));
@@ -63,7 +63,8 @@ TEST_F(PopupTest, QueuedPopupsFollowOneAnotherAndNeverOverlap) {
 
 TEST_F(PopupTest, LongTextsAreWrappedToTheScreenWidth) {
   OpenPlainScreen(0, 0, 200);
-  fw::ShowMessage(1, "word word word word word word word word word word word word word word");
+  fw::ShowMessage(fw::MESSAGE_NOTICE,
+                  "word word word word word word word word word word word word word word");
   RunUntilIdle();
   std::vector<std::uint8_t> shot = Shot();
   // The box keeps its margins: the screen's colour stays at both edges of the box's rows.
@@ -75,9 +76,9 @@ TEST_F(PopupTest, LongTextsAreWrappedToTheScreenWidth) {
 }
 
 TEST_F(PopupTest, HistoryKeepsPopupsAndQuestionsInUtf8UntilReset) {
-  fw::ShowMessage(1, "Keypad Unlock");
+  fw::ShowMessage(fw::MESSAGE_NOTICE, "Keypad Unlock");
   fw::AskYesNo(1, "\xC2\xFB\xF5\xEE\xE4?", [](int) {});  // Windows-1251 for "Выход?"
-  fw::MessageBox(0, "Is not selected!");
+  fw::MessageBox(fw::MESSAGE_PLAIN, "Is not selected!");
   RunUntilIdle();
   EXPECT_EQ(Popups(),
             (std::vector<std::string>{"Keypad Unlock", "\xD0\x92\xD1\x8B\xD1\x85\xD0\xBE\xD0\xB4?",
