@@ -43,13 +43,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 640x480x24 -nolisten tcp 2>/dev/null &
-xvfb_pid=$!
-read -r -t 10 -u "$display_fd" display_number
-export DISPLAY=":$display_number" SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work/run"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-mkdir -m 700 "$work/run"
+# shellcheck source=bench/lib/window.sh
+source "$(dirname "$0")/lib/window.sh"
+start_private_display "$work"
 
 bus_address="unix:path=$work/bus"
 dbus-daemon --session --nofork --nopidfile --address="$bus_address" &
