@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/internal.h"
-#include "platform/media/media_player.h"
-#include "platform/media/playback_engine.h"
+#include "platform/media/engine_sink.h"
 
 namespace fw::media {
 namespace {
@@ -27,7 +26,7 @@ void PutLe16(std::uint8_t* at, std::uint16_t value) {
   at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-class CaptureSink final : public Sink {
+class CaptureSink final : public EngineSink {
  public:
   ~CaptureSink() override {
     CancelTimer();
@@ -42,39 +41,16 @@ class CaptureSink final : public Sink {
     file_ = std::fopen(wavPath.c_str(), "wb");
     if (!file_) return false;
     WriteHeader();
-    engine_ = std::make_unique<PlaybackEngine>([this](EngineNote note) { ToLoop(std::move(note)); },
-                                               nullptr);
+    MakeEngine(nullptr);
     return true;
   }
 
-  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info,
-             bool join) override {
-    std::unique_ptr<Decoder> decoder = OpenDecoder(hostPath);
-    if (!decoder) return false;
-    *info = decoder->Info();
-    engine_->Play(std::move(decoder), hostPath, handle, join);
-    Run();
-    return true;
-  }
-
-  void Pause() override { engine_->Pause(); }
-  void Resume() override {
-    engine_->Resume();
-    Run();
-  }
-  void Stop() override { engine_->Stop(); }
-  void SetPosition(std::int64_t ms) override {
-    engine_->Seek(ms);
-    Run();
-  }
-  void SetGain(float gain) override { engine_->SetGain(gain); }
   bool IsDevice() const override { return false; }
   bool IsCapture() const override { return true; }
-  std::uint64_t Underruns() const override { return engine_->Underruns(); }
 
  private:
   // Starts the timer when it is not running; the time written counts from now.
-  void Run() {
+  void AfterChange() override {
     if (timer_ != 0) return;
     baseTick_ = CurrentTicks();
     framesSinceBase_ = 0;
@@ -131,16 +107,7 @@ class CaptureSink final : public Sink {
     std::fseek(file_, 0, SEEK_END);
   }
 
-  void ToLoop(EngineNote note) {
-    const std::uint64_t generation = Generation();
-    internal::RunOnLoop([this, note = std::move(note), generation] {
-      if (generation != Generation()) return;
-      DeliverNote(note, engine_->Epoch());
-    });
-  }
-
   std::FILE* file_ = nullptr;
-  std::unique_ptr<PlaybackEngine> engine_;
   std::uint64_t timer_ = 0;
   std::uint64_t baseTick_ = 0;
   std::uint64_t framesSinceBase_ = 0;

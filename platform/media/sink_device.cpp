@@ -10,9 +10,7 @@
 
 #include <mutex>
 
-#include "platform/internal.h"
-#include "platform/media/media_player.h"
-#include "platform/media/playback_engine.h"
+#include "platform/media/engine_sink.h"
 
 namespace fw::media {
 namespace {
@@ -22,7 +20,7 @@ namespace {
 // felt as slow.
 constexpr int kDeviceBufferFrames = kOutputRate / 5;
 
-class DeviceSink final : public Sink, public OutputControl {
+class DeviceSink final : public EngineSink, public OutputControl {
  public:
   ~DeviceSink() override {
     {
@@ -53,27 +51,11 @@ class DeviceSink final : public Sink, public OutputControl {
       *error = SDL_GetError();
       return false;
     }
-    engine_ = std::make_unique<PlaybackEngine>([this](EngineNote note) { ToLoop(std::move(note)); },
-                                               this);
+    MakeEngine(this);
     return true;
   }
 
-  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info,
-             bool join) override {
-    std::unique_ptr<Decoder> decoder = OpenDecoder(hostPath);
-    if (!decoder) return false;
-    *info = decoder->Info();
-    engine_->Play(std::move(decoder), hostPath, handle, join);
-    return true;
-  }
-
-  void Pause() override { engine_->Pause(); }
-  void Resume() override { engine_->Resume(); }
-  void Stop() override { engine_->Stop(); }
-  void SetPosition(std::int64_t ms) override { engine_->Seek(ms); }
-  void SetGain(float gain) override { engine_->SetGain(gain); }
   bool IsDevice() const override { return true; }
-  std::uint64_t Underruns() const override { return engine_->Underruns(); }
 
  private:
   // Decoder thread.
@@ -110,21 +92,12 @@ class DeviceSink final : public Sink, public OutputControl {
     device_ = 0;
   }
 
-  void ToLoop(EngineNote note) {
-    const std::uint64_t generation = Generation();
-    internal::RunOnLoop([this, note = std::move(note), generation] {
-      if (generation != Generation()) return;  // this sink has gone
-      DeliverNote(note, engine_->Epoch());
-    });
-  }
-
   static void Callback(void* user, Uint8* bytes, int length) {
     auto* self = static_cast<DeviceSink*>(user);
     const int frames = length / static_cast<int>(sizeof(std::int16_t) * kOutputChannels);
     self->engine_->Render(reinterpret_cast<std::int16_t*>(bytes), frames, false);
   }
 
-  std::unique_ptr<PlaybackEngine> engine_;
   std::mutex deviceMutex_;
   SDL_AudioDeviceID device_ = 0;
   bool closing_ = false;
