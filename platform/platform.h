@@ -613,11 +613,13 @@ void DrawCanvasRegion(void* canvas, int x1, int y1, int x2, int y2, int flag);
 // ---------------------------------------------------------------------------------------------
 // Media player. Events arrive at the given process as message `msg` with the event code in the
 // submessage's low 16 bits and the handle in its high 16 bits: 4 sound started, 7 ended (also
-// when the file cannot be decoded).
+// when the file cannot be decoded), 9 the exact length is known now (a file whose length could
+// only be estimated when it started, found by a scan while it plays; MediaInfo tells it from then).
 // ---------------------------------------------------------------------------------------------
 
 constexpr int PLAYER_EVENT_STARTED = 4;
 constexpr int PLAYER_EVENT_ENDED = 7;
+constexpr int PLAYER_EVENT_LENGTH_KNOWN = 9;
 
 // The firmware's play options, in its layout: a flag at offset 0 and two values at offsets 16
 // and 20; the padding bytes keep those offsets. Programs fill them as the firmware wants; this

@@ -1,8 +1,9 @@
 // The firmware's media player: one track at a time. PlayFile hands out a fresh handle for every
 // call and stops the track before; the events of a track go to the process and message its caller
-// named, with the handle in the submessage's high 16 bits and the code (4 started, 7 ended) in its
-// low 16 bits. A file that is missing or does not decode ends at once with 7, so that the player's
-// sequencing goes on. Pause, resume, stop and position address the current handle only.
+// named, with the handle in the submessage's high 16 bits and the code (4 started, 7 ended, 9 exact
+// length known) in its low 16 bits. A file that is missing or does not decode ends at once with 7,
+// so that the player's sequencing goes on. Pause, resume, stop and position address the current
+// handle only.
 //
 // Volume and the three stream bytes belong to the player, not to a track: a new track starts at
 // the volume last set, and the bytes describe the last stream started.
@@ -155,6 +156,8 @@ void DeliverNote(const EngineNote& note, std::uint64_t currentEpoch) {
       break;
     case EngineNote::Kind::Length:
       StreamLengthKnown(note.hostPath, note.lengthMs);
+      if (note.epoch >= currentEpoch && note.handle == state.current)
+        Post(note.handle, PLAYER_EVENT_LENGTH_KNOWN);
       break;
   }
 }

@@ -24,6 +24,9 @@ struct PlaybackPrivate {
   bool trackStarted = false;
   int failedPlaylist = -1;
   std::set<int> failedLines;
+  // The played track's path as its length was asked for (from the drive digit on): asked again
+  // when the media player tells that the exact length of an estimated one is known.
+  fw::PathText lengthPath;
 };
 extern PlaybackPrivate playback_private;
 

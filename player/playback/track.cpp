@@ -93,6 +93,7 @@ void PlayOne(const WideString* track) {
   // digit.
   const char* colon = std::strrchr(path.c_str(), ':');
   const char* from = (colon != nullptr && colon > path.c_str()) ? colon - 1 : path.c_str();
+  playback_private.lengthPath.Assign(from);
   playback.lengthSeconds = TrackLengthSeconds(from);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
@@ -309,6 +310,13 @@ void OnPlayerEvent(std::uint32_t submess) {
         default:
           break;
       }
+      fw::RequestRedraw();
+      break;
+    case fw::PLAYER_EVENT_LENGTH_KNOWN:
+      // A variable-bitrate file without a length header showed an estimate until its scan ended.
+      playback.lengthSeconds = TrackLengthSeconds(playback_private.lengthPath.c_str());
+      if (playback.elapsedSeconds > playback.lengthSeconds)
+        playback.elapsedSeconds = playback.lengthSeconds;
       fw::RequestRedraw();
       break;
     case fw::PLAYER_EVENT_STARTED:

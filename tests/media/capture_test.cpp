@@ -15,6 +15,8 @@
 
 #include "platform/host_api.h"
 #include "platform/media/decoder.h"
+#include "player/entry.h"
+#include "player/player.h"
 #include "tests/media/media_fixture.h"
 
 namespace {
@@ -606,7 +608,46 @@ TEST_F(CaptureTest, ALongHeaderlessVbrMp3StartsBeforeItsLengthIsScanned) {
   EXPECT_NEAR(DurationMs("0:\\Media\\long.mp3"), expectedMs, 1);
   AdvanceTicks(fw::TICKS_PER_SECOND);
   EXPECT_NE(TickOf(handle, fw::PLAYER_EVENT_STARTED), -1);
+  EXPECT_NE(TickOf(handle, fw::PLAYER_EVENT_LENGTH_KNOWN), -1) << "the exact length was not told";
   EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_ENDED), -1);
+}
+
+// The player shows a header-less VBR file's estimated length at first, and its exact length as
+// soon as the scan tells it. The file starts with silence, whose frames have the lowest bitrate,
+// so the estimate from the first frame is several times too long.
+TEST_F(CaptureTest, ThePlayerShowsTheExactLengthOnceTheScanTellsIt) {
+  RunTool("sox -n -r 44100 -c 2 " + Quoted(Root() + "/quiet.wav") + " trim 0 3");
+  RunTool("sox -n -r 44100 -c 2 " + Quoted(Root() + "/noise.wav") + " synth 20 pinknoise vol 0.5");
+  RunTool("sox " + Quoted(Root() + "/quiet.wav") + " " + Quoted(Root() + "/noise.wav") + " " +
+          Quoted(Root() + "/piece.wav"));
+  RunTool("lame --quiet -V 2 -t " + Quoted(Root() + "/piece.wav") + " " +
+          Quoted(Media("quiet-start.mp3")));
+  auto scanned = fw::media::OpenDecoder(Media("quiet-start.mp3"));
+  ASSERT_TRUE(scanned);
+  ASSERT_FALSE(scanned->Info().lengthExact);
+  const std::int64_t estimateMs = scanned->Info().durationMs;
+  const int exactSeconds = static_cast<int>(scanned->ExactLengthMs() / 1000);
+  scanned.reset();
+  ASSERT_EQ(exactSeconds, 23);
+  ASSERT_GT(estimateMs / 1000, 2 * exactSeconds) << "the estimate comes from the quiet first frame";
+
+  WriteFile("0:\\Media\\list.m3u", "0:\\Media\\quiet-start.mp3\r\n");
+  FillDriveZero();
+  StartPlayer("0:\\Media\\list.m3u");
+  ASSERT_TRUE(PlayerRunning());
+  Press(fw::KEY_0 + 5);
+  ASSERT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
+
+  // The scan may have ended already: the player shows the estimate at most until then.
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (player::playback.lengthSeconds != exactSeconds && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunUntilIdle();
+  }
+  EXPECT_EQ(player::playback.lengthSeconds, exactSeconds);
+  EXPECT_EQ(player::Snapshot().length, exactSeconds) << "what the remote and the bus are told";
+  EXPECT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
 }
 
 }  // namespace

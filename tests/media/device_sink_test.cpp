@@ -3,6 +3,8 @@
 // the tracks are short or moved close to their end.
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "platform/host_api.h"
@@ -52,7 +54,16 @@ TEST_F(DeviceSinkTest, EveryDecoderPlaysToTheEnd) {
     if (c.seekTo)
       fw::PlayerSetPosition(h, DurationMs("0:\\Media\\" + std::string(c.name)) - c.seekTo);
     EXPECT_TRUE(WaitFor(h, fw::PLAYER_EVENT_ENDED, 5)) << c.name;
-    EXPECT_EQ(EventsOf(h).size(), 2u) << c.name;
+    // One start and one end; a header-less VBR file's scanned length may come between them.
+    std::map<int, int> counts;
+    for (const PlayerEvent& e : EventsOf(h)) counts[e.code]++;
+    EXPECT_EQ(counts[fw::PLAYER_EVENT_STARTED], 1) << c.name;
+    EXPECT_EQ(counts[fw::PLAYER_EVENT_ENDED], 1) << c.name;
+    const int lengthEvents = std::string(c.name) == "noxing.mp3" ? 1 : 0;
+    EXPECT_LE(counts[fw::PLAYER_EVENT_LENGTH_KNOWN], lengthEvents) << c.name;
+    EXPECT_EQ(EventsOf(h).size(),
+              2u + static_cast<std::size_t>(counts[fw::PLAYER_EVENT_LENGTH_KNOWN]))
+        << c.name;
   }
 }
 
