@@ -7,13 +7,14 @@
 #   tools/fuzz.sh                     every target, 10 minutes each, one at a time
 #   tools/fuzz.sh --seconds 20 --jobs 2 (what CI runs)
 #   tools/fuzz.sh --runs 10000000 text path
+#   tools/fuzz.sh --runs 10000000 --seconds 900 text (whichever comes first)
 #
 # New inputs that find new code go to build-fuzz/corpus/TARGET (seeded from tests/fuzz/corpus),
 # so a later run goes on from there. Reproduce a finding with build-fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=600
+seconds=""
 runs=""
 jobs=1
 build=build-fuzz
@@ -24,7 +25,7 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --build-dir) build="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -43,8 +44,11 @@ fi
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-limit=(-max_total_time="$seconds")
-[ -n "$runs" ] && limit=(-runs="$runs")
+# Ten minutes a target unless a number of runs is asked for; both: whichever comes first.
+limit=()
+[ -n "$runs" ] && limit+=(-runs="$runs")
+[ -n "$seconds" ] && limit+=(-max_total_time="$seconds")
+[ ${#limit[@]} -eq 0 ] && limit=(-max_total_time=600)
 
 # Runs one target; its log goes to $build/logs/TARGET.log.
 run_target() {
