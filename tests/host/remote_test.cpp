@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "platform/internal.h"
@@ -44,17 +43,28 @@ Outcome RunCommand(const std::string& line) {
   return outcome;
 }
 
-// A number field of the state document, or -1.
-long long Field(const std::string& json, const std::string& name) {
-  std::smatch match;
-  if (!std::regex_search(json, match, std::regex("\"" + name + "\": (-?[0-9]+)"))) return -1;
-  return std::stoll(match[1]);
+// Where the value of the state document's field `name` starts, or npos.
+std::size_t ValueAt(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  const std::size_t at = json.find(key);
+  return at == std::string::npos ? at : at + key.size();
 }
 
+// A number field of the state document, or -1.
+long long Field(const std::string& json, const std::string& name) {
+  const std::size_t at = ValueAt(json, name);
+  if (at == std::string::npos) return -1;
+  char* end = nullptr;
+  const long long value = std::strtoll(json.c_str() + at, &end, 10);
+  return end == json.c_str() + at ? -1 : value;
+}
+
+// A text field of the state document (as written, escapes kept), or empty.
 std::string TextField(const std::string& json, const std::string& name) {
-  std::smatch match;
-  if (!std::regex_search(json, match, std::regex("\"" + name + "\": \"([^\"]*)\""))) return {};
-  return match[1];
+  const std::size_t at = ValueAt(json, name);
+  if (at == std::string::npos || json[at] != '"') return {};
+  const std::size_t close = json.find('"', at + 1);
+  return close == std::string::npos ? std::string() : json.substr(at + 1, close - at - 1);
 }
 
 // A running headless cadenzo on the data root Root()/data, with its own socket folder.
@@ -182,10 +192,11 @@ TEST_F(RemoteControl, CommandsDriveTheRunningPlayer) {
   EXPECT_EQ(RunRemote("open '" + track + "'").exitCode, 0);
   status = Status();
   EXPECT_EQ(TextField(status, "status"), "playing");
-  std::smatch lines;
-  ASSERT_TRUE(std::regex_search(
-      status, lines, std::regex("\"lines\": \\[([^\\]]*)\\], \"cursor\": 4, \"played\": 4")))
-      << status;
+  // The fifth line (index 4) is the cursor's and the played one.
+  const std::size_t listEnd = status.find(']', ValueAt(status, "lines"));
+  ASSERT_NE(listEnd, std::string::npos) << status;
+  const std::string cursorAndPlayed = "], \"cursor\": 4, \"played\": 4";
+  EXPECT_EQ(status.compare(listEnd, cursorAndPlayed.size(), cursorAndPlayed), 0) << status;
   // Outside every drive: refused, nothing added.
   Outcome outside = RunRemote("open /etc/hostname");
   EXPECT_EQ(outside.exitCode, 1);
