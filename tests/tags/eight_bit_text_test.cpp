@@ -67,14 +67,6 @@ class EightBitText : public TestPhone, public ::testing::WithParamInterface<Eigh
     }
     WriteFile("0:\\Music\\list.m3u", "0:\\Music\\cafe.mp3\r\n");
   }
-
-  static std::string Shown(const fw::WideString* line) {
-    fw::WideString* text = fw::WideAlloc(256);
-    player::ShownName(0, line, text);
-    std::string shown = fw::Utf16ToUtf8(text->text);
-    fw::WideFree(text);
-    return shown;
-  }
 };
 
 TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
@@ -86,9 +78,9 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
   player::lgpInitLangPack();
 
   const fw::WideString* line = player::store.playlist_lines[0][1];
-  Shown(line);
+  ShownRow(line);
   Wait(0.05);
-  EXPECT_EQ(Shown(line), c.shownName);
+  EXPECT_EQ(ShownRow(line), c.shownName);
 
   Press(fw::KEY_0 + 5);
   player::PlayerSnapshot snapshot = player::Snapshot();

@@ -186,14 +186,6 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
     fw::host::RunUntilIdle();
     return entries;
   }
-
-  static std::string Shown(const fw::WideString* line) {
-    fw::WideString* text = fw::WideAlloc(256);
-    player::ShownName(0, line, text);
-    std::string shown = fw::Utf16ToUtf8(text->text);
-    fw::WideFree(text);
-    return shown;
-  }
 };
 
 TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
@@ -215,9 +207,9 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
   ASSERT_EQ(player::store.LineCount[0], 1);
   const fw::WideString* line = player::store.playlist_lines[0][1];
   std::string stem = fs::path(format.fileName).stem().string();
-  EXPECT_EQ(Shown(line), stem);
+  EXPECT_EQ(ShownRow(line), stem);
   Wait(0.05);
-  EXPECT_EQ(Shown(line), format.shownName);
+  EXPECT_EQ(ShownRow(line), format.shownName);
 
   Press(fw::KEY_0 + 5);
   Wait(0.5);

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/platform.h"
+#include "player/screen/track_names.h"
 
 namespace tags_test {
 
@@ -154,6 +156,12 @@ std::string ReadHostFile(const std::string& hostPath) {
 void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ShownRow(const fw::WideString* line) {
+  fw::WideText text(256);
+  player::ShownName(0, line, text);
+  return fw::Utf16ToUtf8(text.get()->text);
 }
 
 }  // namespace tags_test

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace tags_test {
 
 // Encodes a one-second 440 Hz tone into `hostPath` with FFmpeg: `codecArguments` choose the codec
@@ -26,6 +28,10 @@ bool WriteId3v2WithTagLib(const std::string& hostPath, int majorVersion, Id3v2En
 std::string Id3v22Tag(const std::string& artistUtf8, const std::string& titleUtf8);
 // An ID3v1.1 tag of 8-bit title and artist (bytes as given), genre 17 ("Rock").
 std::string Id3v1Tag(const std::string& artistBytes, const std::string& titleBytes);
+
+// A playlist row's text as the player shows it with "show full names" 0: "Artist - Title" from
+// the tags once the loop has read them, the file name before and without tags.
+std::string ShownRow(const fw::WideString* line);
 
 std::string ReadHostFile(const std::string& hostPath);
 void WriteHostFile(const std::string& hostPath, const std::string& bytes);
