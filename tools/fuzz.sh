@@ -44,6 +44,9 @@ fi
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The same leaks of system libraries are set aside as in the sanitizer test run (fontconfig's own
+# blocks, lost inside it while a fallback font is looked up, are its own).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # Ten minutes a target unless a number of runs is asked for; both: whichever comes first.
 limit=()
 [ -n "$runs" ] && limit+=(-runs="$runs")
