@@ -473,6 +473,7 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
         // Nothing of the old sound is left to fade out: what was heard stops, what comes next
         // fades in; after silence it simply starts.
         fade_ = outputSilent_ ? 1.0f : 0.0f;
+        if (outputSilent_) gain_ = gainTarget;  // a start from silence is at the set volume
         playingEpoch_ = floor;
         midTrack_ = false;
         continue;
@@ -522,6 +523,9 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
       }
       CheckEnding(floor);
     }
+    // While faded out nothing is heard, so the volume is already where it was set: the sound
+    // that fades in comes at that level, not gliding to it from the last one heard.
+    if (fade_ <= 0.0f) gain_ = gainTarget;
     const float target = silent ? 0.0f : 1.0f;
     const int count = std::min(frames - done, block->frames - frontOffset_);
     const float* source = block->samples.data() + static_cast<std::ptrdiff_t>(frontOffset_) * 2;

@@ -15,6 +15,7 @@
 
 #include "platform/host_api.h"
 #include "platform/media/decoder.h"
+#include "platform/media/media_player.h"
 #include "player/entry.h"
 #include "player/player.h"
 #include "tests/media/media_fixture.h"
@@ -559,6 +560,70 @@ INSTANTIATE_TEST_SUITE_P(
                               }},
                       CutCase{"pause", [](CaptureTest&, int handle) { fw::PlayerPause(handle); }}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// ---- The level at a track's start
+// ---------------------------------------------------------------
+
+struct StartCase {
+  const char* name;
+  int volumeBefore;  // the volume of a track heard before, or -1 for none
+  int volume;        // the volume the measured track starts at
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StartLevelTest : public CaptureTest, public ::testing::WithParamInterface<StartCase> {};
+
+// The first 20 ms of a track are at the volume set, not louder and gliding down to it (nor
+// quieter and gliding up), whatever was heard before.
+TEST_P(StartLevelTest, ATrackStartsAtTheVolumeSet) {
+  const StartCase& c = GetParam();
+  MakeSine(Media("tone.wav"), kCaptureRate, 2, 1000.0, 1.0);
+  if (c.volumeBefore >= 0) {
+    fw::PlayerSetVolume(0, c.volumeBefore);
+    const int before = Play("tone.wav");
+    AdvanceTicks(fw::TICKS_PER_SECOND / 4);
+    fw::PlayerStop(before);
+    AdvanceTicks(fw::TICKS_PER_SECOND / 4);
+  }
+  fw::PlayerSetVolume(0, c.volume);
+  Play("tone.wav");
+  AdvanceTicks(fw::TICKS_PER_SECOND / 2);
+  const Capture capture = Finish();
+  // The track measured starts after the silence that follows the fade-out of the one before.
+  constexpr std::size_t kSilenceAfterCut = 100;
+  std::size_t from = 0;
+  if (c.volumeBefore >= 0) {
+    std::size_t quiet = 0;
+    while (from < capture.left.size() && quiet < kSilenceAfterCut)
+      quiet = capture.left[from++] == 0.0 ? quiet + 1 : 0;
+  }
+  while (from < capture.left.size() && capture.left[from] == 0.0) ++from;
+  constexpr std::size_t kFirst = kCaptureRate / 50;  // 20 ms
+  ASSERT_GT(capture.left.size(), from + 10 * kFirst);
+  const std::vector<double> first(
+      capture.left.begin() + static_cast<std::ptrdiff_t>(from),
+      capture.left.begin() + static_cast<std::ptrdiff_t>(from + kFirst));
+  const std::vector<double> later(
+      capture.left.begin() + static_cast<std::ptrdiff_t>(from + 5 * kFirst),
+      capture.left.begin() + static_cast<std::ptrdiff_t>(from + 10 * kFirst));
+  const double expected = 0.5 * fw::media::VolumeGain(c.volume);
+  std::printf("  %s: peak of the first 20 ms %.4f, later %.4f, set %.4f\n", c.name, PeakOf(first),
+              PeakOf(later), expected);
+  EXPECT_NEAR(Db(PeakOf(first)), Db(expected), 0.5);
+  EXPECT_NEAR(Db(PeakOf(later)), Db(expected), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartLevelTest,
+                         ::testing::Values(StartCase{"first_track_at_volume_6", -1, 6},
+                                           StartCase{"first_track_at_volume_12", -1, 12},
+                                           StartCase{"after_a_louder_track", 15, 6},
+                                           StartCase{"after_a_quieter_track", 3, 13}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- A long header-less VBR MP3
 // ---------------------------------------------------------------------
