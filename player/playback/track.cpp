@@ -87,6 +87,9 @@ void PlayOne(const WideString* track) {
   options.value20 = 1;
   playback_private.trackStarted = false;
   if (playback.PlayingStatus == PLAY_STOPPED) ForgetFailedLines();  // a fresh start
+  // The track starts at the player's volume, not at the one the media player was last given (at
+  // start-up, its own default) with a glide to the player's once the sound has come.
+  fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
   playback.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
                                        fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
