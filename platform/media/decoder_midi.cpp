@@ -25,7 +25,9 @@ namespace {
 constexpr int kMidiRate = 44100;
 constexpr std::size_t kMaxMidiFile = 16u << 20;
 constexpr std::int64_t kReleaseMs = 250;
-constexpr double kSynthGain = 1.0;      // the synthesiser's default is 0.2
+// The synthesiser's default is 0.2; a single piano note struck firmly comes out within 9 dB of a
+// moderately loud recording with this, and a piece with chords near one.
+constexpr double kSynthGain = 2.8;
 constexpr float kLimitCeiling = 0.89f;  // -1 dBFS
 constexpr float kLimitReleaseSeconds = 0.3f;
 // Timing past these is a broken or hostile file, not music: a day of playing, and the tick count

@@ -503,6 +503,39 @@ TEST_F(MidiLevelTest, MidiIsAsLoudAsAnMp3AndADenseFileNeverClips) {
   EXPECT_GT(densePeakDb, -6.0) << "and the dense file is loud";
 }
 
+// One piano note at a firm touch beside a tone at a moderate level (an RMS of -10.5 dBFS), both
+// at the same volume: the note is heard at a comparable level, and does not clip.
+TEST_F(MidiLevelTest, APianoNoteIsWithinTenDecibelsOfAToneAtTheSameVolume) {
+  constexpr double kToneRmsDb = -10.5;
+  const double amplitude = std::sqrt(2.0) * std::pow(10.0, kToneRmsDb / 20);
+  RunTool("sox -n -r 44100 -c 2 " + Quoted(Root() + "/tone.wav") + " synth 3 sine 440 vol " +
+          std::to_string(amplitude));
+  RunTool("lame --quiet -b 192 " + Quoted(Root() + "/tone.wav") + " " + Quoted(Media("tone.mp3")));
+  constexpr int kNoteMs = 2000;
+  // A piano note is loudest as it is struck and fades while held; its level is that of its first
+  // half second, as the ear takes it.
+  constexpr int kNoteLevelMs = 500;
+  WriteMedia("note.mid", MidiFile({{0, kNoteMs, 0, 60, 100}}, 0));
+
+  const Capture tone = PlayAlone("tone.mp3", 4);
+  const Capture note = PlayAlone("note.mid", 4);
+  // Each from where its sound starts.
+  auto heard = [](const std::vector<double>& x, std::size_t frames) {
+    const std::size_t from = SoundSpan(x, 0.001).first;
+    const std::size_t to = std::min(x.size(), from + frames);
+    return std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
+                               x.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  const double toneDb = Db(Rms(heard(tone.left, 3 * kCaptureRate)));
+  const double noteDb = Db(Rms(heard(note.left, kNoteLevelMs * kCaptureRate / 1000)));
+  const double notePeakDb = Db(PeakOf(note.left));
+  std::printf("  RMS: tone %.1f dBFS, piano note %.1f dBFS (peak %.1f dBFS)\n", toneDb, noteDb,
+              notePeakDb);
+  EXPECT_NEAR(toneDb, kToneRmsDb, 0.5);
+  EXPECT_GT(noteDb, toneDb - 10.0) << "the note is far quieter than the tone";
+  EXPECT_LT(notePeakDb, -0.5) << "and it does not clip";
+}
+
 // ---- Cuts
 // ------------------------------------------------------------------------------------------
 
