@@ -22,15 +22,20 @@ set(CPACK_PACKAGE_NAME cadenzo)
 set(CPACK_PACKAGE_VENDOR "Cadenzo developers")
 set(CPACK_PACKAGE_CONTACT "Cadenzo developers <cadenzo@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small skinnable music player with its own skin editor")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Cadenzo plays MP3, AAC/M4A, FLAC, Ogg, Opus, WAV and MIDI files from five playlists on a "
-    "small, fully skinned screen, driven by the keyboard, the mouse, media keys and the "
-    "desktop's media controls.")
+# One version everywhere: the package's is the project's whole version, not its first three parts.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# One string (several would be joined as a list, with ';' between them).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Cadenzo plays MP3, AAC/M4A, FLAC, Ogg, Opus, WAV and MIDI files from five playlists on a "
+       "small, fully skinned screen, driven by the keyboard, the mouse, media keys and the "
+       "desktop's media controls.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The shared libraries are found by dpkg-shlibdeps; what the programs open by name is listed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, timgm6mb-soundfont | fluid-soundfont-gm")
+# Track names in Chinese, Japanese or Korean need a font that has their characters.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -16,9 +16,9 @@ const char* const exit_question =
     "\xC7\xE0\xEA\xF0\xFB\xF2\xFC"
     " Cadenzo cfg editor?";
 const char* const exit_question_english = "Close Cadenzo cfg editor?";
-const char* const about_text =
-    "Cadenzo cfg editor v1.1\n"
-    "By the Cadenzo team";
+const char* const about_text = "Cadenzo cfg editor v" CADENZO_VERSION
+                               "\n"
+                               "By the Cadenzo team";
 
 fw::WideString maincsm_name{u"", fw::PROCESS_NAME_CHARS};
 

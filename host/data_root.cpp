@@ -1,7 +1,9 @@
 // The data root: drive N is the folder DIR/N when it exists; DIR/0 is made on the first run and
-// filled from the assets folder. Every start fills again what is missing or a cut copy (a disk
-// that ran full); a file the user changed is never overwritten, so a changed skin, key map or
-// playlist survives every start. Each file is copied to a temporary name and renamed into place.
+// filled from the assets folder. A fill that did not finish (a disk that ran full, a crash) is
+// completed by the next start, which puts back what is missing or a cut copy; a file the user
+// changed is never overwritten. Once a fill has finished, a marker written last says so and no
+// later start touches the drive: a changed skin or key map, an emptied file or a deleted demo
+// track stays as the user left it. Each file is copied to a temporary name and renamed into place.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +24,10 @@ namespace host {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The file that says the first fill of a drive 0 has finished (hidden, and no file the player
+// lists).
+constexpr const char* kFillFinishedMarker = ".first-fill-finished";
 
 // The fill's record of what it could not install, for stderr.
 using Failures = std::vector<std::string>;
@@ -105,6 +111,10 @@ bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFol
   fs::path drive(drive0Folder);
   fs::path zbin = drive / "ZBin" / "Cadenzo";
   std::error_code ec;
+  // Written last: once it is there the fill has finished, and whatever the drive holds from then
+  // on is the user's, removed demo tracks and emptied files included.
+  const fs::path finished = zbin / kFillFinishedMarker;
+  if (fs::exists(fs::symlink_status(finished, ec))) return true;
   fs::create_directories(zbin / "img", ec);
   fs::create_directories(zbin / "Playlists", ec);
   fs::create_directories(drive / "ZBin" / "etc", ec);
@@ -127,6 +137,13 @@ bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFol
     InstallMissing(assets / "czkeys.cfg", zbin / "czkeys.cfg", &failures);
     InstallMissing(assets / "sounds", drive / "Sounds", &failures);
   }
+  if (failures.empty() && !assetsFolder.empty()) {
+    const std::string text = "The first fill of this drive has finished.\n";
+    std::string error;
+    if (!fw::host::WriteFileWhole(finished.string(), text.data(), text.size(), &error)) {
+      failures.push_back(finished.string() + ": " + error);
+    }
+  }
   for (const std::string& failure : failures) {
     std::cerr << "cadenzo: cannot install the default file " << failure << "\n";
   }
@@ -147,6 +164,8 @@ void MapDataRoot(const Options& options, const std::string& root) {
     if (fs::is_directory(folder, ec)) fw::host::MapDrive(d, folder.string());
   }
   for (const auto& [drive, folder] : options.drives) fw::host::MapDrive(drive, folder);
+  // Whatever the user opens outside these drives is reached through the file system's own.
+  fw::host::MapDrive(fw::host::FILE_SYSTEM_DRIVE, "/");
   // Drive 1 is the user's music folder unless DIR/1 or --drive 1= says otherwise.
   bool driveOneIsMusic = false;
   if (fw::host::DriveFolder(1).empty()) {
@@ -156,7 +175,7 @@ void MapDataRoot(const Options& options, const std::string& root) {
       driveOneIsMusic = true;
     }
   }
-  // The first run fills drive 0; every later one puts back what is missing or was cut short.
+  // The first run fills drive 0; a later one completes a fill that did not finish.
   std::string drive0 = fw::host::DriveFolder(0);
   if (!drive0.empty()) FillDriveZero(drive0, AssetsFolder());
   if (!drive0.empty()) WriteFirstRunConfiguration(drive0, driveOneIsMusic);

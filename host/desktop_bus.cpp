@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_app.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
 #include "platform/tracks/tracks.h"
@@ -186,28 +187,6 @@ std::string SecondsText(std::int64_t micros, bool relative) {
   return text;
 }
 
-// A file:// URI as a host path; empty when it is not one.
-std::string HostPathOfUri(const std::string& uri) {
-  const std::string scheme = "file://";
-  if (uri.rfind(scheme, 0) != 0) return {};
-  std::string rest = uri.substr(scheme.size());
-  if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(std::string("localhost").size());
-  if (rest.empty() || rest[0] != '/') return {};
-  std::string path;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() &&
-        std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-      path.push_back(static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      path.push_back(rest[i]);
-    }
-  }
-  if (path.find('\0') != std::string::npos || path.find('\n') != std::string::npos) return {};
-  return path;
-}
-
 void SetLoopStatus(const std::string& status) {
   bool shuffle = player::PlaybackNow().playmode == RANDOM;
   int mode;
@@ -355,7 +334,7 @@ void RegisterPlayer(sdbus::IObject& object) {
       });
   object.registerMethod("OpenUri").onInterface(player).withInputParamNames("Uri").implementedAs(
       [](const std::string& uri) {
-        std::string path = HostPathOfUri(uri);
+        std::string path = HostPathOfFileUri(uri);
         if (path.empty()) throw sdbus::Error(kInvalidArgs, "only file:// URIs open");
         Control("open " + path);
       });

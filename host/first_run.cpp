@@ -25,8 +25,12 @@ namespace {
 
 constexpr const char* kRussianPack = "0:\\ZBin\\Cadenzo\\RU.txt";
 constexpr const char* kEnglishPack = "0:\\ZBin\\Cadenzo\\EN.txt";
+constexpr const char* kRussianCode = "ru";
+constexpr const char* kEnglishCode = "en";
 constexpr const char* kMusicDrive = "1:\\";
 constexpr const char* kMusicKey = "XDG_MUSIC_DIR";
+// The memory card's configuration folder, which the player prefers when it is there.
+constexpr const char* kCardConfigurationFolder = "4:\\ZBin\\etc";
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -113,6 +117,10 @@ std::string LanguagePackForLocale() {
   return russian ? kRussianPack : kEnglishPack;
 }
 
+std::string LanguageCodeForLocale() {
+  return LanguagePackForLocale() == kRussianPack ? kRussianCode : kEnglishCode;
+}
+
 std::string UserMusicFolder() {
   std::string home = Environment("HOME");
   std::string configHome = Environment("XDG_CONFIG_HOME");
@@ -130,15 +138,15 @@ std::string UserMusicFolder() {
 }
 
 void WriteFirstRunConfiguration(const std::string& drive0Folder, bool driveOneIsMusic) {
-  fs::path etc = fs::path(drive0Folder) / "ZBin" / "etc";
-  fs::path file = etc / "Cadenzo.bcfg";
+  // The player keeps its configuration on the memory card when the card has the folder for it,
+  // else on the phone: the first one goes where the player will read and write it.
   std::error_code ec;
+  fs::path etc = fs::path(drive0Folder) / "ZBin" / "etc";
+  const std::string cardFolder = fw::host::HostPath(kCardConfigurationFolder);
+  const bool onCard = !cardFolder.empty() && fs::is_directory(cardFolder, ec);
+  if (onCard) etc = cardFolder;
+  fs::path file = etc / "Cadenzo.bcfg";
   if (fs::exists(fs::symlink_status(file, ec))) return;
-  // A configuration on drive 4 is read first and wins; then this one is no first run's either.
-  std::string drive4 = fw::host::DriveFolder(4);
-  if (!drive4.empty() && fs::exists(fs::path(drive4) / "ZBin" / "etc" / "Cadenzo.bcfg", ec)) {
-    return;
-  }
   std::string bytes = player::FirstRunConfiguration(LanguagePackForLocale().c_str(),
                                                     driveOneIsMusic ? kMusicDrive : nullptr);
   fs::create_directories(etc, ec);

@@ -24,9 +24,11 @@ std::string DefaultDataRoot();
 // link. Empty when neither exists.
 std::string AssetsFolder();
 // Fills a drive-0 folder like the first run: the skin, language packs, key map, the editor's
-// marker file, the playlists and etc folders and the demo tracks. Puts back a file that is
-// missing or a cut copy of its asset; never overwrites any other. Each file is whole or absent.
-// Returns false, after saying what failed on stderr, when something could not be installed.
+// marker file, the playlists and etc folders and the demo tracks. Until a fill has finished it
+// puts back a file that is missing or a cut copy of its asset and never overwrites any other;
+// a finished fill is marked (last) and the drive is never filled again. Each file is whole or
+// absent. Returns false, after saying what failed on stderr, when something could not be
+// installed (the next fill tries again).
 bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFolder);
 
 // ---- The session file ------------------------------------------------------------------------
@@ -60,9 +62,10 @@ struct Options {
   double quitAfter = 0;  // seconds; 0: never
   bool help = false;
   bool version = false;
-  bool fresh = false;   // start without the saved session
-  bool resume = false;  // with a script: read the session at the start, write it at the end
-  std::string argument;  // PLAYLIST or the editor's PATH
+  bool fresh = false;    // start without the saved session
+  bool resume = false;   // with a script: read the session at the start, write it at the end
+  std::string argument;  // the first of `arguments`: the editor's PATH
+  std::vector<std::string> arguments;  // the player's PLAYLIST or FILEs
 };
 // Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
@@ -76,12 +79,15 @@ int RunHost(const Options& options, bool editorOnly);
 // Russian pack when LC_ALL, LC_MESSAGES or LANG (the first one set) is Russian ("ru",
 // "ru_RU.UTF-8"), else the English one, as a phone path.
 std::string LanguagePackForLocale();
+// The language code of that pack ("ru" or "en").
+std::string LanguageCodeForLocale();
 // The user's music folder: XDG_MUSIC_DIR of user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config),
 // else ~/Music. Empty when that folder does not exist.
 std::string UserMusicFolder();
-// Writes the configuration of a first run (0:\ZBin\etc\Cadenzo.bcfg) when none exists on drive 0
-// or 4: the built-in defaults with the language pack of the locale, and the music folder "1:\"
-// when drive 1 is the user's music folder.
+// Writes the configuration of a first run where the player keeps it (4:\ZBin\etc\Cadenzo.bcfg
+// when drive 4 has a ZBin\etc folder, else 0:\ZBin\etc\Cadenzo.bcfg) unless one is there: the
+// built-in defaults with the language pack of the locale, and the music folder "1:\" when drive 1
+// is the user's music folder.
 void WriteFirstRunConfiguration(const std::string& drive0Folder, bool driveOneIsMusic);
 
 // Maps the drives of the data root (DIR/N when it exists; DIR/0 is created and filled on first
@@ -92,6 +98,32 @@ void MapDataRoot(const Options& options, const std::string& root);
 // A program argument: a phone path as it stands, or a host path inside a mapped drive turned into
 // its phone path. Empty when it is neither.
 std::string ProgramArgument(const std::string& argument);
+
+// ---- Files named on the command line -----------------------------------------------------------
+
+// What the player's arguments ask for: one playlist file (by its ending: .m3u, .m3u8, .czl) is
+// loaded in place of the session; anything else is added to the current playlist and played.
+struct OpenedFiles {
+  std::string playlist;             // the playlist's phone path, or empty
+  std::vector<std::string> toOpen;  // absolute host paths of files and folders
+  std::string refused;              // why a playlist file was refused (UTF-8), or empty
+};
+// Sorts the arguments (phone paths, host paths, file:// URIs). A playlist file that is no text is
+// refused (the session stays). False, with the reason, when an argument names nothing.
+bool SortArguments(const std::vector<std::string>& arguments, OpenedFiles* opened,
+                   std::string* error);
+// A file:// URI as a host path (percent-decoded); empty when it is none.
+std::string HostPathOfFileUri(const std::string& uri);
+// The name ends as a playlist file the player reads.
+bool IsPlaylistFileName(const std::string& name);
+// No control characters but tab, line ends, form feed and 0x1F in its first 64 KiB.
+bool IsTextFile(const std::string& hostPath);
+// A second launch: the files go to the player that runs on the data root, which adds and plays
+// them, and its window comes to the front. False when no player answers.
+bool HandToRunningPlayer(const std::string& dataRoot, const OpenedFiles& opened);
+// In the started player: says why a playlist was refused (stderr and a popup), then adds and
+// plays the files as the remote's "open" does. On the loop thread, after the player's start.
+void OpenInPlayer(const OpenedFiles& opened);
 
 // ---- The desktop: drops and quit signals -----------------------------------------------------
 

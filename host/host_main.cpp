@@ -119,11 +119,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       *error = "unknown option " + a;
       return false;
-    } else if (o->argument.empty()) {
-      o->argument = a;
     } else {
-      *error = "only one path may be given";
-      return false;
+      if (o->arguments.empty()) o->argument = a;
+      o->arguments.push_back(a);
     }
   }
   return true;
@@ -167,10 +165,14 @@ int RunHost(const Options& options, bool editorOnly) {
   if (editorOnly) {
     fw::host::RegisterProgram(editor::PROGRAM_FILE, "Cadenzo cfg editor", &editor::main,
                               [] { fw::host::Quit(); });
+    // Alone, the editor has no player whose language pack sets the language it speaks: it
+    // speaks the one a first run chooses, the locale's.
+    fw::SetInterfaceLanguage(LanguageCodeForLocale().c_str());
   }
 
   std::string parameter;
-  if (!options.argument.empty()) {
+  OpenedFiles opened;
+  if (editorOnly && !options.argument.empty()) {
     parameter = ProgramArgument(options.argument);
     if (parameter.empty()) {
       std::cerr << "cadenzo: " << options.argument
@@ -180,6 +182,18 @@ int RunHost(const Options& options, bool editorOnly) {
   } else if (editorOnly) {
     std::cerr << UsageText("cadenzo-cfg-editor", "PATH");
     return 2;
+  } else {
+    std::string error;
+    std::vector<std::string> arguments = options.arguments;
+    if (arguments.empty() && !options.argument.empty()) arguments.push_back(options.argument);
+    if (!SortArguments(arguments, &opened, &error)) {
+      std::cerr << "cadenzo: " << error << "\n";
+      return 2;
+    }
+    parameter = opened.playlist;
+    // A second launch from the desktop hands its files to the player that runs.
+    const bool handsFiles = !opened.toOpen.empty() || !opened.playlist.empty();
+    if (options.script.empty() && handsFiles && HandToRunningPlayer(root, opened)) return 0;
   }
 
   bool headless = options.headless || !options.script.empty();
@@ -248,6 +262,7 @@ int RunHost(const Options& options, bool editorOnly) {
 
   const char* program = editorOnly ? editor::PROGRAM_FILE : player::PROGRAM_FILE;
   fw::host::StartProgram(program, parameter.empty() ? nullptr : parameter.c_str());
+  if (!editorOnly) OpenInPlayer(opened);
 
   int status = 0;
   if (!options.script.empty()) {

@@ -1,4 +1,4 @@
-// cadenzo [OPTIONS] [PLAYLIST]: runs the phone with the player.
+// cadenzo [OPTIONS] [PLAYLIST | FILE...]: runs the phone with the player.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   host::Options options;
   std::string error;
   if (!host::ParseOptions(args, &options, &error)) {
-    std::cerr << "cadenzo: " << error << "\n" << host::UsageText("cadenzo", "[PLAYLIST]");
+    std::cerr << "cadenzo: " << error << "\n" << host::UsageText("cadenzo", "[PLAYLIST | FILE...]");
     return 2;
   }
   if (options.version) {
@@ -19,9 +19,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.help) {
-    std::cout << host::UsageText("cadenzo", "[PLAYLIST]")
-              << "PLAYLIST is a phone path (\"0:\\Sounds\\Playlist.m3u\") or a file inside a "
-                 "mapped drive.\n\n"
+    std::cout << host::UsageText("cadenzo", "[PLAYLIST | FILE...]")
+              << "PLAYLIST is a playlist file (.m3u, .m3u8, .czl) to load in place of the session: "
+                 "a phone path\n(\"0:\\Sounds\\Playlist.m3u\"), a path or a file:// URI. FILEs "
+                 "(files, folders, anywhere) are\nadded to the current playlist and played; a "
+                 "running player takes them over.\n"
+              << "Tracks are named by their tags (a first run's setting; the Settings row of the "
+                 "menu changes it):\n\"Artist - Title\", else the #EXTINF title of their playlist, "
+                 "else the file name.\n\n"
               << host::KeyboardHelp();
     return 0;
   }

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
               << host::KeyboardHelp();
     return 0;
   }
+  if (options.arguments.size() > 1) {
+    std::cerr << "cadenzo-cfg-editor: only one PATH may be given\n"
+              << host::UsageText("cadenzo-cfg-editor", "PATH");
+    return 2;
+  }
   if (options.argument.empty()) {
     std::cerr << "cadenzo-cfg-editor: the skin file's PATH is missing\n"
               << host::UsageText("cadenzo-cfg-editor", "PATH");

@@ -20,8 +20,8 @@ const char kUsage[] =
     "  volume [+N|-N|N]  volume up or down by N steps, or set it (0..14)\n"
     "  seek [+S|-S|S]    wind by S seconds, or go to S seconds into the track\n"
     "  mode [0-3]        play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one\n"
-    "  open PATH         add a file, folder or playlist inside a mapped drive to the current\n"
-    "                    playlist and play it\n"
+    "  open PATH         add a file, folder or playlist (anywhere) to the current playlist\n"
+    "                    and play it\n"
     "  quit              end the player\n"
     "  status            print the player's state document (JSON)\n";
 

@@ -1,6 +1,6 @@
 // Key scripts: one command a line, run on the virtual clock after the start-up has finished.
 //   press KEY | hold KEY SECONDS | keydown KEY | keyup KEY | wait SECONDS
-//   shot FILE.png | state FILE.json | remote COMMAND
+//   shot FILE.png | state FILE.json | remote COMMAND [ARGUMENT]
 //   click X Y | dblclick X Y | rclick X Y | drag X1 Y1 X2 Y2 | wheel STEPS X Y | drop PATH
 // A line whose first non-blank character is '#' is a comment ("press #" is a key). A bad line
 // stops the script with status 2 and a message that names its number. The pointer lines work in
@@ -123,6 +123,24 @@ std::string RunPointerLine(const std::string& command, const std::string& args) 
   return {};
 }
 
+// The remote command of a "remote" line: the command word and its argument as written, quoted or
+// not ("open \"My Music/a.mp3\"" or open My Music/a.mp3). A relative path to open is taken from
+// the current folder, as cadenzo-remote takes it.
+std::string RemoteCommandOfLine(const std::string& verb, const std::string& written) {
+  std::string argument = written;
+  if (argument.size() >= 2 && (argument.front() == '"' || argument.front() == '\'') &&
+      argument.back() == argument.front()) {
+    argument = argument.substr(1, argument.size() - 2);
+  }
+  if (argument.empty()) return verb;
+  if (verb == "open" && argument[0] != '/') {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+    if (!error) argument = absolute.lexically_normal().string();
+  }
+  return verb + " " + argument;
+}
+
 // Runs one line; returns an error text, empty when the line was good.
 std::string RunLine(const std::string& line) {
   std::istringstream in(line);
@@ -187,9 +205,13 @@ std::string RunLine(const std::string& line) {
     return {};
   }
   if (command == "remote") {
-    if (first.empty() || !rest.empty()) return "'remote' takes one command";
-    std::string reply = fw::internal::ControlCommand(first);
-    if (reply.rfind("error", 0) == 0) return "unknown remote command '" + first + "'";
+    if (first.empty()) return "'remote' takes a command";
+    std::string remote = RemoteCommandOfLine(first, rest);
+    std::string reply = fw::internal::ControlCommand(remote);
+    if (reply.rfind("error", 0) == 0) {
+      return reply == "error: unknown command" ? "unknown remote command '" + first + "'"
+                                               : "remote " + remote + ": " + reply;
+    }
     if (first == "status") std::cout << reply;
     fw::host::RunUntilIdle();
     return {};

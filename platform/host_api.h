@@ -61,6 +61,12 @@ void LeaveAudioDeviceToExit();
 
 // ---- Drives -----------------------------------------------------------------------------------
 
+// The drive that a host maps to the whole file system ("/"), so that any file the user names
+// (on the command line, by a drop, the remote or the desktop's media controls) has a phone path
+// and stays in playlists and the session: 9:\home\me\song.mp3. The drives a user maps (0..4) win
+// for the paths inside them; no list of drives shows it.
+constexpr int FILE_SYSTEM_DRIVE = 9;
+
 void MapDrive(int drive, const std::string& hostFolder);
 void UnmapDrives();
 std::string DriveFolder(int drive);  // empty when unmapped

@@ -139,7 +139,7 @@ void SaveSessionNow();
 
 // The configuration file (Cadenzo.bcfg) that a first run writes: the built-in defaults with the
 // language pack file and the music folder given (phone paths, at most 127 bytes each; longer ones
-// leave the default).
+// leave the default), and the track names taken from their tags.
 std::string FirstRunConfiguration(const char* languagePack, const char* musicFolder);
 
 }  // namespace player

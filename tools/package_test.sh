@@ -22,6 +22,12 @@ cmake --build "$work/build" -j "$(nproc)" >/dev/null
 cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
 (cd "$work/build" && cpack -G DEB >/dev/null)
 mv "$work"/build/cadenzo_*.deb "$work/"
+# The package carries the programs' own version, a description in one piece and the CJK font.
+version=$(sed -n 's/^project(cadenzo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$(ls "$work"/cadenzo_*.deb)
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package's version is not $version"; exit 1; }
+if dpkg-deb -f "$deb" Description | grep -q ';'; then echo "the package's description has a stray ';'"; exit 1; fi
+dpkg-deb -f "$deb" Recommends | grep -q 'fonts-noto-cjk' || { echo "the package does not recommend a CJK font"; exit 1; }
 rm -rf "$work/source" "$work/build"
 
 check_installed() {  # $1: the folder holding the three programs

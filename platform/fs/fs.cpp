@@ -66,9 +66,14 @@ bool Exists(const std::string& hostPath) {
   return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
+// The host path of `name` in `folder` (the root folder "/" included).
+std::string JoinName(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
 // The entry of `folder` named `name`, exactly, else without regard to ASCII case, else `name`.
 std::string FindName(const std::string& folder, const std::string& name) {
-  if (Exists(folder + "/" + name)) return name;
+  if (Exists(JoinName(folder, name))) return name;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return name;
   std::string found = name;
@@ -248,7 +253,7 @@ std::string ResolvePath(const char* phonePath) {
   std::vector<std::string> names;
   if (!SplitPath(phonePath, &drive, &names)) return {};
   std::string path = files.drives[drive];
-  for (const std::string& name : names) path += "/" + FindName(path, name);
+  for (const std::string& name : names) path = JoinName(path, FindName(path, name));
   return path;
 }
 
@@ -297,7 +302,9 @@ std::string PhonePath(const std::string& hostPath) {
     if (inside && (best < 0 || folder.size() > files.drives[best].size())) best = d;
   }
   if (best < 0) return {};
-  std::string rest = path.substr(std::min(path.size(), files.drives[best].size()));
+  // Below the root folder the names start at its own slash.
+  const std::size_t folderLength = files.drives[best] == "/" ? 0 : files.drives[best].size();
+  std::string rest = path.substr(std::min(path.size(), folderLength));
   std::string phone = std::string(1, static_cast<char>('0' + best)) + ":";
   for (char c : rest) phone.push_back(c == '/' ? '\\' : c);
   if (phone.size() == 2) phone += "\\";

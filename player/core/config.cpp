@@ -206,6 +206,7 @@ std::string FirstRunConfiguration(const char* languagePack, const char* musicFol
   };
   set(block.languageFile, languagePack);  // LANGFILE
   set(block.musicFolder, musicFolder);    // MUSIC_DIR
+  block.showNames.value = ROW_TAG_NAME;   // SHOW_NAMES: tags are read, so names come from them
   return std::string(reinterpret_cast<const char*>(&block), sizeof block);
 }
 

@@ -10,7 +10,8 @@
 // row.
 //
 // Playlist files are UTF-8 text (a line that is no UTF-8 is read as Windows-1251), one entry a
-// line; a byte order mark at the start is skipped, lines starting with "#" are no entries and
+// line; a byte order mark at the start is skipped, lines starting with "#" are no entries (an
+// "#EXTINF" line's title names the entry after it where its file has no tags) and
 // every byte 0x1F is dropped. Lines end with CR LF; bare LF and bare CR ends are read too. Text
 // after the last line end belongs to no line. Lines written by other players (relative or host
 // paths, file URIs) are turned into phone paths as they are read (foreign_lines.cpp). Saving writes
@@ -21,6 +22,7 @@
 
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -67,11 +69,30 @@ void TrimCutCharacter(char* line) {
   if (lead >= 0xC0 && len - (start - 1) < need) line[start - 1] = 0;
 }
 
+constexpr char kListedTitleTag[] = "#EXTINF:";
+
+// The title of an "#EXTINF:SECONDS,TITLE" line (UTF-8), empty when it gives none.
+std::string ListedTitle(const char* line) {
+  std::string text = PlaylistLineText(line + sizeof kListedTitleTag - 1);
+  std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return {};
+  std::size_t begin = text.find_first_not_of(' ', comma + 1);
+  std::size_t end = text.find_last_not_of(' ');
+  return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
 // One line of a playlist file: drops 0x1F bytes and "#" lines, reads the text as UTF-8 or else
 // Windows-1251, resolves a line written by another player (foreign_lines.cpp) against the
-// playlist's host folder and appends the result. True when a line was added.
-bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
+// playlist's host folder and appends the result. An "#EXTINF" line's title is held in
+// `listedTitle` for the entry that follows it, which keeps it as its title. True when a line was
+// added.
+bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder,
+                 std::string* listedTitle) {
   fix(line);
+  if (std::strncmp(line, kListedTitleTag, sizeof kListedTitleTag - 1) == 0) {
+    *listedTitle = ListedTitle(line);
+    return false;
+  }
   if (line[0] == '#') return false;
   // A UTF-8 line cut at its byte limit loses its last, incomplete character; a line that is no
   // UTF-8 even so is Windows-1251, whose every byte is a whole character.
@@ -91,7 +112,10 @@ bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder) {
   }
   fw::WideText text(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  return AddLine(text, 0);
+  const bool added = AddLine(text, 0);
+  if (added) KeepListedTitle(fw::Utf8ToUtf16(phonePath), fw::Utf8ToUtf16(*listedTitle));
+  listedTitle->clear();
+  return added;
 }
 
 }  // namespace
@@ -131,10 +155,11 @@ int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
   int used = 0;
   bool cut = false;
   int count = 0;
+  std::string listedTitle;
   while (k < size) {
     char c = data[k];
     if (c == '\r' || c == '\n') {
-      if (ProcessLine(line, cut, hostFolder)) ++count;
+      if (ProcessLine(line, cut, hostFolder, &listedTitle)) ++count;
       std::memset(line, 0, sizeof line);
       used = 0;
       cut = false;

@@ -26,6 +26,7 @@ struct KnownTrack {
 struct TrackNamesState {
   std::unordered_map<std::u16string, KnownTrack> known;
   std::vector<std::u16string> waiting;  // lines to read, in the order rows asked
+  std::unordered_map<std::u16string, std::u16string> listedTitles;  // line -> its #EXTINF title
   fw::EightBitCharset charset = fw::EightBitCharset::Latin1;
   fw::TrackTags played;
   Timer readTimer;
@@ -91,16 +92,26 @@ const std::u16string& CachedTagName(const fw::WideString* line) {
   return kNoName;
 }
 
+void KeepListedTitle(const std::u16string& line, const std::u16string& title) {
+  if (line.empty() || title.empty()) return;
+  names.listedTitles.insert_or_assign(line, title);
+}
+
 void ShownName(int showNames, const fw::WideString* line, fw::WideString* text) {
   fw::WideFormat(text, "");
   if (line == nullptr) return;
   switch (showNames) {
     case 0: {
       const std::u16string& tagName = CachedTagName(line);
-      if (tagName.empty()) {
-        FullpathToFilename(line, text);
-      } else {
+      if (!tagName.empty()) {
         text->text = tagName.substr(0, text->capacity);
+        break;
+      }
+      auto listed = names.listedTitles.find(line->text);
+      if (listed != names.listedTitles.end()) {
+        text->text = listed->second.substr(0, text->capacity);
+      } else {
+        FullpathToFilename(line, text);
       }
       break;
     }

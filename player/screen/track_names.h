@@ -21,9 +21,14 @@ const fw::TrackTags& TagsOfLine(const fw::WideString* line);
 // is then queued for reading). Never reads a file itself.
 const std::u16string& CachedTagName(const fw::WideString* line);
 
+// The title a playlist file gives a line (its "#EXTINF:" line), kept for the run. A later title
+// for the same line wins; an empty one is ignored.
+void KeepListedTitle(const std::u16string& line, const std::u16string& title);
+
 // The name a row shows for a line by the "show full names" setting: 0 the tags' "Artist - Title"
-// (the file name without its ending until the tags are read, and for files without them), 1 the
-// whole path, 2 the file name without its ending, 3 the file name.
+// (for a file without tags, or until its tags are read, the title its playlist file gave it, else
+// the file name without its ending), 1 the whole path, 2 the file name without its ending, 3 the
+// file name.
 void ShownName(int showNames, const fw::WideString* line, fw::WideString* text);
 
 // The tags of the track that started last (empty before any start).

@@ -608,7 +608,8 @@ TEST_F(EditorTest, AboutShowsTheVersion) {
   Write("img/skin.cfg", CoordFile(std::vector<int>(45, 10)));
   Start("0:\\img\\skin.cfg");
   Press(fw::LEFT_SOFT);
-  EXPECT_TRUE(PopupShown("Cadenzo cfg editor v1.1"));
+  // The programs' one version, which the player and --version show too.
+  EXPECT_TRUE(PopupShown("Cadenzo cfg editor v" CADENZO_VERSION "\nBy the Cadenzo team"));
 }
 
 TEST_F(EditorTest, ClosedFromOutsideEndsTheProgramAndStopsTheTimer) {

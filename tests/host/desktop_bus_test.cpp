@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -240,6 +241,24 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   Playerctl("open file:///etc/hostname");
   Playerctl("open http://example.invalid/a.mp3");
   EXPECT_EQ(player::store.LineCount[player::store.CurrentPlaylist], before + 1);
+}
+
+TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSystemDrive) {
+  fw::host::MapDrive(fw::host::FILE_SYSTEM_DRIVE, "/");  // as every host maps it
+  StartPublished();
+  const std::string outside = Root() + "-elsewhere";
+  std::filesystem::create_directories(outside);
+  std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), outside + "/A Song.mp3");
+  const int list = player::store.CurrentPlaylist;
+  const int before = player::store.LineCount[list];
+  Playerctl("open 'file://" + outside + "/A%20Song.mp3'");
+  ASSERT_EQ(player::store.LineCount[list], before + 1);
+  std::string phone = "9:" + outside + "/A Song.mp3";
+  std::replace(phone.begin(), phone.end(), '/', '\\');
+  EXPECT_EQ(fw::Utf16ToUtf8(player::store.playlist_lines[list][before + 1]->text), phone);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + outside + "/A%20Song.mp3");
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(DesktopBus, RootInterfaceNamesThePlayer) {

@@ -143,6 +143,13 @@ TEST_F(FirstRun, AnEnglishDesktopGetsTheEnglishPack) {
   EXPECT_FALSE(HasCyrillic(popups)) << popups;
 }
 
+TEST_F(FirstRun, AFirstRunShowsTrackNamesFromTheirTags) {
+  RunAndAsk();
+  EXPECT_EQ(Configuration().showNames.value, player::ROW_TAG_NAME);
+  // The built-in default, which a configuration of the phone's keeps, stays as it was.
+  EXPECT_EQ(player::kConfigDefaults.showNames.value, player::ROW_FILE_NAME);
+}
+
 TEST_F(FirstRun, ARussianDesktopGetsTheRussianPack) {
   environment_->Set("LANG", "ru_RU.UTF-8");
   std::string state = RunAndAsk();
@@ -161,6 +168,58 @@ TEST_F(FirstRun, AConfigurationThatExistsIsKept) {
   RunAndAsk();
   EXPECT_STREQ(Configuration().languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
   EXPECT_EQ(Configuration().defaultVolume.value, 12);
+}
+
+TEST_F(FirstRun, TheEditorAloneSpeaksTheLocaleAndNamesTheProgramsVersion) {
+  struct Case {
+    const char* locale;
+    bool russian;
+  };
+  for (const Case& c : {Case{"en_US.UTF-8", false}, Case{"ru_RU.UTF-8", true}}) {
+    environment_->Set("LANG", c.locale);
+    fs::remove_all(data_);
+    const std::string script = Root() + "/editor.script";
+    const std::string state = Root() + "/editor.json";
+    std::ofstream(script) << "press lsoft\npress rsoft\nstate " << state << "\n";
+    host::Options options;
+    options.root = data_;
+    options.script = script;
+    options.argument = "0:\\ZBin\\Cadenzo\\img\\skin.cfg";
+    ASSERT_EQ(host::RunHost(options, true), 0) << c.locale;
+    std::ifstream in(state);
+    const std::string popups = PopupsOfState(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    EXPECT_NE(popups.find("Cadenzo cfg editor v" CADENZO_VERSION), std::string::npos) << popups;
+    EXPECT_EQ(popups.find("Close Cadenzo cfg editor?") == std::string::npos, c.russian) << popups;
+    EXPECT_EQ(HasCyrillic(popups), c.russian) << popups;
+  }
+}
+
+TEST_F(FirstRun, AMemoryCardWithAnEtcFolderGetsTheConfigurationThePlayerThenReads) {
+  environment_->Set("LANG", "en_US.UTF-8");
+  const std::string card = Root() + "/card";
+  fs::create_directories(card + "/ZBin/etc");
+  std::string state = RunAndAsk({{4, card}});
+  EXPECT_FALSE(fs::exists(data_ + "/0/ZBin/etc/Cadenzo.bcfg"));
+  std::ifstream in(card + "/ZBin/etc/Cadenzo.bcfg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  player::ConfigBlock block{};
+  ASSERT_EQ(bytes.size(), sizeof block);
+  std::memcpy(&block, bytes.data(), sizeof block);
+  EXPECT_STREQ(block.languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
+  // The player read that one: it speaks the locale's language.
+  std::string popups = PopupsOfState(state);
+  EXPECT_FALSE(popups.empty()) << state;
+  EXPECT_FALSE(HasCyrillic(popups)) << popups;
+}
+
+TEST_F(FirstRun, AMemoryCardWithoutAnEtcFolderLeavesTheConfigurationOnThePhone) {
+  environment_->Set("LANG", "en_US.UTF-8");
+  const std::string card = Root() + "/card";
+  fs::create_directories(card);
+  RunAndAsk({{4, card}});
+  EXPECT_STREQ(Configuration().languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
+  EXPECT_FALSE(fs::exists(card + "/ZBin/etc/Cadenzo.bcfg"));
 }
 
 TEST_F(FirstRun, TheMusicFolderOfUserDirsBecomesDriveOne) {

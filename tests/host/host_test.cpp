@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ShotWithoutFile", "shot\n", 1},
         BadLine{"StateIntoAMissingFolder", "press 5\nstate /nonexistent-folder/x.json\n", 2}),
     CaseName{});
+
+TEST_F(Host, ScriptRemoteLinesPassTheirArgumentsQuotedOrNot) {
+  FillDriveZero();
+  std::filesystem::create_directories(Root() + "/0/My Music");
+  std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"),
+                             Root() + "/0/My Music/a walk.mp3");
+  StartPlayer();
+  ASSERT_TRUE(PlayerRunning());
+  const int volumeBefore = player::Snapshot().volume;
+  std::istringstream script(
+      "remote volume -3\n"
+      "remote open \"" +
+      Root() +
+      "/0/My Music/a walk.mp3\"\n"
+      "remote seek +1.5\n"
+      "remote open " +
+      Root() + "/0/My Music/a walk.mp3\n");
+  std::ostringstream errors;
+  ASSERT_EQ(host::RunScript(script, errors), 0) << errors.str();
+  player::PlayerSnapshot after = player::Snapshot();
+  EXPECT_EQ(after.volume, volumeBefore - 3);
+  EXPECT_EQ(after.status, "playing");
+  EXPECT_EQ(after.playedPath, "0:\\My Music\\a walk.mp3");
+  const player::PlaylistSnapshot& current = after.playlists[after.currentPlaylist];
+  EXPECT_EQ(std::count(current.lines.begin(), current.lines.end(), after.playedPath), 2)
+      << "both opens, quoted and not, added the file";
+}
+
+TEST_F(Host, ScriptRemoteLinesTheRemoteRefusesNameTheirLine) {
+  FillDriveZero();
+  StartPlayer();
+  std::istringstream script("remote volume +1\nremote volume 99\n");
+  std::ostringstream errors;
+  EXPECT_EQ(host::RunScript(script, errors), 2);
+  EXPECT_NE(errors.str().find("line 2: remote volume 99: error: volume takes"), std::string::npos)
+      << errors.str();
+}
 
 int scriptKeys = 0;
 std::vector<std::string> scriptEvents;
@@ -361,6 +399,38 @@ TEST_F(Host, ARefillReplacesCutCopiesAndKeepsWhatTheUserChanged) {
   EXPECT_EQ(ReadFile("0:\\Sounds\\Playlist.m3u"), "the asset sounds/Playlist.m3u");
 }
 
+TEST_F(Host, AFinishedFirstFillLeavesWhatTheUserRemovedOrEmptiedAsTheyLeftIt) {
+  const std::string data = Root() + "/data";
+  const std::string state = Root() + "/state.json";
+  const std::string scriptFile = Root() + "/state.script";
+  std::ofstream(scriptFile) << "wait 1\nstate " << state << "\n";
+  host::Options options;
+  options.root = data;
+  options.script = scriptFile;
+  ASSERT_EQ(host::RunHost(options, false), 0);
+  const std::string demoTrack = data + "/0/Sounds/Morning Walk.mp3";
+  const std::string keyMap = data + "/0/ZBin/Cadenzo/czkeys.cfg";
+  ASSERT_TRUE(std::filesystem::exists(demoTrack));
+  ASSERT_GT(std::filesystem::file_size(keyMap), 0u);
+
+  std::filesystem::remove(demoTrack);
+  std::ofstream(keyMap, std::ios::trunc);  // emptied by the user
+  ASSERT_EQ(host::RunHost(options, false), 0);
+  EXPECT_FALSE(std::filesystem::exists(demoTrack));
+  EXPECT_EQ(std::filesystem::file_size(keyMap), 0u);
+
+  // A key map the user deleted stays deleted, and the player says it cannot read one.
+  std::filesystem::remove(keyMap);
+  ASSERT_EQ(host::RunHost(options, false), 0);
+  EXPECT_FALSE(std::filesystem::exists(keyMap));
+  std::ifstream in(state);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In the language of the locale's pack, or the built-in text.
+  EXPECT_TRUE(json.find("Can't read the key map") != std::string::npos ||
+              json.find("Czkeys error!") != std::string::npos)
+      << json;
+}
+
 TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {
   std::string root = Root() + "/data";
   std::filesystem::create_directories(root + "/2");
@@ -378,7 +448,8 @@ TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {
   EXPECT_TRUE(std::filesystem::is_directory(root + "/0/ZBin/Cadenzo"));  // first run
   EXPECT_EQ(host::ProgramArgument(music + "/list.m3u"), "1:\\list.m3u");
   EXPECT_EQ(host::ProgramArgument("0:\\Sounds\\Playlist.m3u"), "0:\\Sounds\\Playlist.m3u");
-  EXPECT_EQ(host::ProgramArgument("/somewhere/else.m3u"), "");
+  // Anywhere else: the file system's own drive.
+  EXPECT_EQ(host::ProgramArgument("/somewhere/else.m3u"), "9:\\somewhere\\else.m3u");
 }
 
 struct OptionCase {
@@ -398,22 +469,23 @@ TEST_P(CommandLine, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(OptionCase{"DesktopOptionsAndAPlaylist",
-                                 {"--root", "/r", "--drive", "1=/m", "--screen", "176x220",
-                                  "--scale", "2", "--headless", "0:\\a.m3u"},
-                                 true},
-                      OptionCase{
-                          "ScriptOptions",
-                          {"--script", "s.txt", "--exit-after-first-frame", "--quit-after", "2.5"},
-                          true},
-                      OptionCase{"DriveNumberOutOfRange", {"--drive", "5=/x"}, false},
-                      OptionCase{"DriveWithoutFolder", {"--drive", "1"}, false},
-                      OptionCase{"ScreenThatIsNoSize", {"--screen", "big"}, false},
-                      OptionCase{"ScaleZero", {"--scale", "0"}, false},
-                      OptionCase{"RootWithoutFolder", {"--root"}, false},
-                      OptionCase{"NegativeQuitAfter", {"--quit-after", "-1"}, false},
-                      OptionCase{"UnknownOption", {"--frobnicate"}, false},
-                      OptionCase{"TwoPlaylists", {"a.m3u", "b.m3u"}, false}),
+    ::testing::Values(
+        OptionCase{"DesktopOptionsAndAPlaylist",
+                   {"--root", "/r", "--drive", "1=/m", "--screen", "176x220", "--scale", "2",
+                    "--headless", "0:\\a.m3u"},
+                   true},
+        OptionCase{"ScriptOptions",
+                   {"--script", "s.txt", "--exit-after-first-frame", "--quit-after", "2.5"},
+                   true},
+        OptionCase{"DriveNumberOutOfRange", {"--drive", "5=/x"}, false},
+        OptionCase{"DriveWithoutFolder", {"--drive", "1"}, false},
+        OptionCase{"ScreenThatIsNoSize", {"--screen", "big"}, false},
+        OptionCase{"ScaleZero", {"--scale", "0"}, false},
+        OptionCase{"RootWithoutFolder", {"--root"}, false},
+        OptionCase{"NegativeQuitAfter", {"--quit-after", "-1"}, false},
+        OptionCase{"UnknownOption", {"--frobnicate"}, false},
+        OptionCase{
+            "SeveralFilesAsTheDesktopHandsThem", {"a.mp3", "file:///m/b%20c.m3u", "0:\\d"}, true}),
     CaseName{});
 
 TEST(CommandLineValues, AScreenOutOfRangeIsRefusedWithItsLimits) {

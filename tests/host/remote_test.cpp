@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/internal.h"
+#include "platform/tracks/tracks.h"
 #include "tests/support/test_phone.h"
 
 extern char** environ;
@@ -197,10 +198,22 @@ TEST_F(RemoteControl, CommandsDriveTheRunningPlayer) {
   ASSERT_NE(listEnd, std::string::npos) << status;
   const std::string cursorAndPlayed = "], \"cursor\": 4, \"played\": 4";
   EXPECT_EQ(status.compare(listEnd, cursorAndPlayed.size(), cursorAndPlayed), 0) << status;
-  // Outside every drive: refused, nothing added.
-  Outcome outside = RunRemote("open /etc/hostname");
-  EXPECT_EQ(outside.exitCode, 1);
-  EXPECT_NE(outside.output.find("not inside a mapped drive"), std::string::npos);
+  // Outside the data root's drives: added by its path on the file system's drive, and played.
+  const std::string outsideFolder = dataRoot_ + "-outside";
+  std::filesystem::create_directories(outsideFolder);
+  std::filesystem::copy_file(track, outsideFolder + "/Walk.mp3");
+  EXPECT_EQ(RunRemote("open '" + outsideFolder + "/Walk.mp3'").exitCode, 0);
+  std::string outsidePhonePath = "9:" + outsideFolder + "/Walk.mp3";
+  std::string outsideJson;
+  for (char c : outsidePhonePath) outsideJson += c == '/' ? std::string("\\\\") : std::string(1, c);
+  status = Status();
+  EXPECT_EQ(TextField(status, "played_path"), outsideJson) << status;
+  EXPECT_EQ(TextField(status, "status"), "playing");
+  std::filesystem::remove_all(outsideFolder);
+  // What is not there: refused, nothing added.
+  Outcome missing = RunRemote("open '" + outsideFolder + "/gone.mp3'");
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.output.find("does not exist"), std::string::npos) << missing.output;
 
   EXPECT_EQ(RunRemote("stop").exitCode, 0);
   EXPECT_EQ(TextField(Status(), "status"), "stopped");
@@ -384,6 +397,52 @@ TEST_F(RemoteControl, HostSaysWhenTheSharedFolderIsNotItsOwn) {
       << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   fw::host::StopControlSocket();
+}
+
+// ---- What the programs say of themselves --------------------------------------------------------
+
+std::string ReadSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(CADENZO_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ProgramVersion, TheProgramsTheirManualPagesAndTheMetainfoNameTheSameVersion) {
+  const std::string version = CADENZO_VERSION;
+  for (const char* program : {"cadenzo", "cadenzo-remote", "cadenzo-cfg-editor"}) {
+    const std::string binary = std::string(CADENZO_BINARY_DIR) + "/" + program;
+    if (!std::filesystem::exists(binary)) GTEST_SKIP() << program << " is not built";
+    EXPECT_EQ(RunCommand("'" + binary + "' --version").output,
+              std::string(program) + " " + version + "\n");
+    const std::string page = ReadSourceFile(std::string("docs/man/") + program + ".1");
+    EXPECT_NE(page.find("\"Cadenzo " + version + "\""), std::string::npos) << program << ".1";
+  }
+  const std::string metainfo = ReadSourceFile("desktop/org.cadenzo.cadenzo.metainfo.xml");
+  EXPECT_NE(metainfo.find("<release version=\"" + version + "\""), std::string::npos) << metainfo;
+}
+
+TEST(ProgramVersion, TheRemoteAndItsManualPageGiveTheVolumeRangeThePlayerTakes) {
+  const std::string remote = std::string(CADENZO_BINARY_DIR) + "/cadenzo-remote";
+  if (!std::filesystem::exists(remote)) GTEST_SKIP() << "cadenzo-remote is not built";
+  const std::string range = "(0.." + std::to_string(fw::CONTROL_VOLUME_MAX) + ")";
+  EXPECT_NE(RunCommand("'" + remote + "' --help").output.find(range), std::string::npos);
+  EXPECT_NE(ReadSourceFile("docs/man/cadenzo-remote.1").find(range), std::string::npos);
+}
+
+// "Open with" offers the player for every type it reads, and hands it the files.
+TEST(DesktopEntry, DeclaresEveryTypeThePlayerReadsAndTakesTheFilesAsUris) {
+  const std::string entry = ReadSourceFile("desktop/cadenzo.desktop");
+  EXPECT_NE(entry.find("\nExec=cadenzo %U\n"), std::string::npos) << entry;
+  const std::size_t types = entry.find("\nMimeType=");
+  ASSERT_NE(types, std::string::npos) << entry;
+  const std::string line = entry.substr(types + 1, entry.find('\n', types + 1) - types - 1) + ";";
+  std::vector<std::string> wanted{"audio/x-mpegurl", "application/vnd.apple.mpegurl"};
+  for (const fw::PlayableFormat& format : fw::PlayableFormats())
+    wanted.emplace_back(format.mimeType);
+  for (const std::string& type : wanted) {
+    EXPECT_TRUE(line.find("=" + type + ";") != std::string::npos ||
+                line.find(";" + type + ";") != std::string::npos)
+        << type << " in " << line;
+  }
 }
 
 }  // namespace

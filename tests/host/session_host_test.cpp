@@ -4,6 +4,7 @@
 // with one line on stderr.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,68 @@ TEST_F(SessionHost, APlaylistArgumentWinsOverTheSession) {
   std::string arg = Slurp(StateFile("arg"));
   EXPECT_EQ(Status(arg), "stopped") << arg;
   EXPECT_EQ(Field(arg, "volume"), 6) << arg;
+}
+
+// The phone path of a host path below the file system's drive.
+std::string FileSystemDrivePath(const std::string& hostPath) {
+  std::string phone = "9:" + hostPath;
+  std::replace(phone.begin(), phone.end(), '/', '\\');
+  return phone;
+}
+
+// The same as the state document writes it.
+std::string AsJson(const std::string& text) {
+  std::string json;
+  for (char c : text) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return json;
+}
+
+TEST_F(SessionHost, AFileOutsideEveryDriveIsPlayedKeptInTheSessionAndPlayableAfterARestart) {
+  ASSERT_EQ(Run("press 5\nwait 1\n", true), 0);
+  const std::vector<std::string> before = SavedSession().playlists[0].lines;
+  ASSERT_FALSE(before.empty());
+  const std::string elsewhere = Root() + "/Downloads";
+  fs::create_directories(elsewhere);
+  fs::copy_file(data_ + "/0/Sounds/Morning Walk.mp3", elsewhere + "/tune.mp3");
+
+  // `cadenzo tune.mp3`: played, added to the session's playlist, never read as a playlist.
+  ASSERT_EQ(Run("wait 1\nstate " + StateFile("file") + "\n", true, false, elsewhere + "/tune.mp3"),
+            0);
+  const std::string file = Slurp(StateFile("file"));
+  EXPECT_EQ(Status(file), "playing") << file;
+  EXPECT_NE(file.find("\"played_path\": \"" + AsJson(FileSystemDrivePath(elsewhere + "/tune.mp3"))),
+            std::string::npos)
+      << file;
+  std::vector<std::string> after = SavedSession().playlists[0].lines;
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  EXPECT_EQ(after.back(), FileSystemDrivePath(elsewhere + "/tune.mp3")) << "kept as a phone path";
+
+  // The next start comes back to it, and it plays.
+  ASSERT_EQ(Run("press 5\nwait 1\nstate " + StateFile("again") + "\n", true), 0);
+  const std::string again = Slurp(StateFile("again"));
+  EXPECT_EQ(Status(again), "playing") << again;
+  EXPECT_NE(
+      again.find("\"played_path\": \"" + AsJson(FileSystemDrivePath(elsewhere + "/tune.mp3"))),
+      std::string::npos)
+      << again;
+}
+
+TEST_F(SessionHost, APlaylistFileThatIsNotTextIsRefusedAndTheSessionStays) {
+  ASSERT_EQ(Run("press 5\nwait 1\n", true), 0);
+  const player::Session before = SavedSession();
+  const std::string garbage = Root() + "/song.m3u";
+  std::ofstream(garbage, std::ios::binary)
+      << std::string("ID3\x04\x00\x00\x00\x00\x01\x7F\xFF\xFB", 12);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Run("state " + StateFile("refused") + "\n", true, false, garbage), 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("song.m3u is not a playlist: it is not text"), std::string::npos) << said;
+  const std::string refused = Slurp(StateFile("refused"));
+  EXPECT_NE(refused.find("song.m3u is not a playlist: it is not text"), std::string::npos)
+      << refused;
+  EXPECT_EQ(SavedSession().playlists[0].lines, before.playlists[0].lines);
+  EXPECT_EQ(SavedSession().volume, before.volume);
 }
 
 struct DamagedFile {

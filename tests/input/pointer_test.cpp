@@ -3,6 +3,7 @@
 // manager's rows answer clicks; media keys and dropped files take the player's own ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -383,6 +384,33 @@ TEST_F(Drops, AFolderOutsideEveryDriveIsNamedWithoutItsFinalSlash) {
   EXPECT_EQ(Popups().back().rfind("album is outside every drive", 0), 0u) << Popups().back();
   EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
   std::filesystem::remove_all(Root() + "-outside");
+}
+
+// The hosts map the whole file system as a drive of its own: a drop from anywhere is added by its
+// full path, a drop inside a user's drive keeps that drive's path, and ".." never leads out of a
+// path's own folders.
+TEST_F(Drops, WithTheFileSystemDriveAPathOutsideTheUsersDrivesIsAddedByItsFullPath) {
+  fw::host::MapDrive(fw::host::FILE_SYSTEM_DRIVE, "/");
+  const std::string music = MapDrive(1);
+  std::ofstream(music + "/one.mp3") << "x";
+  const std::string outside = Root() + "-outside";
+  std::filesystem::create_directories(outside + "/album");
+  std::ofstream(outside + "/album/song.mp3") << "x";
+  const int list = store.CurrentPlaylist;
+  const int before = store.LineCount[list];
+  EXPECT_TRUE(host::DropOnWindow(outside + "/album/song.mp3"));
+  EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
+  ASSERT_EQ(store.LineCount[list], before + 2);
+  std::string phone = "9:" + outside + "/album/song.mp3";
+  std::replace(phone.begin(), phone.end(), '/', '\\');
+  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[list][before + 1]->text), phone);
+  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[list][before + 2]->text), "1:\\one.mp3");
+  EXPECT_EQ(fw::host::HostPath(phone.c_str()), outside + "/album/song.mp3");
+  EXPECT_EQ(fw::host::HostPath("9:\\"), "/");
+  std::string stepOut = "9:" + outside + "/album/../album/song.mp3";
+  std::replace(stepOut.begin(), stepOut.end(), '/', '\\');
+  EXPECT_EQ(fw::host::HostPath(stepOut.c_str()), "");
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(Drops, TheKeyLockRefusesDrops) {

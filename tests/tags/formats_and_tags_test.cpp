@@ -226,5 +226,38 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, FormatsAndTags, ::testing::ValuesIn(kFormatCases),
                          CaseName{});
 
+class ListedTitles : public FormatsAndTags {};
+
+// Other players' playlists give their lines titles ("#EXTINF:SECONDS,TITLE"): they name the lines
+// whose files have no tags; the tags of a file that has them still win.
+TEST_F(ListedTitles, NameTheLinesWhoseFilesHaveNoTags) {
+  const fs::path music = fs::path(MapDrive(1)) / "Music";
+  fs::create_directories(music);
+  for (const char* name : {"plain.mp3", "unlisted.mp3", "tagged.mp3"}) {
+    WriteHostFile((music / name).string(), BareMp3());
+  }
+  ASSERT_TRUE(WriteId3v2WithTagLib((music / "tagged.mp3").string(), 4, Id3v2Encoding::Utf8,
+                                   "Tag Artist", "Tag Title"));
+  FillDriveZero();
+  WriteFile("1:\\Music\\list.m3u",
+            "#EXTM3U\r\n"
+            "#EXTINF:1,Listed Artist - Listed Title\r\n"
+            "plain.mp3\r\n"
+            "unlisted.mp3\r\n"
+            "#EXTINF:1,Not The Tags\r\n"
+            "# another player's comment between the title and its line\r\n"
+            "tagged.mp3\r\n");
+  StartPlayer("1:\\Music\\list.m3u");
+  ASSERT_TRUE(PlayerRunning());
+  ASSERT_EQ(player::store.LineCount[0], 3);
+  // The rows ask for their names; the loop reads the tags a tick later.
+  for (int n = 1; n <= 3; ++n) ShownRow(player::store.playlist_lines[0][n]);
+  Wait(0.05);
+  std::vector<std::string> shown;
+  for (int n = 1; n <= 3; ++n) shown.push_back(ShownRow(player::store.playlist_lines[0][n]));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Listed Artist - Listed Title", "unlisted",
+                                             "Tag Artist - Tag Title"}));
+}
+
 }  // namespace
 }  // namespace tags_test
