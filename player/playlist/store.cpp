@@ -17,8 +17,10 @@
 // paths, file URIs) are turned into phone paths as they are read (foreign_lines.cpp). Saving writes
 // a new file each time (playlist.czl, playlist1.czl, ... in the playlists folder), ".m3u" with the
 // "#EXTM3U" header when PLAYLIST_ENDING is 1.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
@@ -177,27 +179,62 @@ int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
   return count;
 }
 
-int LoadPlaylist(const char* path) {
-  if (path == nullptr) return 0;
+namespace {
+
+enum class PlaylistFile { Absent, NotText, Read };
+
+// A control character that a playlist's text may hold: tab, line ends, form feed, and 0x1F,
+// which reading drops.
+bool TextControl(unsigned char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x1F;
+}
+
+// Reads a playlist file whole. Bytes that no text holds (an MP3, a picture, a UTF-16 file) make
+// it no playlist: a notice names it, and nothing of it is read into a playlist.
+PlaylistFile ReadPlaylistFile(const char* path, std::vector<char>* bytes) {
+  if (path == nullptr) return PlaylistFile::Absent;
   int size = fw::FileStat(path);
-  if (size < 1) return 0;
+  if (size < 1) return PlaylistFile::Absent;
   int f = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
-  if (f < 0) return 0;
-  char* buffer = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
-  int got = fw::FileRead(f, buffer, size);
+  if (f < 0) return PlaylistFile::Absent;
+  bytes->assign(static_cast<std::size_t>(size), 0);
+  int got = fw::FileRead(f, bytes->data(), size);
   fw::FileClose(f);
-  if (got < 0) got = 0;
-  buffer[got] = 0;
-  int count = ParsePlaylistText(buffer, got, path);
-  fw::MemFree(buffer);
-  return count;
+  bytes->resize(static_cast<std::size_t>(std::max(got, 0)));
+  for (char c : *bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 || byte == 0x7F) && !TextControl(byte)) {
+      const char* name = std::strrchr(path, '\\');
+      std::string text =
+          std::string(name != nullptr ? name + 1 : path) + " is not a playlist: it is not text";
+      if (fw::IsValidUtf8(text)) text = fw::Utf8ToCp1251(text);
+      if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
+      fw::RequestRedraw();
+      return PlaylistFile::NotText;
+    }
+  }
+  return PlaylistFile::Read;
+}
+
+}  // namespace
+
+int LoadPlaylist(const char* path) {
+  std::vector<char> bytes;
+  if (ReadPlaylistFile(path, &bytes) != PlaylistFile::Read) return 0;
+  return ParsePlaylistText(bytes.data(), static_cast<int>(bytes.size()), path);
 }
 
 void LoadingPlaylist(const char* path) {
+  std::vector<char> bytes;
+  const PlaylistFile file = ReadPlaylistFile(path, &bytes);
+  // A file that is no playlist leaves the playlist it would have replaced as it was.
+  if (file == PlaylistFile::NotText) return;
   CursorToFirst();
   PlayedToFirst();
   CleanPlaylist();
-  LoadPlaylist(path);
+  if (file == PlaylistFile::Read) {
+    ParsePlaylistText(bytes.data(), static_cast<int>(bytes.size()), path);
+  }
   store.HoldsTracks[store.CurrentPlaylist] = 1;
 }
 

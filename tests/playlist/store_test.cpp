@@ -96,6 +96,24 @@ TEST_F(PhoneFixture, MissingOrEmptyFiles) {
   EXPECT_EQ(player::GetCurrentTrack(), nullptr);
 }
 
+// An MP3 (or a picture, or a UTF-16 file) named like a playlist is no playlist: reading it adds
+// nothing, loading it in place of a playlist leaves that playlist as it was, and a notice names
+// the file. Text with foreign bytes (Windows-1251, UTF-8) still reads.
+TEST_F(PhoneFixture, AFileThatIsNoTextIsNoPlaylistAndChangesNothing) {
+  Add({"0:\\keep.mp3"});
+  store.CurrentTrack[0] = 1;
+  Write("song.m3u", std::string("ID3\x04\x00\x00\x00\x00\x01\x7F\xFF\xFB\r\n", 14));
+  EXPECT_EQ(player::LoadPlaylist("0:\\song.m3u"), 0);
+  player::LoadingPlaylist("0:\\song.m3u");
+  EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\keep.mp3"});
+  EXPECT_EQ(store.CurrentTrack[0], 1);
+  ASSERT_FALSE(Popups().empty());
+  EXPECT_EQ(Popups().back(), "song.m3u is not a playlist: it is not text");
+
+  Write("\xD0\x9C\xD1\x83\xD0\xB7.m3u", "0:\\\xC0.mp3\r\n");
+  EXPECT_EQ(player::LoadPlaylist("0:\\\xD0\x9C\xD1\x83\xD0\xB7.m3u"), 1);
+}
+
 TEST_F(PhoneFixture, LoadingReplacesTheCurrentPlaylistOnly) {
   store.CurrentPlaylist = 2;
   Add({"0:\\x.mp3", "0:\\y.mp3"});
