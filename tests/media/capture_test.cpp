@@ -695,7 +695,11 @@ TEST_F(CaptureTest, ALongHeaderlessVbrMp3StartsBeforeItsLengthIsScanned) {
   std::printf("  starting took %.2f ms, a full scan %.2f ms\n",
               std::chrono::duration<double, std::milli>(playTime).count(),
               std::chrono::duration<double, std::milli>(scanTime).count());
-  EXPECT_LT(playTime * 4, scanTime) << "the start waited for a scan";
+  // The scan's length reaches the media player only through the loop, which has not run since
+  // the start: a start that scanned would already give the exact length. (Not a comparison of
+  // times, which a busy machine upsets.)
+  EXPECT_GT(std::abs(DurationMs("0:\\Media\\long.mp3") - expectedMs), 1)
+      << "the start waited for a scan";
 
   // The decoder thread fills its buffer, then scans; the length arrives on the loop.
   const auto until = Clock::now() + std::chrono::seconds(20);
