@@ -124,8 +124,9 @@ bool SortArguments(const std::vector<std::string>& arguments, OpenedFiles* opene
   std::error_code ec;
   if (hostPaths.size() == 1 && IsPlaylistFileName(hostPaths[0]) &&
       !fs::is_directory(hostPaths[0], ec)) {
-    // A playlist that is not there is the player's to report, as any missing playlist.
-    if (fs::exists(hostPaths[0], ec) && !IsTextFile(hostPaths[0])) {
+    // A playlist that is not there is the player's to report, as any missing playlist; only a
+    // plain file is read here (a pipe could keep the start waiting).
+    if (fs::is_regular_file(hostPaths[0], ec) && !IsTextFile(hostPaths[0])) {
       opened->refused = arguments[0] + " is not a playlist: it is not text";
       return true;
     }

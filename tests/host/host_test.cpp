@@ -452,6 +452,40 @@ TEST_F(Host, DataRootMapsExistingDrivesAndDriveOptionsWin) {
   EXPECT_EQ(host::ProgramArgument("/somewhere/else.m3u"), "9:\\somewhere\\else.m3u");
 }
 
+TEST_F(Host, TheCommandLineSortsOnePlaylistFromFilesToPlay) {
+  fw::host::MapDrive(fw::host::FILE_SYSTEM_DRIVE, "/");
+  const std::string folder = Root() + "/args";
+  std::filesystem::create_directories(folder + "/album");
+  std::ofstream(folder + "/list.M3U") << "#EXTM3U\r\n";
+  std::ofstream(folder + "/song.mp3") << "x";
+  std::ofstream(folder + "/bad.m3u8", std::ios::binary) << std::string("\xFF\xFE#\0E\0", 6);
+  ASSERT_EQ(::mkfifo((folder + "/pipe.m3u").c_str(), 0600), 0);
+  auto phone = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "9:" + path;
+  };
+  host::OpenedFiles opened;
+  std::string error;
+  ASSERT_TRUE(host::SortArguments({folder + "/list.M3U"}, &opened, &error)) << error;
+  EXPECT_EQ(opened.playlist, phone(folder + "/list.M3U"));
+  EXPECT_TRUE(opened.toOpen.empty());
+  // A pipe is not read at the start (it would wait for a writer): the player is handed it.
+  ASSERT_TRUE(host::SortArguments({folder + "/pipe.m3u"}, &opened, &error)) << error;
+  EXPECT_EQ(opened.playlist, phone(folder + "/pipe.m3u"));
+  ASSERT_TRUE(host::SortArguments({folder + "/bad.m3u8"}, &opened, &error)) << error;
+  EXPECT_EQ(opened.playlist, "");
+  EXPECT_NE(opened.refused.find("bad.m3u8 is not a playlist: it is not text"), std::string::npos);
+  ASSERT_TRUE(host::SortArguments(
+      {folder + "/song.mp3", "file://" + folder + "/album", folder + "/list.M3U"}, &opened, &error))
+      << error;
+  EXPECT_EQ(opened.playlist, "");
+  EXPECT_EQ(opened.toOpen, (std::vector<std::string>{folder + "/song.mp3", folder + "/album",
+                                                     folder + "/list.M3U"}));
+  EXPECT_FALSE(host::SortArguments({folder + "/missing.mp3"}, &opened, &error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+  EXPECT_FALSE(host::SortArguments({"http://example.invalid/a.mp3"}, &opened, &error));
+}
+
 struct OptionCase {
   const char* name;
   std::vector<std::string> args;
