@@ -1,6 +1,8 @@
 // Files and folders dropped on the desktop window. A path inside a mapped drive is handed to the
-// player as its phone path and added to the current playlist; a path outside every drive cannot
-// be reached by the player at all (it sees drives only), so a popup says how to map its folder.
+// player as its phone path and added to the current playlist. The hosts map the whole file system
+// as a drive of its own, so every path has one; where that drive is not mapped, a path outside
+// every drive cannot be reached by the player at all (it sees drives only), and a popup says how
+// to map its folder.
 #include <filesystem>
 
 #include "host/host_app.h"

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << host::UsageText("cadenzo-cfg-editor", "PATH")
-              << "PATH is the skin file (skin.cfg or colour.cfg) as a phone path or a file inside "
-                 "a mapped drive.\n\n"
+              << "PATH is the skin file (skin.cfg or colour.cfg) as a phone path or any path.\n\n"
               << host::KeyboardHelp();
     return 0;
   }

@@ -486,6 +486,23 @@ TEST_F(Host, TheCommandLineSortsOnePlaylistFromFilesToPlay) {
   EXPECT_FALSE(host::SortArguments({"http://example.invalid/a.mp3"}, &opened, &error));
 }
 
+TEST_F(Host, TheEditorAloneOpensASkinFileOutsideEveryDrive) {
+  const std::string mine = Root() + "/my skins";
+  std::filesystem::create_directories(mine);
+  std::filesystem::copy_file(host::AssetsFolder() + "/skin/skin.cfg", mine + "/skin.cfg");
+  const std::string state = Root() + "/editor.json";
+  const std::string scriptFile = Root() + "/editor.script";
+  std::ofstream(scriptFile) << "state " << state << "\n";
+  host::Options options;
+  options.root = Root() + "/data";
+  options.script = scriptFile;
+  options.argument = mine + "/skin.cfg";
+  ASSERT_EQ(host::RunHost(options, true), 0);
+  std::ifstream in(state);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"top\": \"editor\""), std::string::npos) << json;
+}
+
 struct OptionCase {
   const char* name;
   std::vector<std::string> args;
