@@ -42,6 +42,14 @@ bool ReadSessionFile(const std::string& path, player::Session* session, std::ost
 // renamed over it. False with the reason when it could not be written.
 bool WriteSessionFile(const std::string& path, const std::string& text, std::string* error);
 
+// ---- The settings file ------------------------------------------------------------------------
+
+// DIR/settings.txt of the data root.
+std::string SettingsFilePath(const std::string& root);
+// Hands settings.txt of the data root to the player (complaints about skipped lines on stderr) and
+// lets the remote's settings commands reach it.
+void UseSettingsFile(const std::string& root);
+
 // ---- Programs ---------------------------------------------------------------------------------
 
 // Registers the player and the skin editor. `onPlayerUnload` runs when the player has ended.

@@ -259,6 +259,7 @@ int RunHost(const Options& options, bool editorOnly) {
     };
   }
   player::SetSessionHooks(std::move(session));
+  if (!editorOnly) UseSettingsFile(root);
 
   const char* program = editorOnly ? editor::PROGRAM_FILE : player::PROGRAM_FILE;
   fw::host::StartProgram(program, parameter.empty() ? nullptr : parameter.c_str());
@@ -276,6 +277,8 @@ int RunHost(const Options& options, bool editorOnly) {
   // saved as on any other way out.
   if (!editorOnly) player::SaveSessionNow();
   player::SetSessionHooks({});
+  if (!editorOnly) player::UseSettingsFile({});
+  fw::host::SetCommandProvider({});
   StopDesktopBus();
   if (options.script.empty()) fw::host::LeaveAudioDeviceToExit();  // the process ends next
   fw::host::StopControlSocket();

@@ -23,19 +23,20 @@ const char kUsage[] =
     "  open PATH         add a file, folder or playlist (anywhere) to the current playlist\n"
     "                    and play it\n"
     "  quit              end the player\n"
-    "  status            print the player's state document (JSON)\n";
+    "  status            print the player's state document (JSON)\n"
+    "  set KEY VALUE     change a setting of settings.txt (loudness, preamp, clip_protect, ...)\n"
+    "  get KEY           print a setting's value\n";
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitNoPlayer = 1;
 
 struct CommandShape {
   const char* name;
-  bool takesArgument;
+  std::size_t arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"toggle", false}, {"play", false}, {"pause", false}, {"stop", false},
-    {"next", false},   {"prev", false}, {"quit", false},  {"status", false},
-    {"volume", true},  {"seek", true},  {"mode", true},   {"open", true},
+    {"toggle", 0}, {"play", 0},   {"pause", 0}, {"stop", 0}, {"next", 0}, {"prev", 0}, {"quit", 0},
+    {"status", 0}, {"volume", 1}, {"seek", 1},  {"mode", 1}, {"open", 1}, {"get", 1},  {"set", 2},
 };
 
 // "+N", "-N" or "N" with N a whole number (or with decimals when `decimals`).
@@ -55,6 +56,9 @@ bool ArgumentFits(const std::string& name, const std::string& argument) {
   }
   if (name == "seek") return IsAmount(argument, true) && argument.size() <= 16;
   if (name == "mode") return argument.size() == 1 && argument[0] >= '0' && argument[0] <= '3';
+  if (name == "get" || name == "set") {
+    return !argument.empty() && argument.find_first_of(" \t") == std::string::npos;
+  }
   return !argument.empty();
 }
 
@@ -93,12 +97,20 @@ int main(int argc, char** argv) {
     if (name == c.name) shape = &c;
   }
   if (shape == nullptr) return BadUsage("unknown command " + name);
-  if (words.size() != (shape->takesArgument ? 2u : 1u)) {
-    return BadUsage(shape->takesArgument ? name + " needs one argument"
-                                         : name + " takes no argument");
+  if (words.size() != shape->arguments + 1) {
+    return BadUsage(shape->arguments == 0 ? name + " takes no argument"
+                    : shape->arguments == 1
+                        ? name + " needs one argument"
+                        : name + " needs " + std::to_string(shape->arguments) + " arguments");
   }
   std::string command = name;
-  if (shape->takesArgument) {
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    // Words after the first argument (a setting's value) go as they are, one line, no spaces.
+    if (words[i].empty() || words[i].find_first_of(" \t\n\r") != std::string::npos) {
+      return BadUsage("bad argument for " + name + ": " + words[i]);
+    }
+  }
+  if (shape->arguments > 0) {
     std::string argument = words[1];
     if (argument.find_first_of("\n\r") != std::string::npos || !ArgumentFits(name, argument)) {
       return BadUsage("bad argument for " + name + ": " + argument);
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
       argument = absolute.lexically_normal().string();
     }
     command += " " + argument;
+    for (std::size_t i = 2; i < words.size(); ++i) command += " " + words[i];
   }
   if (root.empty()) root = host::DefaultDataRoot();
   std::string reply;
@@ -125,6 +138,6 @@ int main(int argc, char** argv) {
     std::cerr << "cadenzo-remote: " << reply << "\n";
     return kExitNoPlayer;
   }
-  if (name == "status") std::cout << reply << "\n";
+  if (name == "status" || name == "get") std::cout << reply << "\n";
   return 0;
 }

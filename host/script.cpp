@@ -213,6 +213,7 @@ std::string RunLine(const std::string& line) {
                                                : "remote " + remote + ": " + reply;
     }
     if (first == "status") std::cout << reply;
+    if (first == "get") std::cout << reply << "\n";
     fw::host::RunUntilIdle();
     return {};
   }

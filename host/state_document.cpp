@@ -94,6 +94,13 @@ std::string StateDocument() {
   json += "  \"process_name\": " + Quote(name) + ",\n";
   json += "  \"now_playing\": " + Quote(fw::host::NowPlaying()) + ",\n";
   json += "  " + Number("underruns", static_cast<long long>(fw::host::AudioUnderruns())) + ",\n";
+  const player::ListeningSnapshot listening = player::ListeningNow();
+  json += "  \"settings\": {";
+  for (std::size_t i = 0; i < listening.settings.size(); ++i) {
+    json += (i == 0 ? "" : ", ") + Quote(listening.settings[i].first) + ": " +
+            Quote(listening.settings[i].second);
+  }
+  json += "},\n";
   json += "  \"popups\": [";
   std::vector<std::string> popups = fw::host::PopupHistory();
   for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);

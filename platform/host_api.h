@@ -166,5 +166,8 @@ void StopControlSocket();
 bool SendRemoteCommand(const std::string& dataRoot, const std::string& command, std::string* reply);
 // The host answers "status" with this.
 void SetStatusProvider(std::function<std::string()> provider);
+// Commands the platform does not know itself ("set KEY VALUE") go to this provider first, on the
+// loop thread: its reply ("ok", a value, "error: ..."), or empty when the command is not its own.
+void SetCommandProvider(std::function<std::string(const std::string& command)> provider);
 
 }  // namespace fw::host

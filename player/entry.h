@@ -135,6 +135,30 @@ void SetSessionHooks(SessionHooks hooks);
 // scripted run that ends while the player still runs).
 void SaveSessionNow();
 
+// ---- settings.txt, the settings of the newer features (player/listening/settings.h) --------
+
+struct SettingsFile {
+  std::string text;  // the file's bytes as found (empty when there is none)
+  // Writes the file's new text whole or not at all; false (with the reason) when it could not.
+  std::function<bool(const std::string& text, std::string* error)> save;
+};
+// Reads the settings from the file (an empty one: every setting at its default); the player writes
+// the file through `save` at every change. The complaints about skipped lines ("line 3: preamp
+// takes ...") come back for the host to tell.
+std::vector<std::string> UseSettingsFile(SettingsFile file);
+// A remote command the player answers itself ("set KEY VALUE", "get KEY"): the reply ("ok", the
+// value, "error: ..."), or empty when the command is not one of these. On the loop thread.
+std::string ListeningCommand(const std::string& command);
+
+// What the state document shows of the listening features.
+struct ListeningSnapshot {
+  std::vector<std::pair<std::string, std::string>> settings;  // name, value, in table order
+  double gainDb = 0;       // the loudness gain of the played track
+  std::string gainSource;  // "track", "album", "measured" or "none"
+  int sleepRemaining = 0;  // seconds until the sleep timer ends the sound, 0: off
+};
+ListeningSnapshot ListeningNow();
+
 // ---- The first run -----------------------------------------------------------------------------
 
 // The configuration file (Cadenzo.bcfg) that a first run writes: the built-in defaults with the

@@ -25,6 +25,7 @@ constexpr std::size_t NOW_PLAYING_MAX = 1024;
 struct PeerState {
   std::string nowPlaying;
   std::function<std::string()> statusProvider;
+  std::function<std::string(const std::string&)> commandProvider;
 };
 PeerState peers;
 
@@ -178,6 +179,11 @@ std::string ControlCommand(const std::string& command) {
     SendControl(word.request, 0);
     return "ok";
   }
+  // The commands the program answers itself (its settings, its timers) come first.
+  if (kernel::peers.commandProvider) {
+    std::string reply = kernel::peers.commandProvider(command);
+    if (!reply.empty()) return reply;
+  }
   std::size_t space = command.find(' ');
   if (space == std::string::npos) return "error: unknown command";
   std::string verb = command.substr(0, space);
@@ -238,6 +244,10 @@ std::string NowPlaying() {
 
 void SetStatusProvider(std::function<std::string()> provider) {
   kernel::peers.statusProvider = std::move(provider);
+}
+
+void SetCommandProvider(std::function<std::string(const std::string& command)> provider) {
+  kernel::peers.commandProvider = std::move(provider);
 }
 
 }  // namespace host

@@ -14,7 +14,10 @@
 namespace player {
 
 constexpr int MAIN_MENU_ROWS = 7;
-constexpr int SETS_MENU_ROWS = 4;
+constexpr int SETS_MENU_ROWS = 5;
+// The rows of the settings menu that show an image of the skin (the first shows a check box, the
+// last, the listening settings, none).
+constexpr int SETS_MENU_IMAGE_ROWS = 3;
 constexpr std::uint32_t CENTRE_PICTURE = 0x7FFFC0FB;
 constexpr int SYMBOL_CHECKED = 0xE10B;
 constexpr int SYMBOL_UNCHECKED = 0xE10C;
@@ -31,7 +34,7 @@ struct MenusState {
   const char* mm_items[MAIN_MENU_ROWS] = {};
   const char* sets_items[SETS_MENU_ROWS] = {};
   char pic[MAIN_MENU_ROWS][128] = {};
-  char pic2[SETS_MENU_ROWS - 1][128] = {};
+  char pic2[SETS_MENU_IMAGE_ROWS][128] = {};
   const char* S_ICONS[MAIN_MENU_ROWS] = {};
   const char* stS_ICONS[SETS_MENU_ROWS] = {};
   const char* icon_array[2] = {};
@@ -67,6 +70,7 @@ void Set_Edit_PL();
 void Coordinates();
 void Colours();
 void Refresh();
+void ListeningSettingsRow();
 void ResetMenusState();
 
 // Track information

@@ -4,6 +4,7 @@
 // actions indexed by the row number. The left soft key and the centre key run the current row;
 // every key is then left to the firmware, which moves the selection and closes on "Back".
 #include "player/dialogs/dialogs_state.h"
+#include "player/listening/listening.h"
 #include "player/player.h"
 
 namespace player {
@@ -18,23 +19,20 @@ const RowAction menuprocs[MAIN_MENU_ROWS] = {
     SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu, Settings, AboutDlg, ExitRow,
 };
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
-    Set_Edit_PL,
-    Coordinates,
-    Colours,
-    Refresh,
+    Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow,
 };
 
 const char* const main_icon_names[MAIN_MENU_ROWS] = {
     "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit",
 };
-const char* const sets_icon_names[SETS_MENU_ROWS - 1] = {"coordinates", "colours", "refresh"};
+const char* const sets_icon_names[SETS_MENU_IMAGE_ROWS] = {"coordinates", "colours", "refresh"};
 
-// Language entries of the rows, in row order.
+// Language entries of the rows, in row order (the listening row's text is not in the pack).
 const TextId main_item_lang[MAIN_MENU_ROWS] = {
     TextId::SetNextTrack, TextId::ShowTrackInfo, TextId::FileManager, TextId::Instruments,
     TextId::Settings,     TextId::About,         TextId::Exit,
 };
-const TextId sets_item_lang[SETS_MENU_ROWS] = {
+const TextId sets_item_lang[SETS_MENU_ROWS - 1] = {
     TextId::EditPlaylist,
     TextId::Coordinates,
     TextId::Colours,
@@ -178,7 +176,10 @@ void initSetsMenuLangPack() {
   menus.sets_header.title = lgp(TextId::Instruments);
   menus.sets_header.icon = nullptr;
   menus.sets_header.last = 0x7FFF;
-  for (int row = 0; row < SETS_MENU_ROWS; ++row) menus.sets_items[row] = lgp(sets_item_lang[row]);
+  for (int row = 0; row < SETS_MENU_ROWS - 1; ++row) {
+    menus.sets_items[row] = lgp(sets_item_lang[row]);
+  }
+  menus.sets_items[SETS_MENU_ROWS - 1] = ListeningSettingsRowText();
 }
 
 void ShowMainMenu() {
@@ -196,7 +197,7 @@ void ShowMainMenu() {
 }
 
 void Disp_Sets_Menu() {
-  for (int n = 0; n < SETS_MENU_ROWS - 1; ++n) {
+  for (int n = 0; n < SETS_MENU_IMAGE_ROWS; ++n) {
     SetIconPath(menus.pic2[n], sets_icon_names[n]);
     menus.stS_ICONS[n + 1] = menus.pic2[n];
   }
@@ -266,6 +267,11 @@ void Colours() {
 
 void Refresh() {
   LoadSkinFiles();
+  CloseMenu();
+}
+
+void ListeningSettingsRow() {
+  ListeningPart().ShowSettingsList();
   CloseMenu();
 }
 

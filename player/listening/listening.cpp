@@ -1,0 +1,95 @@
+// The listening part: see listening.h.
+#include "player/listening/listening.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+Listening listeningPart;
+
+}  // namespace
+
+Listening& ListeningPart() {
+  return listeningPart;
+}
+
+std::vector<std::string> Listening::UseSettingsFile(SettingsFile file) {
+  file_ = std::move(file);
+  settings_ = DesktopSettings();
+  std::vector<std::string> complaints;
+  settings_.Read(file_.text, &complaints);
+  return complaints;
+}
+
+void Listening::Save(std::string* why) {
+  if (!file_.save) return;
+  std::string error;
+  if (!file_.save(settings_.Text(), &error) && why != nullptr) {
+    *why = "the settings file could not be written: " + error;
+  }
+}
+
+bool Listening::ChangeSetting(std::string_view name, std::string_view value, std::string* why) {
+  if (!settings_.Set(name, value, why)) return false;
+  Save(why);
+  return true;
+}
+
+void Listening::StepSetting(SettingKey key) {
+  settings_.StepOn(key);
+  std::string why;
+  Save(&why);
+  if (!why.empty()) ShowSaveFailed("settings.txt");
+}
+
+std::string Listening::RemoteCommand(const std::string& command) {
+  const std::size_t space = command.find(' ');
+  const std::string verb = command.substr(0, space);
+  const std::string rest = space == std::string::npos ? std::string() : command.substr(space + 1);
+  if (verb == "get") {
+    std::optional<std::string> value = settings_.Get(rest);
+    if (!value) return "error: no setting is called " + rest;
+    return *value;
+  }
+  if (verb == "set") {
+    const std::size_t gap = rest.find(' ');
+    if (gap == std::string::npos) return "error: set takes KEY VALUE";
+    std::string why;
+    if (!ChangeSetting(rest.substr(0, gap), rest.substr(gap + 1), &why)) return "error: " + why;
+    return why.empty() ? "ok" : "ok (" + why + ")";
+  }
+  return {};
+}
+
+ListeningSnapshot Listening::Snapshot() const {
+  ListeningSnapshot s;
+  for (const SettingRow& row : SettingRows()) {
+    s.settings.emplace_back(row.name, settings_.ValueText(row.key));
+  }
+  return s;
+}
+
+std::vector<std::string> UseSettingsFile(SettingsFile file) {
+  return ListeningPart().UseSettingsFile(std::move(file));
+}
+
+std::string ListeningCommand(const std::string& command) {
+  return ListeningPart().RemoteCommand(command);
+}
+
+ListeningSnapshot ListeningNow() {
+  return ListeningPart().Snapshot();
+}
+
+const char* ListeningSettingsRowText() {
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  // The pack's code page for Russian: "Звук" (sound).
+  return russian ? "\xC7\xE2\xF3\xEA" : "Listening";
+}
+
+}  // namespace player

@@ -1,0 +1,60 @@
+// The listening part of the player: the settings of settings.txt and what they steer. The host
+// hands it the file's text and a way to write the file (UseSettingsFile); every change, from the
+// settings list or the remote control, writes the whole file at once. The part also answers the
+// remote's settings commands and tells the state document what it shows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "player/entry.h"
+#include "player/listening/settings.h"
+
+namespace player {
+
+class Listening {
+ public:
+  // Reads the settings from the file's text; the complaints about skipped lines come back.
+  std::vector<std::string> UseSettingsFile(SettingsFile file);
+  const DesktopSettings& CurrentSettings() const { return settings_; }
+  // Changes one setting and writes the file. False with the reason when it is refused; a file
+  // that cannot be written keeps the change for this run and says why in `why` (true).
+  bool ChangeSetting(std::string_view name, std::string_view value, std::string* why);
+  // The settings list's step of a setting (the next choice or number), written at once.
+  void StepSetting(SettingKey key);
+  // A remote command the part owns ("set KEY VALUE", "get KEY"): the reply, empty when the
+  // command is none of its own.
+  std::string RemoteCommand(const std::string& command);
+  ListeningSnapshot Snapshot() const;
+
+  // The settings list (settings_list.cpp): a menu of every setting as "name = value", whose
+  // select key steps the value under the cursor.
+  void ShowSettingsList();
+
+ private:
+  void Save(std::string* why);
+  static int ListKeyHook(void* menu, fw::GuiMessage* message);
+  static void ListRow(void* menu, int row);
+
+  // The list's records, kept while it is open.
+  struct ListRecords {
+    fw::MenuHeader header;
+    fw::SoftKey softkeys[3];
+    fw::SoftKeysTable softkeysTable;
+    fw::MenuDescriptor descriptor;
+  };
+  ListRecords list_;
+
+  DesktopSettings settings_;
+  SettingsFile file_;
+};
+
+// The player's one listening part.
+Listening& ListeningPart();
+
+// The settings menu row that opens it, in the pack's language.
+const char* ListeningSettingsRowText();
+
+}  // namespace player

@@ -1,0 +1,86 @@
+// settings.txt through whole runs of the host: read at the start (a bad line said on stderr and
+// skipped), changed by the remote's "set" and by the settings list at the end of the settings
+// menu, written back whole with the lines the player does not know, shown in the state document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/host_app.h"
+#include "tests/support/test_phone.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SettingsHost : public TestPhone {
+ protected:
+  void SetUp() override {
+    TestPhone::SetUp();
+    data_ = Root() + "/data";
+    std::filesystem::create_directories(data_);
+    settingsFile_ = host::SettingsFilePath(data_);
+  }
+  int Run(const std::string& lines) {
+    const std::string script = Root() + "/run" + std::to_string(++runs_) + ".script";
+    std::ofstream(script) << lines;
+    host::Options options;
+    options.root = data_;
+    options.script = script;
+    return host::RunHost(options, false);
+  }
+  std::string State() { return Slurp(Root() + "/state.json"); }
+  std::string data_;
+  std::string settingsFile_;
+  int runs_ = 0;
+};
+
+TEST_F(SettingsHost, RemoteSetWritesTheFileWholeKeepingTheLinesItDoesNotKnow) {
+  std::ofstream(settingsFile_) << "# mine\nfuture_key = 7\npreamp = 99\n";
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(
+      Run("remote set preamp -6\nremote set loudness album\nstate " + Root() + "/state.json\n"), 0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("line 3: preamp takes a number from -12 to 12"), std::string::npos)
+      << errors;
+  EXPECT_EQ(Slurp(settingsFile_), "# mine\nfuture_key = 7\npreamp = -6\nloudness = album\n");
+  EXPECT_NE(State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
+                         "\"clip_protect\": \"1\"}"),
+            std::string::npos)
+      << State();
+}
+
+TEST_F(SettingsHost, ARefusedValueFailsTheScriptLineAndLeavesTheFileAlone) {
+  std::ofstream(settingsFile_) << "loudness = track\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("remote set loudness loudest\n"), 2);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("loudness takes off, track, album or auto"), std::string::npos) << errors;
+  EXPECT_EQ(Slurp(settingsFile_), "loudness = track\n");
+}
+
+TEST_F(SettingsHost, RemoteGetPrintsTheValueInForce) {
+  std::ofstream(settingsFile_) << "clip_protect = 0\n";
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run("remote get clip_protect\nremote get loudness\n"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0\nauto\n");
+}
+
+TEST_F(SettingsHost, TheSettingsListAtTheEndOfTheSettingsMenuStepsTheRowUnderItsCursor) {
+  // Menu, down to the settings menu, its last row (the list), then the second row (preamp)
+  // stepped twice.
+  ASSERT_EQ(Run("press lsoft\npress down\npress down\npress down\npress enter\n"
+                "press up\npress enter\npress down\npress enter\npress enter\nstate " +
+                Root() + "/state.json\n"),
+            0);
+  EXPECT_EQ(Slurp(settingsFile_), "preamp = 2\n");
+  EXPECT_NE(State().find("\"preamp\": \"2\""), std::string::npos) << State();
+  EXPECT_NE(State().find("\"top\": \"menu\""), std::string::npos) << State();
+}
+
+}  // namespace
