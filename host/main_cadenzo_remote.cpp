@@ -25,7 +25,8 @@ const char kUsage[] =
     "  quit              end the player\n"
     "  status            print the player's state document (JSON)\n"
     "  set KEY VALUE     change a setting of settings.txt (loudness, preamp, clip_protect, ...)\n"
-    "  get KEY           print a setting's value\n";
+    "  get KEY           print a setting's value\n"
+    "  sleep MINUTES     fade out and pause after MINUTES (0: the sleep timer off)\n";
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitNoPlayer = 1;
@@ -35,8 +36,9 @@ struct CommandShape {
   std::size_t arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"toggle", 0}, {"play", 0},   {"pause", 0}, {"stop", 0}, {"next", 0}, {"prev", 0}, {"quit", 0},
-    {"status", 0}, {"volume", 1}, {"seek", 1},  {"mode", 1}, {"open", 1}, {"get", 1},  {"set", 2},
+    {"toggle", 0}, {"play", 0}, {"pause", 0},  {"stop", 0},   {"next", 0},
+    {"prev", 0},   {"quit", 0}, {"status", 0}, {"volume", 1}, {"seek", 1},
+    {"mode", 1},   {"open", 1}, {"get", 1},    {"set", 2},    {"sleep", 1},
 };
 
 // "+N", "-N" or "N" with N a whole number (or with decimals when `decimals`).
@@ -56,6 +58,9 @@ bool ArgumentFits(const std::string& name, const std::string& argument) {
   }
   if (name == "seek") return IsAmount(argument, true) && argument.size() <= 16;
   if (name == "mode") return argument.size() == 1 && argument[0] >= '0' && argument[0] <= '3';
+  if (name == "sleep") {
+    return argument.size() <= 4 && argument.find_first_not_of("0123456789") == std::string::npos;
+  }
   if (name == "get" || name == "set") {
     return !argument.empty() && argument.find_first_of(" \t") == std::string::npos;
   }

@@ -101,6 +101,11 @@ std::string StateDocument() {
             Quote(listening.settings[i].second);
   }
   json += "},\n";
+  char gain[32];
+  std::snprintf(gain, sizeof gain, "%.2f", listening.gainDb);
+  json += "  \"gain_db\": " + std::string(gain) +
+          ", \"gain_source\": " + Quote(listening.gainSource) + ", " +
+          Number("sleep_remaining", listening.sleepRemaining) + ",\n";
   json += "  \"popups\": [";
   std::vector<std::string> popups = fw::host::PopupHistory();
   for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);

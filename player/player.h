@@ -494,7 +494,7 @@ struct KeyMapKey {
 extern const KeyMapKey keyMapKeys[KEY_COUNT];
 
 // The action names the key-map file knows.
-constexpr int ACTION_NAME_COUNT = 25;
+constexpr int ACTION_NAME_COUNT = 26;
 struct ActionName {
   const char* name;
   Action action;

@@ -17,12 +17,12 @@ namespace fw::media {
 
 class EngineSink : public Sink {
  public:
-  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info,
-             bool join) override {
+  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info, bool join,
+             float trackGain) override {
     std::unique_ptr<Decoder> decoder = OpenDecoder(hostPath);
     if (!decoder) return false;
     *info = decoder->Info();
-    engine_->Play(std::move(decoder), hostPath, handle, join);
+    engine_->Play(std::move(decoder), hostPath, handle, join, trackGain);
     AfterChange();
     return true;
   }

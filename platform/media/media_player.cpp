@@ -19,6 +19,7 @@
 #include "platform/internal.h"
 #include "platform/media/playback_engine.h"
 #include "platform/platform.h"
+#include "platform/tracks/loudness.h"
 
 namespace fw::media {
 namespace {
@@ -40,6 +41,8 @@ struct MediaState {
   std::uint8_t format = 0;
   std::uint8_t rate = 0;
   std::uint8_t channels = 0;
+  float trackGain = 1.0f;  // the loudness gain of the tracks started from now on
+  float fade = 1.0f;       // the sleep timer's level on top of the volume
   MediaInfoCache cache;
 };
 
@@ -207,9 +210,9 @@ int PlayTrack(const WideString* folder, const WideString* name, int process, int
   state.current = handle;
   state.process = process;
   state.msg = msg;
-  sink.SetGain(VolumeGain(state.volume));
+  sink.SetGain(VolumeGain(state.volume) * state.fade);
   StreamInfo info;
-  if (!sink.Start(hostPath, handle, &info, join)) {
+  if (!sink.Start(hostPath, handle, &info, join, state.trackGain)) {
     // Nothing to play: the end comes at once, so that the caller moves on.
     state.current = -1;
     Post(handle, PLAYER_EVENT_ENDED);
@@ -222,11 +225,22 @@ int PlayTrack(const WideString* folder, const WideString* name, int process, int
   return handle;
 }
 
+void SetTrackGain(float linear) {
+  fw::media::EnsureResetHook();
+  fw::media::state.trackGain = linear > 0.0f ? linear : 1.0f;
+}
+
+void SetSoundFade(float level) {
+  using namespace fw::media;
+  state.fade = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
+  CurrentSink().SetGain(VolumeGain(state.volume) * state.fade);
+}
+
 void PlayerSetVolume(int handle, int volume) {
   (void)handle;  // the volume is the player's, whichever track it was set for
   using namespace fw::media;
   state.volume = volume < 0 ? 0 : volume > 15 ? 15 : volume;
-  CurrentSink().SetGain(VolumeGain(state.volume));
+  CurrentSink().SetGain(VolumeGain(state.volume) * state.fade);
 }
 
 void PlayerPause(int handle) {

@@ -23,9 +23,10 @@ class Sink {
  public:
   virtual ~Sink() = default;
   // Starts a stream for `handle`. Without `join` it replaces any other; with it, it follows the
-  // track that has just ended on its own without a gap. False when the file does not play.
-  virtual bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info,
-                     bool join) = 0;
+  // track that has just ended on its own without a gap. `trackGain` (linear) levels this track's
+  // sound alone, on top of the volume. False when the file does not play.
+  virtual bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info, bool join,
+                     float trackGain) = 0;
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   virtual void Stop() = 0;                        // quietly: no end event

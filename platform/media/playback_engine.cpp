@@ -61,11 +61,12 @@ std::uint64_t PlaybackEngine::NewEpoch() {
 }
 
 void PlaybackEngine::Play(std::unique_ptr<Decoder> decoder, const std::string& hostPath,
-                          std::int16_t handle, bool join) {
+                          std::int16_t handle, bool join, float trackGain) {
   auto track = std::make_unique<Track>();
   track->decoder = std::move(decoder);
   track->hostPath = hostPath;
   track->handle = handle;
+  track->gain = trackGain;
   Command command;
   command.kind = join ? Command::Kind::Join : Command::Kind::Play;
   command.epoch = join ? epoch_ : NewEpoch();
@@ -195,6 +196,7 @@ void PlaybackEngine::Apply(Command& command) {
       current_ = std::move(command.track);
       stagingEpoch_ = command.epoch;
       stagingHandle_ = current_->handle;
+      stagingGain_ = current_->gain;
       break;
     case Command::Kind::Join:
       if (current_ && !currentEnded_) {
@@ -240,6 +242,7 @@ void PlaybackEngine::SwitchTo(std::unique_ptr<Track> track) {
   current_ = std::move(track);
   currentEnded_ = false;
   stagingHandle_ = current_->handle;
+  stagingGain_ = current_->gain;
 }
 
 bool PlaybackEngine::Produce() {
@@ -388,6 +391,7 @@ void PlaybackEngine::CommitBlock(bool forceEnd) {
   block.frames = static_cast<int>(frames);
   block.epoch = stagingEpoch_;
   block.handle = stagingHandle_;
+  block.trackGain = stagingGain_;
   block.endOfTrack = forceEnd || (stagingEnd_ && staging_.empty());
   written_.store(index + 1, std::memory_order_release);
 }
@@ -532,8 +536,9 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
     std::int16_t* target16 = out + static_cast<std::ptrdiff_t>(done) * 2;
     int used = count;
     if (fade_ == target && gain_ == gainTarget && target > 0.0f) {
-      // Neither fading nor gliding: one level for the whole span.
-      const float level = fade_ * gain_ * kFullScale;
+      // Neither fading nor gliding: one level for the whole span, the track's loudness gain
+      // within it.
+      const float level = fade_ * gain_ * block->trackGain * kFullScale;
       for (int i = 0; i < count * kOutputChannels; ++i) {
         target16[i] = static_cast<std::int16_t>(
             std::clamp(source[i] * level, -kFullScale, kFullScale - 1.0f));
@@ -548,7 +553,7 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
           gain_ = std::min(gainTarget, gain_ + glideStep);
         else if (gain_ > gainTarget)
           gain_ = std::max(gainTarget, gain_ - glideStep);
-        const float level = fade_ * gain_ * kFullScale;
+        const float level = fade_ * gain_ * block->trackGain * kFullScale;
         for (int channel = 0; channel < kOutputChannels; ++channel) {
           const float value = source[i * 2 + channel] * level;
           target16[i * 2 + channel] =

@@ -66,9 +66,10 @@ class PlaybackEngine {
 
   // ---- Loop thread
   // A new track. With `join`, it follows the track before without a cut when that one has been
-  // decoded to its end and nothing was cut since; otherwise it cuts.
+  // decoded to its end and nothing was cut since; otherwise it cuts. `trackGain` (linear) is the
+  // track's own level (its loudness gain): the output multiplies it into the volume's gain.
   void Play(std::unique_ptr<Decoder> decoder, const std::string& hostPath, std::int16_t handle,
-            bool join);
+            bool join, float trackGain = 1.0f);
   void Pause();
   void Resume();
   void Stop();
@@ -96,6 +97,7 @@ class PlaybackEngine {
     std::uint64_t epoch = 0;
     std::int16_t handle = -1;
     int frames = 0;
+    float trackGain = 1.0f;
     bool endOfTrack = false;
     std::array<float, kBlockFrames * kOutputChannels> samples{};
   };
@@ -105,6 +107,7 @@ class PlaybackEngine {
     std::string hostPath;
     std::int16_t handle = -1;
     std::uint64_t epoch = 0;
+    float gain = 1.0f;
     bool lengthChecked = false;
   };
 
@@ -197,6 +200,7 @@ class PlaybackEngine {
   bool stagingEnd_ = false;  // the staging holds the end of the current track
   std::uint64_t stagingEpoch_ = 0;
   std::int16_t stagingHandle_ = -1;
+  float stagingGain_ = 1.0f;
   Staging staging_;
   std::vector<std::int16_t> pcm_;
   std::vector<float> converted_;

@@ -17,8 +17,8 @@ class NullSink final : public Sink {
  public:
   ~NullSink() override { CancelEnd(); }
 
-  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info,
-             bool /*join*/) override {
+  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info, bool /*join*/,
+             float /*trackGain*/) override {
     Stop();
     if (!ProbeForPlayback(hostPath, info)) return false;
     handle_ = handle;

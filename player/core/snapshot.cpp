@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "player/core/second_copy.h"
 #include "player/entry.h"
+#include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/screen/track_names.h"
 
@@ -129,6 +130,7 @@ void ResetPlayerState() {
   ResetInputState();
   ResetDialogState();
   ResetConfig();
+  ListeningPart().ResetRun();
 }
 
 }  // namespace player

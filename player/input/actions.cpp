@@ -4,6 +4,7 @@
 // pressed.
 #include "player/input/actions.h"
 
+#include "player/listening/listening.h"
 #include "player/player.h"
 
 namespace player {
@@ -101,6 +102,9 @@ void PerformAction(Action action) {
       break;
     case Action::SavePlaylist:
       SaveCurrentPlaylist();
+      break;
+    case Action::StepSleepTimer:
+      ListeningPart().StepSleep();
       break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);

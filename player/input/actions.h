@@ -44,6 +44,7 @@ enum class Action : std::uint8_t {
   WindToEnd,        // "rewindtoend": wind forward while the key is held
   WindToBegin,      // "rewindtobegin": wind back while the key is held
   SavePlaylist,     // "savepl"
+  StepSleepTimer,   // "sleep": the sleep timer's next time (off, 15 ... 120 minutes, off)
   // What a key-map line binds when it names no known action: shows "Error_2!".
   UnknownKeyMapAction,
 

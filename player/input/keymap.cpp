@@ -64,6 +64,7 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"rewindtoend", Action::WindToEnd},
     {"rewindtobegin", Action::WindToBegin},
     {"savepl", Action::SavePlaylist},
+    {"sleep", Action::StepSleepTimer},
 };
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/tracks/loudness.h"
 #include "player/player.h"
 
 namespace player {
@@ -56,6 +57,15 @@ std::string Listening::RemoteCommand(const std::string& command) {
     if (!value) return "error: no setting is called " + rest;
     return *value;
   }
+  if (verb == "sleep") {
+    int minutes = -1;
+    if (!rest.empty() && rest.size() <= 4 &&
+        rest.find_first_not_of("0123456789") == std::string::npos) {
+      minutes = std::stoi(rest);
+    }
+    if (!SetSleep(minutes)) return "error: sleep takes the minutes from 0 (off) to 1440";
+    return "ok";
+  }
   if (verb == "set") {
     const std::size_t gap = rest.find(' ');
     if (gap == std::string::npos) return "error: set takes KEY VALUE";
@@ -66,8 +76,33 @@ std::string Listening::RemoteCommand(const std::string& command) {
   return {};
 }
 
+void Listening::BeforeTrackStarts(const char* phonePath) {
+  const bool levelling = settings_.Loudness() != LoudnessMode::Off;
+  fw::TrackLoudness loudness;
+  if (levelling) loudness = fw::LoudnessOfTrack(phonePath);
+  // In order: play all or repeat all through a playlist of more than one track.
+  const bool inOrder = sequence.playmode < PLAY_MODE_RANDOM && store.PlayedPlaylist >= 0 &&
+                       store.PlayedPlaylist < PLAYLIST_COUNT &&
+                       store.LineCount[store.PlayedPlaylist] > 1;
+  gain_ = ChooseGain(settings_, loudness, inOrder);
+  fw::SetTrackGain(static_cast<float>(gain_.Linear()));
+  if (levelling && loudness.tags.Empty() && !loudness.measured) {
+    fw::MeasureTrackInBackground(phonePath);
+  }
+}
+
+void Listening::ResetRun() {
+  gain_ = GainChoice{};
+  fw::StopTimer(&sleepTimer_);
+  sleepEndTick_ = 0;
+  sleepMinutes_ = 0;
+}
+
 ListeningSnapshot Listening::Snapshot() const {
   ListeningSnapshot s;
+  s.gainDb = gain_.gainDb;
+  s.gainSource = GainSourceName(gain_.source);
+  s.sleepRemaining = SleepRemainingSeconds();
   for (const SettingRow& row : SettingRows()) {
     s.settings.emplace_back(row.name, settings_.ValueText(row.key));
   }

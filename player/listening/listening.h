@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "player/entry.h"
+#include "player/listening/loudness.h"
 #include "player/listening/settings.h"
 
 namespace player {
@@ -29,12 +30,26 @@ class Listening {
   std::string RemoteCommand(const std::string& command);
   ListeningSnapshot Snapshot() const;
 
+  // A track is about to start: its loudness gain is chosen and handed to the media player, and a
+  // file without tags is measured in the background for its next start.
+  void BeforeTrackStarts(const char* phonePath);
+  // Back to the start of a run (the settings and their file stay).
+  void ResetRun();
+
+  // The sleep timer (sleep_timer.cpp). SetSleep starts it for `minutes` (0: off); false for a
+  // time it does not take. StepSleep is the key-map action: off, 15, 30, 45, 60, 90, 120 minutes
+  // and off again, each said by a popup.
+  bool SetSleep(int minutes);
+  void StepSleep();
+  int SleepRemainingSeconds() const;  // 0 when off
+
   // The settings list (settings_list.cpp): a menu of every setting as "name = value", whose
   // select key steps the value under the cursor.
   void ShowSettingsList();
 
  private:
   void Save(std::string* why);
+  static void SleepTick();
   static int ListKeyHook(void* menu, fw::GuiMessage* message);
   static void ListRow(void* menu, int row);
 
@@ -49,6 +64,10 @@ class Listening {
 
   DesktopSettings settings_;
   SettingsFile file_;
+  GainChoice gain_;  // of the last track started
+  fw::Timer sleepTimer_;
+  std::uint64_t sleepEndTick_ = 0;  // the clock's tick when the sleep timer ends; 0: off
+  int sleepMinutes_ = 0;            // as set
 };
 
 // The player's one listening part.

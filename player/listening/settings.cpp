@@ -16,6 +16,7 @@ constexpr SettingRow kSettingRows[] = {
     {SettingKey::Loudness, "loudness", SettingKind::Choice, "auto", 0, 0, 1, kLoudnessWords},
     {SettingKey::Preamp, "preamp", SettingKind::Number, "0", -12, 12, 1},
     {SettingKey::ClipProtect, "clip_protect", SettingKind::Integer, "1", 0, 1, 1},
+    {SettingKey::SleepExit, "sleep_exit", SettingKind::Integer, "0", 0, 1, 1},
 };
 static_assert(std::size(kSettingRows) == kSettingCount, "one row for every SettingKey");
 constexpr bool RowsInKeyOrder() {

@@ -26,6 +26,7 @@ enum class SettingKey : int {
   Loudness,     // off | track | album | auto: which ReplayGain value levels the tracks
   Preamp,       // dB added to every gain found, -12..12
   ClipProtect,  // 1: the gain never lifts a track's peak above full scale
+  SleepExit,    // 1: the sleep timer ends the player instead of pausing
   Count
 };
 constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingKey::Count);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "player/listening/listening.h"
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
 #include "player/screen/track_names.h"
@@ -90,6 +91,7 @@ void PlayOne(const WideString* track) {
   // The track starts at the player's volume, not at the one the media player was last given (at
   // start-up, its own default) with a glide to the player's once the sound has come.
   fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
+  ListeningPart().BeforeTrackStarts(path.c_str());  // the track's loudness gain
   playback.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
                                        fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive

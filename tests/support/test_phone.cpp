@@ -23,6 +23,7 @@ void ResetEverything() {
   fw::host::SetEventSource(nullptr);
   fw::host::SetScreenSize(132, 176);
   player::ResetPlayerState();
+  player::UseSettingsFile({});  // every setting of settings.txt at its default
   editor::ResetEditorState();
 }
 

@@ -1,0 +1,81 @@
+// How loud a file is: the ReplayGain values its tags give, and a measurement for files without
+// them.
+//
+// ReplayGain tags (REPLAYGAIN_TRACK_GAIN/PEAK, REPLAYGAIN_ALBUM_GAIN/PEAK) are read from ID3v2
+// TXXX frames, APEv2 items, Vorbis comments and MP4 freeform atoms; Opus files give theirs as
+// R128_TRACK_GAIN/R128_ALBUM_GAIN, Q7.8 dB towards -23 LUFS, which is 5 dB below ReplayGain's
+// reference, so 5 dB are added. (The Opus header's own output gain is no tag: the decoder applies
+// it to every Opus file.) A value that does not parse, a gain outside -24..+24 dB or a peak that
+// is not above 0 is a lying tag and is left out.
+//
+// A file without tags is measured (measurement.cpp): its integrated loudness and true peak by
+// EBU R 128, from which the gain towards -18 LUFS follows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+constexpr double kReplayGainReferenceLufs = -18.0;
+constexpr double kR128ReferenceLufs = -23.0;
+constexpr double kGainLimitDb = 24.0;  // a gain beyond this either way is refused as a lie
+
+struct ReplayGainTags {
+  std::optional<double> trackGainDb;
+  std::optional<double> trackPeak;  // linear, full scale 1.0
+  std::optional<double> albumGainDb;
+  std::optional<double> albumPeak;
+  bool Empty() const { return !trackGainDb && !albumGainDb; }
+};
+
+namespace replaygain {
+// "-6.00 dB", "+1.5 dB", "-6.00": the gain in dB; nothing for text that is no number or a gain
+// beyond kGainLimitDb.
+std::optional<double> ParseGain(std::string_view text);
+// "0.988553": a peak above 0 (at most 100, far beyond any real file's).
+std::optional<double> ParsePeak(std::string_view text);
+// An Opus R128 gain: a whole number of 1/256 dB towards -23 LUFS, as dB towards -18 LUFS.
+std::optional<double> ParseR128Gain(std::string_view text);
+}  // namespace replaygain
+
+// The ReplayGain values of the file at a host path; false (and nothing) when it has none.
+bool ReadReplayGain(const std::string& hostPath, ReplayGainTags* tags);
+
+// A file's loudness as measured.
+struct MeasuredLoudness {
+  double integratedLufs = 0;
+  double truePeak = 0;  // linear
+  // The ReplayGain of the measurement: the gain that brings it to -18 LUFS.
+  double GainDb() const { return kReplayGainReferenceLufs - integratedLufs; }
+};
+
+// Decodes the whole file and measures it (any thread); nothing when it does not decode or is
+// silent.
+std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath);
+
+// The measurement of a file made before (this run), while the file is unchanged.
+std::optional<MeasuredLoudness> KnownLoudness(const std::string& hostPath);
+// Measures a file once in the background unless it is known or under way: a worker thread
+// decodes it, and the result is kept on the loop thread. On the virtual clock a measurement takes
+// no time: KnownLoudness waits for one under way.
+void MeasureLoudnessInBackground(const std::string& hostPath);
+
+// What the player asks about a track, by its phone path: its tags' values, else a measurement
+// made before (which it asks for in the background when there is none).
+struct TrackLoudness {
+  ReplayGainTags tags;
+  std::optional<MeasuredLoudness> measured;
+};
+TrackLoudness LoudnessOfTrack(const char* phonePath);
+void MeasureTrackInBackground(const char* phonePath);
+
+// The loudness gain (linear, above 0) of the tracks the media player starts from now on, on top of
+// the volume; 1 until set, and after a reset.
+void SetTrackGain(float linear);
+// A level (0..1) on top of the volume for every track, at once: the sleep timer's fade. 1 until
+// set, and after a reset.
+void SetSoundFade(float level);
+
+}  // namespace fw
