@@ -62,7 +62,14 @@ struct Json {
     std::size_t start = i;
     if (s[i] == '-') ++i;
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-    return i > start && std::isdigit(static_cast<unsigned char>(s[i - 1]));
+    if (i == start || !std::isdigit(static_cast<unsigned char>(s[i - 1]))) return false;
+    // A fraction ("gain_db": -6.02) needs digits after its point.
+    if (i < s.size() && s[i] == '.') {
+      const std::size_t point = ++i;
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+      return i > point;
+    }
+    return true;
   }
   bool Value() {
     Space();
