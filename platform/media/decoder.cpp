@@ -1,5 +1,5 @@
-// Choosing a decoder for a file: its first bytes decide where they are telling, its extension
-// otherwise.
+// The decoders' table and choosing a decoder for a file: its first bytes decide where they are
+// telling, its extension otherwise.
 #include "platform/media/decoder.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace fw::media {
 
@@ -51,72 +52,119 @@ std::size_t ReadHead(int fd, unsigned char* head) {
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-DecoderKind KindOf(const unsigned char* head, std::size_t got, const std::string& hostPath) {
-  if (got >= 4 && std::memcmp(head, "MThd", 4) == 0) return DecoderKind::Midi;
-  if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-    return DecoderKind::Ffmpeg;
-  if (got >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0) return DecoderKind::Ffmpeg;
-  if (got >= 4 && (std::memcmp(head, "OggS", 4) == 0 || std::memcmp(head, "fLaC", 4) == 0 ||
-                   std::memcmp(head, "#!AM", 4) == 0))
-    return DecoderKind::Ffmpeg;
-  if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) return DecoderKind::Mp3;
-  if (got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) {
-    // Layer bits 00 mark an AAC ADTS header; MPEG audio has a layer there.
-    return (head[1] & 0x06) == 0 ? DecoderKind::Ffmpeg : DecoderKind::Mp3;
+bool HasAt(std::span<const unsigned char> head, std::size_t offset, std::string_view marker) {
+  return head.size() >= offset + marker.size() &&
+         std::memcmp(head.data() + offset, marker.data(), marker.size()) == 0;
+}
+
+// An MPEG audio frame sync; layer bits 00 mark an AAC ADTS header instead.
+bool HasFrameSync(std::span<const unsigned char> head) {
+  return head.size() >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+}
+bool HasAdtsLayer(std::span<const unsigned char> head) {
+  return (head[1] & 0x06) == 0;
+}
+
+bool Mp3Head(std::span<const unsigned char> head) {
+  return HasAt(head, 0, "ID3") || (HasFrameSync(head) && !HasAdtsLayer(head));
+}
+bool MidiHead(std::span<const unsigned char> head) {
+  return HasAt(head, 0, "MThd");
+}
+bool FfmpegHead(std::span<const unsigned char> head) {
+  return (HasAt(head, 0, "RIFF") && HasAt(head, 8, "WAVE")) || HasAt(head, 4, "ftyp") ||
+         HasAt(head, 0, "OggS") || HasAt(head, 0, "fLaC") || HasAt(head, 0, "#!AM") ||
+         (HasFrameSync(head) && HasAdtsLayer(head));
+}
+
+// The FFmpeg module opens the file through its own I/O layer.
+std::unique_ptr<Decoder> OpenWithFfmpeg(const std::string& hostPath, int fd) {
+  ::close(fd);
+  return OpenFfmpeg(hostPath);
+}
+bool ProbeWithFfmpeg(const std::string& hostPath, StreamInfo* info, int fd) {
+  ::close(fd);
+  return ProbeFfmpeg(hostPath, info);
+}
+
+// The four endings phones always had also match as a name's last three characters.
+constexpr bool kNameTail = true;
+
+constexpr PlayableFormat kMp3Endings[] = {
+    {"mp3", "audio/mpeg", kNameTail},
+};
+constexpr PlayableFormat kFfmpegEndings[] = {
+    {"wav", "audio/x-wav", kNameTail},
+    {"aac", "audio/aac", kNameTail},
+    {"m4a", "audio/mp4"},
+    {"mp4", "audio/mp4"},
+    {"3gp", "audio/3gpp"},
+    {"3g2", "audio/3gpp2"},
+    {"amr", "audio/amr"},
+    {"ogg", "audio/ogg"},
+    {"oga", "audio/ogg"},
+    {"opus", "audio/opus"},
+    {"flac", "audio/flac"},
+};
+constexpr PlayableFormat kMidiEndings[] = {
+    {"mid", "audio/midi", kNameTail},
+    {"midi", "audio/midi"},
+    {"kar", "audio/midi"},
+};
+
+// MP3 first: it takes what no row knows. The FFmpeg and synthesiser modules load only when their
+// open or probe runs.
+constexpr DecoderEntry kDecoders[] = {
+    {DecoderKind::Mp3, Mp3Head, kMp3Endings, OpenMp3, ProbeMp3},
+    {DecoderKind::Ffmpeg, FfmpegHead, kFfmpegEndings, OpenWithFfmpeg, ProbeWithFfmpeg},
+    {DecoderKind::Midi, MidiHead, kMidiEndings, OpenMidi, ProbeMidi},
+};
+
+const DecoderEntry& EntryFor(std::span<const unsigned char> head, const std::string& hostPath) {
+  for (const DecoderEntry& entry : kDecoders) {
+    if (entry.knowsHead(head)) return entry;
   }
   const std::string ext = LowerExtension(hostPath);
-  if (ext == "mid" || ext == "midi" || ext == "kar") return DecoderKind::Midi;
-  static const char* const kFfmpegExtensions[] = {"wav", "m4a", "3gp", "3g2",  "mp4", "aac",
-                                                  "amr", "ogg", "oga", "opus", "flac"};
-  for (const char* e : kFfmpegExtensions)
-    if (ext == e) return DecoderKind::Ffmpeg;
-  return DecoderKind::Mp3;
+  for (const DecoderEntry& entry : kDecoders) {
+    for (const PlayableFormat& format : entry.endings) {
+      if (ext == format.ending) return entry;
+    }
+  }
+  return kDecoders[0];
+}
+
+// The entry for an open file, by its first bytes and its name.
+const DecoderEntry& EntryForFile(int fd, const std::string& hostPath) {
+  unsigned char head[kHeadBytes] = {};
+  const std::size_t got = ReadHead(fd, head);
+  return EntryFor(std::span<const unsigned char>(head, got), hostPath);
 }
 
 }  // namespace
 
+std::span<const DecoderEntry> Decoders() {
+  return kDecoders;
+}
+
 DecoderKind DetectKind(const std::string& hostPath) {
-  unsigned char head[kHeadBytes] = {};
   const int fd = OpenForReading(hostPath);
-  const std::size_t got = ReadHead(fd, head);
+  const DecoderKind kind = EntryForFile(fd, hostPath).kind;
   if (fd >= 0) ::close(fd);
-  return KindOf(head, got, hostPath);
+  return kind;
 }
 
 std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath) {
   if (hostPath.empty()) return nullptr;
   const int fd = OpenForReading(hostPath);
   if (fd < 0) return nullptr;
-  unsigned char head[kHeadBytes] = {};
-  switch (KindOf(head, ReadHead(fd, head), hostPath)) {
-    case DecoderKind::Mp3:
-      return OpenMp3(hostPath, fd);
-    case DecoderKind::Midi:
-      return OpenMidi(hostPath, fd);
-    case DecoderKind::Ffmpeg:
-      ::close(fd);  // the module opens it through its own I/O layer
-      return OpenFfmpeg(hostPath);
-  }
-  ::close(fd);
-  return nullptr;
+  return EntryForFile(fd, hostPath).open(hostPath, fd);
 }
 
 bool ProbeStream(const std::string& hostPath, StreamInfo* info) {
   if (hostPath.empty()) return false;
   const int fd = OpenForReading(hostPath);
   if (fd < 0) return false;
-  unsigned char head[kHeadBytes] = {};
-  switch (KindOf(head, ReadHead(fd, head), hostPath)) {
-    case DecoderKind::Mp3:
-      return ProbeMp3(hostPath, info, fd);
-    case DecoderKind::Midi:
-      return ProbeMidi(hostPath, info, fd);
-    case DecoderKind::Ffmpeg:
-      ::close(fd);
-      return ProbeFfmpeg(hostPath, info);
-  }
-  ::close(fd);
-  return false;
+  return EntryForFile(fd, hostPath).probe(hostPath, info, fd);
 }
 
 }  // namespace fw::media

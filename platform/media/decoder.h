@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/tracks/tracks.h"
 
 namespace fw::media {
 
@@ -48,8 +51,22 @@ class Decoder {
 };
 
 enum class DecoderKind { Mp3, Midi, Ffmpeg };
-// By the file's first bytes, then by its extension; unknown files go to the MP3 decoder, which
-// refuses them quickly.
+
+// One row a decoder: what it is, the first bytes it knows its files by, the endings it plays (the
+// file lists and the desktop's media types come from them) and how to open and probe a file. A
+// file goes to the first row that knows its first bytes, else to the row of its ending, else to
+// the first row, which refuses what it cannot decode quickly. `open` and `probe` take an open
+// descriptor of the file (theirs to close). A new format is a new ending in its decoder's row.
+struct DecoderEntry {
+  DecoderKind kind;
+  bool (*knowsHead)(std::span<const unsigned char> head);
+  std::span<const PlayableFormat> endings;
+  std::unique_ptr<Decoder> (*open)(const std::string& hostPath, int fd);
+  bool (*probe)(const std::string& hostPath, StreamInfo* info, int fd);
+};
+std::span<const DecoderEntry> Decoders();
+
+// By the file's first bytes, then by its extension, as above.
 DecoderKind DetectKind(const std::string& hostPath);
 
 // nullptr when the file is missing or cannot be decoded. MP3 and MIDI files are opened once:

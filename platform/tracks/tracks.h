@@ -11,20 +11,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw {
 
 // ---- Playable endings ---------------------------------------------------------------------------
 
+// One ending a decoder plays; the rows stand in the media player's table of decoders.
 struct PlayableFormat {
-  const char* ending;    // lower case, without the dot ("flac")
-  const char* mimeType;  // the type a desktop announces for it ("audio/flac")
+  const char* ending;     // lower case, without the dot ("flac")
+  const char* mimeType;   // the type a desktop announces for it ("audio/flac")
+  bool nameTail = false;  // also matched as a name's last characters, without a dot
 };
-// Every ending the media player plays, each once.
-std::span<const PlayableFormat> PlayableFormats();
+// Every ending the media player plays, each once, decoder by decoder.
+std::vector<PlayableFormat> PlayableFormats();
 // True when the media player plays a file of this name: its ending (after the last dot, any case)
 // is in PlayableFormats(). The four endings phones always had (mp3, wav, aac, mid) also count
 // when they are only the last three characters of the name, as they always did.
