@@ -9,6 +9,7 @@
 // What the hosts use to run this layer (backends, the loop, drive mapping) is in host_api.h.
 #pragma once
 
+#include <chrono>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -267,12 +268,19 @@ struct ProcessDescriptor {
 };
 constexpr int PROCESS_NAME_CHARS = 139;  // the capacity of a task-list name
 
+// A process record's state: a handler that leaves PROCESS_STATE_ENDING there ends the process.
+constexpr std::int32_t PROCESS_STATE_RUNNING = 0;
+constexpr std::int32_t PROCESS_STATE_ENDING = -3;
+
 struct ProcessRecord {
   int id = 0;
-  std::int32_t state = 0;  // a handler writing -3 ends the process
+  std::int32_t state = PROCESS_STATE_RUNNING;
   std::int32_t unused = 0;
   int guiId = 0;  // the process's main GUI
   const ProcessDescriptor* descriptor = nullptr;
+
+  // Asks the firmware to end the process once the running handler returns.
+  void EndAfterHandler() { state = PROCESS_STATE_ENDING; }
 };
 
 int CreateProcess(const ProcessDescriptor* descriptor);  // runs onCreate; returns the id
@@ -297,6 +305,9 @@ ProcessRoot_t* ProcessRoot();
 // ---------------------------------------------------------------------------------------------
 
 constexpr int TICKS_PER_SECOND = 216;
+// The clock's unit as a duration type: Ticks{100}, and any std::chrono duration that is whole
+// ticks.
+using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, TICKS_PER_SECOND>>;
 
 struct Timer {
   std::uint32_t id = 0;  // 0: never armed; the kernel keeps the rest
@@ -429,13 +440,16 @@ struct GuiMethods {
   void* endOfTable = nullptr;  // always null
 };
 
+// What every GUI record of this platform's programs carries in flag2.
+constexpr std::int32_t GUI_FLAG2_STANDARD = 2;
+
 // A GUI record: the program allocates it (MemAlloc, zeroed) and hands it to CreateGui; from then
 // on the firmware owns it and releases it through methods->destroy(record, freeFn).
 struct Gui {
   Rect* canvas = nullptr;
   const GuiMethods* methods = nullptr;
   FreeFunction freeFn = nullptr;
-  std::int32_t flag2 = 0;      // the firmware's value 2
+  std::int32_t flag2 = 0;      // the firmware's value GUI_FLAG2_STANDARD
   std::uint8_t state = 0;      // kept by the program's methods: 0 closed, 1 created, 2 focused
   const char* kind = nullptr;  // what the state document calls it ("filemanager", "editor", ...)
   int id = 0;                  // set by CreateGui
@@ -532,6 +546,14 @@ struct MenuDescriptor {
   void* procs = nullptr;
   int count = 0;
 };
+// The values the programs' menu descriptors carry in `flags` and `style`; this platform reads
+// neither and draws every menu alike, with the rows' icons where they have some.
+constexpr int MENU_FLAGS_STANDARD = 8;
+enum class MenuStyle : int { Plain = 0, Icons = 0x11 };
+inline void SetMenuLook(MenuDescriptor* descriptor, MenuStyle style) {
+  descriptor->flags = MENU_FLAGS_STANDARD;
+  descriptor->style = static_cast<int>(style);
+}
 constexpr int MENU_CMD_LEFT = 24;
 constexpr int MENU_CMD_RIGHT = 1;
 constexpr int MENU_CMD_CENTRE = 61;
@@ -567,8 +589,12 @@ void MenuSetItemIcons(void* menu, void* item, const char* icon);
 const char* SymbolPicture(int code);  // 0xE10B checked box, 0xE10C empty box
 int MenuCurrentItem(void* menu);
 
+// The kinds of a text dialog's lines (DialogControl::kind), and the flags every line carries.
+enum class DialogLineKind : int { Plain = 0, Label = 1, Value = 3 };
+constexpr int DIALOG_LINE_FLAGS_TEXT = 0x40;
+
 struct DialogControl {
-  int kind = 0;  // 0 plain, 1 label, 3 value
+  int kind = 0;  // a DialogLineKind
   int flags = 0;
   WideString* text = nullptr;
   int maxLength = 0;
@@ -631,6 +657,15 @@ struct PlayOptions {
   std::uint32_t value20 = 0;
   std::uint8_t padding2[8] = {};
 };
+// The options the programs hand PlayFile for a track: the firmware's values for a whole file,
+// played from its start.
+inline PlayOptions TrackPlayOptions() {
+  PlayOptions options;
+  options.flag = 1;
+  options.value16 = 0x80000000u;
+  options.value20 = 1;
+  return options;
+}
 // Starts playing a file, stopping what played; returns the new handle. Its events go to `process`
 // as message `msg`; a file that cannot be played ends at once (PLAYER_EVENT_ENDED).
 //   folder   the file's folder, with or without its closing backslash

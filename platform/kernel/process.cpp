@@ -23,7 +23,7 @@ Process* Find(int id) {
 
 void EndIfAsked(int id) {
   Process* p = Find(id);
-  if (p != nullptr && p->busy == 0 && !p->closing && p->record->state == -3) CloseProcessNow(id);
+  if (p != nullptr && p->busy == 0 && !p->closing && p->record->state == PROCESS_STATE_ENDING) CloseProcessNow(id);
 }
 
 }  // namespace

@@ -114,9 +114,9 @@ void Reconfigure() {
 
 int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
   if (message->msg == fw::MSG_IPC && message->data != 0) OnIpc(message);
-  if (startup.Quit_Required == 1) process->state = -3;
+  if (startup.Quit_Required == 1) process->EndAfterHandler();
   if (message->msg == fw::MSG_GUI_DESTROYED && message->data == process->guiId) {
-    process->state = -3;
+    process->EndAfterHandler();
   }
   DrawIdleIcon();
   if (message->msg == fw::MSG_RECONFIGURE && loaded_config_path[0] != 0 &&

@@ -91,7 +91,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   gui->canvas = &startup.Canvas;
   gui->methods = &gui_methods;
   gui->freeFn = fw::MemFreeAddress();
-  gui->flag2 = 2;
+  gui->flag2 = fw::GUI_FLAG2_STANDARD;
   gui->kind = "player";
   gui->pointer = OnPointer;
 

@@ -270,7 +270,7 @@ void ShowFM() {
   gui->canvas = &fm_canvas;
   gui->methods = &fm_methods;
   gui->freeFn = fw::MemFreeAddress();
-  gui->flag2 = 2;
+  gui->flag2 = fw::GUI_FLAG2_STANDARD;
   gui->kind = "filemanager";
   gui->pointer = OnPointerFM;
   fw::CreateGui(gui);

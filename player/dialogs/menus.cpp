@@ -108,13 +108,12 @@ void sets_menuitemhandler(void* menu, int row) {
 void SetDescriptor(fw::MenuDescriptor* desc, int (*keyHook)(void*, fw::GuiMessage*),
                    void (*eventHook)(void*, int), const fw::SoftKey* keys,
                    const fw::SoftKeysTable* table, void (*itemHandler)(void*, int), int count) {
-  desc->flags = 8;
   desc->keyHook = keyHook;
   desc->eventHook = eventHook;
   desc->unused = nullptr;
   desc->softkeys = keys;
   desc->softkeysTable = table;
-  desc->style = 0x11;
+  fw::SetMenuLook(desc, fw::MenuStyle::Icons);
   desc->itemHandler = itemHandler;
   desc->items = nullptr;
   desc->procs = nullptr;

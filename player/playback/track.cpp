@@ -82,10 +82,7 @@ void PlayOne(const WideString* track) {
   fw::Utf8ToWide(wideFolder, folder.c_str(), fw::PATH_CHARS);
   fw::Utf8ToWide(wideFile, file, fw::PATH_CHARS);
   // Hand the file to the media player; its events come back as MSG_PLAYER messages.
-  fw::PlayOptions options;
-  options.flag = 1;
-  options.value16 = 0x80000000u;
-  options.value20 = 1;
+  const fw::PlayOptions options = fw::TrackPlayOptions();
   playback_private.trackStarted = false;
   if (playback.PlayingStatus == PLAY_STOPPED) ForgetFailedLines();  // a fresh start
   // The track starts at the player's volume, not at the one the media player was last given (at
