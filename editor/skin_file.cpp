@@ -4,17 +4,19 @@
 // 52 bytes whatever the kind; the writer puts its bytes first in a complete copy of the file that
 // keeps any longer tail, renames that over the file (so a failed save leaves it as it was), and
 // never creates a file.
+#include "editor/skin_file.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "platform/platform.h"
 
 namespace editor {
 
-SkinState skin;
+namespace {
 
-const char* const coordname[SLOT_COUNT] = {
+constexpr const char* kSlotLabels[SLOT_COUNT] = {
     "Band Roll_x",      "Band Roll 1_y",    "Band Roll 1_y+",    "Band Roll 2_y", "Band Roll 2_y+",
     "Band Roll width",  "Band Roll cur_x",  "Band Roll cur w",   "Interval",      "Playlist_x",
     "Playlist_y",       "Playlist_y+",      "Volume_x",          "Volume_y",      "Volume_y+",
@@ -26,24 +28,15 @@ const char* const coordname[SLOT_COUNT] = {
     "Progress_y",       "Progress_y+",      "Progress_x2",       "Progress_y2",   "Progress_y2+",
 };
 
-const char* const colorname[COLOUR_COUNT] = {
+constexpr const char* kColourLabels[COLOUR_COUNT] = {
     "Colour text",        "Line colour",          "Colour background", "Colour background cur",
     "Colour text cursor", "Colour text play",     "Colour bandroll",   "Colour bandroll cur",
     "Colour prog bg",     "Colour prog bg frame", "Colour prog main",  "Colour prog main frame",
 };
 
-const std::uint8_t colors[4][4] = {
-    {255, 0, 0, 100},
-    {0, 255, 0, 100},
-    {0, 0, 255, 100},
-    {198, 170, 175, 50},
-};
-
-namespace {
-
 constexpr int HEAD = 3;
 constexpr int KIND_BYTE = 2;
-constexpr int COLOUR_BYTES = 49;  // 12 colours and the spare byte
+constexpr std::uint8_t COORDINATE_KIND = 1;
 constexpr const char* FILE_NOT_FOUND = "Can't find file!";
 
 // "Can't read skin.cfg!", "Can't save skin.cfg!": the file named without its folder.
@@ -56,59 +49,75 @@ void ShowFileFailure(const char* failure, const char* path) {
 
 }  // namespace
 
-void load_skin(const char* path) {
+const char* SkinFile::SlotLabel(int slot) {
+  return kSlotLabels[slot];
+}
+
+const char* SkinFile::ColourLabel(int index) {
+  return kColourLabels[index];
+}
+
+Colour SkinFile::ColourAt(int index) const {
+  Colour colour;
+  std::copy_n(colours_.begin() + CHANNEL_COUNT * index, CHANNEL_COUNT, colour.begin());
+  return colour;
+}
+
+void SkinFile::SetColour(int index, const Colour& colour) {
+  std::copy(colour.begin(), colour.end(), colours_.begin() + CHANNEL_COUNT * index);
+}
+
+bool SkinFile::Load(const char* path) {
   if (fw::FileStat(path) < 0) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, FILE_NOT_FOUND);
-    return;
+    return false;
   }
   // The kind is known only after reading, so the larger length is read; a short file leaves the
   // rest of the buffer zero. A file that cannot be read leaves the tables as they were.
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(skin.fullSize), 0);
+  std::vector<std::uint8_t> file(kFullSize, 0);
   const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
-  const bool read = handle != -1 && fw::FileRead(handle, file.data(), skin.fullSize) >= 0;
+  const bool read = handle != -1 && fw::FileRead(handle, file.data(), kFullSize) >= 0;
   if (handle != -1) fw::FileClose(handle);
   if (!read) {
     ShowFileFailure("Can't read", path);
-    return;
+    return false;
   }
-  skin.writeSize = skin.fullSize;
-  const std::uint8_t* buffer = file.data();
-  fw::MemCopy(skin.head, buffer, sizeof(skin.head));
-  if (buffer[KIND_BYTE] == 1) {
-    skin.isCoordinateFile = 1;
-    for (int n = 0; n < SLOT_COUNT; ++n) skin.coord[n] = buffer[HEAD + n];
+  writeSize_ = kFullSize;
+  std::copy(file.begin(), file.end(), head_.begin());
+  if (file[KIND_BYTE] == COORDINATE_KIND) {
+    kind_ = Kind::Coordinates;
+    for (int n = 0; n < SLOT_COUNT; ++n) coordinates_[n] = file[HEAD + n];
   } else {
-    skin.isCoordinateFile = 0;
-    page.mode = 2;
-    fw::MemCopy(skin.COLOR, buffer + HEAD, COLOUR_BYTES);
+    kind_ = Kind::Colours;
+    std::copy_n(file.begin() + HEAD, COLOUR_BYTES, colours_.begin());
   }
+  return true;
 }
 
-void save_skin(const char* path) {
+void SkinFile::Save(const char* path, Page shownPage) {
   // A colour file is always written whole: its colours and spare byte end at byte 51.
-  if (page.mode == 2 || skin.isCoordinateFile != 1) skin.writeSize = skin.fullSize;
+  if (shownPage == Page::Colours || kind_ != Kind::Coordinates) writeSize_ = kFullSize;
   const int size = fw::FileStat(path);
   if (size < 0) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, FILE_NOT_FOUND);
     return;
   }
   // The file as it is now: what lies beyond the editor's bytes is kept.
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(std::max(size, skin.writeSize)), 0);
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(std::max(size, writeSize_)), 0);
   const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   const bool read = handle != -1 && fw::FileRead(handle, file.data(), size) == size;
   if (handle != -1) fw::FileClose(handle);
   // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
   // written back as they were read.
-  std::uint8_t* buffer = file.data();
-  fw::MemCopy(buffer, skin.head, static_cast<std::size_t>(skin.writeSize));
-  if (skin.isCoordinateFile == 1) {
-    buffer[KIND_BYTE] = 1;
+  std::copy_n(head_.begin(), writeSize_, file.begin());
+  if (kind_ == Kind::Coordinates) {
+    file[KIND_BYTE] = COORDINATE_KIND;
     for (int n = 0; n < SLOT_COUNT; ++n)
-      buffer[HEAD + n] = static_cast<std::uint8_t>(skin.coord[n]);
+      file[HEAD + n] = static_cast<std::uint8_t>(coordinates_[n]);
   } else {
-    if (buffer[KIND_BYTE] == 1)
-      buffer[KIND_BYTE] = 0;  // a colour file must not read as coordinates
-    fw::MemCopy(buffer + HEAD, skin.COLOR, COLOUR_BYTES);
+    if (file[KIND_BYTE] == COORDINATE_KIND)
+      file[KIND_BYTE] = 0;  // a colour file must not read as coordinates
+    std::copy(colours_.begin(), colours_.end(), file.begin() + HEAD);
   }
   // A complete copy replaces the file, so a failed save leaves the old one as it was.
   if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size()))) {

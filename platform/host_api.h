@@ -109,6 +109,11 @@ void SetProgramFolder(const std::string& phoneFolder);
 void RunUntilIdle();
 // Virtual clock: lets `ticks` pass, firing every timer in order at its own time.
 void Advance(std::uint64_t ticks);
+// The same for a typed duration (Advance(Ticks{100}), Advance(1s)), rounded to whole ticks.
+template <class Rep, class Period>
+void Advance(std::chrono::duration<Rep, Period> time) {
+  Advance(static_cast<std::uint64_t>(std::chrono::round<Ticks>(time).count()));
+}
 // Real clock: runs until no program is left or Quit() is called; sleeps between events.
 void RunLoop();
 void Quit();

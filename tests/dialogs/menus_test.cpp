@@ -93,8 +93,8 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     Choose(c.row);
     ASSERT_TRUE(EditorRunning());
     EXPECT_EQ(TopKind(), "editor");
-    EXPECT_EQ(std::string(editor::program.SKIN), std::string(player::PIC_DIR) + c.file);
-    EXPECT_STREQ(player::menus.cfgxname, editor::program.SKIN);
+    EXPECT_EQ(editor::TakeSnapshot().skinPath, std::string(player::PIC_DIR) + c.file);
+    EXPECT_EQ(player::menus.cfgxname, editor::TakeSnapshot().skinPath);
     // Leave the editor through its exit question: the settings menu is still there.
     Press(fw::RIGHT_SOFT);
     Press(fw::LEFT_SOFT);

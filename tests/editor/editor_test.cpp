@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using editor::SkinSlot;
 
-constexpr int HOLD_TICKS = fw::TICKS_PER_SECOND;  // a second: well past the long press
+using namespace std::chrono_literals;
+constexpr auto kHold = 1s;  // well past the long press
+constexpr fw::Ticks kLongPress{fw::host::LONG_PRESS_TICKS};
+constexpr fw::Ticks kRepeat{100};  // between two steps of a held key
 
 // A coordinate file: slot n holds slots[n]; `size` bytes long, the bytes past the layout filled
 // with `tail`.
@@ -73,12 +77,17 @@ class EditorTest : public TestPhone {
       Press(key);
     }
   }
-  // Holds a key for `ticks` of the virtual clock, then lets it go.
-  void HoldTicks(int key, int ticks) {
+  // Holds a key for a while of the virtual clock, then lets it go.
+  void HoldFor(int key, fw::Ticks time) {
     KeyDown(key);
-    fw::host::Advance(ticks);
+    fw::host::Advance(time);
     KeyUp(key);
   }
+  static std::string ThreeDigits(int value) {
+    const std::string digits = std::to_string(value);
+    return std::string(3 - digits.size(), '0') + digits;
+  }
+  static editor::Snapshot Shown() { return editor::TakeSnapshot(); }
   bool PopupShown(const std::string& text) {
     for (const auto& p : Popups()) {
       if (p.find(text) != std::string::npos) return true;
@@ -94,14 +103,14 @@ TEST_F(EditorTest, CoordinateFileOpensOnProfessionalPageWithItsFolderAsImageFold
   for (int n = 0; n < 45; ++n) slots[n] = 200 - n;
   Write("img/skin.cfg", CoordFile(slots));
   Start("0:\\img\\skin.cfg");
-  EXPECT_EQ(editor::page.mode, 0);
-  EXPECT_EQ(editor::skin.isCoordinateFile, 1);
-  EXPECT_STREQ(editor::program.PIC_DIR, "0:\\img\\");
-  for (int n = 0; n < 45; ++n) EXPECT_EQ(editor::skin.coord[n], 200 - n) << "slot " << n;
+  EXPECT_EQ(Shown().page, editor::Page::Professional);
+  EXPECT_TRUE(Shown().coordinateFile);
+  EXPECT_EQ(Shown().imageFolder, "0:\\img\\");
+  for (int n = 0; n < 45; ++n) EXPECT_EQ(Shown().coordinates[n], 200 - n) << "slot " << n;
   // The digit registers of slot 0 show its value, 200.
-  EXPECT_EQ(editor::page.digits[90], 2);
-  EXPECT_EQ(editor::page.digits[45], 0);
-  EXPECT_EQ(editor::page.digits[0], 0);
+  EXPECT_EQ(Shown().selectedDigits[0], 2);
+  EXPECT_EQ(Shown().selectedDigits[1], 0);
+  EXPECT_EQ(Shown().selectedDigits[2], 0);
   EXPECT_EQ(TopKind(), "editor");
 }
 
@@ -110,17 +119,17 @@ TEST_F(EditorTest, KindByteDecidesWhateverTheName) {
   // the buffer loaded from colour 0.
   Write("img/skin.cfg", ColourFile({{10, 20, 30, 40}, {1, 2, 3, 4}}, 0x5A));
   Start("0:\\img\\skin.cfg");
-  EXPECT_EQ(editor::page.mode, 2);
-  EXPECT_EQ(editor::skin.isCoordinateFile, 0);
-  EXPECT_EQ(editor::page.editedColour[0], 10);
-  EXPECT_EQ(editor::page.editedColour[3], 40);
-  EXPECT_EQ(editor::skin.COLOR[48], 0x5A);
+  EXPECT_EQ(Shown().page, editor::Page::Colours);
+  EXPECT_FALSE(Shown().coordinateFile);
+  EXPECT_EQ(Shown().editedColour[0], 10);
+  EXPECT_EQ(Shown().editedColour[3], 40);
+  EXPECT_EQ(Shown().colourBytes[48], 0x5A);
 }
 
 TEST_F(EditorTest, NoParameterSaysNothingToDoAndSavingFindsNoFile) {
   Start(nullptr);
   EXPECT_TRUE(PopupShown("Nothing to do!"));
-  EXPECT_EQ(editor::page.mode, 0);
+  EXPECT_EQ(Shown().page, editor::Page::Professional);
   EXPECT_EQ(TopKind(), "editor");
   Press(fw::GREEN_BUTTON);
   EXPECT_TRUE(PopupShown("Can't find file!"));
@@ -134,8 +143,8 @@ TEST_F(EditorTest, UnreadableFileIsReportedAndLeavesTheTablesAsTheyWere) {
   EXPECT_TRUE(PopupShown("Can't read skin.cfg!"));
   EXPECT_FALSE(PopupShown("Can't find file!"));
   // Not taken for an empty colour file: the editor stays on the coordinate page.
-  EXPECT_EQ(editor::page.mode, 0);
-  EXPECT_EQ(editor::skin.isCoordinateFile, 1);
+  EXPECT_EQ(Shown().page, editor::Page::Professional);
+  EXPECT_TRUE(Shown().coordinateFile);
 }
 
 TEST_F(EditorTest, MissingFileIsReportedAtStartAndAtSaveAndNeverCreated) {
@@ -155,17 +164,17 @@ TEST_F(EditorTest, SelectionWrapsBothWaysAndReloadsTheDigits) {
   Write("img/skin.cfg", CoordFile(slots));
   Start("0:\\img\\skin.cfg");
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.selected, 44);
-  EXPECT_EQ(editor::page.digits[90 + 44], 1);
-  EXPECT_EQ(editor::page.digits[45 + 44], 2);
-  EXPECT_EQ(editor::page.digits[44], 3);
+  EXPECT_EQ(Shown().selected, 44);
+  EXPECT_EQ(Shown().selectedDigits[0], 1);
+  EXPECT_EQ(Shown().selectedDigits[1], 2);
+  EXPECT_EQ(Shown().selectedDigits[2], 3);
   // Typed but not stored digits are dropped by a move.
   Type("9");
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(editor::page.selected, 0);
+  EXPECT_EQ(Shown().selected, 0);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.digits[44], 3);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::ProgressY2Plus], 123);
+  EXPECT_EQ(Shown().selectedDigits[2], 3);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::ProgressY2Plus], 123);
 }
 
 TEST_F(EditorTest, ThreeDigitEntryKeepsTheLastThreeDigitsAndStopsAt172) {
@@ -181,13 +190,14 @@ TEST_F(EditorTest, ThreeDigitEntryKeepsTheLastThreeDigitsAndStopsAt172) {
       {45, "120", 120}, {1, "5", 15},    {12, "3", 123},  {7, "", 7},     {0, "172", 172},
       {0, "173", 172},  {0, "999", 172}, {0, "451", 172}, {45, "7", 172}, {99, "9", 172},
   };
+  for (int n = 0; n < SkinSlot::BandRoll2Y; ++n) Press(fw::DOWN_BUTTON);
   for (const Case& c : cases) {
-    editor::page.selected = SkinSlot::BandRoll2Y;
-    editor::skin.coord[SkinSlot::BandRoll2Y] = c.start;
-    editor::ShowSlotDigits();
+    Type(ThreeDigits(c.start));  // the start value stored, and shown as its digits
+    Press(fw::ENTER_BUTTON);
+    ASSERT_EQ(Shown().coordinates[SkinSlot::BandRoll2Y], c.start);
     Type(c.digits);
     Press(fw::ENTER_BUTTON);
-    EXPECT_EQ(editor::skin.coord[SkinSlot::BandRoll2Y], c.stored)
+    EXPECT_EQ(Shown().coordinates[SkinSlot::BandRoll2Y], c.stored)
         << c.start << " then " << c.digits;
   }
 }
@@ -196,10 +206,10 @@ TEST_F(EditorTest, ListBelowTheSelectionWraps) {
   Write("img/skin.cfg", CoordFile(std::vector<int>(45, 0)));
   Start("0:\\img\\skin.cfg");
   for (int n = 0; n < 3; ++n) Press(fw::UP_BUTTON);  // 44, 43, 42
-  EXPECT_EQ(editor::page.selected, 42);
+  EXPECT_EQ(Shown().selected, 42);
   fw::RedrawScreen();
   // The redraw walks slots 43, 44, 0, 1, 2 and leaves j on the last of them.
-  EXPECT_EQ(editor::page.listedRow, 2);
+  EXPECT_EQ(Shown().lastListedRow, 2);
 }
 
 // ---- Page cycle
@@ -211,34 +221,34 @@ TEST_F(EditorTest, StarCyclesThePagesAndEnteringColoursLoadsColourZero) {
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Type("*");
-  EXPECT_EQ(editor::page.mode, 1);
-  EXPECT_EQ(editor::page.selected, 0);
+  EXPECT_EQ(Shown().page, editor::Page::Visual);
+  EXPECT_EQ(Shown().selected, 0);
   Type("*");
-  EXPECT_EQ(editor::page.mode, 2);
-  EXPECT_EQ(editor::page.selected, 0);
+  EXPECT_EQ(Shown().page, editor::Page::Colours);
+  EXPECT_EQ(Shown().selected, 0);
   Type("*");
-  EXPECT_EQ(editor::page.mode, 0);
+  EXPECT_EQ(Shown().page, editor::Page::Professional);
 }
 
 TEST_F(EditorTest, UnappliedColourBufferIsDroppedByLeavingThePage) {
   Write("img/colour.cfg", ColourFile({{50, 60, 70, 80}}, 0));
   Start("0:\\img\\colour.cfg");
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::page.editedColour[0], 51);
+  EXPECT_EQ(Shown().editedColour[0], 51);
   Type("***");  // colours -> professional -> visual -> colours
-  EXPECT_EQ(editor::page.mode, 2);
-  EXPECT_EQ(editor::page.editedColour[0], 50);
-  EXPECT_EQ(editor::skin.COLOR[0], 50);
+  EXPECT_EQ(Shown().page, editor::Page::Colours);
+  EXPECT_EQ(Shown().editedColour[0], 50);
+  EXPECT_EQ(Shown().colourBytes[0], 50);
   // Applied with enter, it reaches the table.
   Press(fw::RIGHT_BUTTON);
   Press(fw::ENTER_BUTTON);
-  EXPECT_EQ(editor::skin.COLOR[0], 51);
+  EXPECT_EQ(Shown().colourBytes[0], 51);
   // A move of the selection reloads the buffer from the table.
   Press(fw::RIGHT_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::page.editedColour[0], 51);
-  EXPECT_EQ(editor::skin.COLOR[0], 51);
+  EXPECT_EQ(Shown().editedColour[0], 51);
+  EXPECT_EQ(Shown().colourBytes[0], 51);
 }
 
 // ---- "Visual mode"
@@ -250,8 +260,8 @@ class VisualTest : public EditorTest {
     Write("img/skin.cfg", CoordFile(slots));
     Start("0:\\img\\skin.cfg");
     Type("*");
-    ASSERT_EQ(editor::page.mode, 1);
-    ASSERT_EQ(editor::page.movedSlot, SkinSlot::VolumeX);
+    ASSERT_EQ(Shown().page, editor::Page::Visual);
+    ASSERT_EQ(Shown().movedSlot, SkinSlot::VolumeX);
   }
 };
 
@@ -261,19 +271,27 @@ TEST_F(VisualTest, PressMovesByOneWithinTheScreen) {
   slots[SkinSlot::VolumeY] = 176;
   StartVisual(slots);
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 176);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 176);
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 132);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 132);
   Press(fw::UP_BUTTON);
   Press(fw::LEFT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 175);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 131);
-  editor::skin.coord[SkinSlot::VolumeX] = 0;
-  editor::skin.coord[SkinSlot::VolumeY] = 0;
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 175);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 131);
+  // Both to 0 through "Professional mode", then back.
+  Type("**");
+  for (int n = 0; n < SkinSlot::VolumeX; ++n) Press(fw::DOWN_BUTTON);
+  Type("000");
+  Press(fw::ENTER_BUTTON);
+  Press(fw::DOWN_BUTTON);
+  Type("000");
+  Press(fw::ENTER_BUTTON);
+  Type("*");
+  ASSERT_EQ(Shown().page, editor::Page::Visual);
   Press(fw::UP_BUTTON);
   Press(fw::LEFT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 0);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 0);
 }
 
 TEST_F(VisualTest, LongPressMovesByFiveAndStopsAtTheEdges) {
@@ -281,14 +299,14 @@ TEST_F(VisualTest, LongPressMovesByFiveAndStopsAtTheEdges) {
   slots[SkinSlot::VolumeX] = 130;
   slots[SkinSlot::VolumeY] = 3;
   StartVisual(slots);
-  HoldTicks(fw::UP_BUTTON, HOLD_TICKS);  // press 3 -> 2, long press -> 0
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 0);
-  HoldTicks(fw::RIGHT_BUTTON, HOLD_TICKS);  // 131, then at most 132
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 132);
-  HoldTicks(fw::DOWN_BUTTON, HOLD_TICKS);  // 1, then 6
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 6);
-  HoldTicks(fw::LEFT_BUTTON, HOLD_TICKS);  // 131, then 126
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 126);
+  HoldFor(fw::UP_BUTTON, kHold);  // press 3 -> 2, long press -> 0
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 0);
+  HoldFor(fw::RIGHT_BUTTON, kHold);  // 131, then at most 132
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 132);
+  HoldFor(fw::DOWN_BUTTON, kHold);  // 1, then 6
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 6);
+  HoldFor(fw::LEFT_BUTTON, kHold);  // 131, then 126
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 126);
 }
 
 TEST_F(VisualTest, VerticalMoveClearsTheCompanionSlot) {
@@ -297,27 +315,27 @@ TEST_F(VisualTest, VerticalMoveClearsTheCompanionSlot) {
   slots[SkinSlot::VolumeYPlus] = 20;
   StartVisual(slots);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 99);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeYPlus], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 99);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeYPlus], 0);
 }
 
 TEST_F(VisualTest, HashWalksTheNineElementsAndWraps) {
   StartVisual(std::vector<int>(45, 50));
   std::vector<int> seen;
   for (int n = 0; n < 9; ++n) {
-    seen.push_back(editor::page.movedSlot);
+    seen.push_back(Shown().movedSlot);
     Type("#");
   }
   EXPECT_EQ(seen,
             (std::vector<int>{SkinSlot::VolumeX, SkinSlot::StatusX, SkinSlot::NumberX,
                               SkinSlot::PlayModeX, SkinSlot::KeyLockX, SkinSlot::NextTrackX,
                               SkinSlot::PreviousTrackX, SkinSlot::PastTimeX, SkinSlot::LengthX}));
-  EXPECT_EQ(editor::page.movedSlot, SkinSlot::VolumeX);
+  EXPECT_EQ(Shown().movedSlot, SkinSlot::VolumeX);
   // The selected element is the one that moves.
   Type("#");
   Press(fw::RIGHT_BUTTON);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::StatusX], 51);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeX], 50);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::StatusX], 51);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeX], 50);
 }
 
 // ---- The pointer
@@ -351,21 +369,21 @@ class EditorPointerTest : public EditorTest {
 
 TEST_F(EditorPointerTest, AClickOnAListedRowSelectsIt) {
   StartWithPictures();
-  ASSERT_EQ(editor::page.mode, 0);
+  ASSERT_EQ(Shown().page, editor::Page::Professional);
   constexpr int kListTop = 50;
   constexpr int kRowPitch = 15;
   Send(fw::PointerAction::Press, 20, kListTop + 3 * kRowPitch + 2);
-  EXPECT_EQ(editor::page.selected, 3);
+  EXPECT_EQ(Shown().selected, 3);
   Send(fw::PointerAction::Press, 20, kListTop + 2);  // the selected row itself
-  EXPECT_EQ(editor::page.selected, 3);
+  EXPECT_EQ(Shown().selected, 3);
   Send(fw::PointerAction::Press, 20, 10);  // the title
-  EXPECT_EQ(editor::page.selected, 3);
+  EXPECT_EQ(Shown().selected, 3);
 }
 
 TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWithinTheScreen) {
   StartWithPictures();
   Type("*");
-  ASSERT_EQ(editor::page.mode, 1);
+  ASSERT_EQ(Shown().page, editor::Page::Visual);
   // The next-track picture: x 10, y 5 + 19 * 5 plus its companion 2.
   const std::string next = "0:\\ZBin\\Cadenzo\\img\\next.png";
   const int left = 10;
@@ -373,34 +391,34 @@ TEST_F(EditorPointerTest, DraggingInVisualModeMovesTheElementUnderThePointerWith
   const int grabX = left + fw::ImageWidth(next.c_str()) / 2;
   const int grabY = top + fw::ImageHeight(next.c_str()) / 2;
   Send(fw::PointerAction::Press, grabX, grabY);
-  EXPECT_EQ(editor::page.movedSlot, SkinSlot::NextTrackX);
+  EXPECT_EQ(Shown().movedSlot, SkinSlot::NextTrackX);
   Send(fw::PointerAction::Drag, grabX + 15, grabY - 30);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], left + 15);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], top - 30);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackYPlus], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackX], left + 15);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackY], top - 30);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackYPlus], 0);
   Send(fw::PointerAction::Drag, -40, -40);  // past the top-left corner: held at 0, 0
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], 0);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackX], 0);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackY], 0);
   Send(fw::PointerAction::Drag, 500, 900);  // past the far corner: the screen's edge
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackY], fw::ScreenHeight() - 1 - grabY + top);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackY], fw::ScreenHeight() - 1 - grabY + top);
   Send(fw::PointerAction::Release, 900, 900);  // released off the screen: the drag still ends
   Send(fw::PointerAction::Drag, 60, 60);       // no button held since the release: nothing moves
-  EXPECT_EQ(editor::skin.coord[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::NextTrackX], fw::ScreenWidth() - 1 - grabX + left);
   // Only the dragged element moved.
-  EXPECT_EQ(editor::skin.coord[SkinSlot::PreviousTrackX], 10);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::VolumeY], 5);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::PreviousTrackX], 10);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::VolumeY], 5);
 }
 
 TEST_F(EditorPointerTest, APressBesideEveryElementKeepsTheSelection) {
   StartWithPictures();
   Type("*");
   Type("#");
-  ASSERT_EQ(editor::page.movedSlot, SkinSlot::StatusX);
+  ASSERT_EQ(Shown().movedSlot, SkinSlot::StatusX);
   Send(fw::PointerAction::Press, 125, 170);
-  EXPECT_EQ(editor::page.movedSlot, SkinSlot::StatusX);
+  EXPECT_EQ(Shown().movedSlot, SkinSlot::StatusX);
   Send(fw::PointerAction::Drag, 100, 100);
-  EXPECT_EQ(editor::skin.coord[SkinSlot::StatusX], 10);
+  EXPECT_EQ(Shown().coordinates[SkinSlot::StatusX], 10);
 }
 
 // ---- Colour page
@@ -422,9 +440,9 @@ TEST_F(EditorTest, ChannelPressesWrapWithinTheirRanges) {
       {3, fw::LEFT_BUTTON, 100},  // opacity 0 -> 100
   };
   for (const Case& c : cases) {
-    while (editor::page.channel != c.channel) Type("#");
+    while (Shown().channel != c.channel) Type("#");
     Press(c.key);
-    EXPECT_EQ(editor::page.editedColour[c.channel], c.expected) << "channel " << c.channel;
+    EXPECT_EQ(Shown().editedColour[c.channel], c.expected) << "channel " << c.channel;
   }
 }
 
@@ -433,28 +451,28 @@ TEST_F(EditorTest, HeldKeysStepByTwoEvery100TicksAndWrap) {
   Start("0:\\img\\colour.cfg");
   // Right on red 254: the press gives 255, the long press steps past the top to 0.
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(HOLD_TICKS);
-  EXPECT_EQ(editor::page.editedColour[0], 0);
-  fw::host::Advance(100);
-  EXPECT_EQ(editor::page.editedColour[0], 2);
-  fw::host::Advance(100);
-  EXPECT_EQ(editor::page.editedColour[0], 4);
+  fw::host::Advance(kHold);
+  EXPECT_EQ(Shown().editedColour[0], 0);
+  fw::host::Advance(kRepeat);
+  EXPECT_EQ(Shown().editedColour[0], 2);
+  fw::host::Advance(kRepeat);
+  EXPECT_EQ(Shown().editedColour[0], 4);
   fw::host::KeyUp(fw::RIGHT_BUTTON);
   fw::host::RunUntilIdle();
-  fw::host::Advance(1000);
-  EXPECT_EQ(editor::page.editedColour[0], 4);
-  EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
+  fw::host::Advance(fw::Ticks{1000});
+  EXPECT_EQ(Shown().editedColour[0], 4);
+  EXPECT_FALSE(Shown().repeatRunning);
 
   // Left held on red 4: the press gives 3, the step below 4 wraps to 255.
   fw::host::KeyDown(fw::LEFT_BUTTON);
-  fw::host::Advance(HOLD_TICKS);
-  EXPECT_EQ(editor::page.editedColour[0], 255);
-  fw::host::Advance(100);
-  EXPECT_EQ(editor::page.editedColour[0], 253);
+  fw::host::Advance(kHold);
+  EXPECT_EQ(Shown().editedColour[0], 255);
+  fw::host::Advance(kRepeat);
+  EXPECT_EQ(Shown().editedColour[0], 253);
   fw::host::KeyUp(fw::LEFT_BUTTON);
   fw::host::RunUntilIdle();
-  fw::host::Advance(500);
-  EXPECT_EQ(editor::page.editedColour[0], 253);
+  fw::host::Advance(fw::Ticks{500});
+  EXPECT_EQ(Shown().editedColour[0], 253);
 }
 
 // "*" pressed while right is held leaves the colour page; the release, which then reaches
@@ -463,35 +481,42 @@ TEST_F(EditorTest, ReleaseOnAnotherPageStillEndsTheRepeat) {
   Write("img/colour.cfg", ColourFile({{10, 20, 30, 40}}, 0));
   Start("0:\\img\\colour.cfg");
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(HOLD_TICKS);
-  ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
+  fw::host::Advance(kHold);
+  ASSERT_TRUE(Shown().repeatRunning);
   Press(fw::KEY_STAR);
-  ASSERT_EQ(editor::page.mode, 0);
+  ASSERT_EQ(Shown().page, editor::Page::Professional);
   fw::host::KeyUp(fw::RIGHT_BUTTON);
   fw::host::RunUntilIdle();
-  fw::host::Advance(300);
-  EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
+  fw::host::Advance(fw::Ticks{300});
+  EXPECT_FALSE(Shown().repeatRunning);
   Type("**");  // through "Visual mode" back to the colour page: colour 0 as stored
-  ASSERT_EQ(editor::page.mode, 2);
+  ASSERT_EQ(Shown().page, editor::Page::Colours);
   const std::uint8_t stored[4] = {10, 20, 30, 40};
-  fw::host::Advance(500);
+  fw::host::Advance(fw::Ticks{500});
   for (int ch = 0; ch < 4; ++ch)
-    EXPECT_EQ(editor::page.editedColour[ch], stored[ch]) << "channel " << ch;
+    EXPECT_EQ(Shown().editedColour[ch], stored[ch]) << "channel " << ch;
 }
 
 TEST_F(EditorTest, RepeatStepsOnOpacityStayWithin0To100) {
-  Write("img/colour.cfg", ColourFile({{0, 0, 0, 99}}, 0));
+  Write("img/colour.cfg", ColourFile({{0, 0, 0, 99}, {0, 0, 0, 4}}, 0));
   Start("0:\\img\\colour.cfg");
-  editor::page.channel = 3;
-  editor::page.repeatStopped = 0;
-  editor::RepeatChannelUp();  // 99 + 2 = 101 is past the top
-  EXPECT_EQ(editor::page.editedColour[3], 0);
-  editor::page.editedColour[3] = 3;
-  editor::RepeatChannelDown();  // below 4 wraps to 100
-  EXPECT_EQ(editor::page.editedColour[3], 100);
-  editor::page.repeatStopped = 1;
-  fw::host::Advance(200);
-  EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
+  Type("###");  // opacity
+  ASSERT_EQ(Shown().channel, 3);
+  // Right held on 99: the press gives 100, the first repeat step (102) is past the top.
+  fw::host::KeyDown(fw::RIGHT_BUTTON);
+  fw::host::Advance(kLongPress);
+  EXPECT_EQ(Shown().editedColour[3], 0);
+  fw::host::KeyUp(fw::RIGHT_BUTTON);
+  fw::host::RunUntilIdle();
+  // Left held on colour 1's 4: the press gives 3, the repeat step below 4 wraps to 100.
+  Press(fw::DOWN_BUTTON);
+  fw::host::KeyDown(fw::LEFT_BUTTON);
+  fw::host::Advance(kLongPress);
+  EXPECT_EQ(Shown().editedColour[3], 100);
+  fw::host::KeyUp(fw::LEFT_BUTTON);
+  fw::host::RunUntilIdle();
+  fw::host::Advance(fw::Ticks{200});
+  EXPECT_FALSE(Shown().repeatRunning);
 }
 
 // ---- Saving
@@ -592,14 +617,14 @@ TEST_F(EditorTest, AnsweringNoKeepsTheEditorAndYesEndsIt) {
   EXPECT_TRUE(PopupShown("cfg editor?"));
   Press(fw::RIGHT_SOFT);  // no
   EXPECT_EQ(TopKind(), "editor");
-  EXPECT_EQ(editor::program.Quit_Required, 0);
+  EXPECT_FALSE(Shown().exitAnswered);
   EXPECT_TRUE(fw::host::ProgramRunning(editor::PROGRAM_FILE));
 
   Press(fw::RIGHT_SOFT);
   Press(fw::LEFT_SOFT);  // yes
   // The editor ends at its next message or key (its state goes back to the start with it).
   Press(fw::KEY_0 + 5);
-  fw::host::Advance(10);
+  fw::host::Advance(fw::Ticks{10});
   EXPECT_FALSE(fw::host::ProgramRunning(editor::PROGRAM_FILE));
   EXPECT_NE(TopKind(), "editor");
 }
@@ -616,12 +641,12 @@ TEST_F(EditorTest, ClosedFromOutsideEndsTheProgramAndStopsTheTimer) {
   Write("img/colour.cfg", ColourFile({{10, 0, 0, 0}}, 0));
   Start("0:\\img\\colour.cfg");
   fw::host::KeyDown(fw::RIGHT_BUTTON);
-  fw::host::Advance(HOLD_TICKS);
-  ASSERT_TRUE(fw::IsTimerRunning(&editor::program.timer));
-  fw::CloseGui(static_cast<int>(editor::program.MAINGUI_ID));
-  fw::host::Advance(10);
+  fw::host::Advance(kHold);
+  ASSERT_TRUE(Shown().repeatRunning);
+  fw::CloseGui(Shown().screenId);
+  fw::host::Advance(fw::Ticks{10});
   EXPECT_FALSE(fw::host::ProgramRunning(editor::PROGRAM_FILE));
-  EXPECT_FALSE(fw::IsTimerRunning(&editor::program.timer));
+  EXPECT_FALSE(Shown().repeatRunning);
   fw::host::KeyUp(fw::RIGHT_BUTTON);
   fw::host::RunUntilIdle();
 }
@@ -644,7 +669,7 @@ TEST_F(EditorTest, TheExitQuestionFollowsTheInterfaceLanguage) {
     Press(fw::RIGHT_SOFT);
     Press(fw::LEFT_SOFT);  // yes
     Press(fw::KEY_0 + 5);
-    fw::host::Advance(10);
+    fw::host::Advance(fw::Ticks{10});
     ASSERT_FALSE(fw::host::ProgramRunning(editor::PROGRAM_FILE));
   }
 }

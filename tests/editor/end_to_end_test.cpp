@@ -20,11 +20,12 @@ class PlayerAndEditorTest : public TestPhone {
   }
   // Steps the editor's selected channel up to `target` with single presses of right.
   void SetChannel(int channel, int target) {
-    while (editor::page.channel != channel) Press(fw::KEY_HASH);
-    for (int guard = 0; guard < 300 && editor::page.editedColour[channel] != target; ++guard) {
+    while (editor::TakeSnapshot().channel != channel) Press(fw::KEY_HASH);
+    for (int guard = 0; guard < 300 && editor::TakeSnapshot().editedColour[channel] != target;
+         ++guard) {
       Press(fw::RIGHT_BUTTON);
     }
-    ASSERT_EQ(editor::page.editedColour[channel], target);
+    ASSERT_EQ(editor::TakeSnapshot().editedColour[channel], target);
   }
   static int PixelsOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     int w = 0, h = 0;
@@ -54,10 +55,10 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   Choose(2);             // "Colours": the editor on colour.cfg
   ASSERT_TRUE(EditorRunning());
   ASSERT_EQ(TopKind(), "editor");
-  ASSERT_EQ(editor::page.mode, 2);
+  ASSERT_EQ(editor::TakeSnapshot().page, editor::Page::Colours);
 
   for (int n = 0; n < bandroll; ++n) Press(fw::DOWN_BUTTON);
-  ASSERT_EQ(editor::page.selected, bandroll);
+  ASSERT_EQ(editor::TakeSnapshot().selected, bandroll);
   SetChannel(0, 255);
   SetChannel(1, 0);
   SetChannel(2, 255);
