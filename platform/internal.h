@@ -20,10 +20,6 @@ void CancelAt(std::uint64_t id);
 void PostFromAnyThread(int process, int msg, std::uint32_t submess, std::intptr_t data);
 // Runs fn on the loop thread soon; callable from any thread.
 void RunOnLoop(std::function<void()> fn);
-// A press and release of a phone key, queued behind what is already queued, through the key hooks
-// and the top GUI like a real key (no long press). The platform's screens turn clicks into keys
-// with it, so that the pointer never does what the keys cannot.
-void PressKeyFromPointer(int key);
 // Each module registers how to bring itself back to its start state; host::Reset runs them.
 void AddResetHook(std::function<void()> hook);
 // Called once after every full redraw of the top GUI, to draw popups and other overlays.

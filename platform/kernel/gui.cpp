@@ -267,14 +267,6 @@ void KeypadUnlock() {}
 
 namespace internal {
 
-void PressKeyFromPointer(int key) {
-  for (int kind : {KEY_DOWN, KEY_UP}) {
-    kernel::QueueItem item;
-    item.call = [key, kind] { kernel::DispatchKey(key, kind); };
-    kstate.queue.push_back(std::move(item));
-  }
-}
-
 void SetOverlayPainter(std::function<void()> painter) {
   kernel::output().overlay = std::move(painter);
 }

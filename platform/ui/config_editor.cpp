@@ -15,8 +15,9 @@
 // folder that have the same extension, in name order (so a language pack or a default playlist
 // can be chosen with the keypad); other texts are shown, not edited. Green or the left soft key
 // saves and closes;
-// the right soft key or red leaves without saving. The pointer works the same keys: a click selects
-// a row, a double click is enter on it, the wheel moves the selection, the soft-key labels click.
+// the right soft key or red leaves without saving. The keys reach these actions through a table,
+// and the pointer asks for the same actions: a click selects a row, a double click is enter on it,
+// the wheel moves the selection, a click on a soft-key label saves or leaves.
 // An item header the editor does not know ends the list there; the bytes after it are written back
 // unchanged.
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -450,54 +452,108 @@ void EditorRedraw(Gui* gui) {
   DrawSoftBar(EditorLabels());
 }
 
-int EditorKey(Gui* gui, GuiMessage* message) {
-  ConfigEditor* e = Find(gui);
-  if (e == nullptr || message == nullptr || e->closing) return 0;
-  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
-  const bool press = message->kind == KEY_DOWN;
-  const int key = message->key;
-  RequestRedraw();
-  if (press && (key == RIGHT_SOFT || key == RED_BUTTON)) {
-    e->closing = true;
-    return 1;  // leaves without saving
-  }
-  if (press && (key == GREEN_BUTTON || key == LEFT_SOFT)) {
-    if (Save(e)) {
+// What the keys do in the editor.
+enum class EditorAction : std::uint8_t {
+  None,
+  Leave,  // without saving
+  SaveAndLeave,
+  TypeDigit,  // the key's digit
+  Up,
+  Down,
+  StepBack,  // left: a press steps by one, a long press by ten
+  StepForward,
+  StepBackFar,
+  StepForwardFar,
+  Enter,  // a choice steps on, a point switches between x and y
+};
+
+using enum KeyCode;
+using enum KeyPress;
+constexpr KeyRow<EditorAction> kEditorRows[] = {
+    {RIGHT_SOFT, Press, EditorAction::Leave},
+    {RED_BUTTON, Press, EditorAction::Leave},
+    {GREEN_BUTTON, Press, EditorAction::SaveAndLeave},
+    {LEFT_SOFT, Press, EditorAction::SaveAndLeave},
+    {KEY_0, Press, EditorAction::TypeDigit},
+    {KEY_1, Press, EditorAction::TypeDigit},
+    {KEY_2, Press, EditorAction::TypeDigit},
+    {KEY_3, Press, EditorAction::TypeDigit},
+    {KEY_4, Press, EditorAction::TypeDigit},
+    {KEY_5, Press, EditorAction::TypeDigit},
+    {KEY_6, Press, EditorAction::TypeDigit},
+    {KEY_7, Press, EditorAction::TypeDigit},
+    {KEY_8, Press, EditorAction::TypeDigit},
+    {KEY_9, Press, EditorAction::TypeDigit},
+    {UP_BUTTON, Press, EditorAction::Up},
+    {UP_BUTTON, Long, EditorAction::Up},
+    {DOWN_BUTTON, Press, EditorAction::Down},
+    {DOWN_BUTTON, Long, EditorAction::Down},
+    {LEFT_BUTTON, Press, EditorAction::StepBack},
+    {LEFT_BUTTON, Long, EditorAction::StepBackFar},
+    {RIGHT_BUTTON, Press, EditorAction::StepForward},
+    {RIGHT_BUTTON, Long, EditorAction::StepForwardFar},
+    {ENTER_BUTTON, Press, EditorAction::Enter},
+};
+constexpr KeyTable<EditorAction> kEditorKeys{kEditorRows};
+constexpr int kFarStep = 10;
+
+// Carries out an action; `key` is the key it came from (its digit). Answers as a key method does:
+// 1 closes the editor.
+int EditorPerform(ConfigEditor* e, EditorAction action, int key) {
+  switch (action) {
+    case EditorAction::None:
+      break;
+    case EditorAction::Leave:
       e->closing = true;
       return 1;
+    case EditorAction::SaveAndLeave: {
+      if (Save(e)) {
+        e->closing = true;
+        return 1;
+      }
+      const std::size_t slash = e->path.rfind('\\');
+      std::string name = slash == std::string::npos ? e->path : e->path.substr(slash + 1);
+      if (IsValidUtf8(name)) name = Utf8ToCp1251(name);  // popups take the phone's code page
+      ShowMessage(fw::MESSAGE_NOTICE, ("Can't save " + name + "!").c_str());
+      break;
     }
-    const std::size_t slash = e->path.rfind('\\');
-    std::string name = slash == std::string::npos ? e->path : e->path.substr(slash + 1);
-    if (IsValidUtf8(name)) name = Utf8ToCp1251(name);  // popups take the phone's code page
-    ShowMessage(fw::MESSAGE_NOTICE, ("Can't save " + name + "!").c_str());
-    return 0;
-  }
-  if (key >= KEY_0 && key <= KEY_0 + 9) {
-    if (press) Digit(e, key - KEY_0);
-    return 0;
-  }
-  switch (key) {
-    case UP_BUTTON:
+    case EditorAction::TypeDigit:
+      Digit(e, key - KEY_0);
+      break;
+    case EditorAction::Up:
       Move(e, -1);
       break;
-    case DOWN_BUTTON:
+    case EditorAction::Down:
       Move(e, 1);
       break;
-    case LEFT_BUTTON:
-    case RIGHT_BUTTON:
+    case EditorAction::StepBack:
+    case EditorAction::StepForward:
+    case EditorAction::StepBackFar:
+    case EditorAction::StepForwardFar: {
+      const bool back = action == EditorAction::StepBack || action == EditorAction::StepBackFar;
+      const bool far =
+          action == EditorAction::StepBackFar || action == EditorAction::StepForwardFar;
       Commit(e);
-      Step(e, (key == LEFT_BUTTON ? -1 : 1) * (press ? 1 : 10));
+      Step(e, (back ? -1 : 1) * (far ? kFarStep : 1));
       break;
-    case ENTER_BUTTON:
-      if (!press || e->items.empty()) break;
+    }
+    case EditorAction::Enter:
+      if (e->items.empty()) break;
       Commit(e);
       if (e->items[e->selected].type == kChoice) Step(e, 1);
       if (e->items[e->selected].type == kPoint) e->coord = 1 - e->coord;
       break;
-    default:
-      break;
   }
   return 0;
+}
+
+int EditorKey(Gui* gui, GuiMessage* message) {
+  ConfigEditor* e = Find(gui);
+  if (e == nullptr || message == nullptr || e->closing) return 0;
+  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
+  RequestRedraw();
+  const std::optional<EditorAction> action = FindKeyAction(kEditorKeys, *message);
+  return action ? EditorPerform(e, *action, message->key) : 0;
 }
 
 // The row shown under a point, or -1 (the rows as the last redraw laid them out).
@@ -513,30 +569,35 @@ int RowAt(const ConfigEditor* e, int y) {
 }
 
 // A click selects a row as up and down would, a double click is enter on it, the wheel moves the
-// selection without wrapping, a click on "Save" or "Back" is that soft key.
+// selection without wrapping, a click on "Save" or "Back" saves or leaves. Answers as a key method
+// does: 1 closes the editor.
 int EditorPointer(Gui* gui, const PointerEvent* event) {
   ConfigEditor* e = Find(gui);
   if (e == nullptr || event == nullptr || e->closing || e->items.empty()) return 0;
   const int count = static_cast<int>(e->items.size());
-  if (const int wheelKey = WheelKey(*event); wheelKey != 0) {
-    const int target = std::clamp(e->selected - event->wheelSteps, 0, count - 1);
-    for (int i = std::abs(target - e->selected); i > 0; --i)
-      internal::PressKeyFromPointer(wheelKey);
+  if (const int rowsUp = WheelRowsUp(*event); rowsUp != 0) {
+    const int target = std::clamp(e->selected - rowsUp, 0, count - 1);
+    if (target != e->selected) Move(e, target - e->selected);
+    RequestRedraw();
     return 0;
   }
   if (event->button != PointerButton::Left) return 0;
   if (event->action != PointerAction::Press && event->action != PointerAction::DoubleClick) {
     return 0;
   }
-  if (const int softKey = SoftKeyAt(EditorLabels(), event->x, event->y); softKey != 0) {
-    if (event->action == PointerAction::Press) internal::PressKeyFromPointer(softKey);
+  const SoftLabel label = SoftLabelAt(EditorLabels(), event->x, event->y);
+  if (label != SoftLabel::None) {
+    if (event->action != PointerAction::Press) return 0;
+    RequestRedraw();
+    if (label == SoftLabel::Left) return EditorPerform(e, EditorAction::SaveAndLeave, 0);
+    if (label == SoftLabel::Right) return EditorPerform(e, EditorAction::Leave, 0);
     return 0;
   }
   const int row = RowAt(e, event->y);
   if (row < 0) return 0;
   if (row != e->selected) Move(e, row - e->selected);
   RequestRedraw();
-  if (event->action == PointerAction::DoubleClick) internal::PressKeyFromPointer(ENTER_BUTTON);
+  if (event->action == PointerAction::DoubleClick) return EditorPerform(e, EditorAction::Enter, 0);
   return 0;
 }
 
@@ -619,7 +680,7 @@ int OpenConfigEditor(const char* phonePath) {
   e->gui.canvas = &e->canvas;
   e->gui.methods = &kEditorMethods;
   e->gui.freeFn = MemFreeAddress();
-  e->gui.flag2 = 2;
+  e->gui.flag2 = GUI_FLAG2_STANDARD;
   e->gui.kind = "menu";
   e->gui.itemData = e.get();
   e->gui.pointer = EditorPointer;

@@ -157,20 +157,19 @@ void DrawSoftBar(const SoftLabels& labels) {
   }
 }
 
-int SoftKeyAt(const SoftLabels& labels, int x, int y) {
+SoftLabel SoftLabelAt(const SoftLabels& labels, int x, int y) {
   const int w = ScreenWidth();
   const int h = ScreenHeight();
-  if (y < h - SoftkeysHeight() || y >= h || x < 0 || x >= w) return 0;
+  if (y < h - SoftkeysHeight() || y >= h || x < 0 || x >= w) return SoftLabel::None;
   // The same thirds the bar is drawn in.
   const int third = w / 3;
-  if (x < third) return labels.left.empty() ? 0 : LEFT_SOFT;
-  if (x >= w - third) return labels.right.empty() ? 0 : RIGHT_SOFT;
-  return labels.centre.empty() && !labels.centrePicture ? 0 : ENTER_BUTTON;
+  if (x < third) return labels.left.empty() ? SoftLabel::None : SoftLabel::Left;
+  if (x >= w - third) return labels.right.empty() ? SoftLabel::None : SoftLabel::Right;
+  return labels.centre.empty() && !labels.centrePicture ? SoftLabel::None : SoftLabel::Centre;
 }
 
-int WheelKey(const PointerEvent& event) {
-  if (event.action != PointerAction::Wheel || event.wheelSteps == 0) return 0;
-  return event.wheelSteps > 0 ? UP_BUTTON : DOWN_BUTTON;
+int WheelRowsUp(const PointerEvent& event) {
+  return event.action == PointerAction::Wheel ? event.wheelSteps : 0;
 }
 
 SoftLabels LabelsOf(const SoftKey* keys, const SoftKeysTable* table) {

@@ -190,18 +190,20 @@ void IdleGuiClose(Gui* gui) {
   idle.composedValid = false;
 }
 
+// The keys that leave the idle screen (the screen below comes back); it ignores the others.
+enum class IdleAction : std::uint8_t { Leave };
+constexpr KeyRow<IdleAction> kIdleRows[] = {
+    {RED_BUTTON, KeyPress::Press, IdleAction::Leave},
+    {RIGHT_SOFT, KeyPress::Press, IdleAction::Leave},
+    {LEFT_SOFT, KeyPress::Press, IdleAction::Leave},
+    {ENTER_BUTTON, KeyPress::Press, IdleAction::Leave},
+    {GREEN_BUTTON, KeyPress::Press, IdleAction::Leave},
+};
+constexpr KeyTable<IdleAction> kIdleKeys{kIdleRows};
+
 int IdleKey(Gui* gui, GuiMessage* message) {
-  if (gui != &idle.gui || message == nullptr || message->kind != KEY_DOWN) return 0;
-  switch (message->key) {
-    case RED_BUTTON:
-    case RIGHT_SOFT:
-    case LEFT_SOFT:
-    case ENTER_BUTTON:
-    case GREEN_BUTTON:
-      return 1;  // leaves the idle screen: the screen below comes back
-    default:
-      return 0;
-  }
+  if (gui != &idle.gui || message == nullptr) return 0;
+  return FindKeyAction(kIdleKeys, *message) == IdleAction::Leave ? 1 : 0;
 }
 
 void IdleDestroy(void* data, FreeFunction) {
@@ -297,7 +299,7 @@ void ShowIdleScreen() {
   idle.gui.canvas = &idle.canvasRect;
   idle.gui.methods = &kIdleMethods;
   idle.gui.freeFn = MemFreeAddress();
-  idle.gui.flag2 = 2;
+  idle.gui.flag2 = GUI_FLAG2_STANDARD;
   idle.gui.kind = "idle";
   idle.gui.itemData = &idle.item;
   idle.open = true;

@@ -9,9 +9,9 @@
 // key handler sees every key first, answering -1 closes it, and its event handler hears 10 on
 // each focus and 3 once when it closes.
 //
-// On a desktop the pointer works the list through the same keys: a click selects a row, a double
-// click is the centre key on it, the wheel moves the selection, a click on a soft-key label is that
-// soft key.
+// On a desktop the pointer asks for the same actions: a click selects a row, a double click gives
+// the centre command on it, the wheel moves the selection, a click on a soft-key label gives that
+// soft key's command.
 //
 // CloseTopDialog closes the menu or dialog whose handler is running, also when that handler has
 // just opened another screen over it: the screens whose handlers run are kept on a stack, and a
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/internal.h"
 #include "platform/ui/ui.h"
@@ -44,7 +45,7 @@ struct MenuItem {
 
 struct Line {
   std::u16string text;
-  int kind = 0;  // 0 plain, 1 label, 3 value
+  DialogLineKind kind = DialogLineKind::Plain;
 };
 
 struct DialogQueue {
@@ -129,17 +130,49 @@ int CloseFromKey(ListScreen* s) {
   return 1;
 }
 
-int CommandOf(int key) {
-  switch (key) {
-    case LEFT_SOFT:
-      return MENU_CMD_LEFT;
-    case RIGHT_SOFT:
-      return MENU_CMD_RIGHT;
-    case ENTER_BUTTON:
-      return MENU_CMD_CENTRE;
-    default:
-      return 0;
+// What the keys do on a menu or a text dialog. The soft keys and the centre key are commands that
+// the program's key hook hears first (24, 1, 61); up and down move a menu's selection or scroll a
+// dialog, also while held; red closes either; a right soft key that the hook leaves alone closes
+// it too.
+enum class ListAction : std::uint8_t { LeftCommand, RightCommand, CentreCommand, Close, Up, Down };
+
+constexpr KeyRow<ListAction> kCommandRows[] = {
+    {LEFT_SOFT, KeyPress::Press, ListAction::LeftCommand},
+    {RIGHT_SOFT, KeyPress::Press, ListAction::RightCommand},
+    {ENTER_BUTTON, KeyPress::Press, ListAction::CentreCommand},
+};
+constexpr KeyTable<ListAction> kCommandKeys{kCommandRows};
+constexpr KeyRow<ListAction> kListRows[] = {
+    {RED_BUTTON, KeyPress::Press, ListAction::Close},
+    {UP_BUTTON, KeyPress::Press, ListAction::Up},
+    {UP_BUTTON, KeyPress::Long, ListAction::Up},
+    {DOWN_BUTTON, KeyPress::Press, ListAction::Down},
+    {DOWN_BUTTON, KeyPress::Long, ListAction::Down},
+};
+constexpr KeyTable<ListAction> kListKeys{kListRows, &kCommandKeys};
+
+// The command number of a command action, 0 for the other actions.
+int CommandNumber(ListAction action) {
+  if (action == ListAction::LeftCommand) return MENU_CMD_LEFT;
+  if (action == ListAction::RightCommand) return MENU_CMD_RIGHT;
+  if (action == ListAction::CentreCommand) return MENU_CMD_CENTRE;
+  return 0;
+}
+
+// The key a command belongs to, as its program's hook is told.
+int KeyOfCommand(ListAction command) {
+  for (const KeyRow<ListAction>& row : kCommandRows) {
+    if (row.action == command) return row.key;
   }
+  return 0;
+}
+
+// The command a click on a soft-key label gives.
+std::optional<ListAction> CommandOfLabel(SoftLabel label) {
+  if (label == SoftLabel::Left) return ListAction::LeftCommand;
+  if (label == SoftLabel::Right) return ListAction::RightCommand;
+  if (label == SoftLabel::Centre) return ListAction::CentreCommand;
+  return std::nullopt;
 }
 
 // ---- Menus ------------------------------------------------------------------------------------
@@ -255,48 +288,64 @@ void DrawMenu(ListScreen* s) {
   }
 }
 
-int MenuKey(ListScreen* s, GuiMessage* message) {
-  const int key = message->key;
-  const int command = message->kind == KEY_DOWN ? CommandOf(key) : 0;
-  if (command != 0) {
-    int answer = 0;
-    if (s->menu != nullptr && s->menu->keyHook != nullptr) {
-      GuiMessage hookMessage;
-      hookMessage.kind = static_cast<std::int16_t>(command);
-      hookMessage.key = key;
-      HandlerScope scope(s);
-      answer = s->menu->keyHook(s, &hookMessage);
-    }
-    if (FindByHandle(s) == nullptr) return 0;
-    if (s->closeRequested || answer == -1) return CloseFromKey(s);
-    if (answer == 0 && command == MENU_CMD_RIGHT) return CloseFromKey(s);
-    RequestRedraw();
-    return 0;
+// The program's key hook hears a command first; one it leaves alone (0) is the menu's own: the
+// right command closes the menu.
+int MenuCommand(ListScreen* s, ListAction command) {
+  int answer = 0;
+  if (s->menu != nullptr && s->menu->keyHook != nullptr) {
+    GuiMessage hookMessage;
+    hookMessage.kind = static_cast<std::int16_t>(CommandNumber(command));
+    hookMessage.key = KeyOfCommand(command);
+    HandlerScope scope(s);
+    answer = s->menu->keyHook(s, &hookMessage);
   }
-  if (message->kind == KEY_DOWN && key == RED_BUTTON) return CloseFromKey(s);
-  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
-  if (s->rowCount <= 0) return 0;
-  if (key == UP_BUTTON) {
-    s->selected = s->selected > 0 ? s->selected - 1 : s->rowCount - 1;
-    RequestRedraw();
-  } else if (key == DOWN_BUTTON) {
-    s->selected = s->selected + 1 < s->rowCount ? s->selected + 1 : 0;
-    RequestRedraw();
+  if (FindByHandle(s) == nullptr) return 0;
+  if (s->closeRequested || answer == -1) return CloseFromKey(s);
+  if (answer == 0 && command == ListAction::RightCommand) return CloseFromKey(s);
+  RequestRedraw();
+  return 0;
+}
+
+void SelectMenuRow(ListScreen* s, int row) {
+  s->selected = row;
+  RequestRedraw();
+}
+
+// Carries out an action on a menu. Answers as a key method does: 1 closes the menu.
+int MenuAction(ListScreen* s, ListAction action) {
+  switch (action) {
+    case ListAction::LeftCommand:
+    case ListAction::RightCommand:
+    case ListAction::CentreCommand:
+      return MenuCommand(s, action);
+    case ListAction::Close:
+      return CloseFromKey(s);
+    case ListAction::Up:
+      if (s->rowCount > 0) SelectMenuRow(s, s->selected > 0 ? s->selected - 1 : s->rowCount - 1);
+      return 0;
+    case ListAction::Down:
+      if (s->rowCount > 0) SelectMenuRow(s, s->selected + 1 < s->rowCount ? s->selected + 1 : 0);
+      return 0;
   }
   return 0;
+}
+
+int MenuKey(ListScreen* s, GuiMessage* message) {
+  const std::optional<ListAction> action = FindKeyAction(kListKeys, *message);
+  return action ? MenuAction(s, *action) : 0;
 }
 
 // ---- Dialogs ------------------------------------------------------------------------------------
 
 struct WrappedLine {
   std::u16string text;
-  int kind = 0;
+  DialogLineKind kind = DialogLineKind::Plain;
 };
 
 std::vector<WrappedLine> WrapDialog(const ListScreen* s, int width) {
   std::vector<WrappedLine> out;
   for (const Line& line : s->lines) {
-    const int indent = line.kind == 3 ? 8 : 0;
+    const int indent = line.kind == DialogLineKind::Value ? 8 : 0;
     for (std::u16string& text : WrapText(line.text, width - indent, kListFont)) {
       out.push_back({std::move(text), line.kind});
     }
@@ -321,9 +370,9 @@ void DrawDialog(ListScreen* s) {
   for (int i = 0; i < visible && s->scroll + i < total; ++i) {
     const WrappedLine& l = wrapped[s->scroll + i];
     const int y = top + 2 + i * line;
-    const int x = l.kind == 3 ? 11 : 3;
-    DrawWide(l.text, x, y, w - 6, y + line - 1, kListFont, 0, l.kind == 1 ? kMutedText : kBodyText,
-             nullptr);
+    const int x = l.kind == DialogLineKind::Value ? 11 : 3;
+    DrawWide(l.text, x, y, w - 6, y + line - 1, kListFont, 0,
+             l.kind == DialogLineKind::Label ? kMutedText : kBodyText, nullptr);
   }
   if (total > visible) {
     const int trackH = bottom - top + 1;
@@ -334,14 +383,21 @@ void DrawDialog(ListScreen* s) {
   }
 }
 
-int DialogKey(ListScreen* s, GuiMessage* message) {
-  if (message->kind != KEY_DOWN && message->kind != LONG_PRESS) return 0;
-  const int key = message->key;
-  const int command = message->kind == KEY_DOWN ? CommandOf(key) : 0;
+void ScrollDialog(ListScreen* s, int lines) {
+  s->scroll = std::max(0, s->scroll + lines);  // the far end is clamped when drawn
+  const int total = static_cast<int>(WrapDialog(s, ScreenWidth() - 10).size());
+  s->scroll = std::min(s->scroll, std::max(0, total - DialogVisibleLines()));
+  RequestRedraw();
+}
+
+// The program's key hook hears every key of a dialog first: a command as its number, any other
+// key as its event (`kind`). What it leaves alone (0) is the dialog's own action, if any.
+int DialogAction(ListScreen* s, std::optional<ListAction> action, int key, int kind) {
   int answer = 0;
   if (s->dialog != nullptr && s->dialog->onKey != nullptr) {
+    const int command = action ? CommandNumber(*action) : 0;
     GuiMessage hookMessage;
-    hookMessage.kind = static_cast<std::int16_t>(command != 0 ? command : message->kind);
+    hookMessage.kind = static_cast<std::int16_t>(command != 0 ? command : kind);
     hookMessage.key = key;
     HandlerScope scope(s);
     answer = s->dialog->onKey(s, &hookMessage);
@@ -352,52 +408,65 @@ int DialogKey(ListScreen* s, GuiMessage* message) {
     RequestRedraw();
     return 0;
   }
-  if (message->kind == KEY_DOWN && (key == RIGHT_SOFT || key == RED_BUTTON)) {
-    return CloseFromKey(s);
-  }
-  if (key == UP_BUTTON || key == DOWN_BUTTON) {
-    s->scroll += key == UP_BUTTON ? -1 : 1;
-    s->scroll = std::max(0, s->scroll);  // the far end is clamped when drawn
-    const int total = static_cast<int>(WrapDialog(s, ScreenWidth() - 10).size());
-    s->scroll = std::min(s->scroll, std::max(0, total - DialogVisibleLines()));
-    RequestRedraw();
+  if (!action) return 0;
+  switch (*action) {
+    case ListAction::RightCommand:
+    case ListAction::Close:
+      return CloseFromKey(s);
+    case ListAction::Up:
+      ScrollDialog(s, -1);
+      break;
+    case ListAction::Down:
+      ScrollDialog(s, 1);
+      break;
+    case ListAction::LeftCommand:
+    case ListAction::CentreCommand:
+      break;
   }
   return 0;
+}
+
+int DialogKey(ListScreen* s, GuiMessage* message) {
+  const std::optional<KeyPress> press = KeyPressOf(message->kind);
+  if (!press || *press == KeyPress::Release) return 0;
+  return DialogAction(s, FindKeyAction(kListKeys, message->key, *press), message->key,
+                      message->kind);
 }
 
 // ---- The pointer
 // ---------------------------------------------------------------------------------
 
-// A click on a row selects it, a double click selects it and presses the centre key, the wheel
-// moves the selection (without wrapping) or scrolls a dialog, a click on a soft-key label presses
-// that soft key. Keys are queued, so the program's hooks see them as they see the keypad's.
+// A click on a row selects it, a double click selects it and gives the centre command, the wheel
+// moves the selection (without wrapping) or scrolls a dialog, a click on a soft-key label gives
+// that soft key's command. Answers as a key method does: 1 closes the screen.
 int ListPointer(Gui* gui, const PointerEvent* event) {
   ListScreen* s = FindByGui(gui);
   if (s == nullptr || event == nullptr || s->closing) return 0;
-  if (const int wheelKey = WheelKey(*event); wheelKey != 0) {
-    int presses = std::abs(event->wheelSteps);
+  if (const int rowsUp = WheelRowsUp(*event); rowsUp != 0) {
     if (s->kind == ListKind::Menu) {
-      const int target =
-          std::clamp(s->selected - event->wheelSteps, 0, std::max(0, s->rowCount - 1));
-      presses = std::abs(target - s->selected);
+      if (s->rowCount > 0) {
+        SelectMenuRow(s, std::clamp(s->selected - rowsUp, 0, s->rowCount - 1));
+      }
+    } else {
+      ScrollDialog(s, -rowsUp);
     }
-    for (int i = 0; i < presses; ++i) internal::PressKeyFromPointer(wheelKey);
     return 0;
   }
   if (event->button != PointerButton::Left) return 0;
   if (event->action != PointerAction::Press && event->action != PointerAction::DoubleClick) {
     return 0;
   }
-  if (const int softKey = SoftKeyAt(s->soft, event->x, event->y); softKey != 0) {
-    if (event->action == PointerAction::Press) internal::PressKeyFromPointer(softKey);
-    return 0;
+  if (const std::optional<ListAction> command =
+          CommandOfLabel(SoftLabelAt(s->soft, event->x, event->y))) {
+    if (event->action != PointerAction::Press) return 0;
+    if (s->kind == ListKind::Menu) return MenuAction(s, *command);
+    return DialogAction(s, command, KeyOfCommand(*command), KEY_DOWN);
   }
   if (s->kind != ListKind::Menu) return 0;
   const int row = MenuRowAt(s, event->y);
   if (row < 0) return 0;
-  s->selected = row;
-  RequestRedraw();
-  if (event->action == PointerAction::DoubleClick) internal::PressKeyFromPointer(ENTER_BUTTON);
+  SelectMenuRow(s, row);
+  if (event->action == PointerAction::DoubleClick) return MenuAction(s, ListAction::CentreCommand);
   return 0;
 }
 
@@ -487,7 +556,7 @@ ListScreen* NewScreen(ListKind kind, const MenuHeader* header) {
   s->gui.canvas = &s->canvas;
   s->gui.methods = &kListMethods;
   s->gui.freeFn = MemFreeAddress();
-  s->gui.flag2 = 2;
+  s->gui.flag2 = GUI_FLAG2_STANDARD;
   s->gui.kind = kind == ListKind::Menu ? "menu" : "dialog";
   s->gui.itemData = s.get();
   s->gui.pointer = ListPointer;
@@ -641,7 +710,7 @@ void DialogQueueAdd(void* queue, DialogControl* control, AllocFunction) {
   if (static_cast<int>((*it)->lines.size()) >= kMaxLines) return;
   // The line is copied: callers format every line into the same text object.
   Line line;
-  line.kind = control->kind;
+  line.kind = static_cast<DialogLineKind>(control->kind);
   if (control->text != nullptr) line.text = control->text->text;
   if (control->maxLength > 0 && static_cast<int>(line.text.size()) > control->maxLength) {
     line.text.resize(control->maxLength);

@@ -8,12 +8,13 @@
 // that the state document reports.
 //
 // The question is a GUI of its own with the text in the middle, "Yes" on the left soft key and
-// "No" on the right (a click on either label is that key); it answers its callback once and closes
+// "No" on the right (a click on either label answers so); it answers its callback once and closes
 // itself.
 
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/host_api.h"
 #include "platform/internal.h"
@@ -142,29 +143,38 @@ void QuestionRedraw(Gui* gui) {
   DrawSoftBar(QuestionLabels());
 }
 
-int QuestionKey(Gui* gui, GuiMessage* message) {
-  Question* q = FindQuestion(gui);
-  if (q == nullptr || message == nullptr || q->answered) return 0;
-  if (message->kind != KEY_DOWN) return 0;
-  int answer = -1;
-  if (message->key == LEFT_SOFT) answer = 0;
-  if (message->key == RIGHT_SOFT || message->key == RED_BUTTON) answer = 1;
-  if (answer < 0) return 0;
+// The answers the callback hears: 0 yes, 1 no.
+enum class Answer : int { Yes = 0, No = 1 };
+constexpr KeyRow<Answer> kQuestionRows[] = {
+    {LEFT_SOFT, KeyPress::Press, Answer::Yes},
+    {RIGHT_SOFT, KeyPress::Press, Answer::No},
+    {RED_BUTTON, KeyPress::Press, Answer::No},
+};
+constexpr KeyTable<Answer> kQuestionKeys{kQuestionRows};
+
+// Answers the question once. 1 has the kernel close it by its record, also when the callback has
+// opened another screen over it meanwhile.
+int AnswerQuestion(Question* q, Answer answer) {
   q->answered = true;
-  if (q->callback != nullptr) q->callback(answer);
-  // 1 has the kernel close this question by its record, also when the callback has opened
-  // another screen over it meanwhile.
+  if (q->callback != nullptr) q->callback(static_cast<int>(answer));
   return 1;
 }
 
-// A click on "Yes" or "No" is that soft key.
+int QuestionKey(Gui* gui, GuiMessage* message) {
+  Question* q = FindQuestion(gui);
+  if (q == nullptr || message == nullptr || q->answered) return 0;
+  const std::optional<Answer> answer = FindKeyAction(kQuestionKeys, *message);
+  return answer ? AnswerQuestion(q, *answer) : 0;
+}
+
+// A click on "Yes" or "No" answers so.
 int QuestionPointer(Gui* gui, const PointerEvent* event) {
   Question* q = FindQuestion(gui);
   if (q == nullptr || event == nullptr || q->answered) return 0;
   if (event->action != PointerAction::Press || event->button != PointerButton::Left) return 0;
-  if (const int softKey = SoftKeyAt(QuestionLabels(), event->x, event->y); softKey != 0) {
-    internal::PressKeyFromPointer(softKey);
-  }
+  const SoftLabel label = SoftLabelAt(QuestionLabels(), event->x, event->y);
+  if (label == SoftLabel::Left) return AnswerQuestion(q, Answer::Yes);
+  if (label == SoftLabel::Right) return AnswerQuestion(q, Answer::No);
   return 0;
 }
 
@@ -225,7 +235,7 @@ int AskYesNo(int, const char* text, void (*callback)(int answer)) {
   q->gui.canvas = &q->canvas;
   q->gui.methods = &kQuestionMethods;
   q->gui.freeFn = MemFreeAddress();
-  q->gui.flag2 = 2;
+  q->gui.flag2 = GUI_FLAG2_STANDARD;
   q->gui.kind = "question";
   q->gui.pointer = QuestionPointer;
   Gui* gui = &q->gui;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_table.h"
 #include "platform/platform.h"
 
 namespace fw::ui {
@@ -62,12 +63,12 @@ struct SoftLabels {
   bool centrePicture = false;  // a built-in picture on the centre key: drawn as a small mark
 };
 void DrawSoftBar(const SoftLabels& labels);
-// The soft key whose label is under the point (LEFT_SOFT, RIGHT_SOFT, or ENTER_BUTTON for the
-// centre), or 0 when the point is not on a shown label of the soft-key bar.
-int SoftKeyAt(const SoftLabels& labels, int x, int y);
-// The phone key a turn of the wheel stands for: UP_BUTTON away from the user, DOWN_BUTTON
-// towards; 0 for no turn.
-int WheelKey(const PointerEvent& event);
+// The shown label of the soft-key bar under a point, or None.
+enum class SoftLabel : std::uint8_t { None, Left, Right, Centre };
+SoftLabel SoftLabelAt(const SoftLabels& labels, int x, int y);
+// How many rows a turn of the wheel moves towards the top (negative: towards the bottom); 0 for
+// any other event.
+int WheelRowsUp(const PointerEvent& event);
 // Soft-key labels from a menu's or dialog's soft keys (entries 0, 1, 2: left, right, centre).
 SoftLabels LabelsOf(const SoftKey* keys, const SoftKeysTable* table);
 // The body between the two bars: y1..y2 inclusive.
