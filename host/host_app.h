@@ -35,12 +35,17 @@ bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFol
 
 // DIR/session.txt of the data root.
 std::string SessionFilePath(const std::string& root);
-// Reads and checks the session file. False when there is none, or (with one line on `errors`)
-// when it is damaged, cut short or no session file.
+// Reads the session file. A damaged or cut file gives what is whole in it; then one line on
+// `errors` names what was skipped and the file as it was is kept at SessionBackupPath. False when
+// there is none, or (with that line) when it is no session file at all.
 bool ReadSessionFile(const std::string& path, player::Session* session, std::ostream& errors);
+// session.txt.bak beside the session file.
+std::string SessionBackupPath(const std::string& sessionPath);
 // Writes the session file whole or not at all: a temporary file beside it, flushed to the disk,
 // renamed over it. False with the reason when it could not be written.
 bool WriteSessionFile(const std::string& path, const std::string& text, std::string* error);
+// True when a file can be made in `folder` (a read-only data root takes none).
+bool FolderTakesFiles(const std::string& folder);
 
 // ---- The settings file ------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "editor/entry.h"
@@ -250,13 +251,19 @@ int RunHost(const Options& options, bool editorOnly) {
       player::Session last;
       if (ReadSessionFile(sessionFile, &last, std::cerr)) session.start = std::move(last);
     }
-    session.save = [sessionFile](const std::string& text) {
+    // Kept while the player runs and saved at its end by the same whole-or-nothing write; a
+    // failure is said once a run, not at every try.
+    auto failureSaid = std::make_shared<bool>(false);
+    session.save = [sessionFile, failureSaid](const std::string& text) {
       std::string error;
-      if (!WriteSessionFile(sessionFile, text, &error)) {
+      if (!WriteSessionFile(sessionFile, text, &error) && !*failureSaid) {
+        *failureSaid = true;
         std::cerr << "cadenzo: the session could not be saved to " << sessionFile << ": " << error
                   << "\n";
       }
     };
+    session.keep = session.save;
+    session.dataFolderReadOnly = !FolderTakesFiles(root);
   }
   player::SetSessionHooks(std::move(session));
   if (!editorOnly) UseSettingsFile(root);

@@ -1,5 +1,6 @@
-// The session file in the data root (its format: player/core/session.h). Reading refuses a
-// damaged, cut or foreign file with one line on stderr and the player starts without it; writing
+// The session file in the data root (its format: player/core/session.cpp). Reading takes what is
+// whole in a damaged or cut file and skips the rest (a foreign file is left out whole), says so in
+// one line on stderr and keeps the file as it was found as session.txt.bak; writing
 // goes to a temporary file in the same folder, is flushed to the disk and then renamed over the
 // old file, so a crash or a full disk leaves either the old session or the new one, whole.
 #include <fcntl.h>
@@ -22,6 +23,10 @@ constexpr const char* kSessionFileName = "session.txt";
 // A session of five full playlists of long names stays far below this; anything larger is no
 // session of ours and is not read into memory.
 constexpr std::uintmax_t kMaxSessionBytes = 16 * 1024 * 1024;
+// A damaged file is kept beside the session file under its name and this ending.
+constexpr const char* kBackupEnding = ".bak";
+// The stderr line about a damaged file names at most this many of its damaged items.
+constexpr std::size_t kDamageShown = 3;
 
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -51,11 +56,31 @@ bool ReadSessionFile(const std::string& path, player::Session* session, std::ost
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string why;
-  if (!in.good() && !in.eof()) why = "it cannot be read";
-  if (why.empty() && player::ParseSession(bytes.data(), bytes.size(), session, &why)) return true;
-  errors << "cadenzo: the session file " << path << " is ignored: " << why << "\n";
-  return false;
+  if (!in.good() && !in.eof()) {
+    errors << "cadenzo: the session file " << path << " is ignored: it cannot be read\n";
+    return false;
+  }
+  std::vector<std::string> damage;
+  bool read = player::SalvageSession(bytes.data(), bytes.size(), session, &damage);
+  if (damage.empty()) return true;
+  // One line says what was skipped; the file as it was stays beside the one the player writes.
+  errors << "cadenzo: the session file " << path
+         << (read ? " is damaged; skipped: " : " is ignored: ");
+  for (std::size_t i = 0; i < damage.size() && i < kDamageShown; ++i) {
+    errors << (i > 0 ? "; " : "") << damage[i];
+  }
+  if (damage.size() > kDamageShown) errors << " and " << damage.size() - kDamageShown << " more";
+  if (!bytes.empty()) {
+    std::string backup = SessionBackupPath(path);
+    std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    errors << (ec ? "; it could not be kept as " : "; the file as found is kept as ") << backup;
+  }
+  errors << "\n";
+  return read;
+}
+
+std::string SessionBackupPath(const std::string& sessionPath) {
+  return sessionPath + kBackupEnding;
 }
 
 bool WriteSessionFile(const std::string& path, const std::string& text, std::string* error) {
@@ -90,6 +115,17 @@ bool WriteSessionFile(const std::string& path, const std::string& text, std::str
     ::fsync(folderFd);
     ::close(folderFd);
   }
+  return true;
+}
+
+bool FolderTakesFiles(const std::string& folder) {
+  std::string probe = (std::filesystem::path(folder) / ".cadenzo-write-test.XXXXXX").string();
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back(0);
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(name.data());
   return true;
 }
 

@@ -696,6 +696,9 @@ struct MediaInfoRecord {
   std::int32_t duration = 0;  // milliseconds, filled in
 };
 void MediaInfo(MediaInfoRecord* info);
+// Whether the file at a phone path holds sound the media player decodes: its first sound is
+// decoded now (the last file asked about or started is remembered).
+bool IsPlayableFile(const char* phonePath);
 // The current stream's bytes: format 2 3GP, 4 MID, 8 WAV, 10 MP3; rate 4 22 kHz, 5 32 kHz,
 // 7 44.1 kHz, 8 48 kHz; channels 0 mono, 1 stereo.
 const std::uint8_t* PlayerFormatAddress();

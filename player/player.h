@@ -49,7 +49,12 @@ void DoExit();
 // position.
 bool RestoreSession();
 void RestoreSessionPlayback();
-void ResetSessionRun();    // the run's part only: the host's hooks stay
+void ResetSessionRun();  // the run's part only: the host's hooks stay
+// Keeps the session while the player runs (SessionHooks::keep): started with the player's
+// process, stopped at its end. Every change of a playlist's lines notes itself here.
+void StartSessionWatch(bool restored);
+void StopSessionWatch();
+void NoteSessionPlaylistsEdited();
 Session CaptureSession();  // the player's state as a session
 void MemoryFree();
 void kill_data(void* data, fw::FreeFunction freeFn);
@@ -121,6 +126,9 @@ void InitLangPack();
 // has no entry for it: the text follows the pack's language code (Russian for "ru", else
 // English).
 void ShowSaveFailed(const char* path);
+void ShowDataFolderReadOnly();  // the data folder takes no writes: the session is not kept
+// Says which track could not be played and why (an empty file, or no sound read from it).
+void ShowCannotPlay(const WideString* track);
 
 // =================================================================================================
 // core/: process messages and inter-process protocol
@@ -243,6 +251,9 @@ extern PlaybackState playback;
 
 void PlayTrackFile(const WideString* track);
 void TogglePlayback();
+// As TogglePlayback, but a stopped player plays its played line again instead of the first one
+// (the desktop's controls).
+void TogglePlaybackResumingStopped();
 void StopAllPlayback();
 void PlayTrackUnderCursor();
 // Starts the played line's track at `seconds` and pauses it there at once (a session coming

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/kernel/kernel.h"
+#include "platform/tracks/tracks.h"
 
 namespace fw {
 
@@ -223,6 +225,14 @@ std::string ControlCommand(const std::string& command) {
     std::string phonePath =
         argument.empty() || argument[0] != '/' ? std::string() : host::PhonePath(argument);
     if (phonePath.empty()) return "error: " + argument + " is not inside a mapped drive";
+    // A sound file that cannot be played is refused with the reason, rather than added in silence.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(argument, error) && IsPlayableName(argument) &&
+        !IsPlayableFile(phonePath.c_str())) {
+      return "error: " + argument + " cannot be played: " +
+             (std::filesystem::file_size(argument, error) == 0 ? "the file is empty"
+                                                               : "no sound could be read from it");
+    }
     PostIpcText(IpcSubmessage::Open, kernel::controlTarget.c_str(), kernel::kControl,
                 phonePath.c_str());
     return "ok";

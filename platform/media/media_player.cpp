@@ -279,6 +279,14 @@ void MediaInfo(MediaInfoRecord* info) {
       static_cast<std::int32_t>(stream.durationMs > 0x7FFFFFFF ? 0x7FFFFFFF : stream.durationMs);
 }
 
+bool IsPlayableFile(const char* phonePath) {
+  using namespace fw::media;
+  if (phonePath == nullptr) return false;
+  EnsureResetHook();
+  StreamInfo stream;
+  return CachedProbe(internal::ResolvePath(phonePath), &stream);
+}
+
 const std::uint8_t* PlayerFormatAddress() {
   return &fw::media::state.format;
 }

@@ -207,4 +207,32 @@ void ShowSaveFailed(const char* path) {
   fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
 }
 
+void ShowDataFolderReadOnly() {
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const std::string text =
+      russian ? fw::Utf8ToCp1251("Папка данных только для чтения: сеанс не сохраняется!")
+              : "The data folder is read-only: the session is not kept!";
+  fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
+}
+
+void ShowCannotPlay(const WideString* track) {
+  if (track == nullptr || SHOW_POPUP == 0) return;
+  fw::PathText path;
+  path.FromWide(track);
+  const char* slash = std::strrchr(path.c_str(), '\\');
+  // Popups take the phone's code page; the name is UTF-8.
+  const std::string name = fw::Utf8ToCp1251(slash != nullptr ? slash + 1 : path.c_str());
+  const bool empty = fw::FileStat(path.c_str()) == 0;
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  std::string text;
+  if (russian) {
+    text = fw::Utf8ToCp1251("Не удалось воспроизвести ") + name +
+           fw::Utf8ToCp1251(empty ? ": файл пуст!" : ": звук в файле не читается!");
+  } else {
+    text = "Can't play " + name +
+           (empty ? ": the file is empty!" : ": no sound could be read from it!");
+  }
+  fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
+}
+
 }  // namespace player

@@ -21,8 +21,10 @@
 //   end                          the last line; a file without it was cut short
 //
 // In a line's text the bytes below 0x20, 0x7F and "%" are written as "%" and two hex digits. Every
-// item must appear once; an unknown item, a number out of its range, text that is not UTF-8 or a
-// missing "end" make the whole file unreadable, and the player then starts without it. Line
+// item must appear once. The host reads a file with SalvageSession: an unknown item, a number out
+// of its range, text that is not UTF-8 or a missing "end" lose only the damaged item (a setting
+// keeps its default, a playlist item its playlist, a line that line), and only a file that is no
+// session of this version is left out whole. ParseSession takes a file only when it is whole. Line
 // numbers that no longer fit their playlist (a cursor past the last line) are brought into range
 // when the session is put back, not refused.
 #include <algorithm>
@@ -45,10 +47,16 @@ constexpr const char* kLineItem = "line ";
 constexpr std::size_t kMaxLineBytes = fw::PathText::BYTES - 1;  // a line of PATH_CHARS characters
 constexpr const char* kStatusWords[] = {"stopped", "paused", "playing"};
 
+// A session that changed is kept at most this long after the change; a playlist edit is kept at
+// once.
+constexpr int kKeepIntervalSeconds = 30;
+
 // What the host set; kept across ResetPlayerState, which a new start in the same host runs.
 struct SessionHookState {
   std::optional<Session> start;
   std::function<void(const std::string&)> save;
+  std::function<void(const std::string&)> keep;
+  bool dataFolderReadOnly = false;
 };
 SessionHookState hooks;
 
@@ -58,6 +66,12 @@ struct SessionRunState {
   bool saved = false;
   bool playbackPending = false;
   int positionSeconds = 0;
+  // While the player runs: the text last handed to `keep`, the check every kKeepIntervalSeconds
+  // and whether a check after a playlist edit is queued on the loop.
+  std::string keptText;
+  fw::Timer keepTimer;
+  bool keepQueued = false;
+  bool restored = false;  // the start put a session back
 };
 SessionRunState run;
 
@@ -150,16 +164,178 @@ class Reader {
   int number_ = 0;
 };
 
-bool Fail(std::string* error, const std::string& why, int lineNumber) {
-  if (error != nullptr) {
-    *error = lineNumber > 0 ? why + " (line " + std::to_string(lineNumber) + ")" : why;
+// The damaged items of one read, each with where it was.
+class DamageList {
+ public:
+  void Add(const std::string& what, int lineNumber) {
+    items_.push_back(lineNumber > 0 ? what + " (line " + std::to_string(lineNumber) + ")" : what);
   }
-  return false;
-}
+  bool Empty() const { return items_.empty(); }
+  std::vector<std::string> Take() { return std::move(items_); }
+
+ private:
+  std::vector<std::string> items_;
+};
 
 // A single-number item "NAME N".
 bool NumberItem(const std::vector<std::string>& words, int low, int high, int* value) {
   return words.size() == 2 && ParseNumber(words[1], low, high, value);
+}
+
+bool IsLineItem(const std::string& line) {
+  return line.compare(0, std::strlen(kLineItem), kLineItem) == 0;
+}
+
+// A playlist line's text from its "line" item; false when the item is damaged.
+bool LineText(const std::string& line, std::string* text) {
+  return IsLineItem(line) && line.size() - std::strlen(kLineItem) <= 3 * kMaxLineBytes &&
+         Unescape(line.substr(std::strlen(kLineItem)), text) && text->size() <= kMaxLineBytes &&
+         fw::IsValidUtf8(*text);
+}
+
+// Reads every item that is whole and notes each damaged one in `damage`, which is then skipped:
+// a damaged setting keeps its default, a damaged playlist item drops that playlist with its lines,
+// a damaged line drops that line. False only when the bytes are no session of this version at
+// all (the reason is the one damage noted).
+bool ReadItems(const char* data, std::size_t size, Session* session, DamageList* damage) {
+  if (data == nullptr && size > 0) {
+    damage->Add("no data", 0);
+    return false;
+  }
+  Reader reader(data, size);
+  std::string line;
+  if (!reader.Next(&line)) {
+    damage->Add("empty or cut short", 0);
+    return false;
+  }
+  std::vector<std::string> words = Words(line);
+  int version = 0;
+  if (words.size() != 2 || words[0] != kMagic || !ParseNumber(words[1], 0, 999999, &version)) {
+    damage->Add("not a session file", 1);
+    return false;
+  }
+  if (version != SESSION_VERSION) {
+    damage->Add("a session of another version (" + words[1] + ")", 1);
+    return false;
+  }
+
+  Session s;
+  s.volumeRead = false;
+  s.playModeRead = false;
+  enum Item { VOLUME, MUTE, MODE, CURRENT, PLAYED, NEXT, STATUS, POSITION, ITEM_COUNT };
+  constexpr const char* kItemNames[ITEM_COUNT] = {"volume",          "volume-before-mute",
+                                                  "play-mode",       "current-playlist",
+                                                  "played-playlist", "next",
+                                                  "status",          "position"};
+  bool seen[ITEM_COUNT] = {};
+  bool playlistSeen[SESSION_PLAYLIST_COUNT] = {};
+  auto once = [&](Item which) {
+    if (seen[which]) return false;
+    seen[which] = true;
+    return true;
+  };
+  bool ended = false;
+  bool pending = reader.Next(&line);
+  while (pending) {
+    int at = reader.LineNumber();
+    if (line == "end") {
+      ended = true;
+      break;
+    }
+    pending = false;
+    words = Words(line);
+    const std::string& name = words[0];
+    bool ok = false;
+    if (name == "volume") {
+      ok = once(VOLUME) && NumberItem(words, 0, SESSION_MAX_VOLUME, &s.volume);
+      s.volumeRead = ok;
+    } else if (name == "volume-before-mute") {
+      ok = once(MUTE) && NumberItem(words, 0, SESSION_MAX_VOLUME, &s.volumeBeforeMute);
+    } else if (name == "play-mode") {
+      ok = once(MODE) && NumberItem(words, 0, SESSION_MAX_PLAY_MODE, &s.playMode);
+      s.playModeRead = ok;
+    } else if (name == "current-playlist") {
+      ok = once(CURRENT) && NumberItem(words, 0, SESSION_PLAYLIST_COUNT - 1, &s.currentPlaylist);
+    } else if (name == "played-playlist") {
+      ok = once(PLAYED) && NumberItem(words, 0, SESSION_PLAYLIST_COUNT - 1, &s.playedPlaylist);
+    } else if (name == "next") {
+      ok = once(NEXT) && words.size() == 3 &&
+           ParseNumber(words[1], 0, SESSION_PLAYLIST_COUNT - 1, &s.nextPlaylist) &&
+           ParseNumber(words[2], 0, SESSION_MAX_LINES, &s.nextLine);
+      if (!ok) s.nextPlaylist = s.nextLine = 0;
+    } else if (name == "status") {
+      ok = once(STATUS) && words.size() == 2;
+      if (ok) {
+        ok = false;
+        for (int k = 0; k < 3; ++k) {
+          if (words[1] == kStatusWords[k]) {
+            s.status = static_cast<SessionStatus>(k);
+            ok = true;
+          }
+        }
+      }
+    } else if (name == "position") {
+      ok = once(POSITION) && NumberItem(words, 0, SESSION_MAX_POSITION, &s.positionSeconds);
+    } else if (name == "playlist") {
+      int p = 0;
+      int count = 0;
+      SessionPlaylist list;
+      ok = words.size() == 6 && ParseNumber(words[1], 0, SESSION_PLAYLIST_COUNT - 1, &p) &&
+           !playlistSeen[p] && ParseNumber(words[2], 0, SESSION_MAX_LINES, &list.cursor) &&
+           ParseNumber(words[3], 0, SESSION_MAX_LINES, &list.played) &&
+           ParseNumber(words[4], 0, 1, &list.ready) &&
+           ParseNumber(words[5], 0, SESSION_MAX_LINES, &count);
+      if (!ok) {
+        // The playlist's own lines go with it.
+        damage->Add("a damaged playlist item", at);
+        while ((pending = reader.Next(&line)) && IsLineItem(line)) {
+        }
+        continue;
+      }
+      playlistSeen[p] = true;
+      for (int n = 0; n < count; ++n) {
+        if (!reader.Next(&line)) break;
+        if (!IsLineItem(line)) {
+          // Fewer lines than counted: the playlist keeps those it has, and this item is read next.
+          damage->Add("playlist " + std::to_string(p) + " has fewer lines than it says",
+                      reader.LineNumber());
+          pending = true;
+          break;
+        }
+        std::string text;
+        if (!LineText(line, &text)) {
+          damage->Add("a damaged playlist line", reader.LineNumber());
+          continue;
+        }
+        list.lines.push_back(std::move(text));
+      }
+      s.playlists[p] = std::move(list);
+      if (!pending) pending = reader.Next(&line);
+      continue;
+    }
+    if (!ok) {
+      if (name == "line") {
+        damage->Add("a playlist line outside its playlist", at);
+      } else {
+        damage->Add("a damaged or unknown item", at);
+      }
+    }
+    pending = reader.Next(&line);
+  }
+  if (!ended) {
+    damage->Add("cut short", 0);
+  } else if (!reader.AtEnd()) {
+    damage->Add("text after the end", 0);
+  }
+  for (int item = 0; item < ITEM_COUNT; ++item) {
+    if (!seen[item])
+      damage->Add(std::string("the item \"") + kItemNames[item] + "\" is missing", 0);
+  }
+  for (int p = 0; p < SESSION_PLAYLIST_COUNT; ++p) {
+    if (!playlistSeen[p]) damage->Add("playlist " + std::to_string(p) + " is missing", 0);
+  }
+  *session = std::move(s);
+  return true;
 }
 
 }  // namespace
@@ -188,101 +364,22 @@ std::string FormatSession(const Session& s) {
 }
 
 bool ParseSession(const char* data, std::size_t size, Session* session, std::string* error) {
-  if (data == nullptr && size > 0) return Fail(error, "no data", 0);
-  Reader reader(data, size);
-  std::string line;
-  if (!reader.Next(&line)) return Fail(error, "empty or cut short", 0);
-  std::vector<std::string> words = Words(line);
-  int version = 0;
-  if (words.size() != 2 || words[0] != kMagic || !ParseNumber(words[1], 0, 999999, &version)) {
-    return Fail(error, "not a session file", 1);
-  }
-  if (version != SESSION_VERSION) {
-    return Fail(error, "a session of another version (" + words[1] + ")", 1);
-  }
-
   Session s;
-  enum Item { VOLUME, MUTE, MODE, CURRENT, PLAYED, NEXT, STATUS, POSITION, ITEM_COUNT };
-  bool seen[ITEM_COUNT] = {};
-  bool playlistSeen[SESSION_PLAYLIST_COUNT] = {};
-  auto once = [&](Item which) {
-    if (seen[which]) return false;
-    seen[which] = true;
-    return true;
-  };
-  bool ended = false;
-  while (reader.Next(&line)) {
-    int at = reader.LineNumber();
-    if (line == "end") {
-      ended = true;
-      break;
-    }
-    words = Words(line);
-    const std::string& name = words[0];
-    bool ok = false;
-    if (name == "volume") {
-      ok = once(VOLUME) && NumberItem(words, 0, SESSION_MAX_VOLUME, &s.volume);
-    } else if (name == "volume-before-mute") {
-      ok = once(MUTE) && NumberItem(words, 0, SESSION_MAX_VOLUME, &s.volumeBeforeMute);
-    } else if (name == "play-mode") {
-      ok = once(MODE) && NumberItem(words, 0, SESSION_MAX_PLAY_MODE, &s.playMode);
-    } else if (name == "current-playlist") {
-      ok = once(CURRENT) && NumberItem(words, 0, SESSION_PLAYLIST_COUNT - 1, &s.currentPlaylist);
-    } else if (name == "played-playlist") {
-      ok = once(PLAYED) && NumberItem(words, 0, SESSION_PLAYLIST_COUNT - 1, &s.playedPlaylist);
-    } else if (name == "next") {
-      ok = once(NEXT) && words.size() == 3 &&
-           ParseNumber(words[1], 0, SESSION_PLAYLIST_COUNT - 1, &s.nextPlaylist) &&
-           ParseNumber(words[2], 0, SESSION_MAX_LINES, &s.nextLine);
-    } else if (name == "status") {
-      ok = once(STATUS) && words.size() == 2;
-      if (ok) {
-        ok = false;
-        for (int k = 0; k < 3; ++k) {
-          if (words[1] == kStatusWords[k]) {
-            s.status = static_cast<SessionStatus>(k);
-            ok = true;
-          }
-        }
-      }
-    } else if (name == "position") {
-      ok = once(POSITION) && NumberItem(words, 0, SESSION_MAX_POSITION, &s.positionSeconds);
-    } else if (name == "playlist") {
-      int p = 0;
-      int count = 0;
-      SessionPlaylist list;
-      ok = words.size() == 6 && ParseNumber(words[1], 0, SESSION_PLAYLIST_COUNT - 1, &p) &&
-           !playlistSeen[p] && ParseNumber(words[2], 0, SESSION_MAX_LINES, &list.cursor) &&
-           ParseNumber(words[3], 0, SESSION_MAX_LINES, &list.played) &&
-           ParseNumber(words[4], 0, 1, &list.ready) &&
-           ParseNumber(words[5], 0, SESSION_MAX_LINES, &count);
-      if (!ok) return Fail(error, "a damaged playlist item", at);
-      playlistSeen[p] = true;
-      for (int n = 0; n < count; ++n) {
-        if (!reader.Next(&line)) return Fail(error, "cut short in a playlist", 0);
-        std::string text;
-        if (line.compare(0, std::strlen(kLineItem), kLineItem) != 0 ||
-            line.size() - std::strlen(kLineItem) > 3 * kMaxLineBytes ||
-            !Unescape(line.substr(std::strlen(kLineItem)), &text) || text.size() > kMaxLineBytes ||
-            !fw::IsValidUtf8(text)) {
-          return Fail(error, "a damaged playlist line", reader.LineNumber());
-        }
-        list.lines.push_back(std::move(text));
-      }
-      s.playlists[p] = std::move(list);
-    }
-    if (!ok) return Fail(error, "a damaged or unknown item", at);
-  }
-  if (!ended) return Fail(error, "cut short", 0);
-  if (!reader.AtEnd()) return Fail(error, "text after the end", 0);
-  for (bool item : seen) {
-    if (!item) return Fail(error, "an item is missing", 0);
-  }
-  for (bool list : playlistSeen) {
-    if (!list) return Fail(error, "a playlist is missing", 0);
+  DamageList damage;
+  if (!ReadItems(data, size, &s, &damage) || !damage.Empty()) {
+    if (error != nullptr) *error = damage.Take().front();
+    return false;
   }
   *session = std::move(s);
   return true;
+}
+
+bool SalvageSession(const char* data, std::size_t size, Session* session,
+                    std::vector<std::string>* damage) {
+  DamageList found;
+  bool read = ReadItems(data, size, session, &found);
+  *damage = found.Take();
+  return read;
 }
 
 Session CaptureSession() {
@@ -313,6 +410,56 @@ Session CaptureSession() {
 void SetSessionHooks(SessionHooks sessionHooks) {
   hooks.start = std::move(sessionHooks.start);
   hooks.save = std::move(sessionHooks.save);
+  hooks.keep = std::move(sessionHooks.keep);
+  hooks.dataFolderReadOnly = sessionHooks.dataFolderReadOnly;
+}
+
+namespace {
+
+bool Keeping() {
+  return startup.running && !run.saved && !ipc.endsForRunningCopy && static_cast<bool>(hooks.keep);
+}
+
+void KeepSessionIfChanged() {
+  if (!Keeping()) return;
+  std::string text = FormatSession(CaptureSession());
+  if (text == run.keptText) return;
+  run.keptText = text;
+  hooks.keep(text);
+}
+
+void OnKeepTimer() {
+  KeepSessionIfChanged();
+  if (Keeping())
+    fw::StartTimer(&run.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
+}
+
+void OnPlaylistsEditedCheck() {
+  run.keepQueued = false;
+  KeepSessionIfChanged();
+}
+
+}  // namespace
+
+void StartSessionWatch(bool restored) {
+  if (hooks.dataFolderReadOnly) ShowDataFolderReadOnly();
+  if (!Keeping()) return;
+  // A session that came back is what the file holds already; any other start is kept at the
+  // first check.
+  run.keptText = restored ? FormatSession(CaptureSession()) : std::string();
+  fw::StartTimer(&run.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
+  if (!restored) NoteSessionPlaylistsEdited();
+}
+
+void StopSessionWatch() {
+  fw::StopTimer(&run.keepTimer);
+}
+
+void NoteSessionPlaylistsEdited() {
+  // Many lines added at once (a folder, a playlist file) make one check after them.
+  if (run.keepQueued || !Keeping()) return;
+  run.keepQueued = true;
+  fw::RunDeferred(OnPlaylistsEditedCheck);
 }
 
 void SaveSessionNow() {
@@ -322,10 +469,12 @@ void SaveSessionNow() {
 }
 
 void ResetSessionRun() {
+  StopSessionWatch();
   run = SessionRunState{};
 }
 
 bool RestoreSession() {
+  run.restored = false;
   if (!hooks.start) return false;
   Session s = std::move(*hooks.start);
   hooks.start.reset();
@@ -353,20 +502,23 @@ bool RestoreSession() {
     store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(s.nextPlaylist);
     store.NextPlayedTrack.line = static_cast<std::uint16_t>(s.nextLine);
   }
-  volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
+  if (s.volumeRead) volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
   volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
-  sequence.playmode = static_cast<std::uint16_t>(s.playMode);
+  if (s.playModeRead) sequence.playmode = static_cast<std::uint16_t>(s.playMode);
   run.playbackPending = s.status != SessionStatus::Stopped &&
                         store.PlayedTrack[store.PlayedPlaylist] != 0 &&
                         store.HoldsTracks[store.PlayedPlaylist] == 1;
   run.positionSeconds = s.positionSeconds;
+  run.restored = true;
   return true;
 }
 
 void RestoreSessionPlayback() {
-  if (!run.playbackPending) return;
-  run.playbackPending = false;
-  OpenPlayedTrackPaused(run.positionSeconds);
+  if (run.playbackPending) {
+    run.playbackPending = false;
+    OpenPlayedTrackPaused(run.positionSeconds);
+  }
+  StartSessionWatch(run.restored);
 }
 
 }  // namespace player

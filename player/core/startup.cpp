@@ -126,6 +126,7 @@ void ElfKiller() {
   // Every way out passes here (exit, the exit question, auto-exit, the closed screen, the host's
   // end), while the track still plays: the session is taken now.
   SaveSessionNow();
+  StopSessionWatch();
   fw::StopTimer(&ipc.offtm);
   fw::StopTimer(&playback.elapsedTimer);
   StopAllPlayback();

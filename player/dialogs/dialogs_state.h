@@ -110,6 +110,8 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event);
 // current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
 void AddToCurrentPlaylist(const char* path);
 void ResetFileManagerState();
+// Enter on a playlist file: its lines join the current playlist and the first of them plays.
+void AddPlaylistFileAndPlay(const char* path);
 // 1 for a file the media player plays or a playlist file.
 bool IsUsableName(const char* name);
 

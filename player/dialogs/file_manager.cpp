@@ -212,6 +212,16 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
   for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
 }
 
+void AddPlaylistFileAndPlay(const char* path) {
+  const int p = store.CurrentPlaylist;
+  // A listing of the saved playlist files gives way to the lines, as for the green key.
+  const int before = store.HoldsTracks[p] == 0 ? 0 : store.LineCount[p];
+  AddToCurrentPlaylist(path);
+  if (store.LineCount[p] <= before) return;
+  store.CurrentTrack[p] = before + 1;
+  PlayTrackUnderCursor();
+}
+
 void AddToCurrentPlaylist(const char* path) {
   if (path == nullptr || path[0] == 0) return;
   // A path too long for a path (with room for a folder's "\") names nothing that is added.
@@ -334,6 +344,8 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         } else if (!IsPlaylistName(path.c_str())) {
           StopAllPlayback();
           PlayTrackFile(entry);
+        } else {
+          AddPlaylistFileAndPlay(path.c_str());
         }
         break;
       }

@@ -179,6 +179,12 @@ bool RequestAction(Action action, ActionSource source) {
   PerformAction(action);
   return true;
 }
+  // The desktop's controls play a stopped track again; the keypad keeps its own rule.
+  bool fromDesktop = source == ActionSource::MediaKeys || source == ActionSource::Remote;
+  if (fromDesktop && action == Action::TogglePlayback) {
+    TogglePlaybackResumingStopped();
+    return true;
+  }
 
 void StepVolumeTo(int step, ActionSource source) {
   while (volume.SoundVolume != step) {

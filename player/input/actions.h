@@ -78,7 +78,8 @@ enum class PressKind : std::uint8_t {
 enum class ActionSource : std::uint8_t {
   Keypad,      // the phone's keys on the main screen (the key tables)
   Mouse,       // a click on the skin
-  GlobalKeys,  // the volume and play keys, which work on every screen, and the desktop's media keys
+  GlobalKeys,  // the volume and play keys, which work on every screen
+  MediaKeys,   // the desktop's media keys
   Remote,      // the remote control and the desktop's media commands
 };
 

@@ -187,25 +187,25 @@ void PressMediaKey(MediaKey key) {
   if (!startup.running || images.loadComplete != 1) return;
   switch (key) {
     case MediaKey::PlayPause:
-      RunAction(Action::TogglePlayback, ActionSource::GlobalKeys);
+      RunAction(Action::TogglePlayback, ActionSource::MediaKeys);
       break;
     case MediaKey::Stop:
-      RunAction(Action::StopPlayback, ActionSource::GlobalKeys);
+      RunAction(Action::StopPlayback, ActionSource::MediaKeys);
       break;
     case MediaKey::Next:
-      RunAction(Action::NextTrack, ActionSource::GlobalKeys);
+      RunAction(Action::NextTrack, ActionSource::MediaKeys);
       break;
     case MediaKey::Previous:
-      RunAction(Action::PreviousTrack, ActionSource::GlobalKeys);
+      RunAction(Action::PreviousTrack, ActionSource::MediaKeys);
       break;
     case MediaKey::Mute:
-      RunAction(Action::ToggleMute, ActionSource::GlobalKeys);
+      RunAction(Action::ToggleMute, ActionSource::MediaKeys);
       break;
     case MediaKey::VolumeUp:
-      RunAction(Action::VolumeUp, ActionSource::GlobalKeys);
+      RunAction(Action::VolumeUp, ActionSource::MediaKeys);
       break;
     case MediaKey::VolumeDown:
-      RunAction(Action::VolumeDown, ActionSource::GlobalKeys);
+      RunAction(Action::VolumeDown, ActionSource::MediaKeys);
       break;
   }
   // A media key has no release that the main screen sees: its button shows up again at once.

@@ -22,13 +22,16 @@ PlaybackPrivate playback_private;
 
 namespace {
 
-// The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty
-// when it has none) or the file name without folder and extension (1). Kept in playback.announced
-// until the next announcement.
+// The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty,
+// and "No Tags!" said, when it has none) or the file name without folder and extension (1). Kept in
+// playback.announced until the next announcement.
 void AnnounceTrack(const WideString* track) {
   fw::WideText text(256);
   if (SEND_FILE_NAME == 2) {
-    fw::Utf8ToWide(text, PlayedTrackTags().DisplayName().c_str(), 255);
+    const fw::TrackTags& tags = PlayedTrackTags();
+    // A file with no tag of any kind has no name to send: said as the tag reader always did.
+    if (tags.Empty() && SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
+    fw::Utf8ToWide(text, tags.DisplayName().c_str(), 255);
   } else {
     FullpathToFilename(track, text);
   }
@@ -173,6 +176,19 @@ void TogglePlayback() {
   }
 }
 
+void TogglePlaybackResumingStopped() {
+  int p = store.PlayedPlaylist;
+  int line = store.PlayedTrack[p];
+  bool stoppedOnALine = playback.PlayingStatus == PLAY_STOPPED && store.HoldsTracks[p] == 1 &&
+                        line >= 1 && line <= store.LineCount[p];
+  if (!stoppedOnALine) {
+    TogglePlayback();
+    return;
+  }
+  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+  PlayTrackFile(GetPlayedTrack());
+}
+
 void StopAllPlayback() {
   SendNULL();
   StopElapsedTimer(1);
@@ -282,6 +298,7 @@ void OnPlayerEvent(std::uint32_t submess) {
         ForgetFailedLines();
       } else {
         NoteFailedLine();
+        ShowCannotPlay(GetPlayedTrack());
       }
       // The modes that come round again (repeat all, random, repeat one) stop when nothing in
       // the played playlist plays: every line has failed since a track last started, or the one

@@ -76,6 +76,7 @@ void DeleteLine() {
   fw::WideFree(removed);
   store.LineCount[store.CurrentPlaylist] = n - 1;
   if (k == n && k >= 2) store.CurrentTrack[store.CurrentPlaylist] = k - 1;
+  NoteSessionPlaylistsEdited();
 }
 
 void CopyLine(const WideString* text) {
@@ -91,6 +92,7 @@ void CopyLine(const WideString* text) {
   if (std::int32_t* played = Played()) {
     if (*played >= k) (*played)++;
   }
+  NoteSessionPlaylistsEdited();
 }
 
 void MoveLineUp() {
@@ -128,6 +130,7 @@ void MoveLineUp() {
     row[k] = swap;
     store.CurrentTrack[store.CurrentPlaylist] = k - 1;
   }
+  NoteSessionPlaylistsEdited();
 }
 
 void MoveLineDown() {
@@ -165,6 +168,7 @@ void MoveLineDown() {
     row[k] = swap;
     store.CurrentTrack[store.CurrentPlaylist] = k + 1;
   }
+  NoteSessionPlaylistsEdited();
 }
 
 void MoveLineRight() {

@@ -44,6 +44,7 @@ void FreeRow(int p) {
     }
   }
   store.LineCount[p] = 0;
+  NoteSessionPlaylistsEdited();
 }
 
 // Removes every line of playlist p as deleting at the cursor until none is left would.
@@ -144,6 +145,7 @@ bool AddLine(const WideString* line, int setCursor) {
   if (setCursor != 0) store.CurrentTrack[p] = store.LineCount[p];
   // A playlist with lines keeps its cursor on a line.
   if (store.CurrentTrack[p] < 1) store.CurrentTrack[p] = 1;
+  NoteSessionPlaylistsEdited();
   return true;
 }
 

@@ -1,6 +1,8 @@
 // The requests of the "Control" peer beyond toggle/stop/next/previous, as the remote control and
 // the desktop's media controls send them: each does what the matching key does.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/internal.h"
 #include "player/input/actions.h"
@@ -39,6 +41,65 @@ TEST_F(ControlRequests, PlayAndPauseOnlyEverGoOneWay) {
   Command("play");
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
+
+// Play after Stop from the desktop's controls plays the stopped track again; the keypad's play
+// key keeps its rule (the first line).
+struct PlayAfterStopCase {
+  const char* name;
+  std::function<void(ControlRequests*)> play;
+  int expectedLine;  // 0: the line that was stopped
+};
+
+void PrintTo(const PlayAfterStopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlayAfterStop : public ControlRequests,
+                      public ::testing::WithParamInterface<PlayAfterStopCase> {
+ public:
+  using ControlRequests::Command;
+  using ControlRequests::Press;
+  using ControlRequests::Wait;
+};
+
+TEST_P(PlayAfterStop, StartsTheRightLine) {
+  Press(fw::DOWN_BUTTON);
+  Press(fw::DOWN_BUTTON);
+  Press(fw::ENTER_BUTTON);  // plays line 3
+  ASSERT_EQ(store.PlayedTrack[store.PlayedPlaylist], 3);
+  Press(fw::UP_BUTTON);
+  Press(fw::UP_BUTTON);  // the cursor on line 1
+  Wait(1.5);
+  Command("stop");
+  ASSERT_EQ(playback.PlayingStatus, 0);
+  GetParam().play(this);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  int expected = GetParam().expectedLine == 0 ? 3 : GetParam().expectedLine;
+  EXPECT_EQ(store.PlayedTrack[store.PlayedPlaylist], expected);
+  EXPECT_EQ(playback.elapsedSeconds, 0);  // from its start
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PlayAfterStop,
+    ::testing::Values(
+        PlayAfterStopCase{
+            "RemotePlay",
+            [](ControlRequests* t) { static_cast<PlayAfterStop*>(t)->Command("play"); }, 0},
+        PlayAfterStopCase{
+            "RemoteToggle",
+            [](ControlRequests* t) { static_cast<PlayAfterStop*>(t)->Command("toggle"); }, 0},
+        PlayAfterStopCase{"MediaKey",
+                          [](ControlRequests* t) {
+                            player::PressMediaKey(player::MediaKey::PlayPause);
+                            static_cast<PlayAfterStop*>(t)->Wait(0.1);
+                          },
+                          0},
+        PlayAfterStopCase{
+            "KeypadPlayKey",
+            [](ControlRequests* t) { static_cast<PlayAfterStop*>(t)->Press(fw::KEY_0 + 5); }, 1}),
+    [](const ::testing::TestParamInfo<PlayAfterStopCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("play");
@@ -126,6 +187,24 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   std::filesystem::remove(album + "/a.mp3");
   Command("open " + album + "/a.mp3");
   EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
+}
+
+TEST_F(ControlRequests, OpenRefusesASoundFileThatCannotBePlayedAndSaysWhy) {
+  std::string folder = MapDrive(1);
+  std::ofstream(folder + "/empty.mp3");
+  std::ofstream(folder + "/cut.mp3") << "ID3";
+  int before = store.LineCount[store.CurrentPlaylist];
+  EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/empty.mp3"),
+            "error: " + folder + "/empty.mp3 cannot be played: the file is empty");
+  EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/cut.mp3"),
+            "error: " + folder + "/cut.mp3 cannot be played: no sound could be read from it");
+  RunUntilIdle();
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
+  EXPECT_EQ(playback.PlayingStatus, 0);
+  // A good one is opened as before.
+  std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), folder + "/good.mp3");
+  Command("open " + folder + "/good.mp3");
+  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 1);
 }
 
 TEST_F(ControlRequests, QuitEndsThePlayer) {

@@ -140,6 +140,91 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ZeroByte", "status playing", std::string("status\0playing", 14)}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// ---- A damaged file: what is whole is read, the damaged item alone is skipped -------------------
+
+struct SalvageCase {
+  const char* name;
+  std::string from;  // replaced in the sample's text ...
+  std::string to;    // ... by this
+  // The sample as it should be read from the damaged text.
+  std::function<void(Session*)> expected;
+  std::string damageNamed;  // in the first line of the damage named
+  bool cutAtFrom = false;   // the text ends where `from` starts, instead
+};
+
+void PrintTo(const SalvageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SalvagedSession : public ::testing::TestWithParam<SalvageCase> {};
+
+TEST_P(SalvagedSession, KeepsEverythingButTheDamagedItem) {
+  const SalvageCase& c = GetParam();
+  std::string text = player::FormatSession(SampleSession());
+  std::size_t at = text.find(c.from);
+  ASSERT_NE(at, std::string::npos) << c.from;
+  if (c.cutAtFrom) {
+    text.resize(at);
+  } else {
+    text.replace(at, c.from.size(), c.to);
+  }
+  Session read;
+  std::vector<std::string> damage;
+  ASSERT_TRUE(player::SalvageSession(text.data(), text.size(), &read, &damage)) << text;
+  Session expected = SampleSession();
+  c.expected(&expected);
+  ExpectSameSession(read, expected);
+  EXPECT_EQ(read.volumeRead, expected.volumeRead);
+  EXPECT_EQ(read.playModeRead, expected.playModeRead);
+  ASSERT_FALSE(damage.empty()) << text;
+  EXPECT_NE(damage[0].find(c.damageNamed), std::string::npos) << damage[0];
+  // The strict reader still refuses the same text.
+  EXPECT_FALSE(Parses(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, SalvagedSession,
+    ::testing::Values(
+        SalvageCase{"VolumeOutOfRange", "volume 0\n", "volume 99\n",
+                    [](Session* s) { s->volumeRead = false; }, "line 2"},
+        SalvageCase{"PlayModeUnreadable", "play-mode 2", "play-mode two",
+                    [](Session* s) {
+                      s->playMode = 0;
+                      s->playModeRead = false;
+                    },
+                    "line 4"},
+        SalvageCase{"UnknownStatus", "status playing", "status rewinding",
+                    [](Session* s) { s->status = SessionStatus::Stopped; }, "line 8"},
+        SalvageCase{"UnknownItem", "position 73\n", "position 73\ncolour red\n", [](Session*) {},
+                    "line 10"},
+        SalvageCase{"DamagedLine", "line 0:\\Music\\t2.wav", "line 0:\\Music\\%G2.wav",
+                    [](Session* s) {
+                      s->playlists[0].lines = {"0:\\Music\\t1.wav", "0:\\Music\\t3.wav"};
+                    },
+                    "line 12"},
+        SalvageCase{"DamagedPlaylistItem", "playlist 2 1 0 1 4", "playlist 2 1 0 yes 4",
+                    [](Session* s) { s->playlists[2] = player::SessionPlaylist{}; }, "playlist"},
+        SalvageCase{"FewerLinesThanCounted", "playlist 0 3 2 1 3", "playlist 0 3 2 1 4",
+                    [](Session*) {}, "fewer lines"},
+        SalvageCase{"CutShortBeforePlaylistThree", "playlist 3 ", "",
+                    [](Session* s) {
+                      s->playlists[3] = player::SessionPlaylist{};
+                      s->playlists[4] = player::SessionPlaylist{};
+                    },
+                    "cut short", true},
+        SalvageCase{"NoEnd", "end\n", "", [](Session*) {}, "cut short"}),
+    [](const ::testing::TestParamInfo<SalvageCase>& info) { return std::string(info.param.name); });
+
+TEST(SessionFile, AFileThatIsNoSessionIsNotSalvaged) {
+  for (std::string text : {std::string(), std::string("[Session]\nvolume=3\n"),
+                           std::string("cadenzo-session 7\nvolume 3\nend\n")}) {
+    Session read;
+    std::vector<std::string> damage;
+    EXPECT_FALSE(player::SalvageSession(text.data(), text.size(), &read, &damage)) << text;
+    EXPECT_EQ(damage.size(), 1u) << text;
+  }
+}
+
 TEST(SessionFile, ArbitraryBytesAreRefused) {
   EXPECT_FALSE(Parses(""));
   EXPECT_FALSE(Parses(std::string(1, '\0')));
@@ -414,6 +499,105 @@ TEST_F(SessionPhone, ASessionRoundTripThroughThePlayer) {
   std::string why;
   ASSERT_TRUE(Parses(saved_[0], &again, &why)) << why;
   ExpectSameSession(again, TracksSession(3, 17, SessionStatus::Paused));
+}
+
+// ---- Kept while the player runs -----------------------------------------------------------------
+
+class KeptSession : public SessionPhone {
+ protected:
+  void KeepWhileRunning(std::optional<Session> start = std::nullopt, bool readOnly = false) {
+    player::SessionHooks hooks;
+    hooks.start = std::move(start);
+    hooks.save = [this](const std::string& text) { saved_.push_back(text); };
+    hooks.keep = [this](const std::string& text) { kept_.push_back(text); };
+    hooks.dataFolderReadOnly = readOnly;
+    player::SetSessionHooks(std::move(hooks));
+  }
+  Session LastKept() {
+    Session s;
+    std::string why;
+    EXPECT_FALSE(kept_.empty());
+    if (!kept_.empty()) {
+      EXPECT_TRUE(Parses(kept_.back(), &s, &why)) << why;
+    }
+    return s;
+  }
+  std::vector<std::string> kept_;
+};
+
+TEST_F(KeptSession, APlaylistEditIsKeptAtOnceAndAnyOtherChangeWithinThirtySeconds) {
+  KeepWhileRunning();
+  StartPlayer("0:\\Music\\list.m3u");
+  // A start on a named playlist replaces the session: kept at once.
+  ASSERT_EQ(kept_.size(), 1u);
+  EXPECT_EQ(LastKept().playlists[0].lines.size(), 4u);
+
+  // Nothing changes: nothing is written, however long.
+  Wait(95);
+  EXPECT_EQ(kept_.size(), 1u);
+
+  Press(fw::VOL_UP_BUTTON);
+  Wait(30);
+  ASSERT_EQ(kept_.size(), 2u);
+  EXPECT_EQ(LastKept().volume, player::volume.SoundVolume);
+
+  // Clearing the playlist (key 7) is a playlist edit: kept before any time passes.
+  Press(fw::KEY_0 + 7);
+  ASSERT_EQ(kept_.size(), 3u);
+  EXPECT_TRUE(LastKept().playlists[0].lines.empty());
+  // None of it was the end's hand-over.
+  EXPECT_TRUE(saved_.empty());
+}
+
+TEST_F(KeptSession, PlayingIsKeptWithItsPositionWithinThirtySeconds) {
+  KeepWhileRunning();
+  StartPlayer("0:\\Music\\list.m3u");
+  Press(fw::KEY_0 + 5);
+  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  Wait(61);
+  Session s = LastKept();
+  EXPECT_EQ(s.status, SessionStatus::Playing);
+  EXPECT_GE(s.positionSeconds, 31);
+  // The end hands the last session over as before, and nothing is kept after it.
+  std::size_t kept = kept_.size();
+  Press(fw::RIGHT_SOFT);
+  Press(fw::LEFT_SOFT);
+  EXPECT_EQ(saved_.size(), 1u);
+  Wait(61);
+  EXPECT_EQ(kept_.size(), kept);
+}
+
+TEST_F(KeptSession, ASessionThatCameBackIsNotWrittenAgainUntilItChanges) {
+  KeepWhileRunning(TracksSession(2, 0, SessionStatus::Stopped));
+  StartPlayer();
+  Wait(65);
+  EXPECT_TRUE(kept_.empty());
+  Press(fw::KEY_0 + 7);
+  EXPECT_EQ(kept_.size(), 1u);
+}
+
+TEST_F(KeptSession, AReadOnlyDataFolderIsSaidOnceOnScreenAtTheStart) {
+  KeepWhileRunning(std::nullopt, true);
+  StartPlayer("0:\\Music\\list.m3u");
+  Wait(65);
+  int said = 0;
+  for (const std::string& popup : Popups()) {
+    if (popup.find("read-only") != std::string::npos ||
+        popup.find("только для чтения") != std::string::npos) {
+      ++said;
+    }
+  }
+  EXPECT_EQ(said, 1);
+}
+
+TEST_F(KeptSession, ADamagedVolumeKeepsTheConfiguredOne) {
+  Session s = TracksSession(2, 0, SessionStatus::Stopped);
+  s.volume = 0;
+  s.volumeRead = false;
+  KeepWhileRunning(s);
+  StartPlayer();
+  EXPECT_EQ(player::volume.SoundVolume, player::kConfigDefaults.defaultVolume.value);
+  EXPECT_EQ(store.LineCount[1], 4);
 }
 
 }  // namespace

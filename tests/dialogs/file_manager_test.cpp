@@ -245,18 +245,37 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
 }
 
-TEST_F(FileManagerTest, EnterOnAPlaylistDoesNothingAndOnATrackPlaysIt) {
-  AddLine("0:\\Music\\Song.MP3");
+TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackPlaysIt) {
+  AddLine("0:\\Before.mp3");
+  player::store.CurrentTrack[0] = 1;
+  player::store.HoldsTracks[0] = 1;  // a playlist of tracks
   Open();
   MoveTo(IndexOf("0:\\Music\\list.m3u"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(Lines(0), (Names{"0:\\Before.mp3", "0:\\Music\\Song.MP3"}));
+  EXPECT_EQ(player::store.CurrentTrack[0], 2);
+  EXPECT_EQ(player::store.PlayedTrack[0], 2);  // its first line plays
+  EXPECT_EQ(player::playback.PlayingStatus, 2);
   EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
+  EXPECT_EQ(TopKind(), "filemanager");
+  player::StopAllPlayback();
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::playback.PlayingStatus, 2);
   EXPECT_EQ(TopKind(), "filemanager");
+}
+
+TEST_F(FileManagerTest, EnterOnAnEmptyPlaylistPlaysNothing) {
+  Write("Music/empty.m3u", "#EXTM3U\r\n");
+  AddLine("0:\\Before.mp3");
+  player::store.CurrentTrack[0] = 1;
+  player::store.HoldsTracks[0] = 1;
+  Open();
+  MoveTo(IndexOf("0:\\Music\\empty.m3u"));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(Lines(0), Names{"0:\\Before.mp3"});
+  EXPECT_EQ(player::playback.PlayingStatus, 0);
 }
 
 TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {

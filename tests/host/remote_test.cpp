@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/internal.h"
 #include "platform/tracks/tracks.h"
+#include "player/entry.h"
 #include "tests/support/test_phone.h"
 
 extern char** environ;
@@ -233,6 +235,41 @@ TEST_F(RemoteControl, CommandsDriveTheRunningPlayer) {
   Outcome none = RunRemote("status");
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.output.find("no player runs"), std::string::npos);
+}
+
+TEST_F(RemoteControl, APlaylistEditSurvivesAKilledPlayer) {
+  StartPlayerProcess();
+  const std::string sessionFile = dataRoot_ + "/session.txt";
+  // Playlist 0 of the session file as it is on the disk now; empty while it cannot be read.
+  auto keptLines = [&] {
+    std::ifstream in(sessionFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    player::Session session;
+    std::string why;
+    return player::ParseSession(text.data(), text.size(), &session, &why)
+               ? session.playlists[0].lines
+               : std::vector<std::string>();
+  };
+  // Bounded waits for what the player writes while it runs; no timing is asserted.
+  auto await = [](auto done) {
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(milliseconds(25));
+  };
+  // A start on a playlist is kept at once.
+  await([&] { return !keptLines().empty(); });
+  const std::vector<std::string> before = keptLines();
+  ASSERT_FALSE(before.empty());
+  std::string track = dataRoot_ + "/0/Sounds/Morning Walk.mp3";
+  ASSERT_EQ(RunRemote("open '" + track + "'").exitCode, 0);
+  auto added = [&] {
+    std::vector<std::string> lines = keptLines();
+    return lines.size() == before.size() + 1 && lines.back() == "0:\\Sounds\\Morning Walk.mp3";
+  };
+  await(added);
+  kill(player_, SIGKILL);
+  int status = 0;
+  waitpid(player_, &status, 0);
+  player_ = 0;
+  EXPECT_TRUE(added());
 }
 
 struct BadUsageCase {

@@ -3,6 +3,7 @@
 // scripted runs unless they ask with --resume, not read with --fresh, and a damaged file ignored
 // with one line on stderr.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -238,9 +239,66 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedSessionFile,
     ::testing::Values(DamagedFile{"Garbage", std::string("\x01\xFF\x00garbage\n", 11)},
                       DamagedFile{"Empty", ""}, DamagedFile{"Foreign", "[Session]\nvolume=3\n"},
-                      DamagedFile{"CutShort", CutSession()},
                       DamagedFile{"NewerVersion", "cadenzo-session 7\nend\n"}),
     [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionHost, OneBadValueLosesOnlyThatValueAndTheFileIsKeptAsFound) {
+  fs::create_directories(data_);
+  player::Session s;
+  for (int p = 0; p < player::SESSION_PLAYLIST_COUNT; ++p) {
+    s.playlists[p].lines = {"0:\\Sounds\\list" + std::to_string(p) + ".mp3", "0:\\Sounds\\x.mp3"};
+    s.playlists[p].cursor = 2;
+    s.playlists[p].ready = 1;
+  }
+  s.volume = 9;
+  s.playMode = 2;
+  s.currentPlaylist = 3;
+  std::string text = player::FormatSession(s);
+  text.replace(text.find("volume 9\n"), 9, "volume 99\n");
+  std::ofstream(sessionFile_, std::ios::binary) << text;
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Run("state " + StateFile("salvaged") + "\n", true), 0);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(host::SessionBackupPath(sessionFile_)), std::string::npos) << errors;
+  EXPECT_EQ(Slurp(host::SessionBackupPath(sessionFile_)), text);
+
+  std::string state = Slurp(StateFile("salvaged"));
+  EXPECT_EQ(Field(state, "volume"), 6) << state;  // the configured volume, in place of 99
+  EXPECT_EQ(Field(state, "playmode"), 2) << state;
+  // The run's end writes the five playlists back, not the demo playlist.
+  player::Session saved = SavedSession();
+  EXPECT_EQ(saved.currentPlaylist, 3);
+  for (int p = 0; p < player::SESSION_PLAYLIST_COUNT; ++p) {
+    EXPECT_EQ(saved.playlists[p].lines, s.playlists[p].lines) << p;
+  }
+}
+
+TEST_F(SessionHost, AFileCutShortKeepsWhatCameBeforeTheCut) {
+  fs::create_directories(data_);
+  std::ofstream(sessionFile_, std::ios::binary) << CutSession();
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Run("state " + StateFile("cut") + "\n", true), 0);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("cut short"), std::string::npos) << errors;
+  EXPECT_EQ(Field(Slurp(StateFile("cut")), "volume"), 12);
+  EXPECT_EQ(SavedSession().volume, 12);
+}
+
+TEST_F(SessionHost, AReadOnlyDataFolderIsSaidOnScreenAtTheStart) {
+  fs::create_directories(data_ + "/0");
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  ASSERT_EQ(Run("", true), 0);  // a first run fills drive 0
+  fs::permissions(data_, fs::perms::owner_write, fs::perm_options::remove);
+  std::string popups = Root() + "/popups.json";
+  int status = Run("state " + popups + "\n", true);
+  fs::permissions(data_, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(Slurp(popups).find("read-only"), std::string::npos) << Slurp(popups);
+}
 
 TEST_F(SessionHost, AFolderInPlaceOfTheFileIsIgnoredAndReportedAtTheEnd) {
   fs::create_directories(sessionFile_);

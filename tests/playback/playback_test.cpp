@@ -450,6 +450,78 @@ TEST_F(Playback, TrackNameGoesToGrantee) {
   EXPECT_EQ(fw::host::NowPlaying(), "");
 }
 
+// With the name sent from the tags, a track without any tag says "No Tags!"; other tags than an
+// ID3v1 tag name it without a word, and so does the file name setting.
+TEST_F(Playback, ATrackWithoutAnyTagSaysNoTagsWhenItsTagsWouldNameIt) {
+  MakeList(1, 5.0);
+  WriteFile("0:\\Music\\tagged.wav", Wav(5.0, "Band", "Song"));
+  WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
+  Start();
+  const std::string noTags = fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags));
+  player::SEND_FILE_NAME = 1;
+  Press('5');
+  EXPECT_EQ(Count(noTags), 0);
+  player::SEND_FILE_NAME = 2;
+  Press('6');
+  EXPECT_EQ(fw::host::NowPlaying(), "Band - Song");
+  EXPECT_EQ(Count(noTags), 0);
+  Press('4');
+  EXPECT_EQ(Count(noTags), 1);
+  player::SHOW_POPUP = 0;
+  Press('6');
+  Press('4');
+  EXPECT_EQ(Count(noTags), 1);
+}
+
+// A file that cannot be played is skipped with a notice that names it and says why.
+struct UnplayableCase {
+  const char* name;
+  std::string bytes;
+  bool empty;  // the reason: an empty file, else no sound read from it
+};
+
+void PrintTo(const UnplayableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnplayableTrack : public Playback, public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
+  MakeList(3, 2.0);
+  WriteFile("0:\\Music\\t2.wav", GetParam().bytes);
+  Start();
+  Press('5');
+  Wait(2.6);  // the first track ends; the second cannot be played, the third plays
+  EXPECT_EQ(store.PlayedTrack[0], 3);
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  const bool russian = std::string(player::lgp(player::TextId::LanguageCode)) == "ru";
+  const std::string expected =
+      russian
+          ? std::string("Не удалось воспроизвести t2.wav") +
+                (GetParam().empty ? ": файл пуст!" : ": звук в файле не читается!")
+          : std::string("Can't play t2.wav") +
+                (GetParam().empty ? ": the file is empty!" : ": no sound could be read from it!");
+  EXPECT_EQ(Count(expected), 1) << ::testing::PrintToString(Popups());
+  // Without popups, nothing is said.
+  player::SHOW_POPUP = 0;
+  Press('4');
+  Press('4');
+  Wait(0.1);
+  EXPECT_EQ(Count(expected), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnplayableTrack,
+    ::testing::Values(
+        UnplayableCase{"Empty", "", true},
+        UnplayableCase{"HeaderOnly",
+                       testfiles::WavFile(8000, 1, 2.0, testfiles::WavSound::Silence).substr(0, 44),
+                       false},
+        UnplayableCase{"NotSound", "this is no sound file at all", false}),
+    [](const ::testing::TestParamInfo<UnplayableCase>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST_F(Playback, VolumeSteps) {
   MakeList(1, 5.0);
   Start();
