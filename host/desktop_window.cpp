@@ -104,6 +104,11 @@ constexpr MediaKeyBinding kMediaKeys[] = {
     {SDLK_VOLUMEDOWN, player::MediaKey::VolumeDown}, {SDLK_MUTE, player::MediaKey::Mute},
 };
 
+// F10, and "?" (Shift with "/" on most layouts), show the key help.
+bool IsHelpKey(SDL_Keycode sym, Uint16 mod) {
+  return sym == SDLK_F10 || sym == SDLK_QUESTION || (sym == SDLK_SLASH && (mod & KMOD_SHIFT) != 0);
+}
+
 const MediaKeyBinding* MediaKeyOf(SDL_Keycode sym) {
   for (const MediaKeyBinding& binding : kMediaKeys) {
     if (binding.sym == sym) return &binding;
@@ -265,6 +270,10 @@ struct SdlWindow {
         if (e.key.repeat != 0) break;
         if (const MediaKeyBinding* media = MediaKeyOf(e.key.keysym.sym); media != nullptr) {
           if (handlers.mediaKey) handlers.mediaKey(media->key);
+          break;
+        }
+        if (IsHelpKey(e.key.keysym.sym, e.key.keysym.mod)) {
+          if (handlers.help) handlers.help();
           break;
         }
         if (held.count(e.key.keysym.scancode) != 0) break;
@@ -485,25 +494,50 @@ bool DisplayNamedInEnvironment() {
   return false;
 }
 
-std::string KeyboardHelp() {
-  return "Keys:\n"
-         "  F1                    left soft key\n"
-         "  F2                    right soft key\n"
-         "  F3                    green key (call)\n"
-         "  F4, Escape            red key (end)\n"
-         "  Enter, keypad Enter   centre key\n"
-         "  arrows                navigation keys\n"
-         "  0-9, keypad 0-9       digit keys\n"
-         "  *, keypad *, Shift+8  star key\n"
-         "  #, keypad /, Shift+3  hash key\n"
-         "  +, =, PageUp          volume up\n"
-         "  -, PageDown           volume down\n"
-         "  Space                 play key\n"
+std::string KeyboardHelp(bool forPlayer) {
+  const std::string mouse =
+      forPlayer ? "Mouse: click the skin's buttons, rows, progress bar and volume; double click a "
+                  "row to\n"
+                  "  play it; the wheel moves the cursor (over the volume: the volume); right "
+                  "click opens\n"
+                  "  the menu. Drop files or folders on the window to add them to the playlist.\n"
+                : "Mouse: click a row to choose it, double click to open it; the wheel scrolls.\n";
+  if (!forPlayer) {
+    return "Keys:\n"
+           "  F1                    the left command at the bottom of the screen\n"
+           "  F2                    the right command at the bottom of the screen (back)\n"
+           "  F4, Escape            back, or leave (asks first)\n"
+           "  Enter                 open the chosen row, or accept\n"
+           "  arrows                choose a row; change the value or position\n"
+           "  0-9, keypad 0-9       enter digits\n" +
+           mouse;
+  }
+  return "Keys on the player's screen (the default key map, czkeys.cfg; F10 or ? shows what\n"
+         "they do at any moment):\n"
+         "  F1                    menu\n"
+         "  F2, F4, Escape        exit (asks first)\n"
+         "  F3                    load the default playlists\n"
+         "  Enter                 play the line under the cursor\n"
+         "  Up, Down              cursor up / down (held: it runs)\n"
+         "  Left, Right           previous / next of the five playlists\n"
+         "  0                     stop\n"
+         "  1, 3 (held)           wind back / forward\n"
+         "  2, 8                  six lines up / down\n"
+         "  4, 6                  previous / next track\n"
+         "  5                     play / pause (after stop: the first line)\n"
+         "  7                     clear the playlist\n"
+         "  9                     file manager\n"
+         "  *, keypad *, Shift+8  mute; held: playlist edit mode\n"
+         "  #, keypad /, Shift+3  play mode; held: key lock\n"
+         "On every screen:\n"
+         "  Space                 play / pause; held: next track\n"
+         "  +, =, PageUp          volume up; held: next track\n"
+         "  -, PageDown           volume down; held: previous track\n"
          "  Home                  idle screen (the player keeps running)\n"
+         "  F10, ?                key help of the screen shown\n"
          "  media keys            play/pause, stop, next, previous, mute, volume\n"
-         "Mouse: click the skin's buttons, rows, progress bar and volume; double click a row to\n"
-         "  play it; the wheel moves the cursor (over the volume: the volume); right click is the\n"
-         "  left soft key. Drop files or folders on the window to add them to the playlist.\n";
+         "In menus and dialogs: Up/Down choose, Enter or F1 opens, F2 or Escape goes back.\n" +
+         mouse;
 }
 
 }  // namespace host

@@ -15,6 +15,8 @@ struct WindowHandlers {
   std::function<void(player::MediaKey key)> mediaKey;
   // A file or folder (its UTF-8 host path) was dropped on the window.
   std::function<void(const std::string& hostPath)> drop;
+  // The help key (F10 or "?") was pressed.
+  std::function<void()> help;
 };
 
 // Opens the window and installs it as the platform's screen output and event source. Returns
@@ -26,7 +28,8 @@ bool DesktopDisplayIsReal();
 // True when the environment names a display at all (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER
 // picks one explicitly).
 bool DisplayNamedInEnvironment();
-// The key mapping, one line per key, for --help and the README.
-std::string KeyboardHelp();
+// The keyboard's keys, one line each, by what they do in the player (`forPlayer`) or in the skin
+// editor, for --help.
+std::string KeyboardHelp(bool forPlayer);
 
 }  // namespace host

@@ -45,6 +45,7 @@ bool OpenWindow(int scale, bool editorOnly) {
     handlers.drop = [](const std::string& hostPath) {
       fw::internal::RunOnLoop([hostPath] { DropOnWindow(hostPath); });
     };
+    handlers.help = [] { fw::internal::RunOnLoop([] { player::ShowKeyHelp(); }); };
   }
   if (!OpenDesktopWindow(scale, std::move(handlers))) return false;
   if (DesktopDisplayIsReal()) return true;
@@ -129,6 +130,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
 }
 
 std::string UsageText(const char* program, const char* argumentName) {
+  const bool player = std::string(program) != "cadenzo-cfg-editor";
   std::ostringstream out;
   out << "usage: " << program << " [OPTIONS] " << argumentName << "\n"
       << "  --root DIR         data root; drive N is DIR/N (default $XDG_DATA_HOME/cadenzo)\n"
@@ -136,11 +138,14 @@ std::string UsageText(const char* program, const char* argumentName) {
       << "  --screen WxH       screen size (default 132x176)\n"
       << "  --scale N          window zoom (default 3)\n"
       << "  --headless         no window and no audio device\n"
-      << "  --script FILE      run a key script on the virtual clock, then exit\n"
-      << "  --fresh            start without the saved session\n"
-      << "  --resume           with --script: read the session at the start, save it at the end\n"
-      << "  --audio-out FILE.wav  write the sound to a WAV file instead of a device\n"
-      << "  --exit-after-first-frame  exit once the player's first frame is shown\n"
+      << "  --script FILE      run a key script on the virtual clock, then exit\n";
+  if (player) {
+    out << "  --fresh            start without the saved session\n"
+        << "  --resume           with --script: read the session at the start, save it at the end\n"
+        << "  --audio-out FILE.wav  write the sound to a WAV file instead of a device\n";
+  }
+  out << "  --exit-after-first-frame  exit once the " << (player ? "player's" : "editor's")
+      << " first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
       << "  --version          print the version and exit\n"
       << "  --help             this text\n";

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
               << "Tracks are named by their tags (a first run's setting; the Settings row of the "
                  "menu changes it):\n\"Artist - Title\", else the #EXTINF title of their playlist, "
                  "else the file name.\n\n"
-              << host::KeyboardHelp();
+              << host::KeyboardHelp(true);
     return 0;
   }
   return host::RunHost(options, false);

@@ -15,6 +15,12 @@ int main(int argc, char** argv) {
               << host::UsageText("cadenzo-cfg-editor", "PATH");
     return 2;
   }
+  // The session and the sound are the player's: the editor takes no options for them.
+  if (options.fresh || options.resume || !options.audioOut.empty()) {
+    std::cerr << "cadenzo-cfg-editor: --fresh, --resume and --audio-out are the player's options\n"
+              << host::UsageText("cadenzo-cfg-editor", "PATH");
+    return 2;
+  }
   if (options.version) {
     std::cout << "cadenzo-cfg-editor " << host::VERSION << "\n";
     return 0;
@@ -22,7 +28,7 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << host::UsageText("cadenzo-cfg-editor", "PATH")
               << "PATH is the skin file (skin.cfg or colour.cfg) as a phone path or any path.\n\n"
-              << host::KeyboardHelp();
+              << host::KeyboardHelp(false);
     return 0;
   }
   if (options.arguments.size() > 1) {

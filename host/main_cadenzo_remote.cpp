@@ -11,6 +11,11 @@ namespace {
 
 const char kUsage[] =
     "usage: cadenzo-remote [--root DIR] COMMAND\n"
+    "  --root DIR        the data root of the player to talk to (default\n"
+    "                    $XDG_DATA_HOME/cadenzo)\n"
+    "  --version         print the version and exit\n"
+    "  --help            this text\n"
+    "Commands:\n"
     "  toggle            play or pause\n"
     "  play              play (or resume)\n"
     "  pause             pause\n"

@@ -82,6 +82,10 @@ void PressMediaKey(MediaKey key);
 // the keys are locked, or the path names nothing the player can add. On the loop thread only.
 bool AddDroppedPath(const char* phonePath);
 
+// The key help of the screen on top (the desktop's F10 and "?"); while it shows, it closes. On
+// the loop thread only.
+void ShowKeyHelp();
+
 // Back to the start state (tests).
 void ResetPlayerState();
 
@@ -114,41 +118,41 @@ struct Session {
   int playMode = 0;
   SessionStatus status = SessionStatus::Stopped;
   int positionSeconds = 0;
+  // False when a salvaged file had no whole value for it: the player keeps its configured one.
+  bool volumeRead = true;
+  bool playModeRead = true;
 };
 
 // The session file's text of a session.
 std::string FormatSession(const Session& session);
-  // False when a salvaged file had no whole value for it: the player keeps its configured one.
-  bool volumeRead = true;
-  bool playModeRead = true;
 // Reads a session file's bytes (any bytes: a damaged, cut or foreign file is refused, never
 // trusted). False with the reason in *error (one line) when the bytes are no session.
 bool ParseSession(const char* data, std::size_t size, Session* session, std::string* error);
-
-// `start` is the session to come back to at the next start without a playlist (used once; none:
-// start as configured). `save` receives the session file's text when the player ends, once per
-// run, on every way out (none: the session goes nowhere). The host sets them before it starts the
 // Reads what is whole in a session file's bytes and skips each damaged item, one line in *damage
 // for each (a damaged setting keeps its default, a damaged playlist item its playlist, a damaged
 // line that line). False, with the reason in *damage, only when the bytes are no session of this
 // version at all.
 bool SalvageSession(const char* data, std::size_t size, Session* session,
                     std::vector<std::string>* damage);
+
+// `start` is the session to come back to at the next start without a playlist (used once; none:
+// start as configured). `save` receives the session file's text when the player ends, once per
+// run, on every way out (none: the session goes nowhere). The host sets them before it starts the
 // player; a reset of the player keeps them.
-struct SessionHooks {
-  std::optional<Session> start;
-  std::function<void(const std::string& text)> save;
-};
 //
 // `keep` receives the text while the player runs, whenever it changed: at once after a playlist
 // edit, else at most 30 seconds (on the platform's clock) after the change, so that a crash loses
 // little (none: nothing is kept before the end). `dataFolderReadOnly` has the player say at its
 // start, on screen, that its session cannot be kept.
+struct SessionHooks {
+  std::optional<Session> start;
+  std::function<void(const std::string& text)> save;
+  std::function<void(const std::string& text)> keep;
+  bool dataFolderReadOnly = false;
+};
 void SetSessionHooks(SessionHooks hooks);
 // Hands the session to `save` now, when the player runs and has not done so in this run (a
 // scripted run that ends while the player still runs).
-  std::function<void(const std::string& text)> keep;
-  bool dataFolderReadOnly = false;
 void SaveSessionNow();
 
 // ---- settings.txt, the settings of the newer features (player/listening/settings.h) --------

@@ -505,7 +505,7 @@ struct KeyMapKey {
 extern const KeyMapKey keyMapKeys[KEY_COUNT];
 
 // The action names the key-map file knows.
-constexpr int ACTION_NAME_COUNT = 26;
+constexpr int ACTION_NAME_COUNT = 27;
 struct ActionName {
   const char* name;
   Action action;
@@ -517,6 +517,13 @@ struct KeymapState {
   KeyRow rows[KEY_COUNT];
 };
 extern KeymapState keymap;
+
+// The rows in force on the main screen now: along the chain of the context the input state
+// picks, the first row of each key and press kind (the one a key finds), without the keys that
+// work on every screen (GlobalKeyRows), which never reach the main screen.
+std::vector<KeyRow> MainScreenKeyRows();
+// The rows of the volume and play keys, which work on every screen.
+std::vector<KeyRow> GlobalKeyRows();
 
 // Reads the key-map file into the key map (while LOAD_KEYS is on).
 void LoadKeys();
@@ -601,6 +608,13 @@ struct FileManagerState {
 extern FileManagerState fm;
 
 void ShowFM();
+// The key help (dialogs/key_help.cpp; ShowKeyHelp in entry.h): the player screen's, whatever is
+// on top.
+void ShowPlayerKeyHelp();
+// The entries of the key help on top ("KEY: what it does", UTF-8); empty when it is not on top.
+std::vector<std::string> KeyHelpLines();
+// The main menu's key-help row, in the language pack's language (the phone's code page).
+const char* KeyHelpMenuRowText();
 void CloseFileManager();
 
 // =================================================================================================

@@ -13,7 +13,7 @@
 
 namespace player {
 
-constexpr int MAIN_MENU_ROWS = 7;
+constexpr int MAIN_MENU_ROWS = 8;
 constexpr int SETS_MENU_ROWS = 5;
 // The rows of the settings menu that show an image of the skin (the first shows a check box, the
 // last, the listening settings, none).
@@ -66,6 +66,7 @@ void Sets_Menu();
 void Settings();
 void AboutDlg();
 void ExitRow();
+void KeyHelpRow();
 void Set_Edit_PL();
 void Coordinates();
 void Colours();
@@ -109,9 +110,9 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event);
 // Adds one 8-bit path (a folder ending in "\" or not, a playlist file or a playable file) to the
 // current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
 void AddToCurrentPlaylist(const char* path);
-void ResetFileManagerState();
 // Enter on a playlist file: its lines join the current playlist and the first of them plays.
 void AddPlaylistFileAndPlay(const char* path);
+void ResetFileManagerState();
 // 1 for a file the media player plays or a playlist file.
 bool IsUsableName(const char* name);
 

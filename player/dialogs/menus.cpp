@@ -16,19 +16,21 @@ namespace {
 using RowAction = void (*)();
 
 const RowAction menuprocs[MAIN_MENU_ROWS] = {
-    SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu, Settings, AboutDlg, ExitRow,
+    SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu, Settings, AboutDlg, ExitRow, KeyHelpRow,
 };
+// The last row, the key help, has no entry in the language pack.
+constexpr int kKeyHelpRow = MAIN_MENU_ROWS - 1;
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
     Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow,
 };
 
 const char* const main_icon_names[MAIN_MENU_ROWS] = {
-    "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit",
+    "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit", "help",
 };
 const char* const sets_icon_names[SETS_MENU_IMAGE_ROWS] = {"coordinates", "colours", "refresh"};
 
-// Language entries of the rows, in row order (the listening row's text is not in the pack).
-const TextId main_item_lang[MAIN_MENU_ROWS] = {
+// Language entries of the rows, in row order (the key help row's text is not in the pack).
+const TextId main_item_lang[kKeyHelpRow] = {
     TextId::SetNextTrack, TextId::ShowTrackInfo, TextId::FileManager, TextId::Instruments,
     TextId::Settings,     TextId::About,         TextId::Exit,
 };
@@ -167,7 +169,8 @@ void initMainMenuLangPack() {
   menus.mm_header.title = lgp(TextId::Menu);
   menus.mm_header.icon = nullptr;
   menus.mm_header.last = 0x7FFF;
-  for (int row = 0; row < MAIN_MENU_ROWS; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
+  for (int row = 0; row < kKeyHelpRow; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
+  menus.mm_items[kKeyHelpRow] = KeyHelpMenuRowText();
 }
 
 void initSetsMenuLangPack() {
@@ -246,6 +249,12 @@ void AboutDlg() {
 // Ends the player at once, without the exit question; the menu is not closed here.
 void ExitRow() {
   QuitCallbackProc(0);
+}
+
+// Shows the key help of the player's screen, under the menu it closes.
+void KeyHelpRow() {
+  CloseMenu();
+  ShowPlayerKeyHelp();
 }
 
 // ---- Settings menu rows -----------------------------------------------------------------------

@@ -106,6 +106,9 @@ void PerformAction(Action action) {
     case Action::StepSleepTimer:
       ListeningPart().StepSleep();
       break;
+    case Action::ShowHelp:
+      ShowKeyHelp();
+      break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);
       break;
@@ -176,15 +179,15 @@ void PerformAction(Action action) {
 bool RequestAction(Action action, ActionSource source) {
   bool lockable = source == ActionSource::Keypad || source == ActionSource::Mouse;
   if (lockable && KeysLocked() && action != Action::UnlockKeys) return false;
-  PerformAction(action);
-  return true;
-}
   // The desktop's controls play a stopped track again; the keypad keeps its own rule.
   bool fromDesktop = source == ActionSource::MediaKeys || source == ActionSource::Remote;
   if (fromDesktop && action == Action::TogglePlayback) {
     TogglePlaybackResumingStopped();
     return true;
   }
+  PerformAction(action);
+  return true;
+}
 
 void StepVolumeTo(int step, ActionSource source) {
   while (volume.SoundVolume != step) {

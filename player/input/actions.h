@@ -45,6 +45,7 @@ enum class Action : std::uint8_t {
   WindToBegin,      // "rewindtobegin": wind back while the key is held
   SavePlaylist,     // "savepl"
   StepSleepTimer,   // "sleep": the sleep timer's next time (off, 15 ... 120 minutes, off)
+  ShowHelp,         // "help": the key help of the screen on top
   // What a key-map line binds when it names no known action: shows "Error_2!".
   UnknownKeyMapAction,
 

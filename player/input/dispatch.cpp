@@ -17,7 +17,9 @@
 // its release (a tap), a hold acts once, at its long press. The skin buttons those actions press
 // go back up at the release.
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "player/input/actions.h"
 #include "player/player.h"
@@ -222,6 +224,24 @@ int GlobalKeyHook(int key, int event) {
   }
   fw::RequestRedraw();
   return kConsumed;
+}
+
+std::vector<KeyRow> MainScreenKeyRows() {
+  const KeyContext start = MainScreenContext();
+  std::vector<KeyRow> rows;
+  for (KeyContext context = start; context != KeyContext::End; context = TableOf(context).next) {
+    for (const KeyRow& row : TableOf(context).rows) {
+      if (row.key == kAnyKey || FindAction(KeyContext::GlobalKeys, row.key, Tap) != nullptr) {
+        continue;
+      }
+      if (FindAction(start, row.key, row.kind) == &row.action) rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::vector<KeyRow> GlobalKeyRows() {
+  return {std::begin(kGlobalKeyRows), std::end(kGlobalKeyRows)};
 }
 
 void SetSkinButton(SkinButton button, ButtonLook look) {

@@ -65,6 +65,7 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"rewindtobegin", Action::WindToBegin},
     {"savepl", Action::SavePlaylist},
     {"sleep", Action::StepSleepTimer},
+    {"help", Action::ShowHelp},
 };
 
 namespace {

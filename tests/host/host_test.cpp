@@ -1,10 +1,13 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -678,6 +681,106 @@ TEST_F(ControlSocket, CommandsStatusAndMalformedInput) {
   fw::host::StopControlSocket();
   EXPECT_FALSE(Send("status").first);
   EXPECT_TRUE(fw::host::StartControlSocket(dataRoot_));  // a stale socket file is no obstacle
+}
+
+}  // namespace
+
+namespace {
+
+// A program's standard output and exit code.
+std::pair<int, std::string> RunProgram(const std::string& line) {
+  std::string output;
+  FILE* pipe = ::popen((line + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, output};
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// The options a --help text lists: each word at a line's start that begins with "--".
+std::set<std::string> ListedOptions(const std::string& help) {
+  std::set<std::string> options;
+  std::istringstream in(help);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (words >> first && first.rfind("--", 0) == 0) options.insert(first);
+  }
+  return options;
+}
+
+struct ProgramHelp {
+  const char* program;
+  std::set<std::string> options;  // exactly the options it takes
+  std::set<std::string> refused;  // options of the others it refuses
+};
+
+void PrintTo(const ProgramHelp& p, std::ostream* os) {
+  *os << p.program;
+}
+
+class EachProgramsHelp : public ::testing::TestWithParam<ProgramHelp> {};
+
+TEST_P(EachProgramsHelp, ListsEveryOptionItTakesAndNoOther) {
+  const ProgramHelp& p = GetParam();
+  const std::string binary = std::string(CADENZO_BINARY_DIR) + "/" + p.program;
+  if (!std::filesystem::exists(binary)) GTEST_SKIP() << binary << " is not built";
+  auto [status, help] = RunProgram("'" + binary + "' --help");
+  EXPECT_EQ(status, 0) << help;
+  EXPECT_EQ(ListedOptions(help), p.options) << help;
+  for (const std::string& option : p.refused) {
+    auto [refusedStatus, output] = RunProgram("'" + binary + "' " + option + " x");
+    EXPECT_EQ(refusedStatus, 2) << option << ": " << output;
+  }
+  // Keys are said by what they do, not by the phone's key names.
+  EXPECT_EQ(help.find("(call)"), std::string::npos) << help;
+  EXPECT_EQ(help.find("green key"), std::string::npos) << help;
+  EXPECT_EQ(help.find("soft key"), std::string::npos) << help;
+}
+
+const std::set<std::string> kEditorOptions = {"--root",
+                                              "--drive",
+                                              "--screen",
+                                              "--scale",
+                                              "--headless",
+                                              "--script",
+                                              "--exit-after-first-frame",
+                                              "--quit-after",
+                                              "--version",
+                                              "--help"};
+
+std::set<std::string> PlayerOptions() {
+  std::set<std::string> options = kEditorOptions;
+  options.insert({"--fresh", "--resume", "--audio-out"});
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EachProgramsHelp,
+                         ::testing::Values(ProgramHelp{"cadenzo", PlayerOptions(), {}},
+                                           ProgramHelp{
+                                               "cadenzo-cfg-editor",
+                                               kEditorOptions,
+                                               {"--fresh", "--resume", "--audio-out out.wav"}},
+                                           ProgramHelp{"cadenzo-remote",
+                                                       {"--root", "--version", "--help"},
+                                                       {"--headless", "--fresh"}}),
+                         [](const ::testing::TestParamInfo<ProgramHelp>& info) {
+                           std::string name = info.param.program;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(PlayerHelp, SaysWhatTheKeysDoInThePlayer) {
+  const std::string binary = std::string(CADENZO_BINARY_DIR) + "/cadenzo";
+  if (!std::filesystem::exists(binary)) GTEST_SKIP() << binary << " is not built";
+  const std::string help = RunProgram("'" + binary + "' --help").second;
+  for (const char* said : {"menu", "exit (asks first)", "play / pause", "next track",
+                           "file manager", "key help", "playlist edit mode", "key lock"}) {
+    EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
+  }
 }
 
 }  // namespace
