@@ -278,6 +278,37 @@ TEST_F(Desktop, RealMouseAndMediaKeysDriveThePlayerAndSigtermEndsItCleanly) {
   EXPECT_EQ(ReadAll(errors).find("no display"), std::string::npos) << ReadAll(errors);
 }
 
+TEST_F(Desktop, TheHelpKeysOfTheKeyboardOpenAndCloseTheKeyHelp) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  Xvfb xvfb;
+  ASSERT_TRUE(xvfb.Start());
+  Child player;
+  ASSERT_TRUE(player.Start(
+      {Binary("cadenzo"), "--root", data_, "--scale", std::to_string(kScale), "--quit-after", "60"},
+      Environment({"DISPLAY=" + xvfb.Display()}), Root() + "/errors.txt"));
+  ASSERT_NE(AwaitStatus("\"top\": \"player\"").find("\"top\": \"player\""), std::string::npos);
+  const std::string window =
+      RunOnDisplay(xvfb.Display(), "xdotool search --sync --name Cadenzo | head -1");
+  ASSERT_FALSE(window.empty());
+  const std::string focus =
+      "xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key ";
+  // F10 opens it, "?" closes it again; opened by "?", Escape (any key) closes it.
+  const struct {
+    const char* key;
+    const char* top;
+  } steps[] = {{"F10", "help"}, {"question", "player"}, {"question", "help"}, {"Escape", "player"}};
+  for (const auto& step : steps) {
+    RunOnDisplay(xvfb.Display(), focus + step.key);
+    const std::string expected = std::string("\"top\": \"") + step.top + "\"";
+    const std::string state = AwaitStatus(expected);
+    EXPECT_NE(state.find(expected), std::string::npos) << step.key << "\n" << state;
+  }
+  player.Signal(SIGTERM);
+  EXPECT_NE(player.WaitFor(5s), -1);
+}
+
 struct NoDisplayCase {
   const char* name;
   bool withXvfb;
