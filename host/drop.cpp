@@ -3,9 +3,12 @@
 // as a drive of its own, so every path has one; where that drive is not mapped, a path outside
 // every drive cannot be reached by the player at all (it sees drives only), and a popup says how
 // to map its folder.
+// A dropped .zip is a skin package: it is installed, and a popup says so or why not.
+#include <cctype>
 #include <filesystem>
 
 #include "host/host_app.h"
+#include "host/skin_package.h"
 #include "platform/host_api.h"
 #include "player/entry.h"
 
@@ -24,6 +27,14 @@ int FreeDrive() {
   return kFirstUserDrive;
 }
 
+// A file whose name ends in ".zip" (any case).
+bool IsSkinPackageName(const std::string& hostPath) {
+  std::string extension = std::filesystem::path(hostPath).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::error_code error;
+  return extension == ".zip" && std::filesystem::is_regular_file(hostPath, error);
+}
+
 }  // namespace
 
 std::string DropOutsideDrivesText(const std::string& hostPath) {
@@ -38,6 +49,13 @@ std::string DropOutsideDrivesText(const std::string& hostPath) {
 }
 
 bool DropOnWindow(const std::string& hostPath) {
+  if (IsSkinPackageName(hostPath)) {
+    const SkinInstallResult result =
+        InstallSkinPackage(hostPath, InstalledSkinsFolder(), /*replace=*/false);
+    fw::ShowMessage(fw::MESSAGE_NOTICE, fw::Utf8ToCp1251(result.message).c_str());
+    fw::RequestRedraw();
+    return result.installed;
+  }
   const std::string phonePath = fw::host::PhonePath(hostPath);
   if (phonePath.empty()) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, fw::Utf8ToCp1251(DropOutsideDrivesText(hostPath)).c_str());

@@ -79,6 +79,10 @@ struct Options {
   bool resume = false;   // with a script: read the session at the start, write it at the end
   std::string argument;  // the first of `arguments`: the editor's PATH
   std::vector<std::string> arguments;  // the player's PLAYLIST or FILEs
+  std::string installSkin;  // --install-skin FILE.zip: install a skin package and exit
+  bool force = false;       // with --install-skin: replace an installed skin of that name
+  std::string skinPreview;  // --skin-preview SKIN_FOLDER OUT.png: draw a skin's screen and exit
+  std::string skinPreviewOut;
 };
 // Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);

@@ -107,6 +107,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->headless = true;
     } else if (a == "--audio-out") {
       if (!value(&i, &o->audioOut)) return false;
+    } else if (a == "--install-skin") {
+      if (!value(&i, &o->installSkin)) return false;
+    } else if (a == "--force") {
+      o->force = true;
+    } else if (a == "--skin-preview") {
+      if (!value(&i, &o->skinPreview) || !value(&i, &o->skinPreviewOut)) {
+        *error = "--skin-preview takes SKIN_FOLDER OUT.png";
+        return false;
+      }
     } else if (a == "--exit-after-first-frame") {
       o->exitAfterFirstFrame = true;
     } else if (a == "--quit-after") {
@@ -147,6 +156,8 @@ std::string UsageText(const char* program, const char* argumentName) {
   out << "  --exit-after-first-frame  exit once the " << (player ? "player's" : "editor's")
       << " first frame is shown\n"
       << "  --quit-after SECONDS      exit after that many seconds\n"
+      << "  --install-skin FILE.zip  install a skin package (--force: replace one of its name)\n"
+      << "  --skin-preview SKIN_FOLDER OUT.png  draw a skin's main screen into a PNG file\n"
       << "  --version          print the version and exit\n"
       << "  --help             this text\n";
   return out.str();

@@ -5,6 +5,7 @@
 
 #include "host/desktop_window.h"
 #include "host/host_app.h"
+#include "host/skin_package.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
               << host::KeyboardHelp(true);
     return 0;
   }
+  if (!options.installSkin.empty()) return host::RunInstallSkin(options, std::cout, std::cerr);
+  if (!options.skinPreview.empty()) return host::RunSkinPreview(options, std::cerr);
   return host::RunHost(options, false);
 }
