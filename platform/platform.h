@@ -478,6 +478,11 @@ using Colour = const std::uint8_t*;
 void DrawImage(int x, int y, const char* path);
 int ImageWidth(const char* path);   // 0 when missing
 int ImageHeight(const char* path);  // 0 when missing
+// A track's album cover (its file's own picture, else a cover picture file in its folder),
+// fitted and centred into the box. Shown: drawn. Loading: being made away from the loop (a
+// redraw is asked for when it is ready). None: the track has no usable cover; nothing drawn.
+enum class CoverState { Shown, Loading, None };
+CoverState DrawTrackCover(int x, int y, int width, int height, const char* trackPath);
 constexpr int TEXT_ALIGNRIGHT = 4;
 constexpr int TEXT_ALIGNMIDDLE = 2;
 void DrawText(const WideString* text, int x1, int y1, int x2, int y2, int font, int flags,

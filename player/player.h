@@ -11,6 +11,7 @@
 #include "player/core/config.h"
 #include "player/entry.h"
 #include "player/input/actions.h"
+#include "player/screen/skin_text.h"
 
 namespace player {
 
@@ -377,6 +378,7 @@ constexpr int SKIN_COLOUR_BYTES = 4;
 struct SkinState {
   std::uint16_t coord[SkinCoord::Count] = {};
   std::uint8_t COLOR[SKIN_COLOUR_BYTES * SkinColourSlot::Count] = {};
+  SkinTextLayout layout;  // from the optional "skin.txt"
 };
 extern SkinState skin;
 inline fw::Colour SkinColour(int slot) {
@@ -384,8 +386,13 @@ inline fw::Colour SkinColour(int slot) {
 }
 
 void load_skin(const char* path);
-// Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh").
+// Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh"), and the
+// optional "skin.txt".
 void LoadSkinFiles();
+// Draws the played line's album cover in the skin's cover box, when the skin has one.
+void DrawCoverBox();
+// The Skins list's check of the skin in use (dialogs/skins_list.cpp), at each redraw.
+void CheckSkinFolder();
 // The skin image PIC_DIR `name` `suffix` ".png" ("volume", "1": the volume knob).
 fw::PathText SkinImagePath(const char* name, const char* suffix = "");
 

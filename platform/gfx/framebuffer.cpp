@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/covers.h"
 #include "platform/gfx/gfx.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
@@ -26,6 +27,7 @@ void EnsureResetHook() {
   internal::AddResetHook([] {
     internal::ResizeFramebuffer(kDefaultWidth, kDefaultHeight);
     ResetImages();
+    ResetCovers();
   });
 }
 

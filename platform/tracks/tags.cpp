@@ -4,11 +4,14 @@
 // when 8-bit text is to be read as Windows-1251, the Latin-1 characters TagLib made of the bytes
 // are turned back into those bytes and decoded again.
 #include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4coverart.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
@@ -18,6 +21,7 @@
 #include <taglib/tfilestream.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <cstring>
 #include <memory>
@@ -247,6 +251,90 @@ bool ReadFromStream(TagLib::IOStream& stream, EightBitCharset charset, TrackTags
   return !tags->Empty();
 }
 
+// ---- Pictures ----
+
+std::string Bytes(const TagLib::ByteVector& data) {
+  return std::string(data.data(), data.size());
+}
+
+std::string FrontOrFirst(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
+  for (const TagLib::FLAC::Picture* picture : pictures) {
+    if (picture != nullptr && picture->type() == TagLib::FLAC::Picture::FrontCover) {
+      return Bytes(picture->data());
+    }
+  }
+  for (const TagLib::FLAC::Picture* picture : pictures) {
+    if (picture != nullptr && !picture->data().isEmpty()) return Bytes(picture->data());
+  }
+  return {};
+}
+
+std::string Id3v2Picture(const TagLib::ID3v2::Tag* tag) {
+  if (tag == nullptr) return {};
+  std::string first;
+  for (const TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+    const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
+    if (picture == nullptr || picture->picture().isEmpty()) continue;
+    if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+      return Bytes(picture->picture());
+    }
+    if (first.empty()) first = Bytes(picture->picture());
+  }
+  return first;
+}
+
+std::string XiphPicture(TagLib::Ogg::XiphComment* comment) {
+  return comment != nullptr ? FrontOrFirst(comment->pictureList()) : std::string();
+}
+
+std::string PictureFromStream(TagLib::IOStream& stream) {
+  if (!stream.isOpen()) return {};
+  Container container = Detect(stream);
+  stream.seek(0);
+  constexpr bool kReadProperties = false;
+  switch (container) {
+    case Container::Mpeg: {
+      TagLib::MPEG::File file(&stream, FrameFactory(), kReadProperties);
+      return file.isValid() ? Id3v2Picture(file.ID3v2Tag()) : std::string();
+    }
+    case Container::Flac: {
+      TagLib::FLAC::File file(&stream, FrameFactory(), kReadProperties);
+      if (!file.isValid()) return {};
+      std::string picture = FrontOrFirst(file.pictureList());
+      if (picture.empty()) picture = XiphPicture(file.xiphComment());
+      if (picture.empty()) picture = Id3v2Picture(file.ID3v2Tag());
+      return picture;
+    }
+    case Container::OggVorbis: {
+      TagLib::Ogg::Vorbis::File file(&stream, kReadProperties);
+      return file.isValid() ? XiphPicture(file.tag()) : std::string();
+    }
+    case Container::OggOpus: {
+      TagLib::Ogg::Opus::File file(&stream, kReadProperties);
+      return file.isValid() ? XiphPicture(file.tag()) : std::string();
+    }
+    case Container::OggFlac: {
+      TagLib::Ogg::FLAC::File file(&stream, kReadProperties);
+      return file.isValid() ? XiphPicture(file.tag()) : std::string();
+    }
+    case Container::Mp4: {
+      TagLib::MP4::File file(&stream, kReadProperties);
+      if (!file.isValid() || file.tag() == nullptr || !file.tag()->contains("covr")) return {};
+      for (const TagLib::MP4::CoverArt& art : file.tag()->item("covr").toCoverArtList()) {
+        if (!art.data().isEmpty()) return Bytes(art.data());
+      }
+      return {};
+    }
+    case Container::Wav: {
+      TagLib::RIFF::WAV::File file(&stream, kReadProperties);
+      return file.isValid() ? Id3v2Picture(file.ID3v2Tag()) : std::string();
+    }
+    case Container::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool TrackTags::Empty() const {
@@ -284,6 +372,19 @@ bool ReadFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset c
   TagLib::ByteVector bytes(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
   TagLib::ByteVectorStream stream(bytes);
   return ReadFromStream(stream, charset, tags);
+}
+
+std::string EmbeddedPictureFromHostFile(const std::string& hostPath) {
+  constexpr bool kReadOnly = true;
+  TagLib::FileStream stream(hostPath.c_str(), kReadOnly);
+  return PictureFromStream(stream);
+}
+
+std::string EmbeddedPictureFromBytes(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr) return {};
+  TagLib::ByteVector bytes(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
+  TagLib::ByteVectorStream stream(bytes);
+  return PictureFromStream(stream);
 }
 
 }  // namespace tags

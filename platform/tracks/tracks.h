@@ -63,6 +63,13 @@ namespace tags {
 bool ReadFromHostFile(const std::string& hostPath, EightBitCharset charset, TrackTags* tags);
 bool ReadFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset charset,
                    TrackTags* tags);
+
+// The picture a music file carries, as its encoded bytes (JPEG or PNG as stored): the front
+// cover of ID3v2 (APIC frames), FLAC picture blocks, Vorbis and Opus comments
+// (METADATA_BLOCK_PICTURE) or an MP4 "covr" atom, else the first picture there is. Empty when the
+// file has none or cannot be read.
+std::string EmbeddedPictureFromHostFile(const std::string& hostPath);
+std::string EmbeddedPictureFromBytes(const std::uint8_t* data, std::size_t size);
 }  // namespace tags
 
 }  // namespace fw

@@ -121,6 +121,7 @@ void DrawPlayer(int w, int h) {
   fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1),
                 SkinColour(SkinColourSlot::Background));
   DrawSkinImage(0, 0, "background", "");
+  DrawCoverBox();
   DrawVolume();
   DrawButtons();
   DrawProgress();
@@ -148,6 +149,7 @@ void OnRedraw(fw::Gui* /*gui*/) {
   if (images.loadComplete != 1) {
     DrawSplash(w, h);
   } else {
+    CheckSkinFolder();
     DrawPlayer(w, h);
   }
 }

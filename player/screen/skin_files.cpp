@@ -91,6 +91,7 @@ void LoadSkinFiles() {
   load_skin(sfname);
   fw::FormatText(sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "colour.cfg");
   load_skin(sfname);
+  LoadSkinText();
 }
 
 }  // namespace player
