@@ -114,12 +114,22 @@ bool FillDriveZero(const std::string& drive0Folder, const std::string& assetsFol
   // Written last: once it is there the fill has finished, and whatever the drive holds from then
   // on is the user's, removed demo tracks and emptied files included.
   const fs::path finished = zbin / kFillFinishedMarker;
-  if (fs::exists(fs::symlink_status(finished, ec))) return true;
+  Failures failures;
+  // The bundled skins come with the skins folder, also to a drive filled before there were any;
+  // a skin the user removed stays removed.
+  if (!assetsFolder.empty() && !fs::exists(fs::symlink_status(zbin / "skins", ec))) {
+    InstallMissing(fs::path(assetsFolder) / "skins", zbin / "skins", &failures);
+  }
+  if (fs::exists(fs::symlink_status(finished, ec))) {
+    for (const std::string& failure : failures) {
+      std::cerr << "cadenzo: cannot install the default file " << failure << "\n";
+    }
+    return failures.empty();
+  }
   fs::create_directories(zbin / "img", ec);
   fs::create_directories(zbin / "Playlists", ec);
   fs::create_directories(drive / "ZBin" / "etc", ec);
   fs::create_directories(drive / "Sounds", ec);
-  Failures failures;
   fs::path marker = zbin / editor::PROGRAM_FILE;
   if (!fs::exists(fs::symlink_status(marker, ec))) {
     const std::string text =

@@ -88,7 +88,7 @@ std::string StateDocument() {
   }
   json += "\n  ],\n";
   json += "  " + Number("keylock", s.keylock) + ", " + Number("editpl", s.editpl) + ",\n";
-  json += "  \"top\": " + Quote(TopForState()) + ",\n";
+  json += "  \"top\": " + Quote(TopForState()) + ", \"skin\": " + Quote(s.skin) + ",\n";
   std::string name;
   if (s.running) name = fw::host::ProcessName(static_cast<int>(s.processId));
   json += "  \"process_name\": " + Quote(name) + ",\n";

@@ -48,6 +48,7 @@ struct PlayerSnapshot {
   int editpl = 0;
   std::uint32_t mainGuiId = 0;
   std::uint32_t processId = 0;  // the player's process, whose name the state document shows
+  std::string skin;             // the skin in use: its folder's name, "default" for the first
   bool splash = true;           // the image check has not finished
   bool running = false;
 };

@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Builds Cadenzo's default skin: 39 PNG images plus skin.cfg and colour.cfg.
 
-Usage: tools/make_skin.py [OUTPUT_DIR]   (default: assets/skin beside this script's folder)
+Usage: tools/make_skin.py [--variant NAME] [OUTPUT_DIR]
+       (default: the default skin into assets/skin beside this script's folder)
+       tools/make_skin.py --all   (the default skin and every variant, into assets/skin and
+                                   assets/skins/NAME)
+
+Variants change the palette and the layout below: "Midnight" is a dark skin with a box for the
+album cover (skin.txt) and "Contrast" a high-contrast skin with tall rows and heavy lines. Each
+variant also gets a small preview.png, shown in the player's Skins list.
 
 Only the Python standard library is used: a small signed-distance rasteriser draws anti-aliased
 shapes (circles, rings, rounded boxes, thick segments, polygons) into RGBA canvases, and zlib +
@@ -30,6 +37,10 @@ PANEL = (36, 41, 55)
 ICON = (222, 228, 236)
 ICON_DIM = (150, 158, 172)
 CURSOR_FILL = (44, 52, 72)
+DISC_TOP, DISC_BOTTOM, DISC_RING = (48, 55, 73), (33, 38, 51), (70, 78, 98)
+PANEL_TOP, PANEL_BOTTOM = (38, 44, 58), (28, 32, 43)
+PANEL_LINE, LIST_LINE = (70, 80, 102), (60, 68, 88)
+CURSOR_TOP, CURSOR_BOTTOM = (58, 69, 95), (42, 50, 70)
 
 # colour.cfg, colours 0..11: red, green, blue, opacity 0..100.
 COLOURS = [
@@ -62,6 +73,11 @@ PAST_TIME = (5, 47)
 LENGTH = (97, 47)
 VOLUME = (44, 47)
 NUMBER = (6, 162)
+
+PANEL_Y2 = 62  # the control panel's foot
+LIST_LINE_Y = 159.5  # the faint line above the counter
+CURSOR_H = 18
+COVER = None  # (x, y, w, h): the album cover's box, written into skin.txt
 
 BUTTON = 20  # prev, next, mode
 STATUS_SIZE = 28
@@ -295,8 +311,8 @@ def button_disc(c, s, fill, ring_colour=None, pressed=False):
     if pressed:
         c.shape(circle(s / 2, s / 2, r), fill)
     else:
-        c.shape(circle(s / 2, s / 2, r), vgradient((48, 55, 73), (33, 38, 51), 0, s))
-        c.shape(ring(s / 2, s / 2, r - 0.5, 1.0), ring_colour or (70, 78, 98), opacity=0.9)
+        c.shape(circle(s / 2, s / 2, r), vgradient(DISC_TOP, DISC_BOTTOM, 0, s))
+        c.shape(ring(s / 2, s / 2, r - 0.5, 1.0), ring_colour or DISC_RING, opacity=0.9)
 
 
 def button_base(c, s, pressed, active=False):
@@ -315,10 +331,17 @@ def make_background():
     c = Canvas(W, H, (0, 0, 0, 255))
     c.shape(lambda x, y: -1, vgradient(BG_TOP, BG_BOTTOM, 0, H))
     # the control panel behind the buttons, the progress bar and the times
-    c.shape(rbox(2, 2, W - 2, 62, 6), vgradient((38, 44, 58), (28, 32, 43), 2, 62), opacity=0.95)
-    c.shape(segment(8, 2.5, W - 8, 2.5, 1), (70, 80, 102), opacity=0.5)
+    c.shape(rbox(2, 2, W - 2, PANEL_Y2, 6), vgradient(PANEL_TOP, PANEL_BOTTOM, 2, PANEL_Y2),
+            opacity=0.95)
+    c.shape(segment(8, 2.5, W - 8, 2.5, 1), PANEL_LINE, opacity=0.5)
     # a faint line between the list and the counter
-    c.shape(segment(6, 159.5, W - 6, 159.5, 1), (60, 68, 88), opacity=0.6)
+    c.shape(segment(6, LIST_LINE_Y, W - 6, LIST_LINE_Y, 1), LIST_LINE, opacity=0.6)
+    if COVER:
+        # the cover box's frame, seen while a track has no cover
+        x, y, w, h = COVER
+        c.shape(rbox(x - 1, y - 1, x + w + 1, y + h + 1, 2), (0, 0, 0), opacity=0.6)
+        c.shape(ring(x + w / 2, y + h / 2, min(w, h) / 4, 1.2), DISC_RING)
+        c.shape(circle(x + w / 2, y + h / 2, 2), DISC_RING)
     return c
 
 
@@ -375,9 +398,9 @@ def make_cursor():
     # The row's text starts at the bar's very left column (the bar is drawn one pixel left of the
     # row, the text one pixel left of its box), so the bar has no outline that letters would sit
     # on: a filled bar with a soft top light and an accent line along its foot.
-    w, h = 117, 18
+    w, h = 117, CURSOR_H
     c = Canvas(w, h)
-    c.shape(rbox(0.5, 0.5, w - 0.5, h - 0.5, 4), vgradient((58, 69, 95), (42, 50, 70), 0, h))
+    c.shape(rbox(0.5, 0.5, w - 0.5, h - 0.5, 4), vgradient(CURSOR_TOP, CURSOR_BOTTOM, 0, h))
     c.shape(segment(4, 1.5, w - 4, 1.5, 1), (96, 110, 140), opacity=0.35)
     c.shape(segment(3, h - 1.5, w - 3, h - 1.5, 1), ACCENT, opacity=0.7)
     return c
@@ -523,7 +546,76 @@ def make_menu_icon(kind):
     return c
 
 
-def build(out):
+# ---- Variants -----------------------------------------------------------------------------------
+
+VARIANTS = {
+    "Midnight": dict(
+        ACCENT=(122, 132, 255), ACCENT_DARK=(82, 90, 200),
+        BG_TOP=(10, 11, 20), BG_BOTTOM=(0, 0, 4), ICON=(214, 218, 240), ICON_DIM=(120, 124, 150),
+        DISC_TOP=(30, 32, 52), DISC_BOTTOM=(18, 19, 32), DISC_RING=(56, 60, 96),
+        PANEL_TOP=(22, 24, 40), PANEL_BOTTOM=(14, 15, 26), PANEL_LINE=(56, 60, 96),
+        LIST_LINE=(40, 44, 70),
+        CURSOR_TOP=(40, 44, 80), CURSOR_BOTTOM=(28, 30, 58),
+        COLOURS=[(240, 242, 255, 100), (150, 156, 190, 100), (4, 4, 10, 100), (40, 44, 80, 100),
+                 (128, 134, 168, 100), (122, 132, 255, 100), (26, 28, 46, 100),
+                 (122, 132, 255, 100), (24, 26, 42, 100), (44, 48, 76, 100),
+                 (122, 132, 255, 100), (82, 90, 200, 100)],
+        # buttons in two rows on the left, the cover box on the right of the panel
+        COVER=(84, 4, 44, 44), PREV=(4, 8), STATUS=(27, 4), NEXT=(58, 8), MODE=(4, 34),
+        KEYLOCK=(64, 32), VOLUME=(28, 37), PROGRESS=(4, 52, 127, 57), PAST_TIME=(4, 59),
+        LENGTH=(97, 59), PANEL_Y2=72, LIST_Y=75, BAR_Y1=75, BAR_Y2=161, NUMBER=(6, 163),
+        LIST_LINE_Y=162.5,
+    ),
+    "Contrast": dict(
+        ACCENT=(255, 221, 0), ACCENT_DARK=(200, 170, 0),
+        BG_TOP=(0, 0, 0), BG_BOTTOM=(0, 0, 0), ICON=(255, 255, 255), ICON_DIM=(255, 255, 255),
+        DISC_TOP=(0, 0, 0), DISC_BOTTOM=(0, 0, 0), DISC_RING=(255, 255, 255),
+        PANEL_TOP=(0, 0, 0), PANEL_BOTTOM=(0, 0, 0), PANEL_LINE=(255, 255, 255),
+        LIST_LINE=(255, 255, 255),
+        CURSOR_TOP=(0, 0, 110), CURSOR_BOTTOM=(0, 0, 110),
+        COLOURS=[(255, 255, 255, 100), (255, 255, 255, 100), (0, 0, 0, 100), (0, 0, 110, 100),
+                 (255, 255, 255, 100), (0, 255, 255, 100), (255, 255, 255, 100),
+                 (255, 221, 0, 100), (0, 0, 0, 100), (255, 255, 255, 100),
+                 (255, 221, 0, 100), (255, 255, 255, 100)],
+        # tall rows and a tall cursor: room for the large "font size" settings
+        ROW=17, CURSOR_H=22, LIST_Y=64, BAR_Y1=64, BAR_Y2=160, BAR_W=4, BAR_X=126,
+        NUMBER=(6, 162), LIST_LINE_Y=160.5,
+    ),
+}
+
+
+def apply_variant(name):
+    globals().update(VARIANTS[name])
+
+
+def preview(images):
+    """The skin's screen in small: the background with its buttons, scaled by area to 27 x 36."""
+    screen = Canvas(W, H, (0, 0, 0, 255))
+    for name, (x, y) in (("background", (0, 0)), ("prev", PREV), ("play", STATUS), ("next", NEXT),
+                         ("playall", MODE), ("volume", VOLUME),
+                         ("cursor", (LIST_X - 1, LIST_Y + ROW))):
+        image = images[name]
+        for yy in range(image.h):
+            for xx in range(image.w):
+                p = image.px[yy * image.w + xx]
+                screen.blend(x + xx, y + yy, [v * 255 for v in p[:3]], p[3])
+    x1, y1, x2, y2 = PROGRESS
+    screen.shape(rbox(x1, y1, x2, y2, 1), [v for v in COLOURS[10][:3]])
+    if COVER:
+        x, y, w, h = COVER
+        screen.shape(rbox(x, y, x + w, y + h, 1), (200, 120, 60))
+    pw, ph = 27, 36
+    small = Canvas(pw, ph)
+    for py in range(ph):
+        for px in range(pw):
+            ys = range(py * H // ph, (py + 1) * H // ph)
+            xs = range(px * W // pw, (px + 1) * W // pw)
+            cells = [screen.px[yy * W + xx] for yy in ys for xx in xs]
+            small.px[py * pw + px] = [sum(c[k] for c in cells) / len(cells) for k in range(4)]
+    return small
+
+
+def build(out, variant=None):
     os.makedirs(out, exist_ok=True)
     images = {
         "splash": make_splash(),
@@ -560,8 +652,30 @@ def build(out):
     assert len(colour) == 52
     with open(os.path.join(out, "colour.cfg"), "wb") as f:
         f.write(colour)
+    if variant:
+        write_png(os.path.join(out, "preview.png"), preview(images))
+    if COVER:
+        with open(os.path.join(out, "skin.txt"), "w") as f:
+            f.write("# %s: made by tools/make_skin.py\n" % variant)
+            f.write("cover = %d %d %d %d\n" % COVER)
 
 
 if __name__ == "__main__":
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "skin")
-    build(os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else default))
+    import subprocess
+
+    assets = os.path.normpath(
+        os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
+    args = sys.argv[1:]
+    if args == ["--all"]:
+        # each skin in a process of its own: a variant changes this module's settings
+        me = os.path.abspath(__file__)
+        subprocess.check_call([sys.executable, me, os.path.join(assets, "skin")])
+        for name in VARIANTS:
+            subprocess.check_call([sys.executable, me, "--variant", name,
+                                   os.path.join(assets, "skins", name)])
+    elif args[:1] == ["--variant"]:
+        apply_variant(args[1])
+        build(os.path.normpath(args[2] if len(args) > 2 else os.path.join(assets, "skins", args[1])),
+              args[1])
+    else:
+        build(os.path.normpath(args[0] if args else os.path.join(assets, "skin")))

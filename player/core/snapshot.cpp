@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "player/core/second_copy.h"
+#include "player/dialogs/skins_list.h"
 #include "player/entry.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
@@ -101,6 +102,7 @@ PlayerSnapshot Snapshot() {
   s.editpl = ui.EditPL;
   s.mainGuiId = startup.MAINGUI_ID;
   s.processId = startup.MAINCSM_ID;
+  s.skin = SkinInUse();
   s.splash = images.loadComplete != 1;
   s.running = startup.running;
   return s;

@@ -9,15 +9,21 @@
 
 #include "platform/platform.h"
 #include "platform/tracks/tracks.h"
+#include "player/dialogs/skins_list.h"
 #include "player/player.h"
 
 namespace player {
 
 constexpr int MAIN_MENU_ROWS = 8;
-constexpr int SETS_MENU_ROWS = 5;
+// The tools menu's rows: four named by the language pack, the listening settings, then the Skins
+// row.
+constexpr int SETS_MENU_ROWS = 6;
 // The rows of the settings menu that show an image of the skin (the first shows a check box, the
-// last, the listening settings, none).
+// last two, the listening settings and the skins, none).
 constexpr int SETS_MENU_IMAGE_ROWS = 3;
+constexpr int SETS_MENU_LANG_ROWS = 4;
+constexpr int SETS_MENU_LISTENING_ROW = 4;
+constexpr int SETS_MENU_SKINS_ROW = 5;
 constexpr std::uint32_t CENTRE_PICTURE = 0x7FFFC0FB;
 constexpr int SYMBOL_CHECKED = 0xE10B;
 constexpr int SYMBOL_UNCHECKED = 0xE10C;
@@ -43,6 +49,7 @@ struct MenusState {
   // The skin-file path handed to the skin editor: static because the started program receives
   // the pointer itself.
   char cfgxname[256] = {};
+  SkinsListState skinsList;
 };
 extern MenusState menus;
 
@@ -72,6 +79,7 @@ void Coordinates();
 void Colours();
 void Refresh();
 void ListeningSettingsRow();
+void SkinsRow();
 void ResetMenusState();
 
 // Track information

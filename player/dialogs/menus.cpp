@@ -21,7 +21,7 @@ const RowAction menuprocs[MAIN_MENU_ROWS] = {
 // The last row, the key help, has no entry in the language pack.
 constexpr int kKeyHelpRow = MAIN_MENU_ROWS - 1;
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
-    Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow,
+    Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow, SkinsRow,
 };
 
 const char* const main_icon_names[MAIN_MENU_ROWS] = {
@@ -34,7 +34,7 @@ const TextId main_item_lang[kKeyHelpRow] = {
     TextId::SetNextTrack, TextId::ShowTrackInfo, TextId::FileManager, TextId::Instruments,
     TextId::Settings,     TextId::About,         TextId::Exit,
 };
-const TextId sets_item_lang[SETS_MENU_ROWS - 1] = {
+const TextId sets_item_lang[SETS_MENU_LANG_ROWS] = {
     TextId::EditPlaylist,
     TextId::Coordinates,
     TextId::Colours,
@@ -178,10 +178,11 @@ void initSetsMenuLangPack() {
   menus.sets_header.title = lgp(TextId::Instruments);
   menus.sets_header.icon = nullptr;
   menus.sets_header.last = 0x7FFF;
-  for (int row = 0; row < SETS_MENU_ROWS - 1; ++row) {
+  for (int row = 0; row < SETS_MENU_LANG_ROWS; ++row) {
     menus.sets_items[row] = lgp(sets_item_lang[row]);
   }
-  menus.sets_items[SETS_MENU_ROWS - 1] = ListeningSettingsRowText();
+  menus.sets_items[SETS_MENU_LISTENING_ROW] = ListeningSettingsRowText();
+  menus.sets_items[SETS_MENU_SKINS_ROW] = SkinsListTitle();
 }
 
 void ShowMainMenu() {
@@ -280,6 +281,11 @@ void Refresh() {
 
 void ListeningSettingsRow() {
   ListeningPart().ShowSettingsList();
+  CloseMenu();
+}
+
+void SkinsRow() {
+  ShowSkinsList();
   CloseMenu();
 }
 

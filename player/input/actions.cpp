@@ -4,6 +4,7 @@
 // pressed.
 #include "player/input/actions.h"
 
+#include "player/dialogs/skins_list.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 
@@ -108,6 +109,9 @@ void PerformAction(Action action) {
       break;
     case Action::ShowHelp:
       ShowKeyHelp();
+      break;
+    case Action::SkinsList:
+      ShowSkinsList();
       break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);

@@ -66,6 +66,7 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"savepl", Action::SavePlaylist},
     {"sleep", Action::StepSleepTimer},
     {"help", Action::ShowHelp},
+    {"skins", Action::SkinsList},
 };
 
 namespace {

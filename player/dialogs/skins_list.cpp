@@ -1,0 +1,167 @@
+// The Skins list (see skins_list.h). A list menu of the platform like the main menu: one row a
+// skin, its name and preview; the left soft key and the centre key choose the row's skin.
+#include "player/dialogs/skins_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "player/dialogs/dialogs_state.h"
+#include "player/player.h"
+
+namespace player {
+
+namespace {
+
+constexpr const char* kPreviewFile = "preview.png";
+constexpr const char* kSkinFile = "skin.cfg";
+constexpr const char* kListKind = "skins";
+// The list's title and the tools menu's row: the language pack has no entry for them.
+constexpr const char* kTitleEnglish = "Skins";
+constexpr const char* kTitleRussian = "\xD1\xEA\xE8\xED\xFB";  // Windows-1251
+
+const char* DefaultSkinFolder() {
+  return kConfigDefaults.graphicsFolder.value;
+}
+
+bool FileExists(const std::string& path) {
+  return fw::FileStat(path.c_str()) >= 0;
+}
+
+bool SameFolder(const char* a, const char* b) {
+  const std::size_t length = std::strlen(a);
+  if (length != std::strlen(b)) return false;
+  for (std::size_t n = 0; n < length; ++n) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[n]) != lower(b[n])) return false;
+  }
+  return true;
+}
+
+bool KeepSkinFolder(const char* name, bool isFolder, void*) {
+  return isFolder && name[0] != '.';
+}
+
+std::vector<SkinChoice> FindSkins() {
+  std::vector<SkinChoice> choices;
+  choices.push_back(SkinChoice{DEFAULT_SKIN_NAME, DefaultSkinFolder(), {}});
+  for (const fw::FolderEntry& entry :
+       fw::ListFolder(INSTALLED_SKINS_FOLDER, KeepSkinFolder, nullptr, SKINS_LIST_MAX)) {
+    SkinChoice choice;
+    choice.name = entry.name;
+    choice.folder = std::string(INSTALLED_SKINS_FOLDER) + entry.name + "\\";
+    if (choice.folder.size() >= sizeof(config.graphicsFolder.value)) continue;
+    if (!FileExists(choice.folder + kSkinFile)) continue;
+    choices.push_back(std::move(choice));
+  }
+  for (SkinChoice& choice : choices) {
+    if (FileExists(choice.folder + kPreviewFile)) choice.preview = choice.folder + kPreviewFile;
+  }
+  return choices;
+}
+
+void FillRow(void* menu, int row) {
+  SkinsListState& list = menus.skinsList;
+  void* item = fw::MenuAllocItem(menu);
+  const bool known = row >= 0 && row < static_cast<int>(list.choices.size());
+  const std::string text = known ? list.choices[static_cast<std::size_t>(row)].name : "";
+  WideString* ws = fw::MenuAllocText(menu, static_cast<int>(text.size()));
+  fw::Utf8ToWide(ws, text.c_str(), static_cast<int>(text.size()));
+  if (known && !list.choices[static_cast<std::size_t>(row)].preview.empty()) {
+    fw::MenuSetItemIcons(menu, item, list.choices[static_cast<std::size_t>(row)].preview.c_str());
+  }
+  fw::MenuSetItemText(menu, item, ws, row);
+}
+
+int ListKeyHook(void* menu, fw::GuiMessage* message) {
+  if (message->kind != fw::MENU_CMD_LEFT && message->kind != fw::MENU_CMD_CENTRE) return 0;
+  const int row = fw::MenuCurrentItem(menu);
+  SkinsListState& list = menus.skinsList;
+  if (row < 0 || row >= static_cast<int>(list.choices.size())) return 0;
+  UseSkinFolder(list.choices[static_cast<std::size_t>(row)].folder.c_str());
+  fw::CloseTopDialog(1);
+  return 0;
+}
+
+void ListEventHook(void*, int event) {
+  if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
+}
+
+}  // namespace
+
+const char* SkinsListTitle() {
+  return fw::InterfaceSpeaksEnglish() || fw::InterfaceLanguage()[0] == '\0' ? kTitleEnglish
+                                                                            : kTitleRussian;
+}
+
+void ShowSkinsList() {
+  SkinsListState& list = menus.skinsList;
+  list.choices = FindSkins();
+  int current = 0;
+  for (std::size_t n = 0; n < list.choices.size(); ++n) {
+    if (SameFolder(list.choices[n].folder.c_str(), PIC_DIR)) current = static_cast<int>(n);
+  }
+  SetSoftKeys(list.softkeys, &list.softkeysTable);
+  list.header.title = SkinsListTitle();
+  list.header.icon = nullptr;
+  list.header.last = 0x7FFF;
+  patch_header(&list.header);
+  fw::MenuDescriptor& d = list.descriptor;
+  d = fw::MenuDescriptor{};
+  d.flags = 8;
+  d.keyHook = ListKeyHook;
+  d.eventHook = ListEventHook;
+  d.softkeys = list.softkeys;
+  d.softkeysTable = &list.softkeysTable;
+  d.style = 0x11;
+  d.itemHandler = FillRow;
+  d.count = static_cast<int>(list.choices.size());
+  list.guiId = fw::CreateMenu(0, 0, &d, &list.header, current, d.count, nullptr, nullptr);
+  if (fw::Gui* gui = fw::TopGui(); gui != nullptr && gui->id == list.guiId) gui->kind = kListKind;
+}
+
+std::string SkinInUse() {
+  if (SameFolder(PIC_DIR, DefaultSkinFolder())) return DEFAULT_SKIN_NAME;
+  std::string folder = PIC_DIR;
+  if (!fw::IsValidUtf8(folder)) folder = fw::Cp1251ToUtf8(folder);
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  const std::size_t slash = folder.find_last_of("\\:");
+  return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+void UseSkinFolder(const char* folder) {
+  if (std::strlen(folder) >= sizeof(config.graphicsFolder.value)) return;
+  std::memset(config.graphicsFolder.value, 0, sizeof(config.graphicsFolder.value));
+  std::memcpy(config.graphicsFolder.value, folder, std::strlen(folder));
+  if (loaded_config_path != nullptr && loaded_config_path[0] != '\0' &&
+      !fw::FileWriteWhole(loaded_config_path, &config, static_cast<int>(sizeof config))) {
+    ShowSaveFailed(loaded_config_path);
+  }
+  LoadSkinFiles();
+  fw::RequestRedraw();
+}
+
+void CheckSkinFolder() {
+  constexpr std::uint64_t kCheckTicks = fw::TICKS_PER_SECOND;
+  SkinsListState& list = menus.skinsList;
+  const std::uint64_t now = fw::CurrentTicks();
+  if (list.folderChecked && now >= list.folderCheckedAt &&
+      now - list.folderCheckedAt < kCheckTicks) {
+    return;
+  }
+  list.folderChecked = true;
+  list.folderCheckedAt = now;
+  // Only the installed skins come and go; a graphics folder set by hand is left as it is.
+  const std::size_t prefix = std::strlen(INSTALLED_SKINS_FOLDER);
+  const std::string folder = PIC_DIR;
+  if (folder.size() <= prefix ||
+      !SameFolder(folder.substr(0, prefix).c_str(), INSTALLED_SKINS_FOLDER)) {
+    return;
+  }
+  if (FileExists(folder + kSkinFile)) return;
+  const std::string gone = SkinInUse();
+  UseSkinFolder(DefaultSkinFolder());
+  const std::string text = "The skin " + gone + " is gone: back to the default skin";
+  fw::ShowMessage(fw::MESSAGE_NOTICE, fw::Utf8ToCp1251(text).c_str());
+}
+
+}  // namespace player
