@@ -1,12 +1,16 @@
 // One full redraw of the player screen at 132 x 176 with the default skin, the marquee of a long
 // cursor line running and a track playing: with a full playlist of 511 lines and with 6 lines.
-// The redraw converts only the six visible lines, so both figures should be about the same.
+// The redraw converts only the six visible lines, so both figures should be about the same. The
+// same with a cover box in the skin (skin.txt) showing the played track's folder picture, made
+// ready before the measurement.
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/host_api.h"
 #include "player/player.h"
@@ -21,7 +25,30 @@ struct Bench {
 };
 Bench bench;
 
-void SetUpPhone(int lines) {
+// A 400 x 400 JPEG picture of a gradient at `path`.
+void WriteCoverPicture(const fs::path& path) {
+  constexpr int kSide = 400;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(kSide) * kSide * 3);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      unsigned char* p = &rgb[(static_cast<std::size_t>(y) * kSide + x) * 3];
+      p[0] = static_cast<unsigned char>(x * 255 / kSide);
+      p[1] = static_cast<unsigned char>(y * 255 / kSide);
+      p[2] = 128;
+    }
+  }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  tjCompress2(handle, rgb.data(), kSide, 0, kSide, TJPF_RGB, &jpeg, &size, TJSAMP_420, 85, 0);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(jpeg, 1, size, file);
+  std::fclose(file);
+  tjFree(jpeg);
+  tjDestroy(handle);
+}
+
+void SetUpPhone(int lines, bool coverBox = false) {
   fw::host::Reset();
   fw::host::UseVirtualClock();
   fw::host::SetScreenSize(132, 176);
@@ -34,6 +61,15 @@ void SetUpPhone(int lines) {
   fs::create_directories(img);
   for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
     fs::copy_file(entry.path(), img / entry.path().filename());
+  }
+  if (coverBox) {
+    std::FILE* text = std::fopen((img / "skin.txt").c_str(), "w");
+    std::fputs("cover = 4 70 48 48\n", text);
+    std::fclose(text);
+    fs::create_directories(bench.root / "0" / "Music" / "Album");
+    fs::create_directories(bench.root / "0" / "Music" / "A rather long folder name");
+    WriteCoverPicture(bench.root / "0" / "Music" / "A rather long folder name" / "cover.jpg");
+    WriteCoverPicture(bench.root / "0" / "Music" / "Album" / "cover.jpg");
   }
   fw::host::MapDrive(0, (bench.root / "0").string());
   fw::StrCpy(player::PIC_DIR, "0:\\img\\");
@@ -73,7 +109,7 @@ void SetUpPhone(int lines) {
   bench.gui->freeFn = fw::MemFreeAddress();
   player::startup.MAINGUI_ID = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
   fw::host::RunUntilIdle();
-  // Let the marquee start moving.
+  // Let the marquee start moving (and the cover be made).
   fw::host::Advance(432 + 27 * 3);
 }
 
@@ -97,6 +133,25 @@ void BM_PlayerRedraw(benchmark::State& state) {
   TearDownPhone();
 }
 BENCHMARK(BM_PlayerRedraw)->Arg(511)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayerRedrawWithCoverBox(benchmark::State& state) {
+  SetUpPhone(static_cast<int>(state.range(0)), true);
+  player::OnRedraw(bench.gui);
+  fw::host::RunUntilIdle();
+  for (auto _ : state) {
+    player::OnRedraw(bench.gui);
+    benchmark::ClobberMemory();
+  }
+  char played[200];
+  std::snprintf(played, sizeof(played),
+                "0:\\Music\\A rather long folder name\\%03d - A track whose name is far too "
+                "long for the screen.mp3",
+                static_cast<int>(state.range(0)) / 2);
+  state.counters["cover_shown"] =
+      fw::DrawTrackCover(4, 70, 48, 48, played) == fw::CoverState::Shown ? 1 : 0;
+  TearDownPhone();
+}
+BENCHMARK(BM_PlayerRedrawWithCoverBox)->Arg(511)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
