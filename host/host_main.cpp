@@ -155,10 +155,12 @@ std::string UsageText(const char* program, const char* argumentName) {
   }
   out << "  --exit-after-first-frame  exit once the " << (player ? "player's" : "editor's")
       << " first frame is shown\n"
-      << "  --quit-after SECONDS      exit after that many seconds\n"
-      << "  --install-skin FILE.zip  install a skin package (--force: replace one of its name)\n"
-      << "  --skin-preview SKIN_FOLDER OUT.png  draw a skin's main screen into a PNG file\n"
-      << "  --version          print the version and exit\n"
+      << "  --quit-after SECONDS      exit after that many seconds\n";
+  if (player) {
+    out << "  --install-skin FILE.zip  install a skin package (--force: replace one of its name)\n"
+        << "  --skin-preview SKIN_FOLDER OUT.png  draw a skin's main screen into a PNG file\n";
+  }
+  out << "  --version          print the version and exit\n"
       << "  --help             this text\n";
   return out.str();
 }

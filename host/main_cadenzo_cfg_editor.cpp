@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The session and the sound are the player's: the editor takes no options for them.
-  if (options.fresh || options.resume || !options.audioOut.empty()) {
-    std::cerr << "cadenzo-cfg-editor: --fresh, --resume and --audio-out are the player's options\n"
+  if (options.fresh || options.resume || !options.audioOut.empty() ||
+      !options.installSkin.empty() || !options.skinPreview.empty()) {
+    std::cerr << "cadenzo-cfg-editor: --fresh, --resume, --audio-out, --install-skin and "
+                 "--skin-preview are the player's options\n"
               << host::UsageText("cadenzo-cfg-editor", "PATH");
     return 2;
   }

@@ -754,7 +754,7 @@ const std::set<std::string> kEditorOptions = {"--root",
 
 std::set<std::string> PlayerOptions() {
   std::set<std::string> options = kEditorOptions;
-  options.insert({"--fresh", "--resume", "--audio-out"});
+  options.insert({"--fresh", "--resume", "--audio-out", "--install-skin", "--skin-preview"});
   return options;
 }
 
@@ -763,7 +763,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, EachProgramsHelp,
                                            ProgramHelp{
                                                "cadenzo-cfg-editor",
                                                kEditorOptions,
-                                               {"--fresh", "--resume", "--audio-out out.wav"}},
+                                               {"--fresh", "--resume", "--audio-out out.wav",
+                                                "--install-skin x.zip"}},
                                            ProgramHelp{"cadenzo-remote",
                                                        {"--root", "--version", "--help"},
                                                        {"--headless", "--fresh"}}),

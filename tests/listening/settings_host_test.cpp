@@ -72,10 +72,10 @@ TEST_F(SettingsHost, RemoteGetPrintsTheValueInForce) {
 }
 
 TEST_F(SettingsHost, TheSettingsListAtTheEndOfTheSettingsMenuStepsTheRowUnderItsCursor) {
-  // Menu, down to the settings menu, its last row (the list), then the second row (preamp)
-  // stepped twice.
+  // Menu, down to the settings menu, its row before the last (the list; the Skins row is last),
+  // then the second row (preamp) stepped twice.
   ASSERT_EQ(Run("press lsoft\npress down\npress down\npress down\npress enter\n"
-                "press up\npress enter\npress down\npress enter\npress enter\nstate " +
+                "press up\npress up\npress enter\npress down\npress enter\npress enter\nstate " +
                 Root() + "/state.json\n"),
             0);
   EXPECT_EQ(Slurp(settingsFile_), "preamp = 2\n");
