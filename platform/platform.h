@@ -645,12 +645,17 @@ void DrawCanvasRegion(void* canvas, int x1, int y1, int x2, int y2, int flag);
 // Media player. Events arrive at the given process as message `msg` with the event code in the
 // submessage's low 16 bits and the handle in its high 16 bits: 4 sound started, 7 ended (also
 // when the file cannot be decoded), 9 the exact length is known now (a file whose length could
-// only be estimated when it started, found by a scan while it plays; MediaInfo tells it from then).
+// only be estimated when it started, found by a scan while it plays; MediaInfo tells it from then),
+// 11 the sound went and 12 it came back.
 // ---------------------------------------------------------------------------------------------
 
 constexpr int PLAYER_EVENT_STARTED = 4;
 constexpr int PLAYER_EVENT_ENDED = 7;
 constexpr int PLAYER_EVENT_LENGTH_KNOWN = 9;
+// The sound went (the sound server quit or crashed): the track is held where its sound stopped.
+constexpr int PLAYER_EVENT_SOUND_LOST = 11;
+// The sound is back: a held track goes on from where it stopped once resumed.
+constexpr int PLAYER_EVENT_SOUND_BACK = 12;
 
 // The firmware's play options, in its layout: a flag at offset 0 and two values at offsets 16
 // and 20; the padding bytes keep those offsets. Programs fill them as the firmware wants; this
@@ -694,6 +699,9 @@ void PlayerPause(int handle);
 void PlayerResume(int handle);
 void PlayerStop(int handle);
 void PlayerSetPosition(int handle, int milliseconds);  // plays on from there, also from pause
+// How far into the current track the sound heard is, in milliseconds; -1 when not known (another
+// handle, or a jump whose sound has not come yet).
+int PlayerPosition(int handle);
 
 struct MediaInfoRecord {
   std::uint16_t kind = 0;

@@ -4,11 +4,11 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev libsoxr-dev
+  libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev libsoxr-dev libpulse-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libtag1-dev libfontconfig-dev libebur128-dev libarchive-dev libturbojpeg0-dev
   fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
-  sox lame ffmpeg
+  sox lame ffmpeg pulseaudio pulseaudio-utils
   libgtest-dev libbenchmark-dev
   libsdbus-c++-dev dbus-daemon dbus-bin playerctl systemd
   dpkg-dev desktop-file-utils appstream man-db

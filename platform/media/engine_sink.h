@@ -1,7 +1,7 @@
-// What the device sink and the capture sink share: a playback engine that plays the decoders,
-// and the way its notes reach the loop thread. The two differ only in the output side that reads
-// the engine (SDL's audio thread, or a timer of the platform clock writing a file) and in what
-// that output does when the sound changes (AfterChange).
+// What the device, sound server and capture sinks share: a playback engine that plays the
+// decoders, and the way its notes reach the loop thread. They differ in the output side that reads
+// the engine (SDL's audio thread, the sound server's requests, or a timer of the platform clock
+// writing a file) and in what that output does when the sound changes (AfterChange).
 #pragma once
 
 #include <memory>
@@ -38,6 +38,7 @@ class EngineSink : public Sink {
   }
   void SetGain(float gain) override { engine_->SetGain(gain); }
   std::uint64_t Underruns() const override { return engine_->Underruns(); }
+  std::int64_t PlayedMs(std::int16_t handle) override { return engine_->PlayedMs(handle); }
 
  protected:
   // The engine, its notes sent to the loop; `output` is told when to wake and rest (nullptr: an

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,16 @@ void StreamEnded(std::int16_t handle) {
   Post(handle, PLAYER_EVENT_ENDED);
 }
 
+void SoundLost() {
+  if (state.current == -1) return;
+  Post(state.current, PLAYER_EVENT_SOUND_LOST);
+}
+
+void SoundBack() {
+  if (state.current == -1) return;
+  Post(state.current, PLAYER_EVENT_SOUND_BACK);
+}
+
 void DeliverNote(const EngineNote& note, std::uint64_t currentEpoch) {
   switch (note.kind) {
     case EngineNote::Kind::Started:
@@ -265,6 +276,13 @@ void PlayerSetPosition(int handle, int milliseconds) {
   using namespace fw::media;
   if (handle != state.current || handle == -1) return;
   CurrentSink().SetPosition(milliseconds < 0 ? 0 : milliseconds);
+}
+
+int PlayerPosition(int handle) {
+  using namespace fw::media;
+  if (handle != state.current || handle == -1 || !TheSink()) return -1;
+  const std::int64_t ms = TheSink()->PlayedMs(static_cast<std::int16_t>(handle));
+  return ms < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(ms, 0x7FFFFFFF));
 }
 
 void MediaInfo(MediaInfoRecord* info) {

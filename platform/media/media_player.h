@@ -38,17 +38,27 @@ class Sink {
   virtual void LeaveDeviceToExit() {}
   // Times the output found nothing ready while a track was playing.
   virtual std::uint64_t Underruns() const { return 0; }
+  // How far into the track of `handle` the sound heard is, in milliseconds; -1 when unknown.
+  virtual std::int64_t PlayedMs(std::int16_t /*handle*/) { return -1; }
 };
 
 std::unique_ptr<Sink> MakeNullSink();
-// nullptr (with the reason in *error) when no device can be opened.
+// nullptr (with the reason in *error) when no device can be opened. The sound server's own
+// sink when one answers and no other SDL driver is asked for, else SDL's device.
 std::unique_ptr<Sink> MakeDeviceSink(std::string* error);
+// nullptr (with the reason in *error) when no sound server answers.
+std::unique_ptr<Sink> MakeServerSink(std::string* error);
 // nullptr (with the reason in *error) when the file cannot be written.
 std::unique_ptr<Sink> MakeCaptureSink(const std::string& wavPath, std::string* error);
 
 // Called by the sinks on the loop thread.
 void StreamStarted(std::int16_t handle);
 void StreamEnded(std::int16_t handle);
+// The sound went (the sound server quit): the current track holds, and its caller is told. Called
+// again for a track started or resumed while it is away.
+void SoundLost();
+// The sound is back: the caller of a held track is told, and may resume it.
+void SoundBack();
 // A note of the playback engine, on the loop thread; notes of an epoch before `currentEpoch`
 // belong to sound that has been cut and are dropped.
 void DeliverNote(const EngineNote& note, std::uint64_t currentEpoch);

@@ -25,6 +25,9 @@ constexpr auto kPlayingPoll = std::chrono::milliseconds(150);
 // decoder thread looks on its own only this often, to rest the output in time.
 constexpr auto kAwakeLook = std::chrono::seconds(1);
 constexpr float kFullScale = 32768.0f;
+constexpr int kPlaceHandleShift = 48;
+constexpr std::uint64_t kPlaceFrameMask = (std::uint64_t{1} << kPlaceHandleShift) - 1;
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
 
 }  // namespace
 
@@ -72,6 +75,7 @@ void PlaybackEngine::Play(std::unique_ptr<Decoder> decoder, const std::string& h
   command.epoch = join ? epoch_ : NewEpoch();
   track->epoch = command.epoch;
   command.track = std::move(track);
+  currentHandle_ = handle;
   paused_ = false;
   Send(std::move(command));
 }
@@ -88,6 +92,7 @@ void PlaybackEngine::Resume() {
 }
 
 void PlaybackEngine::Stop() {
+  currentHandle_ = -1;
   Command command;
   command.kind = Command::Kind::Stop;
   command.epoch = NewEpoch();
@@ -105,6 +110,22 @@ void PlaybackEngine::Seek(std::int64_t ms) {
 
 void PlaybackEngine::SetGain(float gain) {
   gainTarget_.store(gain, std::memory_order_relaxed);
+}
+
+std::int64_t PlaybackEngine::PlayedMs(std::int16_t handle) const {
+  if (outputEpoch_.load(std::memory_order_acquire) < floor_.load(std::memory_order_acquire))
+    return -1;
+  const std::uint64_t place = outputPlace_.load(std::memory_order_acquire);
+  if (place == ~std::uint64_t{0} || static_cast<std::int16_t>(place >> kPlaceHandleShift) != handle)
+    return -1;
+  const auto frame = static_cast<std::int64_t>(place & kPlaceFrameMask);
+  return frame * kMillisecondsPerSecond / kOutputRate;
+}
+
+std::int16_t PlaybackEngine::PlayingHandle() const {
+  const std::uint64_t place = outputPlace_.load(std::memory_order_acquire);
+  if (place == ~std::uint64_t{0}) return -1;
+  return static_cast<std::int16_t>(place >> kPlaceHandleShift);
 }
 
 // ---- Decoder thread ---------------------------------------------------------------------------
@@ -197,6 +218,7 @@ void PlaybackEngine::Apply(Command& command) {
       stagingEpoch_ = command.epoch;
       stagingHandle_ = current_->handle;
       stagingGain_ = current_->gain;
+      stagingTrackFrame_ = 0;
       break;
     case Command::Kind::Join:
       if (current_ && !currentEnded_) {
@@ -213,6 +235,7 @@ void PlaybackEngine::Apply(Command& command) {
       decodedToEnd_ = false;
       if (resampler_) soxr_clear(resampler_);
       stagingEpoch_ = command.epoch;
+      stagingTrackFrame_ = command.seekMs * kOutputRate / kMillisecondsPerSecond;
       if (current_) {
         current_->decoder->Seek(command.seekMs);
         current_->epoch = command.epoch;
@@ -243,6 +266,8 @@ void PlaybackEngine::SwitchTo(std::unique_ptr<Track> track) {
   currentEnded_ = false;
   stagingHandle_ = current_->handle;
   stagingGain_ = current_->gain;
+  // What the resampler gave of the last track is still staged: this track starts after it.
+  stagingTrackFrame_ = -static_cast<std::int64_t>(staging_.size() / kOutputChannels);
 }
 
 bool PlaybackEngine::Produce() {
@@ -393,6 +418,8 @@ void PlaybackEngine::CommitBlock(bool forceEnd) {
   block.handle = stagingHandle_;
   block.trackGain = stagingGain_;
   block.endOfTrack = forceEnd || (stagingEnd_ && staging_.empty());
+  block.trackFrame = stagingTrackFrame_;
+  stagingTrackFrame_ += static_cast<std::int64_t>(frames);
   written_.store(index + 1, std::memory_order_release);
 }
 
@@ -452,6 +479,15 @@ void PlaybackEngine::CheckEnding(std::uint64_t floor) {
       return;
     }
   }
+}
+
+void PlaybackEngine::TellPlace(const Block& block) {
+  const std::int64_t frame = std::max<std::int64_t>(0, block.trackFrame + frontOffset_);
+  outputPlace_.store(
+      (static_cast<std::uint64_t>(static_cast<std::uint16_t>(block.handle)) << kPlaceHandleShift) |
+          (static_cast<std::uint64_t>(frame) & kPlaceFrameMask),
+      std::memory_order_release);
+  outputEpoch_.store(block.epoch, std::memory_order_release);
 }
 
 bool PlaybackEngine::Audible() const {
@@ -568,6 +604,7 @@ void PlaybackEngine::Render(std::int16_t* out, int frames, bool waitForDecoder) 
     sounded = sounded || (fade_ > 0.0f && gain_ > 0.0f);
     frontOffset_ += used;
     done += used;
+    if (!cut) TellPlace(*block);
     if (frontOffset_ >= block->frames) PopFront();
   }
   std::fill(out + static_cast<std::ptrdiff_t>(done) * 2,

@@ -77,6 +77,13 @@ class PlaybackEngine {
   void SetGain(float gain);
   // The epoch of the last cut: notes of earlier epochs are stale.
   std::uint64_t Epoch() const { return epoch_; }
+  // The handle of the track last started, or -1 after a stop.
+  std::int16_t CurrentHandle() const { return currentHandle_; }
+  // How far into the track of `handle` the output has taken sound, in milliseconds; -1 when the
+  // output is on another track, or a cut has not reached it yet (any thread).
+  std::int64_t PlayedMs(std::int16_t handle) const;
+  // The track the output takes sound from, or -1 (any thread).
+  std::int16_t PlayingHandle() const;
 
   // ---- Output side (one thread at a time)
   // Writes `frames` stereo frames of signed 16-bit sound. With `waitForDecoder` it waits while
@@ -99,6 +106,7 @@ class PlaybackEngine {
     int frames = 0;
     float trackGain = 1.0f;
     bool endOfTrack = false;
+    std::int64_t trackFrame = 0;  // where its first frame is in the track
     std::array<float, kBlockFrames * kOutputChannels> samples{};
   };
 
@@ -165,12 +173,14 @@ class PlaybackEngine {
   void PopFront();
   void DropBefore(std::uint64_t epoch);
   void CheckEnding(std::uint64_t floor);
+  void TellPlace(const Block& block);
 
   Notify notify_;
   OutputControl* control_;
 
   // Loop thread only.
   std::uint64_t epoch_ = 1;
+  std::int16_t currentHandle_ = -1;
 
   // Shared.
   std::mutex mutex_;
@@ -187,6 +197,10 @@ class PlaybackEngine {
   std::array<Block, kRingBlocks> ring_;
   std::atomic<std::uint64_t> written_{0};  // blocks committed
   std::atomic<std::uint64_t> read_{0};     // blocks consumed or dropped
+  // Where the output is: the track's handle in the top 16 bits, the frame in it below, of the
+  // epoch in outputEpoch_.
+  std::atomic<std::uint64_t> outputPlace_{~std::uint64_t{0}};
+  std::atomic<std::uint64_t> outputEpoch_{0};
 
   // Decoder thread only.
   std::unique_ptr<Track> current_;  // being decoded; kept after its end for a jump back
@@ -201,6 +215,7 @@ class PlaybackEngine {
   std::uint64_t stagingEpoch_ = 0;
   std::int16_t stagingHandle_ = -1;
   float stagingGain_ = 1.0f;
+  std::int64_t stagingTrackFrame_ = 0;  // where the staging's front is in its track
   Staging staging_;
   std::vector<std::int16_t> pcm_;
   std::vector<float> converted_;

@@ -1,4 +1,5 @@
-// The device sink: the sound card through SDL2, fed by the playback engine. SDL's audio thread
+// The device sink: the sound card through SDL2, fed by the playback engine; used when no sound
+// server answers (sink_server.cpp) or SDL_AUDIODRIVER asks for another driver. SDL's audio thread
 // calls Fill for the next buffer, which takes what the decoder thread has made ready and never
 // waits for anything; missing sound is silence and an underrun.
 //
@@ -108,6 +109,8 @@ class DeviceSink final : public EngineSink, public OutputControl {
 }  // namespace
 
 std::unique_ptr<Sink> MakeDeviceSink(std::string* error) {
+  std::string serverError;
+  if (std::unique_ptr<Sink> server = MakeServerSink(&serverError)) return server;
   auto sink = std::make_unique<DeviceSink>();
   if (!sink->Open(error)) return nullptr;
   return sink;

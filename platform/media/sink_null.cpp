@@ -60,6 +60,9 @@ class NullSink final : public Sink {
   }
 
   void SetGain(float) override {}
+  std::int64_t PlayedMs(std::int16_t handle) override {
+    return active_ && handle == handle_ ? Position() : -1;
+  }
   bool IsDevice() const override { return false; }
 
  private:

@@ -27,6 +27,9 @@ struct PlaybackPrivate {
   // The played track's path as its length was asked for (from the drive digit on): asked again
   // when the media player tells that the exact length of an estimated one is known.
   fw::PathText lengthPath;
+  // The track was paused because its sound went (the sound server quit): it plays on when the
+  // sound comes back, unless the user has done something else with it since.
+  bool heldForLostSound = false;
 };
 extern PlaybackPrivate playback_private;
 

@@ -7,6 +7,7 @@
 //
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
 // in a loop, so a playlist of 511 missing files costs no stack.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,25 @@ PlaybackState playback;
 PlaybackPrivate playback_private;
 
 namespace {
+
+constexpr int kMillisecondsPerSecond = 1000;
+// The timer's seconds and the sound's own clock meet within this much.
+constexpr int kPositionToleranceMs = 100;
+constexpr const char* kSoundLostNotice = "Sound output lost";
+
+// The count of seconds rounds up by a second at a resume or a jump; the sound itself is the
+// measure: the count stays within a second of what has been heard, and never passes the length.
+void FollowTheSound() {
+  if (playback.playerHandle != -1) {
+    const int playedMs = fw::PlayerPosition(playback.playerHandle);
+    if (playedMs >= 0) {
+      const int played = (playedMs + kPositionToleranceMs) / kMillisecondsPerSecond;
+      playback.elapsedSeconds = std::clamp(playback.elapsedSeconds, played, played + 1);
+    }
+  }
+  if (playback.lengthSeconds > 0 && playback.elapsedSeconds > playback.lengthSeconds)
+    playback.elapsedSeconds = playback.lengthSeconds;
+}
 
 // The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty,
 // and "No Tags!" said, when it has none) or the file name without folder and extension (1). Kept in
@@ -246,6 +266,7 @@ void ElapsedSecondTick() {
   } else {
     playback.firstSecondSkipped = 1;
   }
+  FollowTheSound();
   fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 
@@ -337,6 +358,26 @@ void OnPlayerEvent(std::uint32_t submess) {
       if (playback.elapsedSeconds > playback.lengthSeconds)
         playback.elapsedSeconds = playback.lengthSeconds;
       fw::RequestRedraw();
+      break;
+    case fw::PLAYER_EVENT_SOUND_LOST:
+      // The sound went: the track holds where its sound stopped, and says so.
+      if (playback.PlayingStatus == PLAY_PLAYING) {
+        CancelRewind();
+        fw::PlayerPause(playback.playerHandle);
+        StopElapsedTimer(0);
+        FollowTheSound();
+        playback.PlayingStatus = PLAY_PAUSED;
+        playback_private.heldForLostSound = true;
+      }
+      fw::ShowMessage(fw::MESSAGE_NOTICE, kSoundLostNotice);
+      fw::RequestRedraw();
+      break;
+    case fw::PLAYER_EVENT_SOUND_BACK:
+      if (playback_private.heldForLostSound && playback.PlayingStatus == PLAY_PAUSED) {
+        playback_private.heldForLostSound = false;
+        TogglePlayback();
+        fw::RequestRedraw();
+      }
       break;
     case fw::PLAYER_EVENT_STARTED:
       playback_private.trackStarted = true;

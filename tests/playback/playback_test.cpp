@@ -284,6 +284,27 @@ TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
   EXPECT_EQ(playback.elapsedSeconds, before + 2);
 }
 
+// Every resume counts a second at once; many pauses in one track once put the clock seconds ahead
+// of the sound and past the track's length. The clock stays within a second of the sound.
+TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
+  MakeList(1, 12.0);
+  Start();
+  Press('5');
+  for (int pause = 0; pause < 30; ++pause) {
+    Wait(0.3);
+    Press('5');
+    ASSERT_EQ(playback.PlayingStatus, player::PLAY_PAUSED);
+    Wait(0.2);
+    Press('5');
+    const int playedMs = fw::PlayerPosition(playback.playerHandle);
+    if (playedMs < 0) break;  // it ended
+    // The clock shows whole seconds; it is read a tenth of a second early at most.
+    EXPECT_LE(playback.elapsedSeconds * 1000, playedMs + 1100)
+        << "after " << pause + 1 << " pauses";
+    EXPECT_LE(playback.elapsedSeconds, playback.lengthSeconds);
+  }
+}
+
 TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   MakeList(3, 5.0);
   Start();

@@ -1,0 +1,459 @@
+// The sound server sink: a PulseAudio stream (also what PipeWire's pulse server speaks) fed by the
+// playback engine, on libpulse's asynchronous API with a mainloop thread of its own. The server
+// holds a long buffer and asks for sound in few, large requests, so that it wakes seldom for us;
+// what must be heard at once does not wait for that buffer: a pause corks the stream (it stops
+// where it is and goes on from there), a cut (a new track, a jump, a stop) flushes what the server
+// holds, and the volume is the stream's own.
+//
+// A lost server (it quits or crashes) pauses the track with a notice to the player; the loop then
+// tries to reach the server again once a second, and once it answers, the track goes on from the
+// sound last heard. Nothing here waits on the loop thread for the server except the first
+// connection, made when the sink is opened.
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/internal.h"
+#include "platform/media/engine_sink.h"
+
+namespace fw::media {
+namespace {
+
+constexpr std::size_t kFrameBytes = sizeof(std::int16_t) * kOutputChannels;
+// What the server holds for us, and how much it asks for at a time. Its wake-ups for us follow
+// both: it plays on its own for the buffer less two requests, then asks for a request's worth.
+// (A null sink wakes 14 times a second with 1000/250, 17 with 800/200, 30 with 600/200.)
+constexpr std::uint32_t kServerBufferMs = 800;
+constexpr std::uint32_t kRequestMs = 200;
+constexpr std::int64_t kMicrosecondsPerMs = 1000;
+
+std::uint32_t BytesFor(std::uint32_t ms) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(kOutputRate) * ms / 1000) *
+         kFrameBytes;
+}
+
+// The sink asks the server only when it does not say where the sound goes.
+bool ServerMeantForUs() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
+         std::strcmp(driver, "pulse") == 0;
+}
+
+// Holds the mainloop's lock for a scope (the mainloop thread runs the callbacks with it held).
+class MainloopLock {
+ public:
+  explicit MainloopLock(pa_threaded_mainloop* mainloop) : mainloop_(mainloop) {
+    pa_threaded_mainloop_lock(mainloop_);
+  }
+  ~MainloopLock() { pa_threaded_mainloop_unlock(mainloop_); }
+  MainloopLock(const MainloopLock&) = delete;
+  MainloopLock& operator=(const MainloopLock&) = delete;
+
+ private:
+  pa_threaded_mainloop* mainloop_;
+};
+
+void Forget(pa_operation* operation) {
+  if (operation != nullptr) pa_operation_unref(operation);
+}
+
+class PulseSink final : public EngineSink, public OutputControl {
+ public:
+  ~PulseSink() override {
+    CancelRetry();
+    if (mainloop_ == nullptr) return;
+    {
+      MainloopLock lock(mainloop_);
+      closing_ = true;
+      DropConnection();  // no callback renders from here on
+    }
+    engine_.reset();
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_threaded_mainloop_free(mainloop_);
+  }
+
+  bool Open(std::string* error) {
+    mainloop_ = pa_threaded_mainloop_new();
+    if (mainloop_ == nullptr || pa_threaded_mainloop_start(mainloop_) < 0) {
+      *error = "no sound server mainloop";
+      return false;
+    }
+    MakeEngine(this);
+    MainloopLock lock(mainloop_);
+    Connect();
+    // The first connection is waited for, so that a missing server leaves the choice to SDL.
+    while (!streamReady_ && connecting_) pa_threaded_mainloop_wait(mainloop_);
+    if (!streamReady_) {
+      *error = context_ ? pa_strerror(pa_context_errno(context_)) : "no sound server";
+      DropConnection();
+      return false;
+    }
+    return true;
+  }
+
+  bool IsDevice() const override { return true; }
+
+  void LeaveDeviceToExit() override {
+    MainloopLock lock(mainloop_);
+    closing_ = true;
+    Cork(true);
+  }
+
+  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info, bool join,
+             float trackGain) override {
+    {
+      MainloopLock lock(mainloop_);
+      userPaused_ = false;
+    }
+    if (!EngineSink::Start(hostPath, handle, info, join, trackGain)) return false;
+    if (Lost()) {
+      HoldAt(handle, 0);
+      HoldWhileLost();
+    }
+    return true;
+  }
+
+  void Pause() override {
+    MainloopLock lock(mainloop_);
+    userPaused_ = true;
+    Cork(true);
+  }
+
+  void Resume() override {
+    {
+      MainloopLock lock(mainloop_);
+      userPaused_ = false;
+    }
+    if (Lost()) {
+      HoldWhileLost();
+      return;
+    }
+    EngineSink::Resume();
+  }
+
+  void Stop() override {
+    EngineSink::Stop();
+    AfterChange();
+  }
+
+  void SetPosition(std::int64_t ms) override {
+    {
+      MainloopLock lock(mainloop_);
+      userPaused_ = false;
+    }
+    EngineSink::SetPosition(ms);
+    if (Lost()) {
+      HoldAt(engine_->CurrentHandle(), ms);
+      HoldWhileLost();
+    }
+  }
+
+  void SetGain(float gain) override {
+    MainloopLock lock(mainloop_);
+    gain_ = gain;
+    if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, kOutputChannels, pa_sw_volume_from_linear(gain));
+    Forget(pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &volume,
+                                            nullptr, nullptr));
+  }
+
+  std::int64_t PlayedMs(std::int16_t handle) override {
+    const std::int64_t rendered = engine_->PlayedMs(handle);
+    if (rendered < 0) return rendered;
+    return std::max<std::int64_t>(0, rendered - ServerLatencyMs());
+  }
+
+ private:
+  // ---- Connection (mainloop lock held)
+
+  void Connect() {
+    connecting_ = true;
+    streamReady_ = false;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Cadenzo");
+    if (context_ == nullptr) {
+      connecting_ = false;
+      return;
+    }
+    pa_context_set_state_callback(context_, &PulseSink::OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      connecting_ = false;
+    }
+  }
+
+  void OpenStream() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kOutputRate, kOutputChannels};
+    stream_ = pa_stream_new(context_, "Playback", &spec, nullptr);
+    if (stream_ == nullptr) {
+      Failed();
+      return;
+    }
+    pa_stream_set_state_callback(stream_, &PulseSink::OnStreamState, this);
+    pa_stream_set_write_callback(stream_, &PulseSink::OnWritable, this);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = BytesFor(kServerBufferMs);
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = BytesFor(kRequestMs);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, kOutputChannels, pa_sw_volume_from_linear(gain_));
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    corked_ = true;
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, &volume, nullptr) < 0) {
+      Failed();
+    }
+  }
+
+  void DropConnection() {
+    if (stream_ != nullptr) {
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+      stream_ = nullptr;
+    }
+    if (context_ != nullptr) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+      context_ = nullptr;
+    }
+    streamReady_ = false;
+    connecting_ = false;
+  }
+
+  // The connection failed or went: the opener waiting for it is told, and a sink in use tells
+  // the loop.
+  void Failed() {
+    const bool wasReady = streamReady_;
+    streamReady_ = false;
+    connecting_ = false;
+    pa_threaded_mainloop_signal(mainloop_, 0);
+    if (closing_) return;
+    if (wasReady) {
+      lost_.store(true);
+      ToLoopThread([this] { OnLost(); });
+    }
+  }
+
+  static void OnContextState(pa_context* context, void* user) {
+    auto* self = static_cast<PulseSink*>(user);
+    switch (pa_context_get_state(context)) {
+      case PA_CONTEXT_READY:
+        self->OpenStream();
+        break;
+      case PA_CONTEXT_FAILED:
+      case PA_CONTEXT_TERMINATED:
+        self->Failed();
+        break;
+      default:
+        break;
+    }
+  }
+
+  static void OnStreamState(pa_stream* stream, void* user) {
+    auto* self = static_cast<PulseSink*>(user);
+    switch (pa_stream_get_state(stream)) {
+      case PA_STREAM_READY:
+        self->streamReady_ = true;
+        self->connecting_ = false;
+        pa_threaded_mainloop_signal(self->mainloop_, 0);
+        if (self->lost_.load()) self->ToLoopThread([self] { self->OnBack(); });
+        break;
+      case PA_STREAM_FAILED:
+      case PA_STREAM_TERMINATED:
+        self->Failed();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The server asks for `bytes` more: the engine renders them, never waiting.
+  static void OnWritable(pa_stream* stream, std::size_t bytes, void* user) {
+    auto* self = static_cast<PulseSink*>(user);
+    while (bytes >= kFrameBytes) {
+      void* data = nullptr;
+      std::size_t size = bytes;
+      if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) return;
+      size -= size % kFrameBytes;
+      if (size == 0) {
+        pa_stream_cancel_write(stream);
+        return;
+      }
+      self->engine_->Render(static_cast<std::int16_t*>(data), static_cast<int>(size / kFrameBytes),
+                            false);
+      if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      bytes -= size;
+    }
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
+      self->lastLatencyMs_ = static_cast<std::int64_t>(latency / kMicrosecondsPerMs);
+  }
+
+  void Cork(bool cork) {
+    if (stream_ == nullptr || !streamReady_ || corked_ == cork) return;
+    corked_ = cork;
+    Forget(pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr));
+  }
+
+  std::int64_t ServerLatencyMs() {
+    MainloopLock lock(mainloop_);
+    if (stream_ == nullptr || !streamReady_) return lastLatencyMs_;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) < 0 || negative) return lastLatencyMs_;
+    lastLatencyMs_ = static_cast<std::int64_t>(latency / kMicrosecondsPerMs);
+    return lastLatencyMs_;
+  }
+
+  // ---- Decoder thread
+
+  void Wake() override {
+    MainloopLock lock(mainloop_);
+    if (!closing_ && !userPaused_) Cork(false);
+  }
+
+  void Rest() override {
+    MainloopLock lock(mainloop_);
+    Cork(true);
+  }
+
+  // ---- Loop thread
+
+  // After a cut the server's buffer holds sound that must not be heard: it goes, and the stream
+  // asks for the sound after the cut at once.
+  void AfterChange() override {
+    const std::uint64_t epoch = engine_->Epoch();
+    MainloopLock lock(mainloop_);
+    if (epoch != flushedEpoch_) {
+      flushedEpoch_ = epoch;
+      if (stream_ != nullptr && streamReady_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    }
+    if (!closing_ && !userPaused_) Cork(false);
+  }
+
+  bool Lost() const { return lost_.load(); }
+
+  void ToLoopThread(std::function<void()> work) {
+    const std::uint64_t generation = Generation();
+    internal::RunOnLoop([generation, work = std::move(work)] {
+      if (generation == Generation()) work();
+    });
+  }
+
+  // The server went: where the sound stopped is kept, the engine holds, the player is told, and
+  // the loop tries the server again every second.
+  void OnLost() {
+    std::int64_t latencyMs = 0;
+    {
+      MainloopLock lock(mainloop_);
+      latencyMs = lastLatencyMs_;
+      DropConnection();
+    }
+    if (heldPositionMs_ < 0) {
+      heldHandle_ = engine_->PlayingHandle();
+      const std::int64_t rendered = engine_->PlayedMs(heldHandle_);
+      heldPositionMs_ = std::max<std::int64_t>(0, rendered - latencyMs);
+    }
+    HoldWhileLost();
+    ScheduleRetry();
+  }
+
+  // Where the sound goes on once the server is back.
+  void HoldAt(std::int16_t handle, std::int64_t ms) {
+    heldHandle_ = handle;
+    heldPositionMs_ = ms;
+  }
+
+  // A start, a resume or a jump while the server is away: the engine holds and the player hears
+  // again that there is no sound.
+  void HoldWhileLost() {
+    engine_->Pause();
+    SoundLost();
+  }
+
+  void ScheduleRetry() {
+    if (retry_ != 0) return;
+    const std::uint64_t generation = Generation();
+    retry_ = internal::CallAt(CurrentTicks() + TICKS_PER_SECOND, [this, generation] {
+      if (generation != Generation()) return;
+      retry_ = 0;
+      if (!Lost()) return;
+      {
+        MainloopLock lock(mainloop_);
+        if (!connecting_ && !streamReady_) {
+          DropConnection();
+          Connect();
+        }
+      }
+      ScheduleRetry();
+    });
+  }
+
+  void CancelRetry() {
+    if (retry_ != 0) internal::CancelAt(retry_);
+    retry_ = 0;
+  }
+
+  // The server answers again: the track goes on from where its sound stopped, paused or playing
+  // as the player has it.
+  void OnBack() {
+    if (!Lost()) return;
+    lost_.store(false);
+    CancelRetry();
+    if (heldPositionMs_ >= 0 && heldHandle_ >= 0 && heldHandle_ == engine_->CurrentHandle()) {
+      engine_->Seek(heldPositionMs_);
+    } else if (engine_->CurrentHandle() >= 0) {
+      engine_->Seek(0);
+    }
+    engine_->Pause();
+    heldPositionMs_ = -1;
+    heldHandle_ = -1;
+    {
+      MainloopLock lock(mainloop_);
+      flushedEpoch_ = engine_->Epoch();
+      userPaused_ = true;  // the player resumes it
+      Cork(true);
+    }
+    SoundBack();
+  }
+
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  std::uint64_t retry_ = 0;           // loop thread
+  std::int64_t heldPositionMs_ = -1;  // loop thread: where the sound stopped when lost
+  std::int16_t heldHandle_ = -1;      // loop thread
+  std::atomic<bool> lost_{false};
+  // Under the mainloop lock.
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool connecting_ = false;
+  bool streamReady_ = false;
+  bool corked_ = true;
+  bool userPaused_ = false;
+  bool closing_ = false;
+  float gain_ = 1.0f;
+  std::uint64_t flushedEpoch_ = 0;
+  std::int64_t lastLatencyMs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Sink> MakeServerSink(std::string* error) {
+  if (!ServerMeantForUs()) {
+    *error = "another audio driver is asked for";
+    return nullptr;
+  }
+  auto sink = std::make_unique<PulseSink>();
+  if (!sink->Open(error)) return nullptr;
+  return sink;
+}
+
+}  // namespace fw::media
