@@ -16,7 +16,6 @@ constexpr int ROW_PITCH = 15;  // between listed rows
 constexpr int FIRST_MOVABLE_X = SkinSlot::VolumeX;
 constexpr int LAST_MOVABLE_X = SkinSlot::LengthX;
 constexpr int SLOTS_PER_ELEMENT = 3;
-constexpr int FAR_STEP = 5;  // a long press moves this far
 constexpr int REPEAT_STEP = 2;
 constexpr int OPACITY = 3;  // the channel whose top is 100
 
