@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// libarchive's own words for its last error; it has none for some damaged archives.
+std::string ArchiveReason(archive* reader) {
+  const char* reason = archive_error_string(reader);
+  return reason != nullptr ? reason : "no reason given";
+}
+
 constexpr const char* kSkinFile = "skin.cfg";
 // The first-run skin is known by this name; no installed skin may take it.
 constexpr const char* kReservedName = "default";
@@ -49,7 +55,7 @@ ArchiveReader OpenPackage(const std::string& zipPath, std::string* error) {
   }
   archive_read_support_format_zip(reader.get());
   if (archive_read_open_filename(reader.get(), zipPath.c_str(), kReadBlockBytes) != ARCHIVE_OK) {
-    *error = std::string("not a readable zip file (") + archive_error_string(reader.get()) + ")";
+    *error = std::string("not a readable zip file (") + ArchiveReason(reader.get()) + ")";
     return nullptr;
   }
   return reader;
@@ -179,7 +185,7 @@ bool CheckHeaders(const std::string& zipPath, std::uint64_t packageBytes, std::s
     }
   }
   if (status != ARCHIVE_EOF) {
-    *error = std::string("the zip file is damaged (") + archive_error_string(reader.get()) + ")";
+    *error = std::string("the zip file is damaged (") + ArchiveReason(reader.get()) + ")";
     return false;
   }
   if (name->empty()) {
@@ -233,8 +239,7 @@ bool Unpack(const std::string& zipPath, std::uint64_t packageBytes, const fs::pa
       la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
       if (got == 0) break;
       if (got < 0) {
-        *error = "\"" + place.file + "\" cannot be unpacked (" +
-                 archive_error_string(reader.get()) + ")";
+        *error = "\"" + place.file + "\" cannot be unpacked (" + ArchiveReason(reader.get()) + ")";
         ok = false;
         break;
       }
@@ -268,7 +273,7 @@ bool Unpack(const std::string& zipPath, std::uint64_t packageBytes, const fs::pa
     if (!ok) return false;
   }
   if (status != ARCHIVE_EOF) {
-    *error = std::string("the zip file is damaged (") + archive_error_string(reader.get()) + ")";
+    *error = std::string("the zip file is damaged (") + ArchiveReason(reader.get()) + ")";
     return false;
   }
   return true;
