@@ -77,6 +77,7 @@ struct Options {
   bool version = false;
   bool fresh = false;    // start without the saved session
   bool resume = false;   // with a script: read the session at the start, write it at the end
+  bool scan = false;     // scan the library headless and exit
   std::string argument;  // the first of `arguments`: the editor's PATH
   std::vector<std::string> arguments;  // the player's PLAYLIST or FILEs
   std::string installSkin;  // --install-skin FILE.zip: install a skin package and exit
@@ -87,6 +88,12 @@ struct Options {
 // Parses the options of cadenzo and cadenzo-cfg-editor. False (with a message) on bad usage.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
 std::string UsageText(const char* program, const char* argumentName);
+
+// `cadenzo --scan`: scans the data root's music drives into its library without the player,
+// prints one line of counts and returns 0; 1 (with the reason on stderr) on failure.
+int RunLibraryScan(const Options& options);
+// The library file of a data root.
+std::string LibraryFilePath(const std::string& root);
 
 // Runs a host program: `editorOnly` runs the skin editor alone on its PATH. Returns the exit
 // status.
@@ -166,6 +173,10 @@ int RunScriptFile(const std::string& file, std::ostream& errors);
 
 // The state document (JSON, UTF-8) of the player and the platform.
 std::string StateDocument();
+// The remote's library commands: `search TEXT` (the matches as a JSON array) and `library` (the
+// counts as a JSON object).
+std::string LibrarySearchReply(const std::string& text);
+std::string LibraryCountsReply();
 // The "top" field: the main GUI is "player" ("splash" until the skin images are checked).
 std::string TopForState();
 

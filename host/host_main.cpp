@@ -1,6 +1,7 @@
 // The host programs' common run: options, data root, backends, the program, then the real loop
 // (or a key script on the virtual clock) until the program has ended.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -100,6 +101,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->fresh = true;
     } else if (a == "--resume") {
       o->resume = true;
+    } else if (a == "--scan") {
+      o->scan = true;
     } else if (a == "--headless") {
       o->headless = true;
     } else if (a == "--script") {
@@ -151,7 +154,8 @@ std::string UsageText(const char* program, const char* argumentName) {
   if (player) {
     out << "  --fresh            start without the saved session\n"
         << "  --resume           with --script: read the session at the start, save it at the end\n"
-        << "  --audio-out FILE.wav  write the sound to a WAV file instead of a device\n";
+        << "  --audio-out FILE.wav  write the sound to a WAV file instead of a device\n"
+        << "  --scan             scan the music drives into the library, print the counts, exit\n";
   }
   out << "  --exit-after-first-frame  exit once the " << (player ? "player's" : "editor's")
       << " first frame is shown\n"
@@ -163,6 +167,34 @@ std::string UsageText(const char* program, const char* argumentName) {
   out << "  --version          print the version and exit\n"
       << "  --help             this text\n";
   return out.str();
+}
+
+std::string LibraryFilePath(const std::string& root) {
+  return (std::filesystem::path(root) / "library.db").string();
+}
+
+int RunLibraryScan(const Options& options) {
+  fw::host::Reset();
+  std::string root = options.root.empty() ? DefaultDataRoot() : options.root;
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  if (!std::filesystem::is_directory(root, ec)) {
+    std::cerr << "cadenzo: the data root " << root << " is not a folder and cannot be made one\n";
+    return 1;
+  }
+  MapDataRoot(options, root);
+  player::LibraryScanSummary summary;
+  bool scanned = player::ScanLibraryNow(LibraryFilePath(root), &summary);
+  fw::host::Reset();
+  if (!scanned) {
+    std::cerr << "cadenzo: " << summary.error << "\n";
+    return 1;
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", summary.seconds);
+  std::cout << summary.tracks << " tracks: " << summary.added << " added, " << summary.updated
+            << " updated, " << summary.removed << " removed in " << seconds << " s\n";
+  return 0;
 }
 
 int RunHost(const Options& options, bool editorOnly) {
@@ -241,6 +273,9 @@ int RunHost(const Options& options, bool editorOnly) {
       fw::internal::ForwardIpcTo(root);
     }
     fw::host::SetStatusProvider([] { return StateDocument(); });
+    fw::host::SetCommandAnswer("search", LibrarySearchReply);
+    fw::host::SetCommandAnswer("library", [](const std::string&) { return LibraryCountsReply(); });
+    player::SetLibraryFile(LibraryFilePath(root));
   }
   if (options.exitAfterFirstFrame) {
     fw::internal::SetFrameObserver([editorOnly] {
@@ -304,6 +339,9 @@ int RunHost(const Options& options, bool editorOnly) {
   player::SetSessionHooks({});
   if (!editorOnly) player::UseSettingsFile({});
   fw::host::SetCommandProvider({});
+  player::SetLibraryFile({});
+  fw::host::SetCommandAnswer("search", {});
+  fw::host::SetCommandAnswer("library", {});
   StopDesktopBus();
   if (options.script.empty()) fw::host::LeaveAudioDeviceToExit();  // the process ends next
   fw::host::StopControlSocket();

@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
   }
   if (!options.installSkin.empty()) return host::RunInstallSkin(options, std::cout, std::cerr);
   if (!options.skinPreview.empty()) return host::RunSkinPreview(options, std::cerr);
+  if (options.scan) return host::RunLibraryScan(options);
   return host::RunHost(options, false);
 }

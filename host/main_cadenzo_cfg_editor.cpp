@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   }
   // The session and the sound are the player's: the editor takes no options for them.
   if (options.fresh || options.resume || !options.audioOut.empty() ||
-      !options.installSkin.empty() || !options.skinPreview.empty()) {
-    std::cerr << "cadenzo-cfg-editor: --fresh, --resume, --audio-out, --install-skin and "
-                 "--skin-preview are the player's options\n"
+      !options.installSkin.empty() || !options.skinPreview.empty() || options.scan) {
+    std::cerr << "cadenzo-cfg-editor: --fresh, --resume, --audio-out, --install-skin, "
+                 "--skin-preview and --scan are the player's options\n"
               << host::UsageText("cadenzo-cfg-editor", "PATH");
     return 2;
   }

@@ -31,7 +31,11 @@ const char kUsage[] =
     "  status            print the player's state document (JSON)\n"
     "  set KEY VALUE     change a setting of settings.txt (loudness, preamp, clip_protect, ...)\n"
     "  get KEY           print a setting's value\n"
-    "  sleep MINUTES     fade out and pause after MINUTES (0: the sleep timer off)\n";
+    "  sleep MINUTES     fade out and pause after MINUTES (0: the sleep timer off)\n"
+
+    "  search TEXT       print the library's tracks whose title, artist or album has words\n"
+    "                    starting with every word of TEXT (JSON)\n"
+    "  library           print the library's counts of tracks, artists and albums (JSON)\n";
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitNoPlayer = 1;
@@ -41,9 +45,9 @@ struct CommandShape {
   std::size_t arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"toggle", 0}, {"play", 0}, {"pause", 0},  {"stop", 0},   {"next", 0},
-    {"prev", 0},   {"quit", 0}, {"status", 0}, {"volume", 1}, {"seek", 1},
-    {"mode", 1},   {"open", 1}, {"get", 1},    {"set", 2},    {"sleep", 1},
+    {"toggle", 0}, {"play", 0},   {"pause", 0},  {"stop", 0},    {"next", 0},   {"prev", 0},
+    {"quit", 0},   {"status", 0}, {"volume", 1}, {"seek", 1},    {"mode", 1},   {"open", 1},
+    {"get", 1},    {"set", 2},    {"sleep", 1},  {"library", 0}, {"search", 1},
 };
 
 // "+N", "-N" or "N" with N a whole number (or with decimals when `decimals`).
@@ -107,6 +111,11 @@ int main(int argc, char** argv) {
     if (name == c.name) shape = &c;
   }
   if (shape == nullptr) return BadUsage("unknown command " + name);
+  if (name == "search" && words.size() > 2) {
+    // The words of the search text, as one argument.
+    for (std::size_t i = 2; i < words.size(); ++i) words[1] += " " + words[i];
+    words.resize(2);
+  }
   if (words.size() != shape->arguments + 1) {
     return BadUsage(shape->arguments == 0 ? name + " takes no argument"
                     : shape->arguments == 1
@@ -148,6 +157,8 @@ int main(int argc, char** argv) {
     std::cerr << "cadenzo-remote: " << reply << "\n";
     return kExitNoPlayer;
   }
-  if (name == "status" || name == "get") std::cout << reply << "\n";
+  if (name == "status" || name == "get" || name == "search" || name == "library") {
+    std::cout << reply << "\n";
+  }
   return 0;
 }

@@ -214,6 +214,7 @@ std::string RunLine(const std::string& line) {
     }
     if (first == "status") std::cout << reply;
     if (first == "get") std::cout << reply << "\n";
+    if (first == "search" || first == "library") std::cout << reply << "\n";
     fw::host::RunUntilIdle();
     return {};
   }

@@ -49,7 +49,53 @@ std::string Number(const char* name, long long value) {
   return "\"" + std::string(name) + "\": " + std::to_string(value);
 }
 
+std::string Flag(const char* name, bool value) {
+  return Number(name, value ? 1 : 0);
+}
+
+// The library's part of the state document, or the remote's "library" reply (with the artists'
+// and albums' counts).
+std::string LibraryObject(const player::LibrarySnapshot& library, bool withGroupCounts) {
+  std::string json = "{" + Number("tracks", library.tracks) + ", ";
+  if (withGroupCounts) {
+    json += Number("artists", library.artists) + ", " + Number("albums", library.albums) + ", ";
+  }
+  json += Flag("scanning", library.scanning);
+  if (!withGroupCounts) {
+    json += ", " + Number("scanned", library.scanned) + ", " + Number("total", library.total);
+  }
+  if (library.onScreen) {
+    json += ", \"view\": " + Quote(library.view) + ", \"query\": " + Quote(library.query) +
+            ", \"rows\": [";
+    for (std::size_t i = 0; i < library.rows.size(); ++i) {
+      json += (i == 0 ? "" : ", ") + Quote(library.rows[i]);
+    }
+    json += "]";
+  }
+  return json + "}";
+}
+
+// The most matches one search reply lists.
+constexpr int kSearchReplyLimit = 500;
+
 }  // namespace
+
+std::string LibrarySearchReply(const std::string& text) {
+  std::string json = "[";
+  std::vector<player::LibraryTrack> tracks = player::SearchLibrary(text, kSearchReplyLimit);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const player::LibraryTrack& t = tracks[i];
+    json += (i == 0 ? "{" : ", {") + std::string("\"path\": ") + Quote(t.path) +
+            ", \"title\": " + Quote(t.title) + ", \"artist\": " + Quote(t.artist) +
+            ", \"album\": " + Quote(t.album) + ", " + Number("year", t.year) + ", " +
+            Number("track", t.track) + ", " + Number("play_count", t.playCount) + "}";
+  }
+  return json + "]";
+}
+
+std::string LibraryCountsReply() {
+  return LibraryObject(player::LibraryNow(true), true);
+}
 
 std::string TopForState() {
   player::PlayerSnapshot s = player::Snapshot();
@@ -106,6 +152,7 @@ std::string StateDocument() {
   json += "  \"gain_db\": " + std::string(gain) +
           ", \"gain_source\": " + Quote(listening.gainSource) + ", " +
           Number("sleep_remaining", listening.sleepRemaining) + ",\n";
+  json += "  \"library\": " + LibraryObject(player::LibraryNow(false), false) + ",\n";
   json += "  \"popups\": [";
   std::vector<std::string> popups = fw::host::PopupHistory();
   for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);

@@ -174,5 +174,9 @@ void SetStatusProvider(std::function<std::string()> provider);
 // Commands the platform does not know itself ("set KEY VALUE") go to this provider first, on the
 // loop thread: its reply ("ok", a value, "error: ..."), or empty when the command is not its own.
 void SetCommandProvider(std::function<std::string(const std::string& command)> provider);
+// The host answers the command `verb` (with or without an argument after a space) with what
+// `answer` returns for the argument; on the loop thread. An empty function removes the verb.
+void SetCommandAnswer(const std::string& verb,
+                      std::function<std::string(const std::string& argument)> answer);
 
 }  // namespace fw::host

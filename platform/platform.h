@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,10 @@ ProcessRecord* FindProcess(int id);  // nullptr when no such process
 void SendMessage(int process, int msg, std::uint32_t submess, std::intptr_t data);
 // Runs fn once every message already posted has been delivered to every process.
 void RunDeferred(void (*fn)());
+// Hands work from a program's own thread (a scanner, a reader) to the loop thread: fn runs there
+// soon, in order with messages, and wakes the loop. The only call of this header that other
+// threads may make. fn must hold what it uses (a reset may come first).
+void PostFromWorker(std::function<void()> fn);
 void LockScheduler();
 void UnlockScheduler();
 

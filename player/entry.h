@@ -179,6 +179,44 @@ struct ListeningSnapshot {
   int sleepRemaining = 0;  // seconds until the sleep timer ends the sound, 0: off
 };
 ListeningSnapshot ListeningNow();
+// ---- The library (library.db in the data root)
+// ---------------------------------------------------
+
+// The database file the player keeps its library in, set by the host before it starts the player
+// (kept across resets); empty: no library.
+void SetLibraryFile(const std::string& databaseFile);
+
+struct LibraryScanSummary {
+  std::int64_t tracks = 0, added = 0, updated = 0, removed = 0;
+  double seconds = 0;
+  std::string error;  // why the scan failed (one line)
+};
+// Scans the music drives mapped now (1 to 4) into the database file on this thread, as the
+// player's scanner does in the background (`cadenzo --scan`). False with the reason on failure.
+bool ScanLibraryNow(const std::string& databaseFile, LibraryScanSummary* summary);
+
+struct LibraryTrack {
+  std::string path;  // phone path, UTF-8
+  std::string title, artist, album;
+  int year = 0, track = 0, playCount = 0;
+};
+// The running player's tracks whose title, artist or album has words starting with every word of
+// `text` (any case, accents ignored, any script), at most `limit`. On the loop thread.
+std::vector<LibraryTrack> SearchLibrary(const std::string& text, int limit);
+
+struct LibrarySnapshot {
+  bool available = false;                            // the player runs with a library
+  std::int64_t tracks = 0, artists = 0, albums = 0;  // artists and albums: with counts asked for
+  bool scanning = false;
+  std::int64_t scanned = 0, total = 0;
+  // The library screen, when it is on top.
+  bool onScreen = false;
+  std::string view;   // "menu", "artists", "albums", "tracks", "genres", "years", "search", ...
+  std::string query;  // what was typed in the search
+  std::vector<std::string> rows;  // the rows shown (UTF-8)
+};
+// `withGroupCounts` also counts artists and albums (a query over the whole library).
+LibrarySnapshot LibraryNow(bool withGroupCounts);
 
 // ---- The first run -----------------------------------------------------------------------------
 

@@ -512,7 +512,7 @@ struct KeyMapKey {
 extern const KeyMapKey keyMapKeys[KEY_COUNT];
 
 // The action names the key-map file knows.
-constexpr int ACTION_NAME_COUNT = 28;
+constexpr int ACTION_NAME_COUNT = 30;
 struct ActionName {
   const char* name;
   Action action;

@@ -217,6 +217,10 @@ void RunDeferred(void (*fn)()) {
   kstate.queue.push_back(std::move(item));
 }
 
+void PostFromWorker(std::function<void()> fn) {
+  if (fn) internal::RunOnLoop(std::move(fn));
+}
+
 void LockScheduler() {}
 void UnlockScheduler() {}
 

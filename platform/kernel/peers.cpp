@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "platform/kernel/kernel.h"
 #include "platform/tracks/tracks.h"
@@ -28,6 +29,7 @@ struct PeerState {
   std::string nowPlaying;
   std::function<std::string()> statusProvider;
   std::function<std::string(const std::string&)> commandProvider;
+  std::map<std::string, std::function<std::string(const std::string&)>> answers;
 };
 PeerState peers;
 
@@ -187,9 +189,11 @@ std::string ControlCommand(const std::string& command) {
     if (!reply.empty()) return reply;
   }
   std::size_t space = command.find(' ');
-  if (space == std::string::npos) return "error: unknown command";
   std::string verb = command.substr(0, space);
-  std::string argument = command.substr(space + 1);
+  std::string argument = space == std::string::npos ? std::string() : command.substr(space + 1);
+  auto answer = kernel::peers.answers.find(verb);
+  if (answer != kernel::peers.answers.end()) return answer->second(argument);
+  if (space == std::string::npos) return "error: unknown command";
   long long amount = 0;
   bool relative = false;
   if (verb == "volume") {
@@ -258,6 +262,15 @@ void SetStatusProvider(std::function<std::string()> provider) {
 
 void SetCommandProvider(std::function<std::string(const std::string& command)> provider) {
   kernel::peers.commandProvider = std::move(provider);
+}
+
+void SetCommandAnswer(const std::string& verb,
+                      std::function<std::string(const std::string& argument)> answer) {
+  if (answer) {
+    kernel::peers.answers[verb] = std::move(answer);
+  } else {
+    kernel::peers.answers.erase(verb);
+  }
 }
 
 }  // namespace host

@@ -19,10 +19,12 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -190,57 +192,134 @@ TagLib::ID3v2::FrameFactory* FrameFactory() {
   return &factory;
 }
 
-bool ReadFromStream(TagLib::IOStream& stream, EightBitCharset charset, TrackTags* tags) {
+// What a library keeps beyond the tags, from a file TagLib has read with its audio properties.
+class FactsCollector {
+ public:
+  explicit FactsCollector(TrackFacts* facts) : facts_(facts) {}
+  bool Wanted() const { return facts_ != nullptr; }
+
+  void AddFile(const TagLib::File& file) {
+    if (facts_ == nullptr) return;
+    if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+      facts_->lengthMillis = std::max(0, audio->lengthInMilliseconds());
+    }
+    TagLib::PropertyMap properties = file.properties();
+    if (facts_->albumArtist.empty() && properties.contains("ALBUMARTIST")) {
+      facts_->albumArtist = Utf8(properties["ALBUMARTIST"].toString());
+    }
+    if (facts_->disc == 0 && properties.contains("DISCNUMBER")) {
+      // "1/2" counts as disc 1.
+      facts_->disc = std::max(0, properties["DISCNUMBER"].front().split("/").front().toInt());
+    }
+  }
+  void AddCover(bool present) {
+    if (facts_ != nullptr && present) facts_->hasCover = true;
+  }
+  void SetFormat(const char* format) {
+    if (facts_ != nullptr) facts_->format = format;
+  }
+  void TagsUnreadable() {
+    if (facts_ != nullptr) facts_->tagsUnreadable = true;
+  }
+
+ private:
+  TrackFacts* facts_;
+};
+
+bool HasId3v2Picture(TagLib::ID3v2::Tag* tag) {
+  return tag != nullptr && !tag->frameList("APIC").isEmpty();
+}
+
+// The size of the ID3v2 tag in front of the stream, 0 without one.
+long LeadingId3v2Size(TagLib::IOStream& stream) {
+  stream.seek(0);
+  TagLib::ByteVector head = stream.readBlock(kId3v2HeaderSize);
+  if (head.size() < kId3v2HeaderSize || !StartsWith(head, 0, "ID3")) return 0;
+  return Id3v2TagSize(head);
+}
+
+bool ReadFromStream(TagLib::IOStream& stream, EightBitCharset charset, TrackTags* tags,
+                    TrackFacts* facts = nullptr) {
   *tags = TrackTags{};
   if (!stream.isOpen()) return false;
+  FactsCollector collector(facts);
+  if (collector.Wanted() && static_cast<std::size_t>(LeadingId3v2Size(stream)) > TAG_SIZE_LIMIT) {
+    collector.TagsUnreadable();
+    return false;
+  }
   Container container = Detect(stream);
   stream.seek(0);
   TagMerger merger(charset, tags);
-  constexpr bool kReadProperties = false;
+  const bool readProperties = collector.Wanted();
+  constexpr auto kStyle = TagLib::AudioProperties::Fast;
   switch (container) {
     case Container::None:
       break;
     case Container::Mpeg: {
-      TagLib::MPEG::File file(&stream, FrameFactory(), kReadProperties);
+      TagLib::MPEG::File file(&stream, FrameFactory(), readProperties, kStyle);
       if (!file.isValid()) break;
+      collector.SetFormat("mp3");
       merger.Add(file.ID3v2Tag(), EightBitFields::Id3v2Latin1Frames);
       merger.Add(file.APETag(), EightBitFields::None);
       merger.Add(file.ID3v1Tag(), EightBitFields::All);
+      collector.AddFile(file);
+      collector.AddCover(HasId3v2Picture(file.ID3v2Tag()));
       break;
     }
     case Container::Flac: {
-      TagLib::FLAC::File file(&stream, FrameFactory(), kReadProperties);
+      TagLib::FLAC::File file(&stream, FrameFactory(), readProperties, kStyle);
       if (!file.isValid()) break;
+      collector.SetFormat("flac");
       merger.Add(file.xiphComment(), EightBitFields::None);
       merger.Add(file.ID3v2Tag(), EightBitFields::Id3v2Latin1Frames);
       merger.Add(file.ID3v1Tag(), EightBitFields::All);
+      collector.AddFile(file);
+      collector.AddCover(!file.pictureList().isEmpty());
       break;
     }
     case Container::OggVorbis: {
-      TagLib::Ogg::Vorbis::File file(&stream, kReadProperties);
-      if (file.isValid()) merger.Add(file.tag(), EightBitFields::None);
+      TagLib::Ogg::Vorbis::File file(&stream, readProperties, kStyle);
+      if (!file.isValid()) break;
+      collector.SetFormat("ogg");
+      merger.Add(file.tag(), EightBitFields::None);
+      collector.AddFile(file);
+      collector.AddCover(file.tag() != nullptr && !file.tag()->pictureList().isEmpty());
       break;
     }
     case Container::OggOpus: {
-      TagLib::Ogg::Opus::File file(&stream, kReadProperties);
-      if (file.isValid()) merger.Add(file.tag(), EightBitFields::None);
+      TagLib::Ogg::Opus::File file(&stream, readProperties, kStyle);
+      if (!file.isValid()) break;
+      collector.SetFormat("opus");
+      merger.Add(file.tag(), EightBitFields::None);
+      collector.AddFile(file);
+      collector.AddCover(file.tag() != nullptr && !file.tag()->pictureList().isEmpty());
       break;
     }
     case Container::OggFlac: {
-      TagLib::Ogg::FLAC::File file(&stream, kReadProperties);
-      if (file.isValid()) merger.Add(file.tag(), EightBitFields::None);
+      TagLib::Ogg::FLAC::File file(&stream, readProperties, kStyle);
+      if (!file.isValid()) break;
+      collector.SetFormat("flac");
+      merger.Add(file.tag(), EightBitFields::None);
+      collector.AddFile(file);
       break;
     }
     case Container::Mp4: {
-      TagLib::MP4::File file(&stream, kReadProperties);
-      if (file.isValid()) merger.Add(file.tag(), EightBitFields::None);
+      TagLib::MP4::File file(&stream, readProperties, kStyle);
+      if (!file.isValid()) break;
+      collector.SetFormat("m4a");
+      merger.Add(file.tag(), EightBitFields::None);
+      collector.AddFile(file);
+      collector.AddCover(file.tag() != nullptr && file.tag()->contains("covr"));
       break;
     }
     case Container::Wav: {
-      TagLib::RIFF::WAV::File file(&stream, kReadProperties);
+      TagLib::RIFF::WAV::File file(&stream, readProperties, kStyle);
       if (!file.isValid()) break;
+      collector.SetFormat("wav");
       merger.Add(file.ID3v2Tag(), EightBitFields::Id3v2Latin1Frames);
       merger.Add(file.InfoTag(), EightBitFields::None);
+      collector.AddFile(file);
+      collector.AddCover(HasId3v2Picture(file.ID3v2Tag()));
       break;
     }
   }
@@ -385,6 +464,26 @@ std::string EmbeddedPictureFromBytes(const std::uint8_t* data, std::size_t size)
   TagLib::ByteVector bytes(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
   TagLib::ByteVectorStream stream(bytes);
   return PictureFromStream(stream);
+}
+
+bool ReadFactsFromHostFile(const std::string& hostPath, EightBitCharset charset,
+                           TrackFacts* facts) {
+  *facts = TrackFacts{};
+  constexpr bool kReadOnly = true;
+  TagLib::FileStream stream(hostPath.c_str(), kReadOnly);
+  if (!stream.isOpen()) return false;
+  ReadFromStream(stream, charset, &facts->tags, facts);
+  return !facts->format.empty();
+}
+
+bool ReadFactsFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset charset,
+                        TrackFacts* facts) {
+  *facts = TrackFacts{};
+  if (data == nullptr) return false;
+  TagLib::ByteVector bytes(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
+  TagLib::ByteVectorStream stream(bytes);
+  ReadFromStream(stream, charset, &facts->tags, facts);
+  return !facts->format.empty();
 }
 
 }  // namespace tags

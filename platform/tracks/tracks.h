@@ -57,6 +57,22 @@ struct TrackTags {
 // is missing, is of a kind that carries no tags, or has no tag at all.
 bool ReadTrackTags(const char* phonePath, EightBitCharset charset, TrackTags* tags);
 
+// What a music library keeps of a file beyond its tags: the album artist, the disc number, the
+// length and whether a picture (a cover) is embedded. Read only when asked, as it costs a look at
+// the audio stream.
+struct TrackFacts {
+  TrackTags tags;
+  std::string albumArtist;
+  int disc = 0;          // 0 when the tag has no disc number
+  int lengthMillis = 0;  // 0 when unknown; from the stream's headers, which may be wrong
+  bool hasCover = false;
+  std::string format;  // "mp3", "flac", "ogg", "opus", "m4a", "wav", or empty when unknown
+  // The file's tags were not read: they are larger than TAG_SIZE_LIMIT, or the file is damaged.
+  bool tagsUnreadable = false;
+};
+// Tags larger than this are not read into memory at all.
+constexpr std::size_t TAG_SIZE_LIMIT = 16u << 20;
+
 namespace tags {
 // The same for a host path, and for a file's whole content in memory (for fuzzing: any bytes are
 // safe to hand in).
@@ -70,6 +86,11 @@ bool ReadFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset c
 // file has none or cannot be read.
 std::string EmbeddedPictureFromHostFile(const std::string& hostPath);
 std::string EmbeddedPictureFromBytes(const std::uint8_t* data, std::size_t size);
+// A file's tags and facts, for a host path and for bytes in memory. False when the file could
+// not be opened or is of no kind the media player knows (facts then hold what could be read).
+bool ReadFactsFromHostFile(const std::string& hostPath, EightBitCharset charset, TrackFacts* facts);
+bool ReadFactsFromBytes(const std::uint8_t* data, std::size_t size, EightBitCharset charset,
+                        TrackFacts* facts);
 }  // namespace tags
 
 }  // namespace fw

@@ -8,6 +8,7 @@
 #include "player/dialogs/skins_list.h"
 #include "player/entry.h"
 #include "player/listening/listening.h"
+#include "player/library/library.h"
 #include "player/player.h"
 #include "player/screen/track_names.h"
 
@@ -125,6 +126,7 @@ void ResetPlayerState() {
                      &anim.switchTimer,  &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(GlobalKeyHook);
+  library::Library().Stop();
   ResetCoreState();
   ResetPlaylistState();
   ResetPlaybackState();

@@ -13,7 +13,9 @@
 #include "platform/platform.h"
 #include "player/core/second_copy.h"
 #include "player/entry.h"
+#include "player/library/library.h"
 #include "player/player.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -105,6 +107,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
 
   AnnounceStart();
   RestoreSessionPlayback();
+  library::Library().Start(library::MappedMusicDrives(), TagCharset());
 }
 
 void maincsm_onclose(fw::ProcessRecord* process) {
@@ -130,6 +133,7 @@ void ElfKiller() {
   fw::StopTimer(&ipc.offtm);
   fw::StopTimer(&playback.elapsedTimer);
   StopAllPlayback();
+  library::Library().Stop();
   fw::StopTimer(&volume.windTimer);
   MemoryFree();
   lgpFreeLangPack();

@@ -14,7 +14,7 @@
 
 namespace player {
 
-constexpr int MAIN_MENU_ROWS = 8;
+constexpr int MAIN_MENU_ROWS = 9;
 // The tools menu's rows: four named by the language pack, the listening settings, then the Skins
 // row.
 constexpr int SETS_MENU_ROWS = 6;
@@ -74,6 +74,7 @@ void Settings();
 void AboutDlg();
 void ExitRow();
 void KeyHelpRow();
+void LibraryRow();
 void Set_Edit_PL();
 void Coordinates();
 void Colours();

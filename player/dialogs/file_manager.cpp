@@ -307,6 +307,12 @@ void CloseFileManager() {
 }
 
 int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
+  // Holding the key that opened the file manager opens the library in its place.
+  if (message->kind == fw::LONG_PRESS && message->key == fw::KEY_0 + 9) {
+    CloseFileManager();
+    fw::RunDeferred([] { RequestAction(Action::Library, ActionSource::Keypad); });
+    return 1;
+  }
   if (message->kind == fw::KEY_DOWN) {
     switch (message->key) {
       case fw::LEFT_SOFT:

@@ -4,6 +4,7 @@
 // actions indexed by the row number. The left soft key and the centre key run the current row;
 // every key is then left to the firmware, which moves the selection and closes on "Back".
 #include "player/dialogs/dialogs_state.h"
+#include "player/library/library_screen.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 
@@ -16,16 +17,18 @@ namespace {
 using RowAction = void (*)();
 
 const RowAction menuprocs[MAIN_MENU_ROWS] = {
-    SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu, Settings, AboutDlg, ExitRow, KeyHelpRow,
+    SetNextPlayedOn, ShowID3, FileManagerRow, Sets_Menu,  Settings,
+    AboutDlg,        ExitRow, KeyHelpRow,     LibraryRow,
 };
-// The last row, the key help, has no entry in the language pack.
-constexpr int kKeyHelpRow = MAIN_MENU_ROWS - 1;
+// The last two rows, the key help and the library, have no entry in the language pack.
+constexpr int kKeyHelpRow = MAIN_MENU_ROWS - 2;
+constexpr int kLibraryRow = MAIN_MENU_ROWS - 1;
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
     Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow, SkinsRow,
 };
 
 const char* const main_icon_names[MAIN_MENU_ROWS] = {
-    "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit", "help",
+    "setnexttrack", "showid3", "fm", "setsmenu", "settings", "about", "exit", "help", "library",
 };
 const char* const sets_icon_names[SETS_MENU_IMAGE_ROWS] = {"coordinates", "colours", "refresh"};
 
@@ -171,6 +174,7 @@ void initMainMenuLangPack() {
   menus.mm_header.last = 0x7FFF;
   for (int row = 0; row < kKeyHelpRow; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
   menus.mm_items[kKeyHelpRow] = KeyHelpMenuRowText();
+  menus.mm_items[kLibraryRow] = library::LibraryMenuRowText();
 }
 
 void initSetsMenuLangPack() {
@@ -244,6 +248,11 @@ void AboutDlg() {
                  "The Cadenzo team\nCore crew\nPlaylist crew\nPlayback crew\nScreen crew\n"
                  "Input crew\nDialogs crew");
   fw::ShowMessage(fw::MESSAGE_PLAIN, text);
+  CloseMenu();
+}
+
+void LibraryRow() {
+  library::OpenLibraryScreen(library::LibraryEntry::Menu);
   CloseMenu();
 }
 

@@ -5,6 +5,7 @@
 #include "player/input/actions.h"
 
 #include "player/dialogs/skins_list.h"
+#include "player/library/library_screen.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 
@@ -112,6 +113,12 @@ void PerformAction(Action action) {
       break;
     case Action::SkinsList:
       ShowSkinsList();
+      break;
+    case Action::Library:
+      library::OpenLibraryScreen(library::LibraryEntry::Menu);
+      break;
+    case Action::Search:
+      library::OpenLibraryScreen(library::LibraryEntry::Search);
       break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);

@@ -47,6 +47,8 @@ enum class Action : std::uint8_t {
   StepSleepTimer,   // "sleep": the sleep timer's next time (off, 15 ... 120 minutes, off)
   ShowHelp,         // "help": the key help of the screen on top
   SkinsList,        // "skins": the list of installed skins
+  Library,          // "library": the library screen
+  Search,           // "search": the library's search
   // What a key-map line binds when it names no known action: shows "Error_2!".
   UnknownKeyMapAction,
 

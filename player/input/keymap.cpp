@@ -67,6 +67,8 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"sleep", Action::StepSleepTimer},
     {"help", Action::ShowHelp},
     {"skins", Action::SkinsList},
+    {"library", Action::Library},
+    {"search", Action::Search},
 };
 
 namespace {

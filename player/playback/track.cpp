@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
@@ -87,7 +88,8 @@ void PlayOne(const WideString* track) {
     }
     return;
   }
-  // The track before ends its winding and its elapsed-time count.
+  // The track before ends its winding and its elapsed-time count (and, left early, is skipped).
+  library::Library().TrackLeft();
   CancelRewind();
   StopElapsedTimer(1);
   // Folder (with its backslash) and file name, which the media player takes apart. Each may be as
@@ -123,6 +125,7 @@ void PlayOne(const WideString* track) {
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
   playback.PlayingStatus = PLAY_PLAYING;
+  library::Library().TrackStarted(path.c_str());
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
@@ -267,6 +270,7 @@ void ElapsedSecondTick() {
     playback.firstSecondSkipped = 1;
   }
   FollowTheSound();
+  library::Library().TrackPlayedFor(playback.elapsedSeconds, playback.lengthSeconds);
   fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 

@@ -71,11 +71,12 @@ TEST_F(KeyHelp, EditModeAndTheKeyLockShowTheirOwnKeys) {
   EXPECT_TRUE(Lists("Space: play / pause")) << All();  // the play key works even so
 }
 
-TEST_F(KeyHelp, TheMainMenusLastRowShowsThePlayerScreensKeys) {
+TEST_F(KeyHelp, TheMainMenusKeyHelpRowShowsThePlayerScreensKeys) {
   Start();
   Press(fw::LEFT_SOFT);
   ASSERT_EQ(TopKind(), "menu");
-  Press(fw::UP_BUTTON);  // from the first row round to the last
+  Press(fw::UP_BUTTON);  // from the first row round to the last (the library)
+  Press(fw::UP_BUTTON);  // and the key help above it
   Press(fw::ENTER_BUTTON);
   ASSERT_EQ(TopKind(), "help");
   EXPECT_TRUE(Lists("F1: menu")) << All();

@@ -754,7 +754,8 @@ const std::set<std::string> kEditorOptions = {"--root",
 
 std::set<std::string> PlayerOptions() {
   std::set<std::string> options = kEditorOptions;
-  options.insert({"--fresh", "--resume", "--audio-out", "--install-skin", "--skin-preview"});
+  options.insert(
+      {"--fresh", "--resume", "--audio-out", "--install-skin", "--skin-preview", "--scan"});
   return options;
 }
 
@@ -764,7 +765,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, EachProgramsHelp,
                                                "cadenzo-cfg-editor",
                                                kEditorOptions,
                                                {"--fresh", "--resume", "--audio-out out.wav",
-                                                "--install-skin x.zip"}},
+                                                "--install-skin x.zip", "--scan"}},
                                            ProgramHelp{"cadenzo-remote",
                                                        {"--root", "--version", "--help"},
                                                        {"--headless", "--fresh"}}),
