@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/sections/sections.h"
+
 namespace fw::media {
 
 std::uint8_t RateCode(int rate) {
@@ -105,6 +107,8 @@ constexpr PlayableFormat kFfmpegEndings[] = {
     {"oga", "audio/ogg"},
     {"opus", "audio/opus"},
     {"flac", "audio/flac"},
+    {"m4b", "audio/x-m4b"},
+    {"mka", "audio/x-matroska"},
 };
 constexpr PlayableFormat kMidiEndings[] = {
     {"mid", "audio/midi", kNameTail},
@@ -156,14 +160,20 @@ DecoderKind DetectKind(const std::string& hostPath) {
 std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath) {
   if (hostPath.empty()) return nullptr;
   const int fd = OpenForReading(hostPath);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    FileSection section;
+    return FindSectionOfReference(hostPath, &section) ? OpenSection(section) : nullptr;
+  }
   return EntryForFile(fd, hostPath).open(hostPath, fd);
 }
 
 bool ProbeStream(const std::string& hostPath, StreamInfo* info) {
   if (hostPath.empty()) return false;
   const int fd = OpenForReading(hostPath);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    FileSection section;
+    return FindSectionOfReference(hostPath, &section) && ProbeSection(section, info);
+  }
   return EntryForFile(fd, hostPath).probe(hostPath, info, fd);
 }
 

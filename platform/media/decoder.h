@@ -17,6 +17,10 @@
 
 #include "platform/tracks/tracks.h"
 
+namespace fw {
+struct FileSection;
+}
+
 namespace fw::media {
 
 // The stream bytes of the playlist view's format line.
@@ -74,6 +78,13 @@ DecoderKind DetectKind(const std::string& hostPath);
 std::unique_ptr<Decoder> OpenDecoder(const std::string& hostPath);
 bool ProbeStream(const std::string& hostPath, StreamInfo* info);
 
+// A path that names no file but a track in one ("….cue#3", "….m4b#12"): its track. The stream
+// of such a track is the file's sound from the track's start to its end, timed from its start.
+// OpenDecoder and ProbeStream take these paths as they take files.
+bool FindSectionOfReference(const std::string& hostPath, FileSection* section);
+std::unique_ptr<Decoder> OpenSection(const FileSection& section);
+bool ProbeSection(const FileSection& section, StreamInfo* info);
+
 // Per decoder. The MP3 and MIDI ones take an open descriptor of the file (theirs to close), or -1
 // to open it themselves.
 std::unique_ptr<Decoder> OpenMp3(const std::string& hostPath, int fd = -1);
@@ -82,6 +93,22 @@ std::unique_ptr<Decoder> OpenMidi(const std::string& hostPath, int fd = -1);
 bool ProbeMidi(const std::string& hostPath, StreamInfo* info, int fd = -1);
 std::unique_ptr<Decoder> OpenFfmpeg(const std::string& hostPath);
 bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info);
+
+// The chapters a file's header lists and the cue sheet comment it carries, as FFmpeg reads them
+// (the FFmpeg module is loaded for it). False when the file cannot be opened.
+struct FileChapter {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  int timeBaseNum = 1;
+  int timeBaseDen = 1;
+  std::string title;
+};
+struct FileChapters {
+  std::vector<FileChapter> chapters;
+  std::string cueSheet;
+  std::int64_t lengthMs = 0;  // 0 when unknown
+};
+bool ReadFfmpegChapters(const std::string& hostPath, FileChapters* found);
 
 // The General MIDI sound font in use, empty when none is installed.
 std::string SoundFontPath();

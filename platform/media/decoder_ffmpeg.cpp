@@ -72,6 +72,26 @@ bool ProbeFfmpeg(const std::string& hostPath, StreamInfo* info) {
   return true;
 }
 
+bool ReadFfmpegChapters(const std::string& hostPath, FileChapters* found) {
+  *found = FileChapters{};
+  const CadenzoFfmpegApi* api = LoadFfmpegModule();
+  if (!api) return false;
+  CadenzoFfmpegSectionSink sink{};
+  sink.context = found;
+  sink.chapter = [](void* context, const CadenzoFfmpegChapter* chapter) {
+    static_cast<FileChapters*>(context)->chapters.push_back(
+        FileChapter{chapter->start, chapter->end, chapter->timeBaseNum, chapter->timeBaseDen,
+                    chapter->title ? chapter->title : ""});
+  };
+  sink.cueSheet = [](void* context, const char* text) {
+    static_cast<FileChapters*>(context)->cueSheet = text;
+  };
+  const std::int64_t lengthMs = api->sections(hostPath.c_str(), &sink);
+  if (lengthMs < 0) return false;
+  found->lengthMs = lengthMs;
+  return true;
+}
+
 bool FfmpegModuleLoaded() {
   return ModuleLoaded(CADENZO_FFMPEG_MODULE_FILE);
 }

@@ -20,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/media/playback_engine.h"
 #include "platform/platform.h"
+#include "platform/sections/sections.h"
 #include "platform/tracks/loudness.h"
 
 namespace fw::media {
@@ -93,9 +94,17 @@ std::string WideUtf8(const WideString* ws) {
   return ws ? Utf16ToUtf8(ws->text) : std::string();
 }
 
+// A track inside a file ("….cue#3") is known by that file.
 bool StatFile(const std::string& hostPath, std::int64_t* size, std::int64_t* mtimeNs) {
   struct stat st {};
-  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (hostPath.empty()) return false;
+  if (::stat(hostPath.c_str(), &st) != 0) {
+    std::string file;
+    int number = 0;
+    if (!SplitTrackReference(hostPath, &file, &number) || ::stat(file.c_str(), &st) != 0)
+      return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
   *size = static_cast<std::int64_t>(st.st_size);
   *mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;

@@ -3,6 +3,7 @@
 // field by field in the order the header gives. Nothing here uses TagLib's global string handlers:
 // when 8-bit text is to be read as Windows-1251, the Latin-1 characters TagLib made of the bytes
 // are turned back into those bytes and decoded again.
+#include <sys/stat.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -30,6 +31,7 @@
 
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/sections/sections.h"
 #include "platform/tracks/tracks.h"
 
 namespace fw {
@@ -432,7 +434,23 @@ bool ReadTrackTags(const char* phonePath, EightBitCharset charset, TrackTags* ta
   if (phonePath == nullptr) return false;
   std::string hostPath = internal::ResolvePath(phonePath);
   if (hostPath.empty()) return false;
-  return tags::ReadFromHostFile(hostPath, charset, tags);
+  if (tags::ReadFromHostFile(hostPath, charset, tags)) return true;
+  // A track inside a file ("….cue#3", "….m4b#12") is named by its own title, over the tags of the
+  // file whose sound it is.
+  FileSection section;
+  SectionedFile whole;
+  std::string file;
+  int number = 0;
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) == 0 || !SplitTrackReference(hostPath, &file, &number) ||
+      !FindTrackSection(file, number, &section, &whole))
+    return false;
+  tags::ReadFromHostFile(section.audioHostPath, charset, tags);
+  if (!section.title.empty()) tags->title = section.title;
+  if (!section.performer.empty()) tags->artist = section.performer;
+  if (!whole.title.empty()) tags->album = whole.title;
+  tags->track = section.number;
+  return !tags->Empty();
 }
 
 namespace tags {

@@ -205,11 +205,39 @@ int Seek(CadenzoFfmpegStream* s, std::int64_t ms) {
   return 0;
 }
 
+std::int64_t Sections(const char* path, const CadenzoFfmpegSectionSink* sink) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path, nullptr, nullptr) < 0) return -1;
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owned(
+      format, [](AVFormatContext* f) { avformat_close_input(&f); });
+  // The length, where the header alone does not tell it, comes from the streams.
+  if (format->duration == AV_NOPTS_VALUE || format->duration <= 0)
+    avformat_find_stream_info(format, nullptr);
+  const std::int64_t lengthMs = format->duration != AV_NOPTS_VALUE && format->duration > 0
+                                    ? format->duration / (AV_TIME_BASE / 1000)
+                                    : 0;
+  for (unsigned n = 0; n < format->nb_chapters; ++n) {
+    const AVChapter* found = format->chapters[n];
+    if (found == nullptr || found->time_base.num <= 0 || found->time_base.den <= 0) continue;
+    const AVDictionaryEntry* title = av_dict_get(found->metadata, "title", nullptr, 0);
+    const CadenzoFfmpegChapter chapter{found->start, found->end, found->time_base.num,
+                                       found->time_base.den, title ? title->value : ""};
+    sink->chapter(sink->context, &chapter);
+  }
+  const AVDictionaryEntry* cue = av_dict_get(format->metadata, "cuesheet", nullptr, 0);
+  if (cue == nullptr) {
+    for (unsigned n = 0; n < format->nb_streams && cue == nullptr; ++n)
+      cue = av_dict_get(format->streams[n]->metadata, "cuesheet", nullptr, 0);
+  }
+  if (cue != nullptr && cue->value != nullptr) sink->cueSheet(sink->context, cue->value);
+  return lengthMs;
+}
+
 void Close(CadenzoFfmpegStream* s) {
   std::unique_ptr<CadenzoFfmpegStream> owned(s);
 }
 
-const CadenzoFfmpegApi kApi = {CADENZO_FFMPEG_API_VERSION, Open, Read, Seek, Close};
+const CadenzoFfmpegApi kApi = {CADENZO_FFMPEG_API_VERSION, Open, Read, Seek, Close, Sections};
 
 }  // namespace
 
