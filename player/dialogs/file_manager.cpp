@@ -1,16 +1,19 @@
 // The file manager: a full-screen screen that browses the drives and folders, listing only
-// subfolders and files the player can use: every file the media player plays (fw::IsPlayableName)
-// and playlists (IsPlaylistName). Entries are full paths owned by
+// subfolders and files the player can use: every file the media player plays (fw::IsPlayableName),
+// playlists (IsPlaylistName) and cue sheets, whose tracks are added in place of the files they
+// cover. Entries are full paths owned by
 // the list, 1-based in entries[1..entryCount]; the list holds at most 255 and ignores any further
 // ones. Marked entries (whole folder trees included) are added to the current playlist; enter plays
 // a file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
 // stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
+#include "player/tracks/track_sections.h"
 
 namespace player {
 
@@ -114,7 +117,7 @@ void OnRedrawFM(fw::Gui* gui) {
 }  // namespace
 
 bool IsUsableName(const char* name) {
-  return fw::IsPlayableName(name) || IsPlaylistName(name);
+  return fw::IsPlayableName(name) || IsPlaylistName(name) || IsCueSheetFileName(name);
 }
 
 void AddEntry(const WideString* text, int setCursor) {
@@ -173,6 +176,8 @@ void ListFolder(const char* folder, int recursive, int destination) {
   std::size_t room = destination == 0 ? static_cast<std::size_t>(FM_MAX_ENTRIES - fm.entryCount)
                                       : std::numeric_limits<std::size_t>::max();
   std::vector<fw::FolderEntry> entries = fw::ListFolder(folder, KeepEntry, &filter, room);
+  const std::vector<std::string> covered =
+      destination != 0 ? NamesCoveredByCueSheets(folder, entries) : std::vector<std::string>();
   fw::WideText text(fw::PATH_CHARS);
   fw::PathText path;
   for (const fw::FolderEntry& entry : entries) {
@@ -191,8 +196,8 @@ void ListFolder(const char* folder, int recursive, int destination) {
       AddEntry(text, 0);
     } else if (IsPlaylistName(entry.name.c_str())) {
       LoadPlaylist(path.c_str());
-    } else {
-      AddLine(text, 0);
+    } else if (std::find(covered.begin(), covered.end(), entry.name) == covered.end()) {
+      AddFileLines(path.c_str());
     }
   }
 }
@@ -206,7 +211,7 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
     } else if (IsPlaylistName(path.c_str())) {
       LoadPlaylist(path.c_str());
     } else {
-      AddLine(files[n], 0);
+      AddFileLines(path.c_str());
     }
   }
   for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
@@ -239,9 +244,7 @@ void AddToCurrentPlaylist(const char* path) {
   } else if (IsPlaylistName(folder.c_str())) {
     LoadPlaylist(folder.c_str());
   } else {
-    fw::WideText line(fw::PATH_CHARS);
-    fw::Utf8ToWide(line, folder.c_str(), fw::PATH_CHARS);
-    AddLine(line, 0);
+    AddFileLines(folder.c_str());
   }
   if (listing != 0) store.HoldsTracks[p] = 1;
 }
@@ -347,7 +350,7 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
           if (path.empty()) break;
           if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) break;
           OpenFolder(path.c_str());
-        } else if (!IsPlaylistName(path.c_str())) {
+        } else if (!IsPlaylistName(path.c_str()) && !IsCueSheetFileName(path.c_str())) {
           StopAllPlayback();
           PlayTrackFile(entry);
         } else {

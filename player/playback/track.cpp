@@ -16,6 +16,7 @@
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
 #include "player/screen/track_names.h"
+#include "player/tracks/track_sections.h"
 
 namespace player {
 
@@ -80,7 +81,7 @@ void PlayOne(const WideString* track) {
   if (track != nullptr) path.FromWide(track);
   // A missing file (or a line that no longer exists) is skipped: the running PlayTrackFile plays
   // the next line.
-  if (track == nullptr || fw::FileStat(path.c_str()) < 0) {
+  if (track == nullptr || fw::FileStat(FileOfLine(path.c_str()).c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() != 0) {
       if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
       ToDevelop();

@@ -1,0 +1,59 @@
+// The file manager and cue sheets: a folder's listing shows its cue sheets beside the files they
+// cover, and Enter on a cue sheet adds its tracks and plays the first, as on a playlist.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "player/dialogs/dialogs_state.h"
+#include "player/screen/track_names.h"
+#include "tests/dialogs/dialogs_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class CueFileManagerTest : public dialogs_test::DialogsTest {
+ protected:
+  void SetUp() override {
+    DialogsTest::SetUp();
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs sox";
+    MakeFolder("Music");
+    MakeFolder("Music/Live");
+    const std::string flac = HostPath("0:\\Music\\Live\\Live.flac");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + flac +
+                           "' synth 6 sine 300 vol 0.5 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    Write("Music/Live/Live.cue",
+          "TITLE \"Live\"\nFILE \"Live.flac\" WAVE\n TRACK 01 AUDIO\n  TITLE \"One\"\n"
+          "  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  TITLE \"Two\"\n  INDEX 01 00:02:00\n");
+    fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\Live\\");
+  }
+
+  static Names Entries() {
+    Names out;
+    for (int n = 1; n <= player::fm.entryCount; ++n) out.push_back(Utf8(player::fm.entries[n]));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFirst) {
+  player::ShowFM();
+  fw::host::RunUntilIdle();
+  ASSERT_EQ(TopKind(), "filemanager");
+  EXPECT_EQ(Entries(), (Names{"0:\\Music\\Live\\Live.cue", "0:\\Music\\Live\\Live.flac"}));
+
+  while (Utf8(player::fm.entries[player::fm.cursor]) != "0:\\Music\\Live\\Live.cue")
+    Press(fw::DOWN_BUTTON);
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(Lines(0), (Names{"0:\\Music\\Live\\Live.cue#1", "0:\\Music\\Live\\Live.cue#2"}));
+  EXPECT_EQ(player::playback.PlayingStatus, 2) << "the first track plays";
+  EXPECT_EQ(player::PlayedTrackTags().title, "One");
+  EXPECT_EQ(TopKind(), "filemanager");
+}
+
+}  // namespace
