@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/host_api.h"
@@ -103,6 +104,20 @@ constexpr MediaKeyBinding kMediaKeys[] = {
     {SDLK_AUDIOMUTE, player::MediaKey::Mute},        {SDLK_VOLUMEUP, player::MediaKey::VolumeUp},
     {SDLK_VOLUMEDOWN, player::MediaKey::VolumeDown}, {SDLK_MUTE, player::MediaKey::Mute},
 };
+
+// A letter key of the keyboard's layout, without Ctrl or Alt, types itself: SDL names a printable
+// key by the character it makes (Latin, Cyrillic, Greek, ...), so this is the letter as UTF-8, or
+// empty for every other key (digits stay phone keys).
+std::string TypedLetter(SDL_Keycode sym, Uint16 mod) {
+  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return {};
+  constexpr SDL_Keycode kFirstLatin1Letter = 0xC0, kTimes = 0xD7, kDivide = 0xF7;
+  constexpr SDL_Keycode kLastPlane0 = 0xFFFF;
+  const bool latin = sym >= SDLK_a && sym <= SDLK_z;
+  const bool beyondAscii =
+      sym >= kFirstLatin1Letter && sym <= kLastPlane0 && sym != kTimes && sym != kDivide;
+  if (!latin && !beyondAscii) return {};
+  return fw::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(sym)));
+}
 
 // F10, and "?" (Shift with "/" on most layouts), show the key help.
 bool IsHelpKey(SDL_Keycode sym, Uint16 mod) {
@@ -278,7 +293,10 @@ struct SdlWindow {
         }
         if (held.count(e.key.keysym.scancode) != 0) break;
         const int key = PhoneKey(e.key.keysym.sym, e.key.keysym.mod);
-        if (key == 0) break;
+        if (key == 0) {
+          fw::host::TypeText(TypedLetter(e.key.keysym.sym, e.key.keysym.mod));
+          break;
+        }
         held[e.key.keysym.scancode] = key;
         if (key == kHomeKey) {
           fw::host::ShowIdleScreen();

@@ -144,6 +144,9 @@ void ShowIdleScreen();  // the host's Home key
 // loop thread to that GUI's pointer method. Presses, double clicks and wheel turns outside the
 // screen are dropped; drags and releases outside it arrive at the nearest edge.
 void Pointer(const PointerEvent& event);
+// Letters typed on the desktop's keyboard (UTF-8), queued like a key and delivered on the loop
+// thread to the top GUI's text method; a GUI without one ignores them.
+void TypeText(const std::string& utf8);
 // The desktop window was closed: the firmware closes the first program's screens, as when the
 // phone closes the player's screen (message 152 follows).
 void WindowClosed();

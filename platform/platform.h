@@ -427,6 +427,11 @@ struct Gui;
 //   gui:   the record of the top GUI (owned by the firmware while open)
 //   event: the pointer event, valid for the call only
 using PointerMethod = int (*)(Gui* gui, const PointerEvent* event);
+// A screen's answer to letters typed on a desktop keyboard (a phone has none; its digit keys come
+// as keys): 1 closes the GUI, as a key method's 1 does.
+//   gui:  the record of the top GUI
+//   utf8: the letters typed, UTF-8, valid for the call only
+using TextMethod = int (*)(Gui* gui, const char* utf8);
 
 // A GUI's methods, in the order of the firmware's table (programs fill it by position).
 struct GuiMethods {
@@ -461,6 +466,7 @@ struct Gui {
   int process = 0;             // set by CreateGui: the process that owns it
   void* itemData = nullptr;    // the platform's own screens keep their data here
   PointerMethod pointer = nullptr;  // the top GUI's pointer events; nullptr: the GUI ignores them
+  TextMethod text = nullptr;        // letters typed while it is on top; nullptr: ignored
 };
 
 int CreateGui(Gui* gui);  // pushed on top with the focus; returns its id

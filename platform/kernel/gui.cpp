@@ -199,6 +199,20 @@ void DispatchPointer(const PointerEvent& event) {
   RequestRedraw();
 }
 
+void DispatchText(const std::string& utf8) {
+  Gui* top = TopGui();
+  if (top == nullptr || top->text == nullptr) return;
+  const int id = top->id;
+  const int saved = kstate.current;
+  kstate.current = top->process;
+  const int answer = top->text(top, utf8.c_str());
+  kstate.current = saved;
+  if (answer == 1) {
+    if (Gui* still = FindGui(id)) Close(still);
+  }
+  RequestRedraw();
+}
+
 }  // namespace kernel
 
 // ---- GUIs --------------------------------------------------------------------------------------
@@ -337,6 +351,13 @@ void Pointer(const PointerEvent& event) {
   onScreen.y = std::clamp(event.y, 0, ScreenHeight() - 1);
   kernel::QueueItem item;
   item.call = [onScreen] { kernel::DispatchPointer(onScreen); };
+  kstate.queue.push_back(std::move(item));
+}
+
+void TypeText(const std::string& utf8) {
+  if (utf8.empty()) return;
+  kernel::QueueItem item;
+  item.call = [utf8] { kernel::DispatchText(utf8); };
   kstate.queue.push_back(std::move(item));
 }
 

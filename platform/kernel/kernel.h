@@ -105,6 +105,7 @@ void BringProcessToFront(int process);
 void ResetGuis();
 void DispatchKey(int key, int kind);
 void DispatchPointer(const PointerEvent& event);
+void DispatchText(const std::string& utf8);  // to the top GUI's text method
 
 // Programs.
 int ProgramOfCurrentMain();  // the program whose main runs now, or -1

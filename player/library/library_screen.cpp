@@ -1,6 +1,7 @@
 #include "player/library/library_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <span>
@@ -200,6 +201,7 @@ class LibraryScreen {
   void Redraw();
   int Key(const fw::GuiMessage* message);
   int Pointer(const fw::PointerEvent* event);
+  int Type(const char* utf8);
   void Closed() { guiId_ = 0; }
 
  private:
@@ -257,6 +259,9 @@ int OnKey(fw::Gui*, fw::GuiMessage* message) {
 }
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
   return Screen().Pointer(event);
+}
+int OnText(fw::Gui*, const char* utf8) {
+  return Screen().Type(utf8);
 }
 int NoMethod() {
   return 0;
@@ -347,9 +352,10 @@ void LibraryScreen::Open(LibraryEntry entry) {
   gui->canvas = &canvas_;
   gui->methods = &kMethods;
   gui->freeFn = fw::MemFreeAddress();
-  gui->flag2 = 2;
+  gui->flag2 = fw::GUI_FLAG2_STANDARD;
   gui->kind = "library";
   gui->pointer = OnPointer;
+  gui->text = OnText;
   guiId_ = fw::CreateGui(gui);
 }
 
@@ -398,6 +404,56 @@ int LibraryScreen::RowCount() {
   return rowCount_;
 }
 
+// A list's filter narrowed to one of its groups (an artist, one artist's album, a genre, a year).
+TrackFilter NarrowedTo(TrackFilter filter, GroupKind kind, const GroupRow& group) {
+  switch (kind) {
+    case GroupKind::Artists:
+      filter.byArtist = true;
+      filter.artist = group.name;
+      break;
+    case GroupKind::Albums:
+      filter.byAlbum = true;
+      filter.album = group.name;
+      filter.albumOwner = group.albumOwner;
+      break;
+    case GroupKind::Genres:
+      filter.byGenre = true;
+      filter.genre = group.name;
+      break;
+    case GroupKind::Years:
+      filter.byYear = true;
+      filter.year = group.year;
+      break;
+  }
+  return filter;
+}
+
+bool SameNameInAnyCase(const std::string& one, const std::string& other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+bool SharesItsNameWithANeighbour(const std::vector<GroupRow>& groups, std::size_t row) {
+  return (row > 0 && SameNameInAnyCase(groups[row - 1].name, groups[row].name)) ||
+         (row + 1 < groups.size() && SameNameInAnyCase(groups[row + 1].name, groups[row].name));
+}
+
+bool IsKeypadQuery(const std::string& query) {
+  return std::all_of(query.begin(), query.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Takes the last character off a UTF-8 text (all of its bytes).
+void EraseLastCharacter(std::string* text) {
+  constexpr unsigned char kContinuationMask = 0xC0, kContinuation = 0x80;
+  while (!text->empty() &&
+         (static_cast<unsigned char>(text->back()) & kContinuationMask) == kContinuation) {
+    text->pop_back();
+  }
+  if (!text->empty()) text->pop_back();
+}
+
 std::string GroupText(GroupKind kind, const GroupRow& group) {
   if (kind == GroupKind::Years) return group.year > 0 ? std::to_string(group.year) : Say(kUnknown);
   std::string name = group.name.empty() ? std::string(Say(kUnknown)) : group.name;
@@ -435,8 +491,14 @@ void LibraryScreen::EnsurePage(int first, int count) {
       break;
     case ListKind::Groups:
       page_.groups = store->Groups(level.groups, level.filter, start, limit);
-      for (const GroupRow& group : page_.groups)
-        page_.texts.push_back(GroupText(level.groups, group));
+      for (std::size_t row = 0; row < page_.groups.size(); ++row) {
+        std::string text = GroupText(level.groups, page_.groups[row]);
+        // Albums of one name by different artists sit side by side: say whose each one is.
+        if (level.groups == GroupKind::Albums && SharesItsNameWithANeighbour(page_.groups, row)) {
+          text += " - " + page_.groups[row].albumOwner;
+        }
+        page_.texts.push_back(std::move(text));
+      }
       break;
     case ListKind::Tracks:
       page_.tracks = store->Tracks(level.filter, level.order, start, limit);
@@ -445,7 +507,9 @@ void LibraryScreen::EnsurePage(int first, int count) {
       }
       break;
     case ListKind::Search:
-      page_.tracks = store->SearchKeypad(query_, 0, limit);
+      // Digits spell words on the keypad; letters typed on a keyboard are the words themselves.
+      page_.tracks = IsKeypadQuery(query_) ? store->SearchKeypad(query_, 0, limit)
+                                           : store->Search(query_, 0, limit);
       for (const TrackRow& track : page_.tracks) page_.texts.push_back(TrackText(track, false));
       break;
   }
@@ -589,6 +653,17 @@ int LibraryScreen::Pointer(const fw::PointerEvent* event) {
   return 0;
 }
 
+// Letters typed on a desktop keyboard search by themselves: from any list they open the search
+// with what was typed.
+int LibraryScreen::Type(const char* utf8) {
+  if (levels_.empty() || utf8 == nullptr) return 0;
+  if (Current().kind != ListKind::Search) Push(SearchLevel());
+  query_ += utf8;
+  Search();
+  fw::RequestRedraw();
+  return 0;
+}
+
 void LibraryScreen::Select(int row) {
   Current().selected = std::clamp(row, 0, std::max(0, RowCount() - 1));
   fw::RequestRedraw();
@@ -644,7 +719,7 @@ void LibraryScreen::Perform(ScreenAction action, int key) {
       Search();
       break;
     case ScreenAction::EraseDigit:
-      if (!query_.empty()) query_.pop_back();
+      EraseLastCharacter(&query_);
       Search();
       break;
     case ScreenAction::ClearQuery:
@@ -673,26 +748,8 @@ std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
   if (level.kind == ListKind::Groups) {
     if (index < 0 || index >= static_cast<int>(page_.groups.size())) return tracks;
     const GroupRow& group = page_.groups[static_cast<std::size_t>(index)];
-    TrackFilter filter = level.filter;
-    switch (level.groups) {
-      case GroupKind::Artists:
-        filter.byArtist = true;
-        filter.artist = group.name;
-        break;
-      case GroupKind::Albums:
-        filter.byAlbum = true;
-        filter.album = group.name;
-        break;
-      case GroupKind::Genres:
-        filter.byGenre = true;
-        filter.genre = group.name;
-        break;
-      case GroupKind::Years:
-        filter.byYear = true;
-        filter.year = group.year;
-        break;
-    }
-    return store->Tracks(filter, TrackOrder::AlbumOrder, 0, limit);
+    return store->Tracks(NarrowedTo(level.filter, level.groups, group), TrackOrder::AlbumOrder, 0,
+                         limit);
   }
   if (index >= 0 && index < static_cast<int>(page_.tracks.size())) {
     tracks.push_back(page_.tracks[static_cast<std::size_t>(index)]);
@@ -784,27 +841,11 @@ void LibraryScreen::OpenRow() {
       if (index < 0 || index >= static_cast<int>(page_.groups.size())) return;
       GroupRow group = page_.groups[static_cast<std::size_t>(index)];
       std::string title = GroupText(level.groups, group);
-      switch (level.groups) {
-        case GroupKind::Artists:
-          filter.byArtist = true;
-          filter.artist = group.name;
-          Push(GroupLevel(GroupKind::Albums, filter, title));
-          break;
-        case GroupKind::Albums:
-          filter.byAlbum = true;
-          filter.album = group.name;
-          Push(TrackLevel(TrackOrder::AlbumOrder, filter, title, "tracks"));
-          break;
-        case GroupKind::Genres:
-          filter.byGenre = true;
-          filter.genre = group.name;
-          Push(TrackLevel(TrackOrder::AlbumOrder, filter, title, "tracks"));
-          break;
-        case GroupKind::Years:
-          filter.byYear = true;
-          filter.year = group.year;
-          Push(TrackLevel(TrackOrder::AlbumOrder, filter, title, "tracks"));
-          break;
+      filter = NarrowedTo(filter, level.groups, group);
+      if (level.groups == GroupKind::Artists) {
+        Push(GroupLevel(GroupKind::Albums, filter, title));
+      } else {
+        Push(TrackLevel(TrackOrder::AlbumOrder, filter, title, "tracks"));
       }
       return;
     }

@@ -126,7 +126,13 @@ const char* GroupColumn(GroupKind kind) {
   return "artist";
 }
 
-// The WHERE clause of a filter; its values bind to ?1 (artist), ?2 (album), ?3 (genre), ?4 (year).
+// Whose album a track is on: its album artist, or its artist where the tags name none. Albums are
+// told apart by name and owner, so two artists' "Greatest Hits" stay two albums.
+constexpr const char* kAlbumOwner =
+    "(CASE WHEN album_artist <> '' THEN album_artist ELSE artist END)";
+
+// The WHERE clause of a filter; its values bind to ?1 (artist), ?2 (album), ?3 (genre), ?4 (year),
+// ?7 (the album's owner).
 std::string FilterClause(const TrackFilter& filter, const char* extra) {
   std::string clause;
   auto add = [&](const char* condition) {
@@ -135,15 +141,29 @@ std::string FilterClause(const TrackFilter& filter, const char* extra) {
   };
   if (filter.byArtist) add("artist = ?1 COLLATE NOCASE");
   if (filter.byAlbum) add("album = ?2 COLLATE NOCASE");
+  if (filter.byAlbum && !filter.albumOwner.empty()) {
+    add((std::string(kAlbumOwner) + " = ?7 COLLATE NOCASE").c_str());
+  }
   if (filter.byGenre) add("genre = ?3 COLLATE NOCASE");
   if (filter.byYear) add("year = ?4");
   if (extra != nullptr) add(extra);
   return clause;
 }
 
+// What makes one group: the column's value (names in any case), and for albums also the owner.
+std::string Grouping(GroupKind kind) {
+  std::string column = GroupColumn(kind);
+  if (kind == GroupKind::Years) return column;
+  if (kind == GroupKind::Albums) {
+    return column + " COLLATE NOCASE, " + kAlbumOwner + " COLLATE NOCASE";
+  }
+  return column + " COLLATE NOCASE";
+}
+
 void BindFilter(sqlite3_stmt* statement, const TrackFilter& filter) {
   if (filter.byArtist) BindText(statement, 1, filter.artist);
   if (filter.byAlbum) BindText(statement, 2, filter.album);
+  if (filter.byAlbum && !filter.albumOwner.empty()) BindText(statement, 7, filter.albumOwner);
   if (filter.byGenre) BindText(statement, 3, filter.genre);
   if (filter.byYear) sqlite3_bind_int(statement, 4, filter.year);
 }
@@ -444,7 +464,8 @@ LibraryCounts LibraryStore::Counts() {
       "(SELECT COUNT(*) FROM (SELECT 1 FROM tracks WHERE artist <> '' "
       "GROUP BY artist COLLATE NOCASE)), "
       "(SELECT COUNT(*) FROM (SELECT 1 FROM tracks WHERE album <> '' "
-      "GROUP BY album COLLATE NOCASE)) FROM tracks");
+      "GROUP BY album COLLATE NOCASE, " +
+      std::string(kAlbumOwner) + " COLLATE NOCASE)) FROM tracks");
   if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
     counts.tracks = sqlite3_column_int64(statement, 0);
     counts.artists = sqlite3_column_int64(statement, 1);
@@ -457,11 +478,13 @@ LibraryCounts LibraryStore::Counts() {
 std::vector<GroupRow> LibraryStore::Groups(GroupKind kind, const TrackFilter& filter, int offset,
                                            int limit) {
   std::string column = GroupColumn(kind);
-  std::string grouping = kind == GroupKind::Years ? column : column + " COLLATE NOCASE";
+  std::string grouping = Grouping(kind);
   std::string order = kind == GroupKind::Years ? column + " DESC" : grouping;
-  sqlite3_stmt* statement = Statement("SELECT " + column + ", MAX(year), COUNT(*) FROM tracks" +
-                                      FilterClause(filter, nullptr) + " GROUP BY " + grouping +
-                                      " ORDER BY " + order + " LIMIT ?5 OFFSET ?6");
+  std::string owner = kind == GroupKind::Albums ? kAlbumOwner : "''";
+  sqlite3_stmt* statement =
+      Statement("SELECT " + column + ", MAX(year), COUNT(*), " + owner + " FROM tracks" +
+                FilterClause(filter, nullptr) + " GROUP BY " + grouping + " ORDER BY " + order +
+                " LIMIT ?5 OFFSET ?6");
   std::vector<GroupRow> rows;
   if (statement == nullptr) return rows;
   BindFilter(statement, filter);
@@ -472,6 +495,7 @@ std::vector<GroupRow> LibraryStore::Groups(GroupKind kind, const TrackFilter& fi
     row.name = Text(statement, 0);
     row.year = sqlite3_column_int(statement, 1);
     row.tracks = sqlite3_column_int64(statement, 2);
+    row.albumOwner = Text(statement, 3);
     rows.push_back(std::move(row));
   }
   sqlite3_reset(statement);
@@ -479,8 +503,7 @@ std::vector<GroupRow> LibraryStore::Groups(GroupKind kind, const TrackFilter& fi
 }
 
 std::int64_t LibraryStore::GroupCount(GroupKind kind, const TrackFilter& filter) {
-  std::string column = GroupColumn(kind);
-  std::string grouping = kind == GroupKind::Years ? column : column + " COLLATE NOCASE";
+  std::string grouping = Grouping(kind);
   sqlite3_stmt* statement =
       Statement("SELECT COUNT(*) FROM (SELECT 1 FROM tracks" + FilterClause(filter, nullptr) +
                 " GROUP BY " + grouping + ")");

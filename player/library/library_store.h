@@ -53,7 +53,8 @@ struct LibraryCounts {
 // One named group (an artist, an album, a genre, a year) and how many tracks it holds.
 struct GroupRow {
   std::string name;
-  int year = 0;  // albums: the album's year (0 when unknown)
+  std::string albumOwner;  // albums: the album artist, or the artist where the tags name none
+  int year = 0;            // albums: the album's year (0 when unknown)
   std::int64_t tracks = 0;
 };
 
@@ -65,6 +66,7 @@ struct TrackFilter {
   std::string album;
   std::string genre;
   int year = 0;
+  std::string albumOwner;  // with byAlbum: whose album (two artists' albums may share a name)
   bool byArtist = false, byAlbum = false, byGenre = false, byYear = false;
 };
 enum class GroupKind { Artists, Albums, Genres, Years };

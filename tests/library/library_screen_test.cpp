@@ -149,6 +149,33 @@ TEST_F(LibraryScreen, DigitsSearchAsOnAKeypadAndStarClears) {
   EXPECT_EQ(player::Snapshot().playedPath, "1:\\Other\\cafe.m4a");
 }
 
+// A desktop keyboard's letters type themselves (any script, any case, accents ignored), from any
+// list of the library; the erase key takes off a whole letter, not one of its bytes.
+TEST_F(LibraryScreen, LettersTypedOnAKeyboardSearchByThemselves) {
+  OpenLibrary();
+  EXPECT_EQ(Shown().view, "menu");
+  fw::host::TypeText("C");
+  fw::host::TypeText("a");
+  fw::host::TypeText("f");
+  RunUntilIdle();
+  EXPECT_EQ(Shown().view, "search");
+  EXPECT_EQ(Shown().query, "Caf");
+  EXPECT_EQ(Shown().rows, (std::vector<std::string>{"Énergie - Café del Mar"}));
+  Press(fw::KEY_STAR);
+  fw::host::TypeText("энер");  // no such word: the accented É is not a Cyrillic letter
+  RunUntilIdle();
+  EXPECT_TRUE(Shown().rows.empty());
+  Press(fw::KEY_STAR);
+  for (const char* letter : {"у", "т", "е", "ж"}) fw::host::TypeText(letter);
+  RunUntilIdle();
+  EXPECT_TRUE(Shown().rows.empty());
+  Press(fw::KEY_HASH);  // erases "ж", both of its bytes
+  EXPECT_EQ(Shown().query, "уте");
+  EXPECT_EQ(Shown().rows, (std::vector<std::string>{"Мумий Тролль - Утекай"}));
+  Press(fw::ENTER_BUTTON);
+  EXPECT_EQ(player::Snapshot().playedPath, "1:\\Other\\troll.ogg");
+}
+
 TEST_F(LibraryScreen, PointerChoosesAndOpensRowsWithoutKeys) {
   OpenLibrary();
   fw::PointerEvent doubleClick;

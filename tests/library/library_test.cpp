@@ -281,6 +281,36 @@ TEST_F(LibraryScan, ListsComeInPagesInNameAndAlbumOrder) {
   EXPECT_EQ(store->Counts().albums, 3);
 }
 
+// Two artists' albums of one name are two albums, each with only its own tracks.
+TEST_F(LibraryScan, AlbumsOfOneNameByTwoArtistsStayApart) {
+  MakeFourFormats();
+  for (const library_test::TaggedTone& tone :
+       {library_test::TaggedTone{"Hits/a.ogg", "Alpha", "First Band", "Greatest Hits", 1990, 1},
+        library_test::TaggedTone{"Hits/b.ogg", "Beta", "Second Band", "greatest hits", 1995, 1}}) {
+    ASSERT_TRUE(library_test::Encode(music_, tone));
+  }
+  Scan();
+  auto store = OpenStore();
+  std::vector<player::library::GroupRow> albums =
+      store->Groups(GroupKind::Albums, TrackFilter{}, 0, 10);
+  std::vector<std::string> owners;
+  for (const player::library::GroupRow& album : albums) {
+    if (album.name == "Greatest Hits" || album.name == "greatest hits") {
+      owners.push_back(album.albumOwner);
+      TrackFilter only;
+      only.byAlbum = true;
+      only.album = album.name;
+      only.albumOwner = album.albumOwner;
+      std::vector<TrackRow> tracks = store->Tracks(only, TrackOrder::AlbumOrder, 0, 10);
+      ASSERT_EQ(tracks.size(), 1u) << album.albumOwner;
+      EXPECT_EQ(tracks[0].artist, album.albumOwner);
+    }
+  }
+  EXPECT_EQ(owners, (std::vector<std::string>{"First Band", "Second Band"}));
+  EXPECT_EQ(store->GroupCount(GroupKind::Albums, TrackFilter{}), 5);
+  EXPECT_EQ(store->Counts().albums, 5);
+}
+
 // The player: what it plays is counted.
 class LibraryPlayer : public LibraryScan {
  protected:
