@@ -166,7 +166,9 @@ CueProblem ParseCueSheet(std::string_view text, const std::string& folderHostPat
     return CueProblem::BrokenText;
   if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
     text.remove_prefix(kUtf8ByteOrderMark.size());
-  const std::string utf8 = internal::EightBitToUtf8(std::string(text));
+  std::string utf8 = internal::EightBitToUtf8(std::string(text));
+  // The parser wants every line ended, the last one too (sheets kept in a tag often end bare).
+  if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
   if (!IndexTimesValid(utf8)) return CueProblem::WrongTimes;
 
   std::unique_ptr<Cd, CdDeleter> cd;

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "host/host_app.h"
+#include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 
 namespace {
+
+using casenames::PrintTo;
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
@@ -237,29 +240,68 @@ TEST_F(CueSheetHost, NextLandsOnTheNextIndexOneAndSeekingStaysInsideTheTrack) {
   EXPECT_NE(past.find("\"title\": \"Closing\""), std::string::npos) << past;
 }
 
-TEST_F(CueSheetHost, TheChaptersOfAnM4bBookAreItsTracksNamedByTheirTitles) {
+// A FLAC file that carries its cue sheet in its CUESHEET comment (written by ffmpeg, without an
+// end to its last line, as tag writers leave it) is an album of its own.
+TEST_F(CueSheetHost, AFlacFileWithItsOwnCueSheetPlaysAsItsTracks) {
+  const std::vector<std::int16_t> whole = WholeFileHeard();
+  std::filesystem::create_directories(music_ + "/Own");
+  std::string sheet = kAlbumCueSheet;
+  while (!sheet.empty() && (sheet.back() == '\n' || sheet.back() == '\r')) sheet.pop_back();
+  const std::string sheetFile = Root() + "/sheet.txt";
+  std::ofstream(sheetFile) << sheet;
+  RunTool("ffmpeg -loglevel error -y -i " + Quoted(music_ + "/Live/Live.flac") +
+          " -metadata CUESHEET=\"$(cat " + Quoted(sheetFile) + ")\" " +
+          Quoted(music_ + "/Own/Own.flac"));
+
+  RunScript("remote open " + music_ + "/Own/Own.flac\nwait 4\nstate " + StatePath("own.json") +
+                "\nwait 7\n",
+            "own.wav");
+  const std::string state = State("own.json");
+  EXPECT_NE(state.find("\"1:\\\\Own\\\\Own.flac#1\", \"1:\\\\Own\\\\Own.flac#2\", "
+                       "\"1:\\\\Own\\\\Own.flac#3\"]"),
+            std::string::npos)
+      << state;
+  EXPECT_NE(state.find("\"title\": \"Middle\", \"artist\": \"Guest\""), std::string::npos) << state;
+  EXPECT_EQ(LeftChannel(Root() + "/own.wav"), whole) << "the tracks join as the file's sound";
+}
+
+struct ChapterCase {
+  const char* name;
+  const char* ending;
+  const char* codec;  // ffmpeg's options for the sound
+  bool fileTagsRead;  // the tag reader knows the container's own tags (the book's author)
+};
+
+class ChapterBook : public CueSheetHost, public ::testing::WithParamInterface<ChapterCase> {};
+
+// A book whose chapters ffmpeg writes from a metadata file: MP4 chapters, ID3v2 CHAP frames,
+// Matroska chapters and Ogg's chapter comments (on whole seconds: ffmpeg's Ogg muxer writes a
+// chapter at 2.5 s as 3.5 s).
+TEST_P(ChapterBook, HasItsChaptersAsTracksNamedByTheirTitlesEachWithItsOwnClock) {
+  const ChapterCase& c = GetParam();
   const std::string meta = Root() + "/chapters.txt";
   std::ofstream(meta) << ";FFMETADATA1\ntitle=Dune\nartist=Frank Writer\n"
-                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Prologue\n"
-                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=The Desert\n"
+                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=3000\ntitle=Prologue\n"
+                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=3000\nEND=5000\ntitle=The Desert\n"
                          "[CHAPTER]\nTIMEBASE=1/1000\nSTART=5000\nEND=9000\ntitle=Epilogue\n";
   std::filesystem::create_directories(music_ + "/Books");
+  const std::string book = std::string("Dune.") + c.ending;
   RunTool("ffmpeg -loglevel error -y -i " + Quoted(music_ + "/Live/Live.flac") + " -i " +
-          Quoted(meta) + " -map 0:a -map_metadata 1 -map_chapters 1 -c:a aac -b:a 128k " +
-          Quoted(music_ + "/Books/Dune.m4b"));
+          Quoted(meta) + " -map 0:a -map_metadata 1 -map_chapters 1 " + c.codec + " " +
+          Quoted(music_ + "/Books/" + book));
 
-  RunScript("remote open " + music_ + "/Books/Dune.m4b\nwait 1\nstate " + StatePath("one.json") +
-                "\nremote next\nwait 1.5\nstate " + StatePath("two.json") + "\nwait 8\nstate " +
-                StatePath("end.json") + "\n",
+  RunScript("remote open " + music_ + "/Books/" + book + "\nwait 1\nstate " +
+                StatePath("one.json") + "\nremote next\nwait 1.5\nstate " + StatePath("two.json") +
+                "\nwait 8\nstate " + StatePath("end.json") + "\n",
             "book.wav");
+  const std::string line = "\"1:\\\\Books\\\\" + book + "#";
   const std::string one = State("one.json");
-  EXPECT_NE(one.find("\"1:\\\\Books\\\\Dune.m4b#1\", \"1:\\\\Books\\\\Dune.m4b#2\", "
-                     "\"1:\\\\Books\\\\Dune.m4b#3\"]"),
+  EXPECT_NE(one.find(line + "1\", " + line + "2\", " + line + "3\"]"), std::string::npos) << one;
+  EXPECT_NE(one.find(c.fileTagsRead ? "\"title\": \"Prologue\", \"artist\": \"Frank Writer\""
+                                    : "\"title\": \"Prologue\""),
             std::string::npos)
       << one;
-  EXPECT_NE(one.find("\"title\": \"Prologue\", \"artist\": \"Frank Writer\""), std::string::npos)
-      << one;
-  EXPECT_NE(one.find("\"length\": 2,"), std::string::npos) << one;
+  EXPECT_NE(one.find("\"length\": 3,"), std::string::npos) << one;
   const std::string two = State("two.json");
   EXPECT_NE(two.find("\"title\": \"The Desert\""), std::string::npos) << two;
   EXPECT_NE(two.find("\"elapsed\": 1,"), std::string::npos) << "the chapter's own clock: " << two;
@@ -267,6 +309,14 @@ TEST_F(CueSheetHost, TheChaptersOfAnM4bBookAreItsTracksNamedByTheirTitles) {
   EXPECT_NE(end.find("\"status\": \"stopped\""), std::string::npos) << "the last chapter ended";
   EXPECT_NE(end.find("\"title\": \"Epilogue\""), std::string::npos) << end;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ChapterBook,
+    ::testing::Values(ChapterCase{"M4b", "m4b", "-c:a aac -b:a 128k", true},
+                      ChapterCase{"Mp3", "mp3", "-c:a libmp3lame -b:a 128k -id3v2_version 3", true},
+                      ChapterCase{"Matroska", "mka", "-c:a flac", false},
+                      ChapterCase{"OggOpus", "opus", "-c:a libopus -b:a 96k", true}),
+    CaseName{});
 
 // A folder with a good cue sheet, one with wrong times, one whose file is missing and one that
 // points outside its folder: the good one's tracks stand for its file, each bad one is refused

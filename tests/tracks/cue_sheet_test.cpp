@@ -64,6 +64,15 @@ TEST(CueSheet, ReadsWindows1251TextAndAByteOrderMark) {
   EXPECT_EQ(sheet.sections[0].title, "Песня");
 }
 
+TEST(CueSheet, ReadsASheetWhoseLastLineHasNoEnd) {
+  fw::SectionedFile sheet;
+  ASSERT_EQ(fw::ParseCueSheet("FILE \"a.wav\" WAVE\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n"
+                              " TRACK 02 AUDIO\n INDEX 01 00:01:00",
+                              "/m", &sheet),
+            fw::CueProblem::None);
+  EXPECT_EQ(sheet.sections.size(), 2u);
+}
+
 TEST(CueSheet, TracksOfSeveralFilesEachRunToTheEndOfTheirOwnFile) {
   const char* text =
       "FILE \"one.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
