@@ -34,7 +34,7 @@ void BM_LoadFullPlaylist(benchmark::State& state) {
   player::ResetPlaylistState();
   int lines = 0;
   for (auto _ : state) {
-    lines = player::LoadPlaylist("0:\\Music\\big.m3u");
+    lines = player::LoadPlaylist(player::playlists.Current(), "0:\\Music\\big.m3u");
     benchmark::DoNotOptimize(lines);
     state.PauseTiming();
     player::ResetPlaylistState();

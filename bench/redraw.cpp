@@ -77,7 +77,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   player::LoadPng();
   fw::host::RunUntilIdle();
 
-  player::StoreState& store = player::store;
+  player::Playlists& playlists = player::playlists;
   for (int n = 1; n <= lines; ++n) {
     fw::WideString* line = fw::WideAlloc(256);
     char text[200];
@@ -87,13 +87,12 @@ void SetUpPhone(int lines, bool coverBox = false) {
                                  : "0:\\Music\\Album\\%03d - Track.mp3",
                   n);
     fw::TextToWide(line, text, 255);
-    store.playlist_lines[0][n] = line;
+    player::playlists.Add(0, line);
+    fw::WideFree(line);
   }
-  store.LineCount[0] = lines;
-  store.CurrentTrack[0] = lines / 2;
-  store.PlayedTrack[0] = lines / 2;
-  store.CurrentPlaylist = 0;
-  store.PlayedPlaylist = 0;
+  playlists.SetCursor(0, lines / 2);
+  playlists.MarkPlayed(0, lines / 2);
+  playlists.SetCurrent(0);
   player::view.rowTextKind = 1;
   player::playback.PlayingStatus = 2;
   player::playback.elapsedSeconds = 75;
@@ -116,10 +115,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
 void TearDownPhone() {
   player::ResetScreenState();
   fw::host::Reset();
-  for (int n = 1; n <= player::PLAYLIST_MAX_LINES; ++n) {
-    fw::WideFree(player::store.playlist_lines[0][n]);
-    player::store.playlist_lines[0][n] = nullptr;
-  }
+  player::playlists.Reset();
   fs::remove_all(bench.root);
 }
 

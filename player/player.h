@@ -11,6 +11,7 @@
 #include "player/core/config.h"
 #include "player/entry.h"
 #include "player/input/actions.h"
+#include "player/playlist/playlists.h"
 #include "player/screen/skin_text.h"
 
 namespace player {
@@ -183,40 +184,24 @@ void SendGrantee(const char* utf8);
 // =================================================================================================
 // playlist/: the store, playlist files, editing
 // =================================================================================================
-struct QueuedLine {
-  std::uint16_t playlist = 0;
-  std::uint16_t line = 0;  // 0: nothing queued
-};
-struct StoreState {
-  WideString* playlist_lines[PLAYLIST_COUNT][PLAYLIST_MAX_LINES + 1] = {};
-  std::int32_t LineCount[PLAYLIST_COUNT] = {};
-  std::int32_t CurrentTrack[PLAYLIST_COUNT] = {};  // the cursor's line, 1-based
-  std::int32_t PlayedTrack[PLAYLIST_COUNT] = {};   // the played line, 0: none
-  // 1 when the playlist holds tracks, 0 while it lists the saved playlist files.
-  std::int32_t HoldsTracks[PLAYLIST_COUNT] = {};
-  std::int32_t CurrentPlaylist = 0;  // the playlist on screen
-  std::int32_t PlayedPlaylist = 0;   // the playlist that playback runs in
-  QueuedLine NextPlayedTrack;
-};
-extern StoreState store;
-
-bool AddLine(const WideString* line, int setCursor);  // false: refused, the playlist is full
-int LoadPlaylist(const char* path);
-void LoadingPlaylist(const char* path);
-void CleanPlaylist();
-void FreePlaylist();
-void LoadPlaylists(const char* folder);
-void LoadDefPlaylist();
-void SavePlaylist(const char* base);
+// Reading playlist files into a playlist, listing the saved ones, writing one out (store.cpp).
+// Appends the entries of the playlist file at `path` to `list`; returns the number of lines added.
+int LoadPlaylist(int list, const char* path);
+// `list` becomes the playlist file's tracks (cursor on the first line, nothing played in it).
+void OpenPlaylistFile(int list, const char* path);
+// The playlist file of the setting DEFAULT_PLAYLIST into `list`.
+void LoadDefaultPlaylist(int list);
+// Empties `list` (its marquee stops).
+void CleanPlaylist(int list);
+// Empties every playlist.
+void ClearPlaylists();
+// `list` becomes the listing of the playlist files in `folder` and its subfolders.
+void ListPlaylistFiles(int list, const char* folder);
+// Saves `list` as a new file named after `base`; tells the user either way.
+void SavePlaylist(int list, const char* base);
 void SaveCurrentPlaylist();
 void NextPlaylist();
 void PreviousPlaylist();
-// The next (direction 1) or previous (-1) playlist becomes current, wrapping round the five.
-void StepCurrentPlaylist(int direction);
-void CursorToFirst();
-void PlayedToFirst();
-WideString* GetCurrentTrack();
-WideString* GetPlayedTrack();
 void fix(char* path);
 // True when the last three characters are "czl" or "m3u" (any case).
 bool IsPlaylistName(const char* name);

@@ -58,12 +58,12 @@ void Open(const char* phonePath) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
     return;
   }
-  int current = store.CurrentPlaylist;
+  const int current = playlists.Current();
   // A playlist that lists the saved playlist files gives way to the added tracks.
-  int before = store.HoldsTracks[current] == 0 ? 0 : store.LineCount[current];
+  const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
   AddToCurrentPlaylist(phonePath);
-  if (store.LineCount[current] > before) {
-    store.CurrentTrack[current] = before + 1;
+  if (playlists.LineCount(current) > before) {
+    playlists.SetCursor(current, before + 1);
     Request(Action::PlayTrackUnderCursor);
   }
   fw::RequestRedraw();

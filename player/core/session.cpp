@@ -481,33 +481,28 @@ bool RestoreSession() {
 
   for (int p = 0; p < PLAYLIST_COUNT; ++p) {
     const SessionPlaylist& list = s.playlists[p];
-    store.CurrentPlaylist = p;
-    CleanPlaylist();
+    CleanPlaylist(p);
     fw::WideText text(fw::PATH_CHARS);
     for (const std::string& entry : list.lines) {
       fw::Utf8ToWide(text, entry.c_str(), fw::PATH_CHARS);
-      AddLine(text, 0);
+      playlists.Add(p, text);
     }
-    int count = store.LineCount[p];
-    // A playlist with lines keeps its cursor on a line; only the played playlist has a played
-    // line, and it names a line that exists.
-    store.CurrentTrack[p] =
-        count > 0 ? std::clamp(list.cursor, 1, count) : std::min(list.cursor, 1);
-    store.PlayedTrack[p] = p == s.playedPlaylist && list.played <= count ? list.played : 0;
-    store.HoldsTracks[p] = list.ready;
+    // A playlist with lines keeps its cursor on a line; the played line names a line that exists.
+    playlists.SetCursor(p, list.cursor);
+    playlists.SetHoldsTracks(p, list.ready != 0);
   }
-  store.CurrentPlaylist = s.currentPlaylist;
-  store.PlayedPlaylist = s.playedPlaylist;
-  if (s.nextLine >= 1 && s.nextLine <= store.LineCount[s.nextPlaylist]) {
-    store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(s.nextPlaylist);
-    store.NextPlayedTrack.line = static_cast<std::uint16_t>(s.nextLine);
+  const int playedCount = playlists.LineCount(s.playedPlaylist);
+  const int playedLine = s.playlists[s.playedPlaylist].played;
+  playlists.MarkPlayed(s.playedPlaylist, playedLine <= playedCount ? playedLine : 0);
+  playlists.SetCurrent(s.currentPlaylist);
+  if (s.nextLine >= 1 && s.nextLine <= playlists.LineCount(s.nextPlaylist)) {
+    playlists.Queue(s.nextPlaylist, s.nextLine);
   }
   if (s.volumeRead) volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
   volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
   if (s.playModeRead) sequence.playmode = static_cast<std::uint16_t>(s.playMode);
-  run.playbackPending = s.status != SessionStatus::Stopped &&
-                        store.PlayedTrack[store.PlayedPlaylist] != 0 &&
-                        store.HoldsTracks[store.PlayedPlaylist] == 1;
+  run.playbackPending = s.status != SessionStatus::Stopped && playlists.PlayedLine() != 0 &&
+                        playlists.HoldsTracks(playlists.Played());
   run.positionSeconds = s.positionSeconds;
   run.restored = true;
   return true;

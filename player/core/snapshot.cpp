@@ -44,15 +44,12 @@ PlaybackSnapshot PlaybackNow() {
   s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  int list = store.PlayedPlaylist;
-  if (list >= 0 && list < PLAYLIST_COUNT) {
-    s.playedPlaylist = list;
-    s.playedPlaylistLines = std::clamp(store.LineCount[list], 0, PLAYLIST_MAX_LINES);
-    int line = store.PlayedTrack[list];
-    if (line >= 1 && line <= s.playedPlaylistLines) {
-      s.playedLine = line;
-      s.playedPath = LineText(store.playlist_lines[list][line]);
-    }
+  const int list = playlists.Played();
+  s.playedPlaylist = list;
+  s.playedPlaylistLines = playlists.LineCount(list);
+  if (const WideString* line = playlists.PlayedLineText()) {
+    s.playedLine = playlists.PlayedLine();
+    s.playedPath = LineText(line);
   }
   if (!s.playedPath.empty()) {
     const fw::TrackTags& tags = PlayedTrackTags();
@@ -76,29 +73,12 @@ PlayerSnapshot Snapshot() {
   s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  s.currentPlaylist = store.CurrentPlaylist;
-  s.playedPlaylist = store.PlayedPlaylist;
-  s.nextPlaylist = store.NextPlayedTrack.playlist;
-  s.nextLine = store.NextPlayedTrack.line;
-  for (int i = 0; i < PLAYLIST_COUNT; ++i) {
-    PlaylistSnapshot& p = s.playlists[i];
-    int count = store.LineCount[i];
-    if (count < 0) count = 0;
-    if (count > PLAYLIST_MAX_LINES) count = PLAYLIST_MAX_LINES;
-    p.lines.reserve(static_cast<std::size_t>(count));
-    for (int line = 1; line <= count; ++line) {
-      p.lines.push_back(LineText(store.playlist_lines[i][line]));
-    }
-    p.cursor = store.CurrentTrack[i];
-    p.played = store.PlayedTrack[i];
-    p.ready = store.HoldsTracks[i];
-  }
-  if (store.PlayedPlaylist >= 0 && store.PlayedPlaylist < PLAYLIST_COUNT) {
-    const PlaylistSnapshot& played = s.playlists[store.PlayedPlaylist];
-    if (played.played >= 1 && played.played <= static_cast<int>(played.lines.size())) {
-      s.playedPath = played.lines[static_cast<std::size_t>(played.played - 1)];
-    }
-  }
+  s.currentPlaylist = playlists.Current();
+  s.playedPlaylist = playlists.Played();
+  s.nextPlaylist = playlists.Queued().playlist;
+  s.nextLine = playlists.Queued().line;
+  for (int list = 0; list < PLAYLIST_COUNT; ++list) s.playlists[list] = playlists.Snapshot(list);
+  s.playedPath = LineText(playlists.PlayedLineText());
   s.keylock = ui.KeyLock;
   s.editpl = ui.EditPL;
   s.mainGuiId = startup.MAINGUI_ID;

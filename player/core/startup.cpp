@@ -8,6 +8,7 @@
 // leaves that state alone: it only announces itself through a small process of its own, which
 // ends once the running copy has answered (second_copy.cpp).
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
@@ -42,6 +43,8 @@ int main(const char* exename, const char* parameter) {
   if (startup.MAINCSM_ID != 0 || startup.Quit_Required != 0) ResetPlayerState();
   startup.ELF_BEGIN = fw::ProgramImage();
   startup.running = true;
+  // Edited lines make the session be kept soon after.
+  playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
   InitConfig();
   LoadSkinFiles();
@@ -57,17 +60,17 @@ int main(const char* exename, const char* parameter) {
   // host kept one, in place of the default playlists.
   bool restored = false;
   if (parameter != nullptr) {
-    LoadingPlaylist(parameter);
+    OpenPlaylistFile(playlists.Current(), parameter);
   } else {
     restored = RestoreSession();
   }
-  if (!restored && store.LineCount[store.CurrentPlaylist] == 0 && DEFAULT_PLAYLIST[0] != 0) {
-    LoadingPlaylist(DEFAULT_PLAYLIST);
-    store.CurrentPlaylist++;
-    LoadingPlaylist(DEFAULT_PLAYLIST1);
-    store.CurrentPlaylist++;
-    LoadingPlaylist(DEFAULT_PLAYLIST2);
-    store.CurrentPlaylist = 0;
+  if (!restored && playlists.LineCount(playlists.Current()) == 0 && DEFAULT_PLAYLIST[0] != 0) {
+    // The three default playlists go into the first three playlists.
+    const char* const defaults[] = {DEFAULT_PLAYLIST, DEFAULT_PLAYLIST1, DEFAULT_PLAYLIST2};
+    for (int list = 0; list < static_cast<int>(std::size(defaults)); ++list) {
+      OpenPlaylistFile(list, defaults[list]);
+    }
+    playlists.SetCurrent(0);
   }
   UpdateCSMname(nullptr);
   CreateMainProcess();
@@ -121,7 +124,7 @@ void MemoryFree() {
   fw::StopTimer(&anim.cursorMoveTimer);
   fw::StopTimer(&anim.switchTimer);
   fw::StopTimer(&anim.openTimer);
-  FreePlaylist();
+  ClearPlaylists();
 }
 
 void ElfKiller() {

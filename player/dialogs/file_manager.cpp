@@ -72,7 +72,7 @@ bool AnyMarked() {
 
 // Nothing more can be added once the current playlist holds its 511 lines.
 bool CurrentPlaylistFull() {
-  return store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES;
+  return playlists.IsFull(playlists.Current());
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -195,9 +195,9 @@ void ListFolder(const char* folder, int recursive, int destination) {
     if (entry.isFolder || destination == 0) {
       AddEntry(text, 0);
     } else if (IsPlaylistName(entry.name.c_str())) {
-      LoadPlaylist(path.c_str());
+      LoadPlaylist(playlists.Current(), path.c_str());
     } else if (std::find(covered.begin(), covered.end(), entry.name) == covered.end()) {
-      AddFileLines(path.c_str());
+      AddFileLines(playlists.Current(), path.c_str());
     }
   }
 }
@@ -209,21 +209,21 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
     if (path.back() == '\\') {
       ListFolder(path.c_str(), 1, 1);
     } else if (IsPlaylistName(path.c_str())) {
-      LoadPlaylist(path.c_str());
+      LoadPlaylist(playlists.Current(), path.c_str());
     } else {
-      AddFileLines(path.c_str());
+      AddFileLines(playlists.Current(), path.c_str());
     }
   }
   for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
 }
 
 void AddPlaylistFileAndPlay(const char* path) {
-  const int p = store.CurrentPlaylist;
+  const int list = playlists.Current();
   // A listing of the saved playlist files gives way to the lines, as for the green key.
-  const int before = store.HoldsTracks[p] == 0 ? 0 : store.LineCount[p];
+  const int before = playlists.HoldsTracks(list) ? playlists.LineCount(list) : 0;
   AddToCurrentPlaylist(path);
-  if (store.LineCount[p] <= before) return;
-  store.CurrentTrack[p] = before + 1;
+  if (playlists.LineCount(list) <= before) return;
+  playlists.SetCursor(list, before + 1);
   PlayTrackUnderCursor();
 }
 
@@ -234,19 +234,20 @@ void AddToCurrentPlaylist(const char* path) {
   if (!FitsAsFolder(path, "") || !folder.Assign(path)) return;
   const bool isFolder = fw::IsDirectory(folder.c_str()) != 0;
   if (!isFolder && !IsUsableName(folder.c_str())) return;
-  CursorToFirst();
-  const int p = store.CurrentPlaylist;
-  const int listing = store.HoldsTracks[p] == 0 ? 1 : 0;
-  if (listing != 0) CleanPlaylist();
+  const int list = playlists.Current();
+  playlists.SetCursor(list, 1);
+  // A playlist that lists the saved playlist files gives way to the added tracks.
+  const bool listing = !playlists.HoldsTracks(list);
+  if (listing) CleanPlaylist(list);
   if (isFolder) {
     if (folder.back() != '\\') folder.Format("%s\\", path);
     ListFolder(folder.c_str(), 1, 1);
   } else if (IsPlaylistName(folder.c_str())) {
-    LoadPlaylist(folder.c_str());
+    LoadPlaylist(list, folder.c_str());
   } else {
-    AddFileLines(folder.c_str());
+    AddFileLines(list, folder.c_str());
   }
-  if (listing != 0) store.HoldsTracks[p] = 1;
+  if (listing) playlists.SetHoldsTracks(list, true);
 }
 
 void GoToParentFolder() {
@@ -330,15 +331,15 @@ int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
         OpenAnim();
         break;
       case fw::GREEN_BUTTON: {
-        CursorToFirst();
-        // A playlist that shows the listing of the saved playlist files (HoldsTracks 0) would open
-        // every added track as a playlist file and never play it: the listing gives way to the
-        // added tracks, and the playlist holds tracks from then on.
-        int p = store.CurrentPlaylist;
-        int listing = store.HoldsTracks[p] == 0 && AnyMarked() ? 1 : 0;
-        if (listing != 0) CleanPlaylist();
+        const int list = playlists.Current();
+        playlists.SetCursor(list, 1);
+        // A playlist that shows the listing of the saved playlist files would open every added
+        // track as a playlist file and never play it: the listing gives way to the added tracks,
+        // and the playlist holds tracks from then on.
+        const bool listing = !playlists.HoldsTracks(list) && AnyMarked();
+        if (listing) CleanPlaylist(list);
         AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
-        if (listing != 0) store.HoldsTracks[p] = 1;
+        if (listing) playlists.SetHoldsTracks(list, true);
         break;
       }
       case fw::ENTER_BUTTON: {

@@ -387,11 +387,7 @@ void initItemInfoLangPack() {
 }
 
 void ShowID3() {
-  int pl = store.CurrentPlaylist;
-  WideString* line = nullptr;
-  if (pl >= 0 && pl < PLAYLIST_COUNT && store.LineCount[pl] != 0 && store.CurrentTrack[pl] != 0) {
-    line = GetCurrentTrack();
-  }
+  const WideString* line = playlists.CursorLine();
   if (line == nullptr) {
     fw::MessageBox(fw::MESSAGE_PLAIN, lgp(TextId::NothingSelected));
     fw::CloseTopDialog(1);

@@ -37,7 +37,7 @@ void PerformAction(Action action) {
       DoExit();
       break;
     case Action::LoadDefaultPlaylists:
-      LoadDefPlaylist();
+      LoadDefaultPlaylist(playlists.Current());
       break;
     case Action::PlayTrackUnderCursor:
       PlayTrackUnderCursor();
@@ -94,7 +94,7 @@ void PerformAction(Action action) {
       SetNextPlayed();
       break;
     case Action::ClearPlaylist:
-      CleanPlaylist();
+      CleanPlaylist(playlists.Current());
       break;
     case Action::WindToEnd:
       StartRewindToEnd();

@@ -44,26 +44,26 @@ int PressOn(fw::Gui* gui, int (*keyMethod)(fw::Gui*, fw::GuiMessage*), int key) 
 // The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
 // it (never more lines than the view shows).
 void MoveCursorTo(int line) {
-  const int list = store.CurrentPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT || line < 1 || line > store.LineCount[list]) return;
-  while (store.CurrentTrack[list] < line) {
-    const int before = store.CurrentTrack[list];
+  const int list = playlists.Current();
+  if (line < 1 || line > playlists.LineCount(list)) return;
+  while (playlists.Cursor(list) < line) {
+    const int before = playlists.Cursor(list);
     RunAction(Action::CursorDown);
-    if (store.CurrentTrack[list] == before) break;
+    if (playlists.Cursor(list) == before) break;
   }
-  while (store.CurrentTrack[list] > line) {
-    const int before = store.CurrentTrack[list];
+  while (playlists.Cursor(list) > line) {
+    const int before = playlists.Cursor(list);
     RunAction(Action::CursorUp);
-    if (store.CurrentTrack[list] == before) break;
+    if (playlists.Cursor(list) == before) break;
   }
 }
 
 // The wheel on the playlist: one line a notch, stopping at the ends (the keys wrap; a wheel that
 // wraps would jump from the last line to the first).
 void WheelCursor(int steps) {
-  const int list = store.CurrentPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT || store.LineCount[list] <= 0) return;
-  const int target = std::clamp(store.CurrentTrack[list] - steps, 1, store.LineCount[list]);
+  const int list = playlists.Current();
+  if (playlists.LineCount(list) <= 0) return;
+  const int target = std::clamp(playlists.Cursor(list) - steps, 1, playlists.LineCount(list));
   MoveCursorTo(target);
 }
 
@@ -79,8 +79,8 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   if (ui.EditPL != 0) {
     // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
     if (area == HitArea::PlaylistRow && ui.move == 0) {
-      MoveCursorTo(ListLineAt(store.CurrentTrack[store.CurrentPlaylist],
-                              store.LineCount[store.CurrentPlaylist], event.y));
+      const int list = playlists.Current();
+      MoveCursorTo(ListLineAt(playlists.Cursor(list), playlists.LineCount(list), event.y));
     }
     return;
   }
@@ -105,8 +105,8 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       StepVolumeTo(VolumeStepAt(event.x, event.y), ActionSource::Mouse);
       break;
     case HitArea::PlaylistRow: {
-      const int list = store.CurrentPlaylist;
-      const int line = ListLineAt(store.CurrentTrack[list], store.LineCount[list], event.y);
+      const int list = playlists.Current();
+      const int line = ListLineAt(playlists.Cursor(list), playlists.LineCount(list), event.y);
       if (line == 0) break;
       MoveCursorTo(line);
       if (doubleClick) RunAction(Action::PlayTrackUnderCursor);
@@ -214,12 +214,11 @@ void PressMediaKey(MediaKey key) {
 
 bool AddDroppedPath(const char* phonePath) {
   if (!startup.running || phonePath == nullptr || KeysLocked()) return false;
-  const int list = store.CurrentPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT) return false;
-  const int before = store.LineCount[list];
+  const int list = playlists.Current();
+  const int before = playlists.LineCount(list);
   AddToCurrentPlaylist(phonePath);
   fw::RequestRedraw();
-  return store.LineCount[list] != before;
+  return playlists.LineCount(list) != before;
 }
 
 }  // namespace player

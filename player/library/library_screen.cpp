@@ -758,16 +758,16 @@ std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
 }
 
 int FreeLines() {
-  return PLAYLIST_MAX_LINES - store.LineCount[store.CurrentPlaylist];
+  return PLAYLIST_MAX_LINES - playlists.LineCount(playlists.Current());
 }
 
 // Adds one track to the current playlist; a playlist that lists the saved playlist files gives
 // way to tracks first, as with the file manager's green key.
 void AddTrack(const std::string& path) {
-  int current = store.CurrentPlaylist;
-  if (store.HoldsTracks[current] == 0) {
-    CleanPlaylist();
-    store.HoldsTracks[current] = 1;
+  const int current = playlists.Current();
+  if (!playlists.HoldsTracks(current)) {
+    CleanPlaylist(current);
+    playlists.SetHoldsTracks(current, true);
   }
   AddToCurrentPlaylist(path.c_str());
 }
@@ -790,14 +790,13 @@ void LibraryScreen::PlayFromList() {
   if (free <= 0) return;
   // The list from its start, or from the chosen track when the list is longer than there is room.
   int first = level.selected < free ? 0 : level.selected;
-  int before =
-      store.HoldsTracks[store.CurrentPlaylist] == 0 ? 0 : store.LineCount[store.CurrentPlaylist];
+  const int current = playlists.Current();
+  const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
   for (int row = first; row < RowCount() && row - first < free; ++row) {
     for (const TrackRow& track : TracksOfRow(row, 1)) AddTrack(track.path);
   }
-  int current = store.CurrentPlaylist;
-  if (store.LineCount[current] <= before) return;
-  store.CurrentTrack[current] = before + (level.selected - first) + 1;
+  if (playlists.LineCount(current) <= before) return;
+  playlists.SetCursor(current, before + (level.selected - first) + 1);
   RequestAction(Action::PlayTrackUnderCursor, ActionSource::Keypad);
 }
 

@@ -81,9 +81,8 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
   fw::TrackLoudness loudness;
   if (levelling) loudness = fw::LoudnessOfTrack(phonePath);
   // In order: play all or repeat all through a playlist of more than one track.
-  const bool inOrder = sequence.playmode < PLAY_MODE_RANDOM && store.PlayedPlaylist >= 0 &&
-                       store.PlayedPlaylist < PLAYLIST_COUNT &&
-                       store.LineCount[store.PlayedPlaylist] > 1;
+  const bool inOrder =
+      sequence.playmode < PLAY_MODE_RANDOM && playlists.LineCount(playlists.Played()) > 1;
   gain_ = ChooseGain(settings_, loudness, inOrder);
   fw::SetTrackGain(static_cast<float>(gain_.Linear()));
   if (levelling && loudness.tags.Empty() && !loudness.measured) {

@@ -16,32 +16,37 @@ namespace {
 
 // The common start; false when the played playlist holds no tracks.
 bool BeginChange() {
-  if (store.HoldsTracks[store.PlayedPlaylist] == 0) return false;
+  if (!playlists.HoldsTracks(playlists.Played())) return false;
   if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
   return true;
 }
 
 bool Queued() {
-  return store.NextPlayedTrack.line != 0;
+  return playlists.HasQueued();
+}
+
+// The played playlist's line `line` becomes the played one.
+void MarkPlayedLine(int line) {
+  playlists.MarkPlayed(playlists.Played(), line);
 }
 
 }  // namespace
 
 void NextTrackOrStop() {
   if (!BeginChange()) return;
-  int p = store.PlayedTrack[store.PlayedPlaylist];
-  int n = store.LineCount[store.PlayedPlaylist];
+  int p = playlists.PlayedLine();
+  int n = playlists.LineCount(playlists.Played());
   if (p < n || Queued()) {
     if (Queued()) {
       PlayQueuedLine();
     } else {
-      store.PlayedTrack[store.PlayedPlaylist] = p + 1;
+      MarkPlayedLine(p + 1);
     }
-    PlayTrackFile(GetPlayedTrack());
+    PlayTrackFile(playlists.PlayedLineText());
     return;
   }
   MarkStopped();
-  store.PlayedTrack[store.PlayedPlaylist] = 1;
+  MarkPlayedLine(1);
 }
 
 void NextTrack() {
@@ -49,10 +54,10 @@ void NextTrack() {
   if (Queued()) {
     PlayQueuedLine();
   } else {
-    int p = store.PlayedTrack[store.PlayedPlaylist];
-    store.PlayedTrack[store.PlayedPlaylist] = p < store.LineCount[store.PlayedPlaylist] ? p + 1 : 1;
+    int p = playlists.PlayedLine();
+    MarkPlayedLine(p < playlists.LineCount(playlists.Played()) ? p + 1 : 1);
   }
-  PlayTrackFile(GetPlayedTrack());
+  PlayTrackFile(playlists.PlayedLineText());
 }
 
 void NextTrackInPlayMode() {
@@ -74,14 +79,14 @@ void StepPlayModeBack() {
 void RepeatTrack() {
   if (!BeginChange()) return;
   if (Queued()) PlayQueuedLine();
-  PlayTrackFile(GetPlayedTrack());
+  PlayTrackFile(playlists.PlayedLineText());
 }
 
 void PreviousTrack() {
   if (!BeginChange()) return;
-  int p = store.PlayedTrack[store.PlayedPlaylist];
-  store.PlayedTrack[store.PlayedPlaylist] = p >= 2 ? p - 1 : store.LineCount[store.PlayedPlaylist];
-  PlayTrackFile(GetPlayedTrack());
+  int p = playlists.PlayedLine();
+  MarkPlayedLine(p >= 2 ? p - 1 : playlists.LineCount(playlists.Played()));
+  PlayTrackFile(playlists.PlayedLineText());
 }
 
 void RandomTrack() {
@@ -89,9 +94,9 @@ void RandomTrack() {
   if (Queued()) {
     PlayQueuedLine();
   } else {
-    int pl = store.PlayedPlaylist;
-    int old = store.PlayedTrack[pl];
-    int n = store.LineCount[pl];
+    int pl = playlists.Played();
+    int old = playlists.PlayedLine(pl);
+    int n = playlists.LineCount(pl);
     int drawn = random(n);
     // The new line differs from the old one. With one line (or none) no other line exists: the
     // same line plays again. A bounded number of draws, then the line after the old one.
@@ -100,13 +105,12 @@ void RandomTrack() {
       if (drawn == old) drawn = old % n + 1;
     }
     if (drawn > n) drawn = 1;
-    store.PlayedTrack[pl] = drawn;
-    if (store.CurrentPlaylist == pl &&
-        (store.CurrentTrack[store.CurrentPlaylist] == old || old == 0)) {
-      store.CurrentTrack[store.CurrentPlaylist] = drawn;
+    playlists.MarkPlayed(pl, drawn);
+    if (playlists.Current() == pl && (playlists.Cursor(pl) == old || old == 0)) {
+      playlists.SetCursor(pl, drawn);
     }
   }
-  PlayTrackFile(GetPlayedTrack());
+  PlayTrackFile(playlists.PlayedLineText());
 }
 
 int random(int n) {
@@ -127,11 +131,11 @@ int random(int n) {
 }
 
 void NoteFailedLine() {
-  if (playback_private.failedPlaylist != store.PlayedPlaylist) {
+  if (playback_private.failedPlaylist != playlists.Played()) {
     playback_private.failedLines.clear();
-    playback_private.failedPlaylist = store.PlayedPlaylist;
+    playback_private.failedPlaylist = playlists.Played();
   }
-  playback_private.failedLines.insert(store.PlayedTrack[store.PlayedPlaylist]);
+  playback_private.failedLines.insert(playlists.PlayedLine());
 }
 
 void ForgetFailedLines() {
@@ -140,31 +144,26 @@ void ForgetFailedLines() {
 }
 
 bool EveryLineFailed() {
-  if (playback_private.failedPlaylist != store.PlayedPlaylist) return false;
+  if (playback_private.failedPlaylist != playlists.Played()) return false;
   // Lines deleted since may have left numbers past the end: only the lines there are count.
-  const int lines = store.LineCount[store.PlayedPlaylist];
+  const int lines = playlists.LineCount(playlists.Played());
   const auto failedInRange = std::distance(playback_private.failedLines.lower_bound(1),
                                            playback_private.failedLines.upper_bound(lines));
   return lines > 0 && failedInRange >= lines;
 }
 
 void SetNextPlayed() {
-  store.NextPlayedTrack.playlist = static_cast<std::uint16_t>(store.CurrentPlaylist);
-  store.NextPlayedTrack.line =
-      static_cast<std::uint16_t>(store.CurrentTrack[store.CurrentPlaylist]);
+  const int list = playlists.Current();
+  playlists.Queue(list, playlists.Cursor(list));
 }
 
 void PlayQueuedLine() {
-  QueuedLine q = store.NextPlayedTrack;
-  store.NextPlayedTrack = QueuedLine{};
+  QueuedLine q = playlists.TakeQueued();
   if (q.playlist >= PLAYLIST_COUNT) return;
-  store.PlayedTrack[store.PlayedPlaylist] = 0;
-  store.PlayedPlaylist = q.playlist;
-  store.PlayedTrack[store.PlayedPlaylist] = q.line;
+  playlists.MarkPlayed(q.playlist, q.line);
   // The queue is a line number: lines deleted since may have taken it past the end, and the
   // cursor stays on a line.
-  if (q.line <= store.LineCount[store.PlayedPlaylist])
-    store.CurrentTrack[store.PlayedPlaylist] = q.line;
+  if (q.line <= playlists.LineCount(q.playlist)) playlists.SetCursor(q.playlist, q.line);
 }
 
 }  // namespace player

@@ -65,7 +65,7 @@ void AnnounceTrack(const WideString* track) {
 void PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
-  if (store.LineCount[store.PlayedPlaylist] == 0) {
+  if (playlists.LineCount(playlists.Played()) == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
     if (playback.PlayingStatus != PLAY_STOPPED) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
@@ -176,9 +176,9 @@ void TogglePlayback() {
     case PLAY_STOPPED:
       // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
       // list of missing files leaves it stopped.
-      if (store.HoldsTracks[store.PlayedPlaylist] == 1) {
-        store.PlayedTrack[store.PlayedPlaylist] = 1;
-        PlayTrackFile(GetPlayedTrack());
+      if (playlists.HoldsTracks(playlists.Played())) {
+        playlists.MarkPlayed(playlists.Played(), 1);
+        PlayTrackFile(playlists.PlayedLineText());
       }
       break;
     case PLAY_PAUSED:
@@ -201,16 +201,17 @@ void TogglePlayback() {
 }
 
 void TogglePlaybackResumingStopped() {
-  int p = store.PlayedPlaylist;
-  int line = store.PlayedTrack[p];
-  bool stoppedOnALine = playback.PlayingStatus == PLAY_STOPPED && store.HoldsTracks[p] == 1 &&
-                        line >= 1 && line <= store.LineCount[p];
+  const int list = playlists.Played();
+  const int line = playlists.PlayedLine(list);
+  const bool stoppedOnALine = playback.PlayingStatus == PLAY_STOPPED &&
+                              playlists.HoldsTracks(list) && line >= 1 &&
+                              line <= playlists.LineCount(list);
   if (!stoppedOnALine) {
     TogglePlayback();
     return;
   }
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  PlayTrackFile(GetPlayedTrack());
+  PlayTrackFile(playlists.PlayedLineText());
 }
 
 void StopAllPlayback() {
@@ -225,28 +226,24 @@ void StopAllPlayback() {
 }
 
 void PlayTrackUnderCursor() {
-  int c = store.CurrentPlaylist;
-  if (store.HoldsTracks[c] == 1) {
+  const int list = playlists.Current();
+  if (playlists.HoldsTracks(list)) {
     SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
     if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
-    if (store.PlayedPlaylist != c) {
-      store.PlayedTrack[store.PlayedPlaylist] = 0;
-      store.PlayedPlaylist = c;
-    }
-    store.PlayedTrack[store.PlayedPlaylist] = store.CurrentTrack[c];
-    PlayTrackFile(GetPlayedTrack());
+    playlists.MarkPlayed(list, playlists.Cursor(list));
+    PlayTrackFile(playlists.PlayedLineText());
     return;
   }
-  const WideString* line = GetCurrentTrack();
+  const WideString* line = playlists.CursorLine();
   if (line == nullptr) return;
   fw::PathText path;
   path.FromWide(line);
-  LoadingPlaylist(path.c_str());
+  OpenPlaylistFile(list, path.c_str());
   OpenAnim();
 }
 
 void OpenPlayedTrackPaused(int seconds) {
-  const WideString* track = GetPlayedTrack();
+  const WideString* track = playlists.PlayedLineText();
   if (track == nullptr) return;
   fw::PathText path;
   path.FromWide(track);
@@ -324,7 +321,7 @@ void OnPlayerEvent(std::uint32_t submess) {
         ForgetFailedLines();
       } else {
         NoteFailedLine();
-        ShowCannotPlay(GetPlayedTrack());
+        ShowCannotPlay(playlists.PlayedLineText());
       }
       // The modes that come round again (repeat all, random, repeat one) stop when nothing in
       // the played playlist plays: every line has failed since a track last started, or the one
@@ -338,7 +335,7 @@ void OnPlayerEvent(std::uint32_t submess) {
       }
       // When nothing follows (the played playlist now lists playlist files, or the play mode is
       // none of the four), the track has ended all the same: the player stops.
-      if (store.HoldsTracks[store.PlayedPlaylist] == 0 || sequence.playmode > 3) MarkStopped();
+      if (!playlists.HoldsTracks(playlists.Played()) || sequence.playmode > 3) MarkStopped();
       switch (sequence.playmode) {
         case 0:
           NextTrackOrStop();

@@ -8,10 +8,10 @@
 
 namespace player {
 
-// Appends the entries of a playlist file's text of `size` bytes to the current playlist; returns
+// Appends the entries of a playlist file's text of `size` bytes to `list`; returns
 // the number of lines added. Lines that are not phone paths are resolved against the folder of
 // the playlist file `playlistPath` (a phone path; null: relative lines stay as written).
-int ParsePlaylistText(const char* data, int size, const char* playlistPath = nullptr);
+int ParsePlaylistText(int list, const char* data, int size, const char* playlistPath = nullptr);
 
 // A playlist line's bytes as UTF-8: valid UTF-8 as it is, anything else read as Windows-1251.
 std::string PlaylistLineText(const char* bytes);
@@ -21,8 +21,8 @@ std::string PlaylistLineText(const char* bytes);
 // a mapped drive; *phonePath is then the line as written.
 bool ResolvePlaylistLine(const std::string& line, const std::string& playlistHostFolder,
                          std::string* phonePath);
-// Writes the current playlist to a new file named after `base`; the name used goes to `written`.
-// True only when the file was created and every byte was written.
-bool WritePlaylist(const char* base, char* written, int writtenSize);
+// Writes `list` to a new file named after `base`; the name used goes to `written`. True only
+// when the file was created and every byte was written.
+bool WritePlaylist(int list, const char* base, char* written, int writtenSize);
 
 }  // namespace player

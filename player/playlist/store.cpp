@@ -1,13 +1,4 @@
-// The playlist store: five playlists of at most 511 lines each, numbered from 1. A line is a
-// WideString of 256 characters owned by the store: it is created when the line is added (the
-// caller's text is copied) and freed when the line is removed. Per playlist the store keeps the
-// line count LineCount, the cursor CurrentTrack, the played line PlayedTrack (0 = none) and
-// HoldsTracks (1 = tracks read from a playlist file, 0 = a listing of playlist files or never
-// loaded).
-//
-// Invariants kept here: a playlist with lines has its cursor in 1..LineCount; only the played
-// playlist has a played line; a full playlist refuses further lines instead of growing past its
-// row.
+// Playlist files: reading them into a playlist, listing the saved ones, writing a playlist out.
 //
 // Playlist files are UTF-8 text (a line that is no UTF-8 is read as Windows-1251), one entry a
 // line; a byte order mark at the start is skipped, lines starting with "#" are no entries (an
@@ -28,31 +19,10 @@
 
 namespace player {
 
-StoreState store;
-
 namespace {
 
 constexpr int LINE_CHARS = fw::PATH_CHARS;
 constexpr int LINE_BYTES = 256;  // a line read from a playlist file: 255 bytes and a terminator
-
-// Frees every line of playlist p and empties its row.
-void FreeRow(int p) {
-  for (int n = 1; n <= PLAYLIST_MAX_LINES; n++) {
-    if (store.playlist_lines[p][n] != nullptr) {
-      fw::WideFree(store.playlist_lines[p][n]);
-      store.playlist_lines[p][n] = nullptr;
-    }
-  }
-  store.LineCount[p] = 0;
-  NoteSessionPlaylistsEdited();
-}
-
-// Removes every line of playlist p as deleting at the cursor until none is left would.
-void CleanRow(int p) {
-  FreeRow(p);
-  if (store.CurrentTrack[p] != 0) store.CurrentTrack[p] = 1;
-  if (p == store.PlayedPlaylist) store.PlayedTrack[p] = 0;
-}
 
 // Drops a trailing incomplete UTF-8 sequence from a line that was cut at its byte limit.
 void TrimCutCharacter(char* line) {
@@ -86,10 +56,10 @@ std::string ListedTitle(const char* line) {
 
 // One line of a playlist file: drops 0x1F bytes and "#" lines, reads the text as UTF-8 or else
 // Windows-1251, resolves a line written by another player (foreign_lines.cpp) against the
-// playlist's host folder and appends the result. An "#EXTINF" line's title is held in
+// playlist's host folder and appends the result to `list`. An "#EXTINF" line's title is held in
 // `listedTitle` for the entry that follows it, which keeps it as its title. True when a line was
 // added.
-bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder,
+bool ProcessLine(int list, char* line, bool cut, const std::string& playlistHostFolder,
                  std::string* listedTitle) {
   fix(line);
   if (std::strncmp(line, kListedTitleTag, sizeof kListedTitleTag - 1) == 0) {
@@ -115,7 +85,7 @@ bool ProcessLine(char* line, bool cut, const std::string& playlistHostFolder,
   }
   fw::WideText text(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  const bool added = AddLine(text, 0);
+  const bool added = playlists.Add(list, text);
   if (added) KeepListedTitle(fw::Utf8ToUtf16(phonePath), fw::Utf8ToUtf16(*listedTitle));
   listedTitle->clear();
   return added;
@@ -135,21 +105,7 @@ bool IsPlaylistName(const char* name) {
   return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
 }
 
-bool AddLine(const WideString* line, int setCursor) {
-  int p = store.CurrentPlaylist;
-  if (store.LineCount[p] >= PLAYLIST_MAX_LINES) return false;
-  WideString* copy = fw::WideAlloc(LINE_CHARS);
-  if (line != nullptr) fw::WideCopy(copy, line);
-  store.LineCount[p]++;
-  store.playlist_lines[p][store.LineCount[p]] = copy;
-  if (setCursor != 0) store.CurrentTrack[p] = store.LineCount[p];
-  // A playlist with lines keeps its cursor on a line.
-  if (store.CurrentTrack[p] < 1) store.CurrentTrack[p] = 1;
-  NoteSessionPlaylistsEdited();
-  return true;
-}
-
-int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
+int ParsePlaylistText(int list, const char* data, int size, const char* playlistPath) {
   std::string hostFolder = playlistPath != nullptr ? fw::HostFolderOf(playlistPath) : std::string();
   // A byte order mark, as other players write it before "#EXTM3U", is no part of the text.
   constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -163,7 +119,7 @@ int ParsePlaylistText(const char* data, int size, const char* playlistPath) {
   while (k < size) {
     char c = data[k];
     if (c == '\r' || c == '\n') {
-      if (ProcessLine(line, cut, hostFolder, &listedTitle)) ++count;
+      if (ProcessLine(list, line, cut, hostFolder, &listedTitle)) ++count;
       std::memset(line, 0, sizeof line);
       used = 0;
       cut = false;
@@ -220,36 +176,33 @@ PlaylistFile ReadPlaylistFile(const char* path, std::vector<char>* bytes) {
 
 }  // namespace
 
-int LoadPlaylist(const char* path) {
+int LoadPlaylist(int list, const char* path) {
   std::vector<char> bytes;
   if (ReadPlaylistFile(path, &bytes) != PlaylistFile::Read) return 0;
-  return ParsePlaylistText(bytes.data(), static_cast<int>(bytes.size()), path);
+  return ParsePlaylistText(list, bytes.data(), static_cast<int>(bytes.size()), path);
 }
 
-void LoadingPlaylist(const char* path) {
+void OpenPlaylistFile(int list, const char* path) {
   std::vector<char> bytes;
   const PlaylistFile file = ReadPlaylistFile(path, &bytes);
   // A file that is no playlist leaves the playlist it would have replaced as it was.
   if (file == PlaylistFile::NotText) return;
-  CursorToFirst();
-  PlayedToFirst();
-  CleanPlaylist();
+  playlists.SetCursor(list, 1);
+  playlists.ForgetPlayed(list);
+  CleanPlaylist(list);
   if (file == PlaylistFile::Read) {
-    ParsePlaylistText(bytes.data(), static_cast<int>(bytes.size()), path);
+    ParsePlaylistText(list, bytes.data(), static_cast<int>(bytes.size()), path);
   }
-  store.HoldsTracks[store.CurrentPlaylist] = 1;
+  playlists.SetHoldsTracks(list, true);
 }
 
-void CleanPlaylist() {
-  CleanRow(store.CurrentPlaylist);
+void CleanPlaylist(int list) {
+  playlists.Clear(list);
   StopMarquee();
 }
 
-void FreePlaylist() {
-  for (int round = 0; round < PLAYLIST_COUNT; round++) {
-    CleanRow(store.CurrentPlaylist);
-    store.CurrentPlaylist = (store.CurrentPlaylist + 1) % PLAYLIST_COUNT;
-  }
+void ClearPlaylists() {
+  playlists.ClearAll();
   StopMarquee();
 }
 
@@ -259,8 +212,8 @@ namespace {
 // full, so folders linked into themselves cannot keep it going.
 constexpr int LISTING_MAX_FOLDERS = 2048;
 
-void ListFolder(const char* folder, int* foldersLeft) {
-  if (*foldersLeft <= 0 || store.LineCount[store.CurrentPlaylist] >= PLAYLIST_MAX_LINES) return;
+void ListFolder(int list, const char* folder, int* foldersLeft) {
+  if (*foldersLeft <= 0 || playlists.IsFull(list)) return;
   --*foldersLeft;
   fw::PathText mask;
   if (!mask.Format("%s*", folder)) return;
@@ -276,11 +229,11 @@ void ListFolder(const char* folder, int* foldersLeft) {
       if (fw::IsDirectory(full.c_str()) == 1) {
         fw::PathText sub;
         if (!sub.Format("%s\\", full.c_str())) continue;
-        ListFolder(sub.c_str(), foldersLeft);
+        ListFolder(list, sub.c_str(), foldersLeft);
       } else if (IsPlaylistName(entry.name)) {
         fix(full.data());
         fw::Utf8ToWide(text, full.c_str(), LINE_CHARS);
-        AddLine(text, 0);
+        playlists.Add(list, text);
       }
     } while (fw::FindNext(&entry) == 1);
   }
@@ -289,23 +242,21 @@ void ListFolder(const char* folder, int* foldersLeft) {
 
 }  // namespace
 
-void LoadPlaylists(const char* folder) {
+void ListPlaylistFiles(int list, const char* folder) {
   int foldersLeft = LISTING_MAX_FOLDERS;
-  if (folder != nullptr) ListFolder(folder, &foldersLeft);
-  if (store.LineCount[store.CurrentPlaylist] > 0) {
-    CursorToFirst();
-    PlayedToFirst();
+  if (folder != nullptr) ListFolder(list, folder, &foldersLeft);
+  if (playlists.LineCount(list) > 0) {
+    playlists.SetCursor(list, 1);
+    playlists.ForgetPlayed(list);
   }
-  store.HoldsTracks[store.CurrentPlaylist] = 0;
+  playlists.SetHoldsTracks(list, false);
 }
 
-void LoadDefPlaylist() {
-  CursorToFirst();
-  PlayedToFirst();
-  LoadingPlaylist(DEFAULT_PLAYLIST);
+void LoadDefaultPlaylist(int list) {
+  OpenPlaylistFile(list, DEFAULT_PLAYLIST);
 }
 
-bool WritePlaylist(const char* base, char* written, int writtenSize) {
+bool WritePlaylist(int list, const char* base, char* written, int writtenSize) {
   const char* ext = PLAYLIST_ENDING != 0 ? ".m3u" : ".czl";
   // Every save is a new file: base, base1, base2, ... A name longer than a path is never cut
   // into another name: it ends the search.
@@ -319,9 +270,8 @@ bool WritePlaylist(const char* base, char* written, int writtenSize) {
   // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
   std::string text;
   if (PLAYLIST_ENDING == 1) text += "#EXTM3U\r\n";
-  int p = store.CurrentPlaylist;
-  for (int n = 1; n <= store.LineCount[p]; n++) {
-    const WideString* line = store.playlist_lines[p][n];
+  for (int n = 1; n <= playlists.LineCount(list); n++) {
+    const WideString* line = playlists.Line(list, n);
     if (line != nullptr) {
       std::string utf8(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
       utf8.resize(static_cast<std::size_t>(fw::WideToUtf8(utf8.data(), utf8.size(), line)));
@@ -332,10 +282,10 @@ bool WritePlaylist(const char* base, char* written, int writtenSize) {
   return fw::FileWriteWhole(name.c_str(), text.data(), static_cast<int>(text.size()));
 }
 
-void SavePlaylist(const char* base) {
+void SavePlaylist(int list, const char* base) {
   if (base == nullptr) return;
   char name[fw::PathText::BYTES] = {};
-  if (!WritePlaylist(base, name, sizeof name)) {
+  if (!WritePlaylist(list, base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
   } else if (SHOW_POPUP != 0) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::PlaylistSaved));
@@ -345,7 +295,7 @@ void SavePlaylist(const char* base) {
 void SaveCurrentPlaylist() {
   fw::PathText base;
   base.Format("%s%s", PLAYLISTS, "playlist");  // the folder setting holds at most 127 bytes
-  SavePlaylist(base.c_str());
+  SavePlaylist(playlists.Current(), base.c_str());
 }
 
 void NextPlaylist() {
@@ -354,36 +304,6 @@ void NextPlaylist() {
 
 void PreviousPlaylist() {
   SwitchPlaylist(-1);
-}
-
-void StepCurrentPlaylist(int direction) {
-  int next = store.CurrentPlaylist + direction;
-  if (next < 0 || next >= PLAYLIST_COUNT) next = direction >= 1 ? 0 : PLAYLIST_COUNT - 1;
-  store.CurrentPlaylist = next;
-}
-
-void CursorToFirst() {
-  store.CurrentTrack[store.CurrentPlaylist] = 1;
-}
-
-void PlayedToFirst() {
-  if (store.CurrentPlaylist == store.PlayedPlaylist) store.PlayedTrack[store.PlayedPlaylist] = 0;
-}
-
-WideString* GetCurrentTrack() {
-  int p = store.CurrentPlaylist;
-  if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
-  int k = store.CurrentTrack[p];
-  if (k < 1 || k > store.LineCount[p]) return nullptr;
-  return store.playlist_lines[p][k];
-}
-
-WideString* GetPlayedTrack() {
-  int p = store.PlayedPlaylist;
-  if (p < 0 || p >= PLAYLIST_COUNT) return nullptr;
-  int k = store.PlayedTrack[p];
-  if (k < 1 || k > store.LineCount[p]) return nullptr;
-  return store.playlist_lines[p][k];
 }
 
 void fix(char* path) {
@@ -438,8 +358,7 @@ void FullpathToFile(const WideString* path, WideString* name) {
 }
 
 void ResetPlaylistState() {
-  for (int p = 0; p < PLAYLIST_COUNT; p++) FreeRow(p);
-  store = StoreState{};
+  playlists.Reset();
 }
 
 }  // namespace player

@@ -12,11 +12,7 @@ namespace {
 
 // The played line's text (its phone path) as UTF-8; empty when no line is played.
 std::string PlayedLinePath() {
-  const int list = store.PlayedPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT) return {};
-  const int line = store.PlayedTrack[list];
-  if (line < 1 || line > store.LineCount[list]) return {};
-  const WideString* text = store.playlist_lines[list][line];
+  const WideString* text = playlists.PlayedLineText();
   if (text == nullptr) return {};
   std::string path(static_cast<std::size_t>(fw::Utf8Length(text)) + 1, '\0');
   const int length = fw::WideToUtf8(path.data(), path.size(), text);

@@ -21,15 +21,14 @@ constexpr int kSwitchFrames = 8;
 constexpr int kOpenFrames = 6;
 constexpr int kRows = VIEW_ROWS;
 
-std::int32_t& Cursor() {
-  return store.CurrentTrack[store.CurrentPlaylist];
+int Cursor() {
+  return playlists.Cursor(playlists.Current());
 }
-std::int32_t Count() {
-  return store.LineCount[store.CurrentPlaylist];
+int Count() {
+  return playlists.LineCount(playlists.Current());
 }
-
-bool CurrentListValid() {
-  return store.CurrentPlaylist >= 0 && store.CurrentPlaylist < PLAYLIST_COUNT;
+void MoveCursorTo(int line) {
+  playlists.SetCursor(playlists.Current(), line);
 }
 
 }  // namespace
@@ -40,9 +39,7 @@ void CursorDown() {
   anim.movingUp = 0;
   anim.movingDown = 1;
   CursorMoveFrame();
-  if (!CurrentListValid()) return;
-  std::int32_t& cursor = Cursor();
-  cursor = cursor < Count() ? cursor + 1 : 1;
+  MoveCursorTo(Cursor() < Count() ? Cursor() + 1 : 1);
 }
 
 void CursorUp() {
@@ -51,32 +48,28 @@ void CursorUp() {
   anim.movingUp = 1;
   anim.movingDown = 0;
   CursorMoveFrame();
-  if (!CurrentListValid()) return;
-  std::int32_t& cursor = Cursor();
-  cursor = cursor >= 2 ? cursor - 1 : Count();
+  MoveCursorTo(Cursor() >= 2 ? Cursor() - 1 : Count());
 }
 
 void CursorDownSix() {
   StopMarquee();
-  if (!CurrentListValid()) return;
-  std::int32_t& cursor = Cursor();
-  std::int32_t count = Count();
+  const int cursor = Cursor();
+  const int count = Count();
   if (count > kRows) {
-    cursor = cursor + kRows <= count ? cursor + kRows : count;
+    MoveCursorTo(cursor + kRows <= count ? cursor + kRows : count);
   } else {
-    cursor = count;
+    MoveCursorTo(count);
   }
 }
 
 void CursorUpSix() {
   StopMarquee();
-  if (!CurrentListValid()) return;
-  std::int32_t& cursor = Cursor();
-  std::int32_t count = Count();
+  const int cursor = Cursor();
+  const int count = Count();
   if (count > kRows) {
-    cursor = cursor - kRows >= 1 ? cursor - kRows : 1;
+    MoveCursorTo(cursor - kRows >= 1 ? cursor - kRows : 1);
   } else {
-    cursor = 1;
+    MoveCursorTo(1);
   }
 }
 
@@ -95,16 +88,15 @@ void FastScrollUp() {
 void FastScrollStep() {
   StopMarquee();
   if (anim.fastScrollStopped != 0) return;
-  if (CurrentListValid()) {
-    std::int32_t& cursor = Cursor();
-    std::int32_t count = Count();
+  {
+    const int count = Count();
     // Settings come from a file that is loaded unchecked: the step is taken in 64 bits.
-    std::int64_t next = static_cast<std::int64_t>(cursor) +
+    std::int64_t next = static_cast<std::int64_t>(Cursor()) +
                         static_cast<std::int64_t>(STEP_SCROLL_MULT) * anim.fastScrollDirection;
     if (next > 0 && next <= count) {
-      cursor = static_cast<std::int32_t>(next);
+      MoveCursorTo(static_cast<int>(next));
     } else {
-      cursor = anim.fastScrollDirection < 1 ? count : 1;
+      MoveCursorTo(anim.fastScrollDirection < 1 ? count : 1);
     }
   }
   fw::RequestRedraw();
@@ -148,7 +140,7 @@ void StopCursorMove() {
 void SwitchPlaylist(int direction) {
   StopMarquee();
   anim.switchDirection = static_cast<std::int16_t>(direction);
-  StepCurrentPlaylist(direction);
+  playlists.StepCurrent(direction);
   SwitchFrame();
   fw::RequestRedraw();
 }

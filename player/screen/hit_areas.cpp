@@ -88,10 +88,9 @@ int RowCount(int cursor, int count, RowBand* rows) {
 }
 
 HitBox RowsBox() {
-  const int list = store.CurrentPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT) return {};
+  const int list = playlists.Current();
   RowBand rows[kRows];
-  const int shown = RowCount(store.CurrentTrack[list], store.LineCount[list], rows);
+  const int shown = RowCount(playlists.Cursor(list), playlists.LineCount(list), rows);
   if (shown == 0) return {};
   return {skin.coord[SkinCoord::PlaylistX], rows[0].top, fw::ScreenWidth() - 7,
           rows[shown - 1].bottom};

@@ -128,10 +128,9 @@ void DrawPlayer(int w, int h) {
   DrawTime(playback.elapsedSeconds, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
   DrawTime(playback.lengthSeconds, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
 
-  int list = store.CurrentPlaylist;
-  if (list < 0 || list >= PLAYLIST_COUNT) return;
-  DrawList(store.playlist_lines[list], store.CurrentTrack, store.PlayedTrack, nullptr,
-           store.LineCount, list, store.PlayedPlaylist);
+  const int list = playlists.Current();
+  DrawList(playlists.Rows(list), playlists.Cursors(), playlists.PlayedLines(), nullptr,
+           playlists.Counts(), list, playlists.Played());
 }
 
 }  // namespace

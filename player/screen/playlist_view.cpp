@@ -105,8 +105,7 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
     if (marks != nullptr) {
       for (int k = 1; k <= count; ++k) marked += marks[k] == 1 ? 1 : 0;
     }
-    int current = store.CurrentPlaylist;
-    int currentCount = (current >= 0 && current < PLAYLIST_COUNT) ? store.LineCount[current] : 0;
+    int currentCount = playlists.LineCount(playlists.Current());
     fw::WideFormat(text, "%i/%i;%i(%i)", cursor, count, marked, currentCount);
   }
   const std::uint16_t* c = skin.coord;
@@ -214,7 +213,7 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
-    if (fm.isOpen == 0) LoadPlaylists(PLAYLISTS);
+    if (fm.isOpen == 0) ListPlaylistFiles(list, PLAYLISTS);
   } else {
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }

@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kCueSheetRefused = "Cue sheet refused: %s (%s)";
 constexpr std::size_t kMessageBytes = 512;
 
-bool AddOneLine(const std::string& line) {
+bool AddOneLine(int list, const std::string& line) {
   fw::PathText fits;
   if (!fits.Assign(line.c_str())) return true;  // too long for a line: left out
   fw::WideText text(fw::PATH_CHARS);
   fw::Utf8ToWide(text, line.c_str(), fw::PATH_CHARS);
-  return AddLine(text, 0);
+  return playlists.Add(list, text);
 }
 
 std::string NameOf(const char* phonePath) {
@@ -26,9 +26,9 @@ std::string NameOf(const char* phonePath) {
   return slash ? slash + 1 : phonePath;
 }
 
-bool AddNumberedLines(const char* phonePath, int count) {
+bool AddNumberedLines(int list, const char* phonePath, int count) {
   for (int number = 1; number <= count; ++number) {
-    if (!AddOneLine(std::string(phonePath) + '#' + std::to_string(number))) return false;
+    if (!AddOneLine(list, std::string(phonePath) + '#' + std::to_string(number))) return false;
   }
   return true;
 }
@@ -39,7 +39,7 @@ bool IsCueSheetFileName(const char* name) {
   return name != nullptr && fw::IsCueSheetName(name);
 }
 
-bool AddFileLines(const char* phonePath) {
+bool AddFileLines(int list, const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return true;
   if (IsCueSheetFileName(phonePath)) {
     fw::SectionedFile sheet;
@@ -51,11 +51,11 @@ bool AddFileLines(const char* phonePath) {
       fw::ShowMessage(fw::MESSAGE_NOTICE, message);
       return true;
     }
-    return AddNumberedLines(phonePath, static_cast<int>(sheet.sections.size()));
+    return AddNumberedLines(list, phonePath, static_cast<int>(sheet.sections.size()));
   }
   const int chapters = fw::ChapterCountAt(phonePath);
-  if (chapters > 0) return AddNumberedLines(phonePath, chapters);
-  return AddOneLine(phonePath);
+  if (chapters > 0) return AddNumberedLines(list, phonePath, chapters);
+  return AddOneLine(list, phonePath);
 }
 
 std::vector<std::string> NamesCoveredByCueSheets(const char* folder,

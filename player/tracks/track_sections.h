@@ -12,10 +12,10 @@ namespace player {
 // True for a cue sheet's name (".cue", any case).
 bool IsCueSheetFileName(const char* name);
 
-// Adds to the current playlist the lines the file at `phonePath` stands for: a cue sheet's
-// tracks, a file's chapters, else the file itself. A cue sheet that is refused adds nothing and
-// says why. False once the playlist is full.
-bool AddFileLines(const char* phonePath);
+// Adds to playlist `list` the lines the file at `phonePath` stands for: a cue sheet's tracks, a
+// file's chapters, else the file itself. A cue sheet that is refused adds nothing and says why.
+// False once the playlist is full.
+bool AddFileLines(int list, const char* phonePath);
 
 // Of the entries of a folder's listing, the names of the audio files that the folder's cue
 // sheets cover: adding the folder adds those through their cue sheets alone. A cue sheet that is

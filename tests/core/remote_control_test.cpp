@@ -12,7 +12,7 @@ namespace coretest {
 namespace {
 
 using player::playback;
-using player::store;
+using player::playlists;
 
 class ControlRequests : public CorePhone {
  protected:
@@ -66,7 +66,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::ENTER_BUTTON);  // plays line 3
-  ASSERT_EQ(store.PlayedTrack[store.PlayedPlaylist], 3);
+  ASSERT_EQ(playlists.PlayedLine(), 3);
   Press(fw::UP_BUTTON);
   Press(fw::UP_BUTTON);  // the cursor on line 1
   Wait(1.5);
@@ -75,7 +75,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   GetParam().play(this);
   EXPECT_EQ(playback.PlayingStatus, 2);
   int expected = GetParam().expectedLine == 0 ? 3 : GetParam().expectedLine;
-  EXPECT_EQ(store.PlayedTrack[store.PlayedPlaylist], expected);
+  EXPECT_EQ(playlists.PlayedLine(), expected);
   EXPECT_EQ(playback.elapsedSeconds, 0);  // from its start
 }
 
@@ -151,9 +151,9 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   ASSERT_TRUE(player::KeysLocked());
   Command("play");
   EXPECT_EQ(playback.PlayingStatus, 2);
-  int line = store.PlayedTrack[store.PlayedPlaylist];
+  int line = playlists.PlayedLine(playlists.Played());
   Command("next");
-  EXPECT_NE(store.PlayedTrack[store.PlayedPlaylist], line);
+  EXPECT_NE(playlists.PlayedLine(playlists.Played()), line);
   Command("mode 3");
   EXPECT_EQ(player::sequence.playmode, 3);
   Command("volume 4");
@@ -175,36 +175,36 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   std::filesystem::create_directories(album + "/Disc 2");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), album + "/a.mp3");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), album + "/Disc 2/b.mp3");
-  int before = store.LineCount[store.CurrentPlaylist];
+  int before = playlists.LineCount(playlists.Current());
   Command("open " + album);
-  ASSERT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
+  ASSERT_EQ(playlists.LineCount(playlists.Current()), before + 2);
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(store.PlayedTrack[store.PlayedPlaylist], before + 1);
+  EXPECT_EQ(playlists.PlayedLine(playlists.Played()), before + 1);
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.playedPath.rfind("1:\\Album\\", 0), 0u) << snapshot.playedPath;
 
   // A file that vanished between the remote's check and the player's turn adds nothing.
   std::filesystem::remove(album + "/a.mp3");
   Command("open " + album + "/a.mp3");
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 2);
 }
 
 TEST_F(ControlRequests, OpenRefusesASoundFileThatCannotBePlayedAndSaysWhy) {
   std::string folder = MapDrive(1);
   std::ofstream(folder + "/empty.mp3");
   std::ofstream(folder + "/cut.mp3") << "ID3";
-  int before = store.LineCount[store.CurrentPlaylist];
+  int before = playlists.LineCount(playlists.Current());
   EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/empty.mp3"),
             "error: " + folder + "/empty.mp3 cannot be played: the file is empty");
   EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/cut.mp3"),
             "error: " + folder + "/cut.mp3 cannot be played: no sound could be read from it");
   RunUntilIdle();
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
   EXPECT_EQ(playback.PlayingStatus, 0);
   // A good one is opened as before.
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), folder + "/good.mp3");
   Command("open " + folder + "/good.mp3");
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 1);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 1);
 }
 
 TEST_F(ControlRequests, QuitEndsThePlayer) {

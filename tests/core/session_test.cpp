@@ -12,9 +12,9 @@
 namespace coretest {
 namespace {
 
+using player::playlists;
 using player::Session;
 using player::SessionStatus;
-using player::store;
 
 Session SampleSession() {
   Session s;
@@ -401,17 +401,17 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   KeepSessions(TracksSession(2, 90, SessionStatus::Playing));
   StartPlayer();
   ASSERT_TRUE(PlayerRunning());
-  EXPECT_EQ(store.CurrentPlaylist, 3);
-  EXPECT_EQ(store.PlayedPlaylist, 1);
-  EXPECT_EQ(store.LineCount[1], 4);
-  EXPECT_EQ(store.CurrentTrack[1], 4);
-  EXPECT_EQ(store.PlayedTrack[1], 2);
-  EXPECT_EQ(store.HoldsTracks[1], 1);
-  EXPECT_EQ(store.LineCount[3], 1);
-  EXPECT_EQ(store.HoldsTracks[3], 0);
-  EXPECT_EQ(store.LineCount[0], 0);  // no default playlist in place of the session
-  EXPECT_EQ(store.NextPlayedTrack.playlist, 1);
-  EXPECT_EQ(store.NextPlayedTrack.line, 1);
+  EXPECT_EQ(playlists.Current(), 3);
+  EXPECT_EQ(playlists.Played(), 1);
+  EXPECT_EQ(playlists.LineCount(1), 4);
+  EXPECT_EQ(playlists.Cursor(1), 4);
+  EXPECT_EQ(playlists.PlayedLine(1), 2);
+  EXPECT_TRUE(playlists.HoldsTracks(1));
+  EXPECT_EQ(playlists.LineCount(3), 1);
+  EXPECT_FALSE(playlists.HoldsTracks(3));
+  EXPECT_EQ(playlists.LineCount(0), 0);  // no default playlist in place of the session
+  EXPECT_EQ(playlists.Queued().playlist, 1);
+  EXPECT_EQ(playlists.Queued().line, 1);
   EXPECT_EQ(player::volume.SoundVolume, 0);
   EXPECT_EQ(player::volume.volumeBeforeMute, 11);
   EXPECT_EQ(player::sequence.playmode, 3);
@@ -428,16 +428,16 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   Press(fw::KEY_0 + 5);
   EXPECT_EQ(player::playback.PlayingStatus, 2);
   Wait(9);
-  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(playlists.PlayedLine(1), 2);
   Wait(1.5);
-  EXPECT_EQ(store.PlayedTrack[1], 1);
+  EXPECT_EQ(playlists.PlayedLine(1), 1);
   EXPECT_EQ(player::playback.PlayingStatus, 2);
 }
 
 TEST_F(SessionPhone, AStoppedSessionComesBackStopped) {
   KeepSessions(TracksSession(2, 0, SessionStatus::Stopped));
   StartPlayer();
-  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(playlists.PlayedLine(1), 2);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
   Wait(2);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
@@ -449,7 +449,7 @@ TEST_F(SessionPhone, AMissingPlayedTrackComesBackStoppedWithoutPlayingAnother) {
   StartPlayer();
   Wait(2);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
-  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnother) {
@@ -458,7 +458,7 @@ TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnoth
   StartPlayer();
   Wait(2);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
-  EXPECT_EQ(store.PlayedTrack[1], 2);
+  EXPECT_EQ(playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
@@ -471,20 +471,20 @@ TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
   s.nextLine = 300;
   KeepSessions(s);
   StartPlayer();
-  EXPECT_EQ(store.CurrentTrack[1], 4);
-  EXPECT_EQ(store.PlayedTrack[1], 0);
-  EXPECT_EQ(store.CurrentTrack[2], 1);
-  EXPECT_EQ(store.PlayedTrack[2], 0);
-  EXPECT_EQ(store.NextPlayedTrack.line, 0);
+  EXPECT_EQ(playlists.Cursor(1), 4);
+  EXPECT_EQ(playlists.PlayedLine(1), 0);
+  EXPECT_EQ(playlists.Cursor(2), 1);
+  EXPECT_EQ(playlists.PlayedLine(2), 0);
+  EXPECT_EQ(playlists.Queued().line, 0);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
 }
 
 TEST_F(SessionPhone, APlaylistNamedAtTheStartWinsOverTheSession) {
   KeepSessions(TracksSession(2, 20, SessionStatus::Playing));
   StartPlayer("0:\\Music\\list.m3u");
-  EXPECT_EQ(store.CurrentPlaylist, 0);
-  EXPECT_EQ(store.LineCount[0], 4);
-  EXPECT_EQ(store.LineCount[1], 0);
+  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(playlists.LineCount(0), 4);
+  EXPECT_EQ(playlists.LineCount(1), 0);
   EXPECT_EQ(player::playback.PlayingStatus, 0);
 }
 
@@ -597,7 +597,7 @@ TEST_F(KeptSession, ADamagedVolumeKeepsTheConfiguredOne) {
   KeepWhileRunning(s);
   StartPlayer();
   EXPECT_EQ(player::volume.SoundVolume, player::kConfigDefaults.defaultVolume.value);
-  EXPECT_EQ(store.LineCount[1], 4);
+  EXPECT_EQ(playlists.LineCount(1), 4);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ class DialogsTest : public TestPhone {
   // The lines of playlist `pl`, as UTF-8.
   static std::vector<std::string> Lines(int pl) {
     std::vector<std::string> out;
-    for (int n = 1; n <= player::store.LineCount[pl]; ++n) {
-      out.push_back(Utf8(player::store.playlist_lines[pl][n]));
+    for (int n = 1; n <= player::playlists.LineCount(pl); ++n) {
+      out.push_back(Utf8(player::playlists.Line(pl, n)));
     }
     return out;
   }
@@ -54,7 +54,7 @@ class DialogsTest : public TestPhone {
   static void AddLine(const std::string& utf8) {
     fw::WideString* ws = fw::WideAlloc(256);
     fw::Utf8ToWide(ws, utf8.c_str(), 256);
-    player::AddLine(ws, 0);
+    player::playlists.Add(player::playlists.Current(), ws);
     fw::WideFree(ws);
   }
 };

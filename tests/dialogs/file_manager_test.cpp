@@ -119,8 +119,8 @@ TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
 
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   AddLine("0:\\Before.mp3");
-  player::store.CurrentTrack[0] = 1;
-  player::store.HoldsTracks[0] = 1;  // a playlist of tracks
+  player::playlists.SetCursor(0, 1);
+  player::playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
   player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
@@ -132,32 +132,32 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   EXPECT_EQ(Sorted(Names(lines.begin() + 1, lines.end())),
             Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\b.MiD", "0:\\Other\\x.aac",
                     "0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
-  EXPECT_EQ(player::store.CurrentTrack[0], 1);
+  EXPECT_EQ(player::playlists.Cursor(0), 1);
   EXPECT_EQ(MarkCount(), 0);
   EXPECT_EQ(TopKind(), "filemanager");
 }
 
 TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlays) {
   Write("ZBin/Cadenzo/Playlists/saved.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
-  player::LoadPlaylists(player::PLAYLISTS);
-  ASSERT_EQ(player::store.HoldsTracks[0], 0);
+  player::ListPlaylistFiles(player::playlists.Current(), player::PLAYLISTS);
+  ASSERT_EQ(player::playlists.HoldsTracks(0), 0);
   ASSERT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
   Open();
   Press(fw::GREEN_BUTTON);  // nothing marked: the listing stays as it is
-  EXPECT_EQ(player::store.HoldsTracks[0], 0);
+  EXPECT_FALSE(player::playlists.HoldsTracks(0));
   EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
 
   player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
-  EXPECT_EQ(player::store.HoldsTracks[0], 1);
-  EXPECT_EQ(player::store.CurrentTrack[0], 1);
+  EXPECT_TRUE(player::playlists.HoldsTracks(0));
+  EXPECT_EQ(player::playlists.Cursor(0), 1);
   Press(fw::LEFT_SOFT);
   // The added tracks play; a listing would have opened the first one as a playlist file.
   player::TogglePlayback();
   EXPECT_EQ(player::playback.PlayingStatus, 2);
-  EXPECT_EQ(player::store.PlayedTrack[0], 1);
+  EXPECT_EQ(player::playlists.PlayedLine(0), 1);
   EXPECT_EQ(Lines(0).size(), 2u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.withTrack ? "with a track" : "without tracks");
     player::ResetPlaylistState();
-    player::store.HoldsTracks[0] = 1;
+    player::playlists.SetHoldsTracks(0, true);
     MakeFolder("Loop/in");
     if (c.withTrack) Write("Loop/in/t.mp3", "x");
     std::error_code ec;
@@ -182,7 +182,7 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
     Open();
     Press(fw::KEY_STAR);
     Press(fw::GREEN_BUTTON);
-    EXPECT_EQ(player::store.LineCount[0], c.lines);
+    EXPECT_EQ(player::playlists.LineCount(0), c.lines);
     if (!c.withTrack) {
       EXPECT_EQ(Lines(0), Names{"0:\\Loop\\z.mp3"});
     }
@@ -247,14 +247,14 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
 
 TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackPlaysIt) {
   AddLine("0:\\Before.mp3");
-  player::store.CurrentTrack[0] = 1;
-  player::store.HoldsTracks[0] = 1;  // a playlist of tracks
+  player::playlists.SetCursor(0, 1);
+  player::playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
   MoveTo(IndexOf("0:\\Music\\list.m3u"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), (Names{"0:\\Before.mp3", "0:\\Music\\Song.MP3"}));
-  EXPECT_EQ(player::store.CurrentTrack[0], 2);
-  EXPECT_EQ(player::store.PlayedTrack[0], 2);  // its first line plays
+  EXPECT_EQ(player::playlists.Cursor(0), 2);
+  EXPECT_EQ(player::playlists.PlayedLine(0), 2);  // its first line plays
   EXPECT_EQ(player::playback.PlayingStatus, 2);
   EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
@@ -269,8 +269,8 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
 TEST_F(FileManagerTest, EnterOnAnEmptyPlaylistPlaysNothing) {
   Write("Music/empty.m3u", "#EXTM3U\r\n");
   AddLine("0:\\Before.mp3");
-  player::store.CurrentTrack[0] = 1;
-  player::store.HoldsTracks[0] = 1;
+  player::playlists.SetCursor(0, 1);
+  player::playlists.SetHoldsTracks(0, true);
   Open();
   MoveTo(IndexOf("0:\\Music\\empty.m3u"));
   Press(fw::ENTER_BUTTON);
@@ -315,7 +315,7 @@ TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
     EXPECT_EQ(player::fm.cursor, 1);
   }
   EXPECT_EQ(MarkCount(), 0);
-  EXPECT_EQ(player::store.LineCount[0], 0);
+  EXPECT_EQ(player::playlists.LineCount(0), 0);
 }
 
 }  // namespace

@@ -155,9 +155,9 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   tag.resize(128, '\0');
   tag[127] = 0;
   Write("Music/song.mp3", std::string(300, 'x') + tag);
-  player::CleanPlaylist();
+  player::CleanPlaylist(player::playlists.Current());
   AddLine("0:\\Music\\song.mp3");
-  player::store.CurrentTrack[player::store.CurrentPlaylist] = 1;
+  player::playlists.SetCursor(player::playlists.Current(), 1);
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "dialog");
@@ -169,9 +169,9 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
 
   // A track without a tag opens nothing.
   Write("Music/plain.mp3", std::string(300, 'x'));
-  player::CleanPlaylist();
+  player::CleanPlaylist(player::playlists.Current());
   AddLine("0:\\Music\\plain.mp3");
-  player::store.CurrentTrack[player::store.CurrentPlaylist] = 1;
+  player::playlists.SetCursor(player::playlists.Current(), 1);
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "player");

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string path = std::string("0:\\Music\\list") + kExtensions[data[0] & kKindBits];
   fuzz::WriteFile(path, text);
-  player::CleanPlaylist();
-  player::LoadPlaylist(path.c_str());
-  player::CleanPlaylist();
+  player::CleanPlaylist(player::playlists.Current());
+  player::LoadPlaylist(player::playlists.Current(), path.c_str());
+  player::CleanPlaylist(player::playlists.Current());
   const std::string folder = fuzz::DriveFolder(0) + "/Music";
   std::istringstream lines(text);
   std::string line;

@@ -162,9 +162,9 @@ TEST_F(DesktopBus, PlayerctlDrivesThePlayer) {
   Playerctl("play");
   EXPECT_EQ(playback.PlayingStatus, 2);
   Playerctl("next");
-  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPlaylist], 2);
+  EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 2);
   Playerctl("previous");
-  EXPECT_EQ(player::store.PlayedTrack[player::store.PlayedPlaylist], 1);
+  EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 1);
   Playerctl("pause");
   EXPECT_EQ(playback.PlayingStatus, 1);
   Playerctl("stop");
@@ -231,16 +231,16 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   StartPublished();
   std::string folder = MapDrive(1);
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), folder + "/My Song.mp3");
-  int before = player::store.LineCount[player::store.CurrentPlaylist];
+  int before = player::playlists.LineCount(player::playlists.Current());
   Playerctl("open 'file://" + folder + "/My%20Song.mp3'");
-  EXPECT_EQ(player::store.LineCount[player::store.CurrentPlaylist], before + 1);
+  EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + folder + "/My%20Song.mp3");
   EXPECT_EQ(Playerctl("metadata xesam:title"), "Morning Walk");  // the file's own tag
   // Outside every drive, or not a file URI: nothing is added.
   Playerctl("open file:///etc/hostname");
   Playerctl("open http://example.invalid/a.mp3");
-  EXPECT_EQ(player::store.LineCount[player::store.CurrentPlaylist], before + 1);
+  EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
 }
 
 TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSystemDrive) {
@@ -249,13 +249,13 @@ TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSyste
   const std::string outside = Root() + "-elsewhere";
   std::filesystem::create_directories(outside);
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), outside + "/A Song.mp3");
-  const int list = player::store.CurrentPlaylist;
-  const int before = player::store.LineCount[list];
+  const int list = player::playlists.Current();
+  const int before = player::playlists.LineCount(list);
   Playerctl("open 'file://" + outside + "/A%20Song.mp3'");
-  ASSERT_EQ(player::store.LineCount[list], before + 1);
+  ASSERT_EQ(player::playlists.LineCount(list), before + 1);
   std::string phone = "9:" + outside + "/A Song.mp3";
   std::replace(phone.begin(), phone.end(), '/', '\\');
-  EXPECT_EQ(fw::Utf16ToUtf8(player::store.playlist_lines[list][before + 1]->text), phone);
+  EXPECT_EQ(fw::Utf16ToUtf8(player::playlists.Line(list, before + 1)->text), phone);
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + outside + "/A%20Song.mp3");
   std::filesystem::remove_all(outside);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using player::store;
+using player::playlists;
 using player::ui;
 
 class Dispatch : public TestPhone {
@@ -48,15 +48,13 @@ class Dispatch : public TestPhone {
       std::string text = std::string("0:\\") + name;
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::AddLine(w, 0);
+      player::playlists.Add(player::playlists.Current(), w);
       fw::WideFree(w);
     }
-    store.CurrentTrack[0] = cursor;
-    store.HoldsTracks[0] = 1;
+    playlists.SetCursor(0, cursor);
+    playlists.SetHoldsTracks(0, true);
   }
-  static std::string Line(int n) {
-    return fw::Utf16ToUtf8(store.playlist_lines[0][n]->text).substr(3);
-  }
+  static std::string Line(int n) { return fw::Utf16ToUtf8(playlists.Line(0, n)->text).substr(3); }
 };
 
 TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
@@ -105,7 +103,7 @@ TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   player::keymap.rows[11].action = player::Action::StepPlayMode;  // "0"
   ui.EditPL = 1;
   Tap('0');
-  EXPECT_EQ(store.LineCount[0], 2);
+  EXPECT_EQ(playlists.LineCount(0), 2);
   EXPECT_EQ(Line(2), "Z");
   EXPECT_EQ(player::sequence.playmode, 0);
 }
@@ -117,12 +115,12 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(ui.move, 1);
   Tap(fw::UP_BUTTON);  // Y up
   EXPECT_EQ(Line(1), "Y");
-  EXPECT_EQ(store.CurrentTrack[0], 1);
+  EXPECT_EQ(playlists.Cursor(0), 1);
   Key(fw::KEY_DOWN, fw::DOWN_BUTTON);
   Key(fw::LONG_PRESS, fw::DOWN_BUTTON);  // a long press moves the line again
   Key(fw::KEY_UP, fw::DOWN_BUTTON);
   EXPECT_EQ(Line(3), "Y");
-  EXPECT_EQ(store.CurrentTrack[0], 3);
+  EXPECT_EQ(playlists.Cursor(0), 3);
   Tap(fw::ENTER_BUTTON);
   EXPECT_EQ(ui.move, 0);
 
@@ -131,7 +129,7 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(ui.move, 1);
   EXPECT_EQ(ui.copy, 1);
   Tap(fw::UP_BUTTON);
-  EXPECT_EQ(store.LineCount[0], 4);
+  EXPECT_EQ(playlists.LineCount(0), 4);
   EXPECT_EQ(Line(3), "Y");
   EXPECT_EQ(Line(4), "Y");
   EXPECT_EQ(ui.copy, 0);
@@ -147,10 +145,10 @@ TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
   ui.EditPL = 1;
   ui.move = 1;
   Tap(fw::RIGHT_BUTTON);
-  EXPECT_EQ(store.CurrentPlaylist, 1);
-  EXPECT_EQ(store.LineCount[1], 1);
-  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[1][1]->text), "0:\\X");
-  EXPECT_EQ(store.LineCount[0], 2);
+  EXPECT_EQ(playlists.Current(), 1);
+  EXPECT_EQ(playlists.LineCount(1), 1);
+  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(1, 1)->text), "0:\\X");
+  EXPECT_EQ(playlists.LineCount(0), 2);
 }
 
 TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
@@ -217,7 +215,7 @@ TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
 
 TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   Fill(1);
-  store.PlayedTrack[0] = 1;
+  playlists.MarkPlayed(0, 1);
   player::volume.SoundVolume = 5;
   ui.KeyLock = 1;  // the hook does not look at the lock
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
@@ -227,13 +225,13 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   EXPECT_EQ(ui.globalKeyLongPressed, 1);
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::volume.SoundVolume, 5);
   EXPECT_EQ(ui.N_keypressed, 0);
   EXPECT_EQ(ui.globalKeyLongPressed, 0);
 
   Press(fw::VOL_DOWN_BUTTON, 2);
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::volume.SoundVolume, 5);
   EXPECT_EQ(ui.P_keypressed, 0);
 }

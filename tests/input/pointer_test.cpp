@@ -23,9 +23,9 @@ namespace {
 using casenames::PrintTo;
 
 using player::playback;
+using player::playlists;
 using player::sequence;
 using player::skin;
-using player::store;
 using player::volume;
 
 using Slot = int;  // a position of player::skin.coord, named by player::SkinCoord
@@ -126,12 +126,12 @@ class PlayerPointer : public TestPhone {
   using TestPhone::Wait;
   using TestPhone::WriteFile;
   void PlayLine(int line) {
-    store.CurrentTrack[0] = line;
+    playlists.SetCursor(0, line);
     player::PlayTrackUnderCursor();
     Wait(0.5);
   }
-  int Played() const { return store.PlayedTrack[store.PlayedPlaylist]; }
-  int Cursor() const { return store.CurrentTrack[store.CurrentPlaylist]; }
+  int Played() const { return playlists.PlayedLine(playlists.Played()); }
+  int Cursor() const { return playlists.Cursor(playlists.Current()); }
 };
 
 // ---- The table: a hit area of the skin, what is set up before, what the click must do ----------
@@ -344,9 +344,9 @@ TEST_F(Drops, AFolderInsideADriveIsAddedAsATree) {
         std::filesystem::path(music + "/album/" + name).parent_path());
     std::ofstream(music + "/album/" + name) << "x";
   }
-  const int before = store.LineCount[store.CurrentPlaylist];
+  const int before = playlists.LineCount(playlists.Current());
   EXPECT_TRUE(host::DropOnWindow(music + "/album"));
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 3);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 3);
   EXPECT_TRUE(Popups().empty() || Popups().back().find("outside") == std::string::npos);
 }
 
@@ -354,13 +354,12 @@ TEST_F(Drops, APlaylistFileAddsItsLinesAndAPlainFileOneLine) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   std::ofstream(music + "/list.m3u") << "#EXTM3U\n1:\\one.mp3\n1:\\one.mp3\n";
-  const int before = store.LineCount[store.CurrentPlaylist];
+  const int before = playlists.LineCount(playlists.Current());
   EXPECT_TRUE(host::DropOnWindow(music + "/list.m3u"));
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 2);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 2);
   EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before + 3);
-  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[store.CurrentPlaylist][before + 3]->text),
-            "1:\\one.mp3");
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 3);
+  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(playlists.Current(), before + 3)->text), "1:\\one.mp3");
   EXPECT_FALSE(host::DropOnWindow(music + "/list.txt"));  // nothing the player plays
 }
 
@@ -368,9 +367,9 @@ TEST_F(Drops, APathOutsideEveryDriveSaysHowToMapItsFolder) {
   const std::string outside = Root() + "-outside";
   std::filesystem::create_directories(outside);
   std::ofstream(outside + "/song.mp3") << "x";
-  const int before = store.LineCount[store.CurrentPlaylist];
+  const int before = playlists.LineCount(playlists.Current());
   EXPECT_FALSE(host::DropOnWindow(outside + "/song.mp3"));
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
   ASSERT_FALSE(Popups().empty());
   EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
   std::filesystem::remove_all(outside);
@@ -396,15 +395,15 @@ TEST_F(Drops, WithTheFileSystemDriveAPathOutsideTheUsersDrivesIsAddedByItsFullPa
   const std::string outside = Root() + "-outside";
   std::filesystem::create_directories(outside + "/album");
   std::ofstream(outside + "/album/song.mp3") << "x";
-  const int list = store.CurrentPlaylist;
-  const int before = store.LineCount[list];
+  const int list = playlists.Current();
+  const int before = playlists.LineCount(list);
   EXPECT_TRUE(host::DropOnWindow(outside + "/album/song.mp3"));
   EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
-  ASSERT_EQ(store.LineCount[list], before + 2);
+  ASSERT_EQ(playlists.LineCount(list), before + 2);
   std::string phone = "9:" + outside + "/album/song.mp3";
   std::replace(phone.begin(), phone.end(), '/', '\\');
-  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[list][before + 1]->text), phone);
-  EXPECT_EQ(fw::Utf16ToUtf8(store.playlist_lines[list][before + 2]->text), "1:\\one.mp3");
+  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(list, before + 1)->text), phone);
+  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(list, before + 2)->text), "1:\\one.mp3");
   EXPECT_EQ(fw::host::HostPath(phone.c_str()), outside + "/album/song.mp3");
   EXPECT_EQ(fw::host::HostPath("9:\\"), "/");
   std::string stepOut = "9:" + outside + "/album/../album/song.mp3";
@@ -417,9 +416,9 @@ TEST_F(Drops, TheKeyLockRefusesDrops) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   Hold(fw::KEY_HASH, 1.0);
-  const int before = store.LineCount[store.CurrentPlaylist];
+  const int before = playlists.LineCount(playlists.Current());
   EXPECT_FALSE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(store.LineCount[store.CurrentPlaylist], before);
+  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
 }
 
 }  // namespace

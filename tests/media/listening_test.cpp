@@ -174,7 +174,7 @@ class LoudnessCapture : public MediaPhone {
     EXPECT_TRUE(fw::host::UseCaptureAudio(capture));
     player::sequence.playmode = static_cast<std::uint16_t>(mode);
     player::StepVolumeTo(kFullVolume, player::ActionSource::Remote);
-    player::store.CurrentTrack[player::store.CurrentPlaylist] = line;
+    player::playlists.SetCursor(player::playlists.Current(), line);
     Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
     if (mode != 3) {
       Wait(kToneSeconds + 1.0);

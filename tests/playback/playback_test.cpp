@@ -12,7 +12,7 @@
 namespace {
 
 using player::playback;
-using player::store;
+using player::playlists;
 
 class Playback : public TestPhone {
  protected:
@@ -47,14 +47,14 @@ class Playback : public TestPhone {
     FillDriveZero();
     StartPlayer("0:\\Music\\list.m3u");
     ASSERT_TRUE(PlayerRunning());
-    ASSERT_EQ(store.HoldsTracks[0], 1);
+    ASSERT_EQ(playlists.HoldsTracks(0), 1);
   }
   // The played lines seen while `seconds` pass, each change once.
   std::vector<int> Trace(double seconds) {
-    std::vector<int> seen = {store.PlayedTrack[store.PlayedPlaylist]};
+    std::vector<int> seen = {playlists.PlayedLine(playlists.Played())};
     for (double t = 0; t < seconds; t += 0.05) {
       Wait(0.05);
-      int now = store.PlayedTrack[store.PlayedPlaylist];
+      int now = playlists.PlayedLine(playlists.Played());
       if (now != seen.back()) seen.push_back(now);
     }
     return seen;
@@ -71,12 +71,12 @@ TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   player::sequence.playmode = 0;
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t1.wav");
   EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t3.wav");
 }
@@ -144,7 +144,7 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   int events = 0;
   int eventsWhenAllTried = 0;
   while (playback.PlayingStatus != 0 && events < 20 * c.lines) {
-    tried.insert(store.PlayedTrack[store.PlayedPlaylist]);
+    tried.insert(playlists.PlayedLine(playlists.Played()));
     player::OnPlayerEvent(
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.playerHandle)) << 16) |
         fw::PLAYER_EVENT_ENDED);
@@ -181,10 +181,10 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   Start();
   player::sequence.playmode = 1;
   Press('5');
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
   Wait(3.5);  // line 2 ends three times, line 1 fails in between
   EXPECT_EQ(playback.PlayingStatus, 2);
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
 }
 
 TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
@@ -205,7 +205,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
     Wait(0.05);
     ASSERT_EQ(playback.PlayingStatus, 2) << "stopped after " << t << " s";
     samples++;
-    if (store.PlayedTrack[store.PlayedPlaylist] == 1) samplesOnGood++;
+    if (playlists.PlayedLine(playlists.Played()) == 1) samplesOnGood++;
   }
   EXPECT_GE(samplesOnGood, samples * 9 / 10);
 }
@@ -238,31 +238,31 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   WriteFile("0:\\Music\\other.m3u", "0:\\Music\\t3.wav\r\n0:\\Music\\t2.wav\r\n");
   Start();
   Press('5');
-  store.CurrentPlaylist = 2;
-  player::LoadingPlaylist("0:\\Music\\other.m3u");
-  store.CurrentTrack[2] = 2;
+  playlists.SetCurrent(2);
+  player::OpenPlaylistFile(player::playlists.Current(), "0:\\Music\\other.m3u");
+  playlists.SetCursor(2, 2);
   player::SetNextPlayed();
-  store.CurrentPlaylist = 0;
+  playlists.SetCurrent(0);
   Wait(1.5);
-  EXPECT_EQ(store.PlayedPlaylist, 2);
-  EXPECT_EQ(store.PlayedTrack[2], 2);
-  EXPECT_EQ(store.CurrentTrack[2], 2);
-  EXPECT_EQ(store.PlayedTrack[0], 0);
-  EXPECT_EQ(store.NextPlayedTrack.line, 0);
-  EXPECT_EQ(store.CurrentPlaylist, 0);
+  EXPECT_EQ(playlists.Played(), 2);
+  EXPECT_EQ(playlists.PlayedLine(2), 2);
+  EXPECT_EQ(playlists.Cursor(2), 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 0);
+  EXPECT_EQ(playlists.Queued().line, 0);
+  EXPECT_EQ(playlists.Current(), 0);
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
 TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
   MakeList(3, 1.0);
   Start();
-  store.CurrentTrack[0] = 3;
+  playlists.SetCursor(0, 3);
   Press(fw::ENTER_BUTTON);
-  EXPECT_EQ(store.PlayedTrack[0], 3);
-  store.CurrentTrack[0] = 2;
+  EXPECT_EQ(playlists.PlayedLine(0), 3);
+  playlists.SetCursor(0, 2);
   player::SetNextPlayed();
   Wait(1.5);
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
@@ -308,17 +308,17 @@ TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
 TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   MakeList(3, 5.0);
   Start();
-  store.CurrentTrack[0] = 3;
+  playlists.SetCursor(0, 3);
   Press(fw::ENTER_BUTTON);
   Wait(1.0);
   Press('0');
   EXPECT_EQ(playback.PlayingStatus, 0);
   EXPECT_EQ(playback.elapsedSeconds, 0);
-  EXPECT_EQ(store.PlayedTrack[0], 3);
+  EXPECT_EQ(playlists.PlayedLine(0), 3);
   Wait(10.0);  // a stopped track has no successor
   EXPECT_EQ(playback.PlayingStatus, 0);
   Press('5');
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
@@ -327,8 +327,8 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   FillDriveZero();
   WriteFile("0:\\Sounds\\Playlist.m3u", "#EXTM3U\r\n");
   StartPlayer("0:\\Music\\list.m3u");
-  ASSERT_EQ(store.LineCount[0], 0);
-  store.HoldsTracks[0] = 1;
+  ASSERT_EQ(playlists.LineCount(0), 0);
+  playlists.SetHoldsTracks(0, true);
   Press('5');
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
   EXPECT_EQ(playback.PlayingStatus, 0);
@@ -354,7 +354,7 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
   MakeList(301, 2.0, missing);
   Start();
   Press('5');
-  EXPECT_EQ(store.PlayedTrack[0], 301);
+  EXPECT_EQ(playlists.PlayedLine(0), 301);
   EXPECT_EQ(playback.PlayingStatus, 2);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))), 300);
 }
@@ -364,10 +364,10 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) missing.push_back(i);
   MakeList(player::PLAYLIST_MAX_LINES, 1.0, missing);
   Start();
-  ASSERT_EQ(store.LineCount[0], player::PLAYLIST_MAX_LINES);
+  ASSERT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   Press('5');
   EXPECT_EQ(playback.PlayingStatus, 0);
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
             player::PLAYLIST_MAX_LINES);
 }
@@ -420,7 +420,7 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
     } else {
       Press('6');
     }
-    EXPECT_EQ(store.PlayedTrack[0], static_cast<int>(i) + 1);
+    EXPECT_EQ(playlists.PlayedLine(0), static_cast<int>(i) + 1);
     EXPECT_EQ(playback.lengthSeconds, 3);
     Wait(1.5);
     EXPECT_EQ(playback.PlayingStatus, 2);
@@ -432,15 +432,15 @@ TEST_F(Playback, PreviousWrapsToTheLastLine) {
   MakeList(3, 5.0);
   Start();
   Press('4');  // nothing played yet
-  EXPECT_EQ(store.PlayedTrack[0], 3);
+  EXPECT_EQ(playlists.PlayedLine(0), 3);
   Press('4');
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
   Press('4');
   Press('4');
-  EXPECT_EQ(store.PlayedTrack[0], 3);
+  EXPECT_EQ(playlists.PlayedLine(0), 3);
   player::sequence.playmode = 0;
   Press('6');  // the next key wraps even in play-all mode
-  EXPECT_EQ(store.PlayedTrack[0], 1);
+  EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(playback.PlayingStatus, 2);
 }
 
@@ -453,7 +453,7 @@ TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
   ASSERT_NE(playback.playerHandle, old);
   player::OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) |
                         fw::PLAYER_EVENT_ENDED);
-  EXPECT_EQ(store.PlayedTrack[0], 2);
+  EXPECT_EQ(playlists.PlayedLine(0), 2);
 }
 
 TEST_F(Playback, TrackNameGoesToGrantee) {
@@ -513,7 +513,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   Start();
   Press('5');
   Wait(2.6);  // the first track ends; the second cannot be played, the third plays
-  EXPECT_EQ(store.PlayedTrack[0], 3);
+  EXPECT_EQ(playlists.PlayedLine(0), 3);
   EXPECT_EQ(playback.PlayingStatus, 2);
   const bool russian = std::string(player::lgp(player::TextId::LanguageCode)) == "ru";
   const std::string expected =

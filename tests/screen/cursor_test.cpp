@@ -20,12 +20,14 @@ class CursorTest : public ScreenTest {
     player::SPEED_MOVE = 10;
     player::SPEED_OPEN_MOVE = 10;
   }
+  // The current playlist holds `count` empty lines, the cursor on `cursor`.
   static void List(int count, int cursor) {
-    player::store.CurrentPlaylist = 0;
-    player::store.LineCount[0] = count;
-    player::store.CurrentTrack[0] = cursor;
+    player::playlists.SetCurrent(0);
+    player::playlists.Clear(0);
+    for (int n = 1; n <= count; ++n) player::playlists.Add(0, nullptr);
+    player::playlists.SetCursor(0, cursor);
   }
-  static int Cursor() { return player::store.CurrentTrack[player::store.CurrentPlaylist]; }
+  static int Cursor() { return player::playlists.Cursor(player::playlists.Current()); }
 };
 
 struct MoveCase {
@@ -39,11 +41,12 @@ class CursorMoveTest : public CursorTest, public ::testing::WithParamInterface<M
 
 TEST_P(CursorMoveTest, MovesTheCursorOfTheCurrentPlaylist) {
   const MoveCase& m = GetParam();
-  player::store.CurrentTrack[2] = 99;  // another playlist's cursor stays
+  for (int n = 1; n <= 9; ++n) player::playlists.Add(2, nullptr);
+  player::playlists.SetCursor(2, 9);  // another playlist's cursor stays
   List(m.count, m.from);
   m.move();
   EXPECT_EQ(Cursor(), m.to) << m.name << " from " << m.from << " of " << m.count;
-  EXPECT_EQ(player::store.CurrentTrack[2], 99);
+  EXPECT_EQ(player::playlists.Cursor(2), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +85,10 @@ TEST_F(CursorTest, MovesStopTheMarquee) {
 std::vector<int> FastScroll(void (*start)(), int steps) {
   std::vector<int> seen;
   start();
-  seen.push_back(player::store.CurrentTrack[0]);
+  seen.push_back(player::playlists.Cursor(0));
   for (int k = 1; k < steps; ++k) {
     fw::host::Advance(10 * player::SCROLL_MULT);
-    seen.push_back(player::store.CurrentTrack[0]);
+    seen.push_back(player::playlists.Cursor(0));
   }
   return seen;
 }
@@ -196,7 +199,7 @@ TEST_F(CursorTest, NoAnimationWithoutShowAnimation) {
   EXPECT_EQ(player::anim.cursorFrame, 0);
 
   player::SwitchPlaylist(1);
-  EXPECT_EQ(player::store.CurrentPlaylist, 1);
+  EXPECT_EQ(player::playlists.Current(), 1);
   EXPECT_EQ(player::anim.switchFrame, 0);
   for (auto shift : player::anim.switchRowShift) EXPECT_EQ(shift, 0);
 }
@@ -207,9 +210,9 @@ TEST_F(CursorTest, SwitchWrapsAroundTheFivePlaylists) {
   };
   for (Case c : {Case{4, 1, 0}, Case{0, -1, 4}, Case{2, 1, 3}, Case{2, -1, 1}}) {
     player::ResetScreenState();
-    player::store.CurrentPlaylist = c.from;
+    player::playlists.SetCurrent(c.from);
     player::SwitchPlaylist(c.mode);
-    EXPECT_EQ(player::store.CurrentPlaylist, c.to) << c.from << " " << c.mode;
+    EXPECT_EQ(player::playlists.Current(), c.to) << c.from << " " << c.mode;
   }
 }
 

@@ -35,7 +35,7 @@ class MainScreenTest : public ScreenTest {
     // Everything that is not under test is placed out of the way, at the bottom right.
     for (auto& c : player::skin.coord) c = 170;
     SetLines(0, 3);
-    player::store.CurrentTrack[0] = 1;
+    player::playlists.SetCursor(0, 1);
     player::images.loadComplete = 1;
   }
 

@@ -76,15 +76,7 @@ class ScreenTest : public TestPhone {
     TestPhone::TearDown();
   }
 
-  static void ClearStore() {
-    for (auto& list : player::store.playlist_lines) {
-      for (auto& line : list) {
-        fw::WideFree(line);
-        line = nullptr;
-      }
-    }
-    player::store = player::StoreState{};
-  }
+  static void ClearStore() { player::playlists.Reset(); }
 
   fs::path Img(const std::string& name) const { return root_ / "0" / "img" / name; }
 
@@ -108,15 +100,15 @@ class ScreenTest : public TestPhone {
     player::skin.COLOR[4 * n + 3] = 100;
   }
 
+  // Appends `count` lines made from `pattern` and their number to `list`.
   static void SetLines(int list, int count, const char* pattern = "MMMM %d MMMM") {
+    fw::WideText line(256);
     for (int n = 1; n <= count; ++n) {
-      fw::WideString* line = fw::WideAlloc(256);
       char text[256];
       std::snprintf(text, sizeof(text), pattern, n);
       fw::TextToWide(line, text, 255);
-      player::store.playlist_lines[list][n] = line;
+      player::playlists.Add(list, line);
     }
-    player::store.LineCount[list] = count;
   }
 
   // Opens the player's main screen on top, as the creation handler does.
