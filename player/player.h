@@ -547,6 +547,8 @@ extern UiFlags ui;
 
 // The main screen's key method.
 int OnKey(fw::Gui* gui, fw::GuiMessage* message);
+// What (key, kind) does on the main screen now: the key lock, edit mode and the key map decide.
+Action MainScreenActionFor(int key, PressKind kind);
 // The hook of every key event while the player runs: 2 for the volume and play keys (consumed),
 // else 0.
 int GlobalKeyHook(int key, int event);

@@ -80,7 +80,7 @@ PlayerSnapshot Snapshot() {
   for (int list = 0; list < PLAYLIST_COUNT; ++list) s.playlists[list] = playlists.Snapshot(list);
   s.playedPath = LineText(playlists.PlayedLineText());
   s.keylock = ui.KeyLock;
-  s.editpl = ui.EditPL;
+  s.editpl = InEditMode() ? 1 : 0;
   s.mainGuiId = startup.MAINGUI_ID;
   s.processId = startup.MAINCSM_ID;
   s.skin = SkinInUse();

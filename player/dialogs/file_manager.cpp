@@ -55,7 +55,7 @@ int met0() {
 }
 
 const fw::GuiMethods fm_methods = {
-    OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnKeyFM,
+    OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnFileManagerKey,
     nullptr,    kill_data,  met0,      met0,      nullptr,
 };
 
@@ -286,7 +286,7 @@ void ShowFM() {
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = fw::GUI_FLAG2_STANDARD;
   gui->kind = "filemanager";
-  gui->pointer = OnPointerFM;
+  gui->pointer = OnFileManagerPointer;
   fw::CreateGui(gui);
 
   fm.isOpen = 1;
@@ -310,98 +310,148 @@ void CloseFileManager() {
   ShowRowsAsSet();
 }
 
-int OnKeyFM(fw::Gui*, fw::GuiMessage* message) {
-  // Holding the key that opened the file manager opens the library in its place.
-  if (message->kind == fw::LONG_PRESS && message->key == fw::KEY_0 + 9) {
-    CloseFileManager();
-    fw::RunDeferred([] { RequestAction(Action::Library, ActionSource::Keypad); });
-    return 1;
+namespace {
+
+// The file manager's keys: each (key, press kind) has its action; a key without a row does
+// nothing (the default).
+struct FileManagerKeyRow {
+  int key = 0;  // a fw::KeyCode
+  PressKind kind = PressKind::Press;
+  FileManagerAction action = FileManagerAction::None;
+};
+
+constexpr FileManagerKeyRow kFileManagerKeyRows[] = {
+    {fw::LEFT_SOFT, PressKind::Press, FileManagerAction::Close},
+    {fw::RIGHT_SOFT, PressKind::Press, FileManagerAction::Back},
+    {fw::GREEN_BUTTON, PressKind::Press, FileManagerAction::AddMarked},
+    {fw::ENTER_BUTTON, PressKind::Press, FileManagerAction::Open},
+    {fw::KEY_STAR, PressKind::Press, FileManagerAction::ToggleAllMarks},
+    {fw::KEY_0, PressKind::Press, FileManagerAction::ToggleMarkAndStep},
+    {fw::KEY_1, PressKind::Press, FileManagerAction::DriveList},
+    {fw::KEY_2, PressKind::Press, FileManagerAction::PageUp},
+    {fw::KEY_8, PressKind::Press, FileManagerAction::PageDown},
+    {fw::UP_BUTTON, PressKind::Press, FileManagerAction::CursorUp},
+    {fw::DOWN_BUTTON, PressKind::Press, FileManagerAction::CursorDown},
+    // Holding the key that opened the file manager opens the library in its place.
+    {fw::KEY_9, PressKind::Long, FileManagerAction::OpenLibrary},
+};
+
+FileManagerAction FileManagerActionFor(int key, PressKind kind) {
+  for (const FileManagerKeyRow& row : kFileManagerKeyRows) {
+    if (row.key == key && row.kind == kind) return row.action;
   }
-  if (message->kind == fw::KEY_DOWN) {
-    switch (message->key) {
-      case fw::LEFT_SOFT:
+  return FileManagerAction::None;
+}
+
+bool HasEntries() {
+  return fm.entryCount > 0;
+}
+
+// The cursor onto `row` (kept within the entries); its marquee starts again.
+void MoveFileManagerCursor(int row) {
+  if (!HasEntries()) return;
+  fm.cursor = std::clamp(row, 1, static_cast<int>(fm.entryCount));
+  StopMarquee();
+}
+
+// Adds the marked entries to the current playlist, cursor on its first line.
+void AddMarkedToCurrentPlaylist() {
+  const int list = playlists.Current();
+  playlists.SetCursor(list, 1);
+  // A playlist that shows the listing of the saved playlist files would open every added track as
+  // a playlist file and never play it: the listing gives way to the added tracks, and the
+  // playlist holds tracks from then on.
+  const bool listing = !playlists.HoldsTracks(list) && AnyMarked();
+  if (listing) CleanPlaylist(list);
+  AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
+  if (listing) playlists.SetHoldsTracks(list, true);
+}
+
+// Enters the folder or drive under the cursor, or plays the file under it.
+void OpenEntryUnderCursor() {
+  if (!HasEntries() || fm.cursor < 1 || fm.cursor > fm.entryCount) return;
+  WideString* entry = fm.entries[fm.cursor];
+  fw::PathText path = EntryPath(entry);
+  if (fm.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
+    // A folder whose path with its "\" would be longer than a path is not entered.
+    if (path.empty()) return;
+    if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) return;
+    OpenFolder(path.c_str());
+  } else if (!IsPlaylistName(path.c_str()) && !IsCueSheetFileName(path.c_str())) {
+    StopAllPlayback();
+    PlayTrackFile(entry);
+  } else {
+    AddPlaylistFileAndPlay(path.c_str());
+  }
+}
+
+}  // namespace
+
+bool PerformFileManagerAction(FileManagerAction action) {
+  switch (action) {
+    case FileManagerAction::None:
+      break;
+    case FileManagerAction::Close:
+      CloseFileManager();
+      return true;
+    case FileManagerAction::OpenLibrary:
+      CloseFileManager();
+      fw::RunDeferred([] { RequestAction(Action::Library, ActionSource::Keypad); });
+      return true;
+    case FileManagerAction::Back:
+      if (fm.folder.empty()) {
         CloseFileManager();
-        return 1;
-      case fw::RIGHT_SOFT:
-        if (fm.folder.empty()) {
-          CloseFileManager();
-          return 1;
-        }
-        GoToParentFolder();
-        OpenAnim();
-        break;
-      case fw::GREEN_BUTTON: {
-        const int list = playlists.Current();
-        playlists.SetCursor(list, 1);
-        // A playlist that shows the listing of the saved playlist files would open every added
-        // track as a playlist file and never play it: the listing gives way to the added tracks,
-        // and the playlist holds tracks from then on.
-        const bool listing = !playlists.HoldsTracks(list) && AnyMarked();
-        if (listing) CleanPlaylist(list);
-        AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
-        if (listing) playlists.SetHoldsTracks(list, true);
-        break;
+        return true;
       }
-      case fw::ENTER_BUTTON: {
-        if (fm.entryCount == 0 || fm.cursor < 1 || fm.cursor > fm.entryCount) break;
-        WideString* entry = fm.entries[fm.cursor];
-        fw::PathText path = EntryPath(entry);
-        if (fm.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
-          // A folder whose path with its "\" would be longer than a path is not entered.
-          if (path.empty()) break;
-          if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) break;
-          OpenFolder(path.c_str());
-        } else if (!IsPlaylistName(path.c_str()) && !IsCueSheetFileName(path.c_str())) {
-          StopAllPlayback();
-          PlayTrackFile(entry);
-        } else {
-          AddPlaylistFileAndPlay(path.c_str());
-        }
-        break;
+      GoToParentFolder();
+      OpenAnim();
+      break;
+    case FileManagerAction::AddMarked:
+      AddMarkedToCurrentPlaylist();
+      break;
+    case FileManagerAction::Open:
+      OpenEntryUnderCursor();
+      break;
+    case FileManagerAction::ToggleAllMarks:
+      for (int n = 1; n <= fm.entryCount; ++n) fm.marks[n] = fm.marks[n] != 0 ? 0 : 1;
+      break;
+    case FileManagerAction::ToggleMarkAndStep:
+      if (HasEntries() && fm.cursor >= 1 && fm.cursor <= fm.entryCount) {
+        fm.marks[fm.cursor] = fm.marks[fm.cursor] != 0 ? 0 : 1;
+        if (fm.cursor < fm.entryCount) fm.cursor++;
       }
-      case fw::KEY_STAR:
-        for (int n = 1; n <= fm.entryCount; ++n) fm.marks[n] = fm.marks[n] != 0 ? 0 : 1;
-        break;
-      case fw::KEY_0:
-        if (fm.entryCount > 0 && fm.cursor >= 1 && fm.cursor <= fm.entryCount) {
-          fm.marks[fm.cursor] = fm.marks[fm.cursor] != 0 ? 0 : 1;
-          if (fm.cursor < fm.entryCount) fm.cursor++;
-        }
-        break;
-      case fw::KEY_0 + 1:
-        fm.folder.Clear();
-        GoToParentFolder();
-        OpenAnim();
-        break;
-      case fw::KEY_0 + 2:
-        if (fm.entryCount > 0) {
-          fm.cursor -= 6;
-          if (fm.cursor < 1) fm.cursor = 1;
-          StopMarquee();
-        }
-        break;
-      case fw::KEY_0 + 8:
-        if (fm.entryCount > 0) {
-          fm.cursor += 6;
-          if (fm.cursor > fm.entryCount) fm.cursor = fm.entryCount;
-          StopMarquee();
-        }
-        break;
-      case fw::UP_BUTTON:
-        if (fm.entryCount > 0) {
-          fm.cursor = fm.cursor <= 1 ? fm.entryCount : fm.cursor - 1;
-          StopMarquee();
-        }
-        break;
-      case fw::DOWN_BUTTON:
-        if (fm.entryCount > 0) {
-          fm.cursor = fm.cursor >= fm.entryCount ? 1 : fm.cursor + 1;
-          StopMarquee();
-        }
-        break;
-      default:
-        break;
-    }
+      break;
+    case FileManagerAction::DriveList:
+      fm.folder.Clear();
+      GoToParentFolder();
+      OpenAnim();
+      break;
+    case FileManagerAction::PageUp:
+      MoveFileManagerCursor(fm.cursor - VIEW_ROWS);
+      break;
+    case FileManagerAction::PageDown:
+      MoveFileManagerCursor(fm.cursor + VIEW_ROWS);
+      break;
+    case FileManagerAction::CursorUp:
+      if (HasEntries()) MoveFileManagerCursor(fm.cursor <= 1 ? fm.entryCount : fm.cursor - 1);
+      break;
+    case FileManagerAction::CursorDown:
+      if (HasEntries()) MoveFileManagerCursor(fm.cursor >= fm.entryCount ? 1 : fm.cursor + 1);
+      break;
+  }
+  return false;
+}
+
+void ChooseFileManagerRow(int row) {
+  if (row >= 1 && row <= fm.entryCount) MoveFileManagerCursor(row);
+}
+
+int OnFileManagerKey(fw::Gui*, fw::GuiMessage* message) {
+  const bool pressed = message->kind == fw::KEY_DOWN;
+  if ((pressed || message->kind == fw::LONG_PRESS) &&
+      PerformFileManagerAction(
+          FileManagerActionFor(message->key, pressed ? PressKind::Press : PressKind::Long))) {
+    return 1;
   }
   fw::RedrawScreen();
   return 0;

@@ -106,7 +106,7 @@ void sets_menuitemhandler(void* menu, int row) {
     return;
   }
   // The check box shows the edit mode as it is when the firmware fills the row.
-  const char* icon = row == 0 ? menus.icon_array[ui.EditPL != 0 ? 0 : 1] : menus.stS_ICONS[row];
+  const char* icon = row == 0 ? menus.icon_array[InEditMode() ? 0 : 1] : menus.stS_ICONS[row];
   FillRow(menu, row, menus.sets_items[row], icon);
 }
 

@@ -179,6 +179,9 @@ void PerformAction(Action action) {
       break;
     case Action::ReleaseButtons:
       StopHolds();
+      PerformAction(Action::ButtonsUp);
+      break;
+    case Action::ButtonsUp:
       ui.Stat_keypressed = 0;
       ui.P_keypressed = 0;
       ui.N_keypressed = 0;
@@ -218,6 +221,10 @@ bool InEditMode() {
 
 void ToggleEditMode() {
   ui.EditPL = ui.EditPL == 0 ? 1 : 0;
+}
+
+bool MovingLines() {
+  return ui.move != 0;
 }
 
 bool CopyingLine() {

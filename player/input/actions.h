@@ -68,6 +68,7 @@ enum class Action : std::uint8_t {
   CursorDownFast,      // the cursor runs down while the key is held
   StopHolds,           // ends winding and the running cursor
   ReleaseButtons,      // ends the holds and puts every pressed skin button back up
+  ButtonsUp,           // puts every pressed skin button back up (the holds go on)
 };
 
 // When a row applies, seen from one key's life: press, perhaps a long press, release.
@@ -112,6 +113,8 @@ bool KeysLocked();
 bool InEditMode();
 // The settings menu's "edit playlist" row: edit mode on or off.
 void ToggleEditMode();
+// Edit mode moves lines with the arrows instead of the cursor.
+bool MovingLines();
 // Moving in edit mode: whether the next move copies the line, and the end of that copy (the
 // playlist editing calls it once the copy is made).
 bool CopyingLine();

@@ -144,7 +144,7 @@ Action ActionFor(KeyContext context, int key, PressKind kind) {
 KeyContext MainScreenContext() {
   if (KeysLocked()) return KeyContext::KeyLock;
   if (!InEditMode()) return KeyContext::Normal;
-  return ui.move != 0 ? KeyContext::Moving : KeyContext::Edit;
+  return MovingLines() ? KeyContext::Moving : KeyContext::Edit;
 }
 
 // The main screen's key events; other kinds (soft-key commands of menus) are not keys.
@@ -180,6 +180,10 @@ SkinButton ButtonPressedBy(Action action) {
 
 }  // namespace
 
+Action MainScreenActionFor(int key, PressKind kind) {
+  return ActionFor(MainScreenContext(), key, kind);
+}
+
 int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   NoteUserActivity();
   if (startup.Quit_Required != 0) return 1;
@@ -187,7 +191,7 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   PressKind kind;
   if (!PressKindOf(message->kind, &kind)) return 0;
   bool locked = KeysLocked();
-  RequestAction(ActionFor(MainScreenContext(), message->key, kind), ActionSource::Keypad);
+  RequestAction(MainScreenActionFor(message->key, kind), ActionSource::Keypad);
   if (!locked) fw::RequestRedraw();
   return 0;
 }

@@ -1,7 +1,7 @@
 // The pointer (the desktop's mouse) and the desktop's media keys on the player.
 //
 // The mouse never does what the keys cannot: every click runs one of the player's own key
-// actions (or the key itself, for the right button: the left soft key), so the key lock and the
+// actions (for the right button: what the left soft key does), so the key lock and the
 // playlist-edit mode hold for it as they hold for the keys. On the main screen a click on the
 // previous / status / next image is the previous-track / play-pause / next-track action, on the
 // play-mode image the mode switch; a click or a drag on the volume scale steps the volume to the
@@ -27,18 +27,6 @@ namespace {
 void RunAction(Action action, ActionSource source = ActionSource::Mouse) {
   RequestAction(action, source);
   fw::RequestRedraw();
-}
-
-// A key's press and release on a screen's key method. Returns 1 when the method closes its GUI.
-int PressOn(fw::Gui* gui, int (*keyMethod)(fw::Gui*, fw::GuiMessage*), int key) {
-  fw::GuiMessage message;
-  message.kind = fw::KEY_DOWN;
-  message.key = key;
-  int answer = keyMethod(gui, &message);
-  if (answer == 1) return 1;
-  message.kind = fw::KEY_UP;
-  answer = keyMethod(gui, &message);
-  return answer == 1 ? 1 : 0;
 }
 
 // The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
@@ -67,18 +55,16 @@ void WheelCursor(int steps) {
   MoveCursorTo(target);
 }
 
+// The skin's buttons back up once the button or the media key that pressed them is let go.
 void ReleaseButtons() {
-  ui.Stat_keypressed = 0;
-  ui.P_keypressed = 0;
-  ui.N_keypressed = 0;
-  ui.Mode_keypressed = 0;
+  PerformAction(Action::ButtonsUp);
 }
 
 void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   const HitArea area = AreaAt(event.x, event.y);
-  if (ui.EditPL != 0) {
+  if (InEditMode()) {
     // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
-    if (area == HitArea::PlaylistRow && ui.move == 0) {
+    if (area == HitArea::PlaylistRow && !MovingLines()) {
       const int list = playlists.Current();
       MoveCursorTo(ListLineAt(playlists.Cursor(list), playlists.LineCount(list), event.y));
     }
@@ -89,8 +75,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       RunAction(Action::PreviousTrack);
       break;
     case HitArea::Status:
-      RunAction(Action::TogglePlayback);
-      ui.Stat_keypressed = 1;
+      RunAction(Action::TogglePlayback);  // its button shows pressed until the release
       break;
     case HitArea::Next:
       RunAction(Action::NextTrack);
@@ -119,12 +104,15 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 
 }  // namespace
 
-int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
+int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
   if (event == nullptr || startup.Quit_Required != 0 || images.loadComplete != 1) return 0;
   NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
-    // The left soft key itself, through the key method: the key lock and the key map decide.
-    return PressOn(gui, OnKey, fw::LEFT_SOFT);
+    // What the left soft key's press and release do: the key lock, edit mode and the key map
+    // decide.
+    RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Press));
+    RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Release));
+    return startup.Quit_Required != 0 ? 1 : 0;
   }
   if (KeysLocked()) return 0;
   switch (event->action) {
@@ -135,7 +123,7 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
       }
       break;
     case fw::PointerAction::Drag:
-      if (event->button == fw::PointerButton::Left && ui.EditPL == 0 &&
+      if (event->button == fw::PointerButton::Left && !InEditMode() &&
           AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
         StepVolumeTo(VolumeStepAt(event->x, event->y), ActionSource::Mouse);
       }
@@ -144,11 +132,11 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
       ReleaseButtons();
       break;
     case fw::PointerAction::Wheel:
-      if (ui.EditPL == 0 && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
+      if (!InEditMode() && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
         for (int i = std::abs(event->wheelSteps); i > 0; --i) {
           RunAction(event->wheelSteps > 0 ? Action::VolumeUp : Action::VolumeDown);
         }
-      } else if (ui.EditPL == 0 || ui.move == 0) {
+      } else if (!InEditMode() || !MovingLines()) {
         WheelCursor(event->wheelSteps);
       }
       break;
@@ -157,16 +145,15 @@ int OnPointer(fw::Gui* gui, const fw::PointerEvent* event) {
   return 0;
 }
 
-int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
+int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
   if (event == nullptr || fm.entryCount < 0) return 0;
   if (event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Right) {
-    return PressOn(gui, OnKeyFM, fw::LEFT_SOFT);
+    return PerformFileManagerAction(FileManagerAction::Close) ? 1 : 0;
   }
   if (event->action == fw::PointerAction::Wheel) {
     if (fm.entryCount == 0) return 0;
-    const int target = std::clamp(fm.cursor - event->wheelSteps, 1, fm.entryCount);
-    const int key = target < fm.cursor ? fw::UP_BUTTON : fw::DOWN_BUTTON;
-    for (int i = std::abs(target - fm.cursor); i > 0; --i) PressOn(gui, OnKeyFM, key);
+    ChooseFileManagerRow(std::clamp(fm.cursor - event->wheelSteps, 1, fm.entryCount));
+    fw::RedrawScreen();
     return 0;
   }
   if (event->button != fw::PointerButton::Left ||
@@ -176,10 +163,11 @@ int OnPointerFM(fw::Gui* gui, const fw::PointerEvent* event) {
   }
   const int line = ListLineAt(fm.cursor, fm.entryCount, event->y);
   if (line == 0 || event->x < skin.coord[SkinCoord::PlaylistX]) return 0;
-  while (fm.cursor < line) PressOn(gui, OnKeyFM, fw::DOWN_BUTTON);
-  while (fm.cursor > line) PressOn(gui, OnKeyFM, fw::UP_BUTTON);
-  if (event->action == fw::PointerAction::DoubleClick)
-    return PressOn(gui, OnKeyFM, fw::ENTER_BUTTON);
+  ChooseFileManagerRow(line);
+  if (event->action == fw::PointerAction::DoubleClick) {
+    PerformFileManagerAction(FileManagerAction::Open);
+  }
+  fw::RedrawScreen();
   return 0;
 }
 

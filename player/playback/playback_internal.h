@@ -9,10 +9,6 @@
 namespace player {
 
 struct PlaybackPrivate {
-  // PlayTrackFile skips missing files in a loop instead of by recursion: while a call is running,
-  // a nested call that meets a missing file only asks the running one for the next skip.
-  int playDepth = 0;
-  bool skipPending = false;
   // The pseudo-random generator's state, mixed with the clock at every draw, so that two draws
   // within one tick still differ.
   std::uint32_t randomState = 0x9E3779B9u;
@@ -38,6 +34,11 @@ extern PlaybackPrivate playback_private;
 void NoteFailedLine();
 void ForgetFailedLines();
 bool EveryLineFailed();
+
+// The line after the played one (the queued line first) becomes the played one, the player
+// stopped before; false when none follows (the played playlist holds no tracks, or its last line
+// was played: playback then stops, the played line back on the first).
+bool ChooseNextLineOrStop();
 
 // Ends winding without applying its position (the track it wound is stopped or replaced).
 void CancelRewind();

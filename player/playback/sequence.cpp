@@ -32,8 +32,8 @@ void MarkPlayedLine(int line) {
 
 }  // namespace
 
-void NextTrackOrStop() {
-  if (!BeginChange()) return;
+bool ChooseNextLineOrStop() {
+  if (!BeginChange()) return false;
   int p = playlists.PlayedLine();
   int n = playlists.LineCount(playlists.Played());
   if (p < n || Queued()) {
@@ -42,11 +42,15 @@ void NextTrackOrStop() {
     } else {
       MarkPlayedLine(p + 1);
     }
-    PlayTrackFile(playlists.PlayedLineText());
-    return;
+    return true;
   }
   MarkStopped();
   MarkPlayedLine(1);
+  return false;
+}
+
+void NextTrackOrStop() {
+  if (ChooseNextLineOrStop()) PlayTrackFile(playlists.PlayedLineText());
 }
 
 void NextTrack() {

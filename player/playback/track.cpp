@@ -6,7 +6,7 @@
 // track's length in whole seconds.
 //
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
-// in a loop, so a playlist of 511 missing files costs no stack.
+// in one loop of PlayTrackFile, so a playlist of 511 missing files costs no stack.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -61,8 +61,14 @@ void AnnounceTrack(const WideString* track) {
   SendGrantee(playback.announced);
 }
 
-// Starts one track; a missing file asks the running PlayTrackFile for the next skip.
-void PlayOne(const WideString* track) {
+// What came of starting one track.
+enum class StartResult : std::uint8_t {
+  Done,     // it plays, or there was nothing to do
+  Missing,  // its file is missing: the next line's turn
+};
+
+// Starts one track.
+StartResult PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
   if (playlists.LineCount(playlists.Played()) == 0) {
@@ -71,23 +77,21 @@ void PlayOne(const WideString* track) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
       MarkStopped();
     }
-    return;
+    return StartResult::Done;
   }
   // The phone may refuse playback for reasons of its own; then nothing changes.
-  if (fw::IsPlaybackBlocked() != 0) return;
+  if (fw::IsPlaybackBlocked() != 0) return StartResult::Done;
   // The path as 8-bit text in UTF-8, which the platform takes as such: the phone code page would
   // turn letters it lacks (an "é" in a file name) into '?' and lose the file.
   fw::PathText path;
   if (track != nullptr) path.FromWide(track);
-  // A missing file (or a line that no longer exists) is skipped: the running PlayTrackFile plays
-  // the next line.
+  // A missing file (or a line that no longer exists) is skipped: PlayTrackFile plays the next
+  // line.
   if (track == nullptr || fw::FileStat(FileOfLine(path.c_str()).c_str()) < 0) {
-    if (fw::IsSkipOnMissingAllowed() != 0) {
-      if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
-      ToDevelop();
-      playback_private.skipPending = true;
-    }
-    return;
+    if (fw::IsSkipOnMissingAllowed() == 0) return StartResult::Done;
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
+    ToDevelop();
+    return StartResult::Missing;
   }
   // The track before ends its winding and its elapsed-time count (and, left early, is skipped).
   library::Library().TrackLeft();
@@ -133,23 +137,17 @@ void PlayOne(const WideString* track) {
   UpdateCSMname(wideFile);
   // Tell the name receiver, when the settings ask for it.
   if (SEND_FILE_NAME != 0) AnnounceTrack(track);
+  return StartResult::Done;
 }
 
 }  // namespace
 
 void PlayTrackFile(const WideString* track) {
-  if (playback_private.playDepth > 0) {
-    PlayOne(track);
-    return;
+  // Each missing file hands on to the line after it, until one plays or the playlist ends.
+  while (PlayOne(track) == StartResult::Missing) {
+    if (!ChooseNextLineOrStop()) return;
+    track = playlists.PlayedLineText();
   }
-  playback_private.playDepth++;
-  playback_private.skipPending = false;
-  PlayOne(track);
-  while (playback_private.skipPending) {
-    playback_private.skipPending = false;
-    NextTrackOrStop();  // plays the next line through PlayOne, or stops at the end of the list
-  }
-  playback_private.playDepth--;
 }
 
 int TrackLengthSeconds(const char* path) {
