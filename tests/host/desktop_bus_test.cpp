@@ -243,6 +243,30 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
 }
 
+// A cue sheet opened from the desktop: its tracks are shown by their own titles, performers and
+// lengths, and `next` steps to the following track of the same file.
+TEST_F(DesktopBus, TheTracksOfACueSheetAreShownByTheirOwnTitlesAndLengths) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs sox";
+  StartPublished();
+  const std::string folder = MapDrive(1);
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + folder +
+                         "/Live.flac' synth 8 sine 300 vol 0.5 >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::ofstream(folder + "/Live.cue")
+      << "PERFORMER \"The Band\"\nTITLE \"Live\"\nFILE \"Live.flac\" WAVE\n"
+         " TRACK 01 AUDIO\n  TITLE \"Opening\"\n  INDEX 01 00:00:00\n"
+         " TRACK 02 AUDIO\n  TITLE \"Middle\"\n  PERFORMER \"Guest\"\n  INDEX 01 00:03:00\n";
+  Playerctl("open 'file://" + folder + "/Live.cue'");
+  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(Playerctl("metadata --format '{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}'"),
+            "Opening|The Band|Live");
+  EXPECT_EQ(Playerctl("metadata mpris:length"), "3000000");
+  Playerctl("next");
+  EXPECT_EQ(Playerctl("metadata --format '{{xesam:title}}|{{xesam:artist}}|{{mpris:length}}'"),
+            "Middle|Guest|5000000");
+}
+
 TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSystemDrive) {
   fw::host::MapDrive(fw::host::FILE_SYSTEM_DRIVE, "/");  // as every host maps it
   StartPublished();
