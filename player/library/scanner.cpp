@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace player::library {
 
@@ -15,6 +18,15 @@ namespace fs = std::filesystem;
 
 // Files put between two commits: a batch is whole or absent after a crash or a full disk.
 constexpr std::int64_t kFilesPerBatch = 500;
+// Changed files read in one go while the ones before them are written.
+constexpr std::size_t kFilesPerReading = 128;
+// Tag readers at most, however many cores there are (the disk is the next limit).
+constexpr int kMostReaders = 4;
+
+int ReaderCount() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMostReaders);
+}
 // How often the progress is told.
 constexpr std::int64_t kFilesPerProgress = 100;
 constexpr std::int64_t kNanosPerSecond = 1000000000;
@@ -57,6 +69,39 @@ std::string NameOf(const std::string& hostPath) {
 
 }  // namespace
 
+// How far the scan is: files done, batches committed, progress told.
+class Scanner::ScanState {
+ public:
+  ScanState(LibraryStore* store, const std::function<void(const ScanProgress&)>& progress,
+            std::int64_t total)
+      : store_(store), progress_(progress), told_{0, total} {
+    if (progress_) progress_(told_);
+  }
+  // One more file is done with; commits a batch now and then. False when the commit failed.
+  bool FileDone() {
+    ++told_.scanned;
+    if (++sinceCommit_ >= kFilesPerBatch) {
+      sinceCommit_ = 0;
+      if (!store_->CommitBatch()) failed_ = true;
+    }
+    if (progress_ && told_.scanned % kFilesPerProgress == 0) {
+      progress_(ScanProgress{told_.scanned, std::max(told_.total, told_.scanned)});
+    }
+    return !failed_;
+  }
+  bool Failed() const { return failed_; }
+  void Finished() {
+    if (progress_) progress_(ScanProgress{told_.scanned, told_.scanned});
+  }
+
+ private:
+  LibraryStore* store_;
+  const std::function<void(const ScanProgress&)>& progress_;
+  ScanProgress told_;
+  std::int64_t sinceCommit_ = 0;
+  bool failed_ = false;
+};
+
 Scanner::Scanner(LibraryStore* store, std::vector<MusicDrive> drives, fw::EightBitCharset charset)
     : store_(store), drives_(std::move(drives)), charset_(charset) {}
 
@@ -76,77 +121,124 @@ std::string Scanner::PhonePathOf(const std::string& hostPath) const {
   return {};
 }
 
-Scanner::FileOutcome Scanner::ScanFile(const std::string& hostPath, const std::string& phonePath,
-                                       LibraryStore::ScanCounts* counts) {
-  struct stat status {};
-  if (::stat(hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return FileOutcome::Vanished;
-  }
-  std::int64_t size = status.st_size;
-  std::int64_t modified =
-      static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanosPerSecond + status.st_mtim.tv_nsec;
-  if (store_->KnownUnchanged(phonePath, size, modified)) return FileOutcome::Unchanged;
-
+// A file the scan found new or changed since the last scan: what the scanning thread learnt of it,
+// then what a reader thread read from it.
+struct Scanner::ChangedFile {
+  std::string hostPath, phonePath;
+  std::int64_t sizeBytes = 0;
+  std::int64_t modifiedNanos = 0;
   fw::TrackFacts facts;
-  bool readable = fw::tags::ReadFactsFromHostFile(hostPath, charset_, &facts);
-  if (!readable && ::access(hostPath.c_str(), R_OK) != 0) return FileOutcome::Vanished;
-  FileRecord record;
-  record.path = phonePath;
-  record.title = facts.tags.title.empty() ? NameOf(hostPath) : facts.tags.title;
-  record.artist = facts.tags.artist;
-  record.albumArtist = facts.albumArtist;
-  record.album = facts.tags.album;
-  record.genre = facts.tags.genre;
-  record.format = facts.format;
-  record.disc = facts.disc;
-  record.track = facts.tags.track;
-  record.year = YearOf(facts.tags.year);
-  record.lengthMillis = facts.lengthMillis;
-  record.sizeBytes = size;
-  record.modifiedNanos = modified;
-  record.hasCover = facts.hasCover;
-  if (!store_->PutFile(record, NowSeconds(), counts)) return FileOutcome::Failed;
-  return readable && !facts.tagsUnreadable ? FileOutcome::Stored : FileOutcome::Unreadable;
+  bool readable = false;  // its tags (or at least its format) could be read
+  bool vanished = false;  // gone (or unreadable) by the time it was read
+};
+
+void Scanner::ReadChangedFile(ChangedFile* file) const {
+  file->readable = fw::tags::ReadFactsFromHostFile(file->hostPath, charset_, &file->facts);
+  file->vanished = !file->readable && ::access(file->hostPath.c_str(), R_OK) != 0;
+}
+
+std::vector<Scanner::ChangedFile> Scanner::NextChangedFiles(const std::vector<std::string>& files,
+                                                            std::size_t* next, ScanState* state,
+                                                            const std::atomic<bool>& stop) {
+  std::vector<ChangedFile> changed;
+  while (*next < files.size() && changed.size() < kFilesPerReading && !stop.load()) {
+    const std::string& hostPath = files[(*next)++];
+    struct stat status {};
+    if (::stat(hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      state->FileDone();  // gone since the folders were listed
+      continue;
+    }
+    ChangedFile file;
+    file.hostPath = hostPath;
+    file.phonePath = PhonePathOf(hostPath);
+    file.sizeBytes = status.st_size;
+    file.modifiedNanos =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanosPerSecond + status.st_mtim.tv_nsec;
+    if (store_->KnownUnchanged(file.phonePath, file.sizeBytes, file.modifiedNanos)) {
+      if (!state->FileDone()) return changed;
+      continue;
+    }
+    changed.push_back(std::move(file));
+  }
+  return changed;
+}
+
+bool Scanner::WriteChangedFiles(const std::vector<ChangedFile>& files, ScanState* state,
+                                ScanResult* result) {
+  for (const ChangedFile& file : files) {
+    if (file.vanished) {
+      if (!state->FileDone()) return false;
+      continue;
+    }
+    const fw::TrackFacts& facts = file.facts;
+    FileRecord record;
+    record.path = file.phonePath;
+    record.title = facts.tags.title.empty() ? NameOf(file.hostPath) : facts.tags.title;
+    record.artist = facts.tags.artist;
+    record.albumArtist = facts.albumArtist;
+    record.album = facts.tags.album;
+    record.genre = facts.tags.genre;
+    record.format = facts.format;
+    record.disc = facts.disc;
+    record.track = facts.tags.track;
+    record.year = YearOf(facts.tags.year);
+    record.lengthMillis = facts.lengthMillis;
+    record.sizeBytes = file.sizeBytes;
+    record.modifiedNanos = file.modifiedNanos;
+    record.hasCover = facts.hasCover;
+    if (!store_->PutFile(record, NowSeconds(), &result->counts)) return false;
+    if (!file.readable || facts.tagsUnreadable) result->unreadable.push_back(file.phonePath);
+    if (!state->FileDone()) return false;
+  }
+  return true;
+}
+
+// Reads the files' tags on ReaderCount() threads at once (TagLib reads separate files
+// independently); the scanning thread meanwhile writes what was read before.
+std::future<void> Scanner::ReadInBackground(std::vector<ChangedFile>* files,
+                                            const std::atomic<bool>& stop) const {
+  return std::async(std::launch::async, [this, files, &stop] {
+    std::atomic<std::size_t> next{0};
+    auto readSome = [this, files, &stop, &next] {
+      for (std::size_t at = next++; at < files->size() && !stop.load(); at = next++) {
+        ReadChangedFile(&(*files)[at]);
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (int reader = 1; reader < ReaderCount(); ++reader) helpers.emplace_back(readSome);
+    readSome();
+    for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 ScanResult Scanner::ScanAll(const std::atomic<bool>& stop,
                             const std::function<void(const ScanProgress&)>& progress) {
   ScanResult result;
-  ScanProgress told;
+  std::vector<std::string> files;
   for (const MusicDrive& drive : drives_) {
-    ForEachMusicFile(drive.hostFolder, stop, [&](const std::string&) { ++told.total; });
+    ForEachMusicFile(drive.hostFolder, stop,
+                     [&files](const std::string& hostPath) { files.push_back(hostPath); });
   }
-  if (progress) progress(told);
+  ScanState state(store_, progress, static_cast<std::int64_t>(files.size()));
   if (!store_->BeginScan()) {
     result.error = store_->LastError();
     return result;
   }
+  // Two sets of changed files at a time: one being read while the one read before it is written.
+  std::size_t next = 0;
   bool failed = false;
-  std::int64_t sinceCommit = 0;
-  for (const MusicDrive& drive : drives_) {
-    if (failed) break;
-    ForEachMusicFile(drive.hostFolder, stop, [&](const std::string& hostPath) {
-      if (failed) return;
-      std::string phonePath = PhonePathOf(hostPath);
-      switch (ScanFile(hostPath, phonePath, &result.counts)) {
-        case FileOutcome::Failed:
-          failed = true;
-          return;
-        case FileOutcome::Unreadable:
-          result.unreadable.push_back(phonePath);
-          break;
-        default:
-          break;
-      }
-      ++told.scanned;
-      if (++sinceCommit >= kFilesPerBatch) {
-        sinceCommit = 0;
-        if (!store_->CommitBatch()) failed = true;
-      }
-      if (progress && told.scanned % kFilesPerProgress == 0) {
-        progress(ScanProgress{told.scanned, std::max(told.total, told.scanned)});
-      }
-    });
+  std::vector<ChangedFile> reading = NextChangedFiles(files, &next, &state, stop);
+  std::future<void> read;  // after `reading`: its end waits for the readers before `reading` goes
+  if (!reading.empty()) read = ReadInBackground(&reading, stop);
+  while (read.valid() && !stop.load()) {
+    read.wait();
+    std::vector<ChangedFile> written = std::move(reading);
+    reading = NextChangedFiles(files, &next, &state, stop);
+    read = reading.empty() ? std::future<void>() : ReadInBackground(&reading, stop);
+    if (state.Failed() || !WriteChangedFiles(written, &state, &result)) {
+      failed = true;
+      break;
+    }
   }
   if (failed) {
     result.error = store_->LastError();
@@ -166,7 +258,7 @@ ScanResult Scanner::ScanAll(const std::atomic<bool>& stop,
   }
   result.tracks = store_->Counts().tracks;
   result.finished = true;
-  if (progress) progress(ScanProgress{told.scanned, told.scanned});
+  state.Finished();
   return result;
 }
 

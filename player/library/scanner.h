@@ -6,11 +6,14 @@
 // A file whose tags cannot be read (damaged, of an unknown encoding, or a tag too large to read)
 // is still listed, by its file name; a file that vanishes while the scan runs is left out; a
 // failed write (a full disk) ends the scan with the library as the last whole batch left it.
+// Tags are read on a few threads at once while the scanning thread writes what was read before;
+// only the scanning thread touches the store.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -56,9 +59,18 @@ class Scanner {
   std::string PhonePathOf(const std::string& hostPath) const;
 
  private:
-  enum class FileOutcome { Unchanged, Stored, Unreadable, Vanished, Failed };
-  FileOutcome ScanFile(const std::string& hostPath, const std::string& phonePath,
-                       LibraryStore::ScanCounts* counts);
+  struct ChangedFile;
+  class ScanState;
+  // The next files (from *next on) that are new or changed, the unchanged ones marked found.
+  std::vector<ChangedFile> NextChangedFiles(const std::vector<std::string>& files,
+                                            std::size_t* next, ScanState* state,
+                                            const std::atomic<bool>& stop);
+  void ReadChangedFile(ChangedFile* file) const;  // on a reader thread
+  std::future<void> ReadInBackground(std::vector<ChangedFile>* files,
+                                     const std::atomic<bool>& stop) const;
+  // Puts what was read into the store. False on a write error.
+  bool WriteChangedFiles(const std::vector<ChangedFile>& files, ScanState* state,
+                         ScanResult* result);
 
   LibraryStore* store_;
   std::vector<MusicDrive> drives_;
