@@ -2,7 +2,8 @@
 // M4A in turn: four tiny encoded templates, copied and tagged with TagLib, so 20,000 files take
 // seconds), then the benchmark measures:
 //   - a cold scan of the tree into a new library, and a rescan with nothing changed;
-//   - beside it, when mpd and mpc are installed, MPD's "mpc update" of the same tree (cold);
+//   - beside it, when mpd and mpc are installed, MPD's update of the same tree (cold, and again
+//     with nothing changed), in wall-clock and processor seconds;
 //   - at 100,000 tracks (rows put straight into a library): the keypad search per keystroke
 //     (99th percentile), the library screen's first page (artists), and the memory the loop's
 //     connection adds while reading pages and searching.
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ constexpr int kDefaultRows = 100000;
 constexpr int kArtists = 400;
 constexpr int kAlbumsPerArtist = 5;
 constexpr int kPercentile = 99;
+constexpr int kSearchRounds = 10;
 const char* const kEndings[] = {"mp3", "flac", "ogg", "m4a"};
 const char* const kWords[] = {"love",   "night", "blue",  "river", "dance", "gold",  "heart",
                               "storm",  "light", "dream", "fire",  "road",  "stone", "rain",
@@ -106,19 +109,59 @@ bool MakeTree(const fs::path& templates, const fs::path& music, int files) {
   return true;
 }
 
-double ScanSeconds(const fs::path& root, player::LibraryScanSummary* summary) {
+// Processor time (user and system) this process has used so far, all its threads.
+double OwnCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Processor time another process has used so far (from /proc), or a negative number.
+double ProcessCpuSeconds(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // The fields after the command's name (which may hold spaces) and its closing parenthesis.
+  std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  constexpr int kUserTimeField = 14, kFirstFieldAfterName = 3;
+  for (int at = kFirstFieldAfterName; at < kUserTimeField; ++at) fields >> field;
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Wall and processor seconds of one run; wall < 0 when it failed.
+struct Timing {
+  double wall = -1;
+  double cpu = 0;
+};
+
+Timing ScanTiming(const fs::path& root, player::LibraryScanSummary* summary) {
   fw::host::Reset();
   fw::host::MapDrive(1, (root / "1").string());
   auto started = Clock::now();
+  double cpuBefore = OwnCpuSeconds();
   bool done = player::ScanLibraryNow((root / "library.db").string(), summary);
-  double seconds = Seconds(started);
+  Timing timing{Seconds(started), OwnCpuSeconds() - cpuBefore};
   fw::host::Reset();
-  return done ? seconds : -1;
+  if (!done) timing.wall = -1;
+  return timing;
 }
 
-// MPD's cold update of the same tree; negative when mpd or mpc is missing.
-double MpdUpdateSeconds(const fs::path& root) {
-  if (!Run("command -v mpd >/dev/null && command -v mpc >/dev/null")) return -1;
+// MPD's cold update of the same tree, and its rescan with nothing changed; wall < 0 when mpd or
+// mpc is missing. MPD begins the cold update by itself when it starts without a database, so the
+// cold figure runs from its start until a requested update ends, less the rescan that this
+// request itself costs (measured by a second request).
+struct MpdTimings {
+  Timing cold, rescan;
+};
+
+MpdTimings MpdUpdateTimings(const fs::path& root) {
+  if (!Run("command -v mpd >/dev/null && command -v mpc >/dev/null")) return {};
   fs::path folder = root / "mpd";
   fs::create_directories(folder);
   int port = 20000 + static_cast<int>(::getpid() % 20000);
@@ -129,14 +172,22 @@ double MpdUpdateSeconds(const fs::path& root) {
                                      << "log_file \"" << (folder / "log").string() << "\"\n"
                                      << "bind_to_address \"127.0.0.1\"\nport \"" << port << "\"\n"
                                      << "audio_output {\n type \"null\"\n name \"null\"\n}\n";
-  if (!Run("mpd '" + (folder / "mpd.conf").string() + "' 2>/dev/null")) return -1;
+  auto started = Clock::now();
+  if (!Run("mpd '" + (folder / "mpd.conf").string() + "' 2>/dev/null")) return {};
   std::string mpc = "mpc -q -p " + std::to_string(port) + " ";
   for (int i = 0; i < 100 && !Run(mpc + "status >/dev/null 2>&1"); ++i) ::usleep(50000);
-  auto started = Clock::now();
+  long pid = std::atol(ReadWhole(folder / "pid").c_str());
   bool updated = Run(mpc + "--wait update >/dev/null 2>&1");
-  double seconds = Seconds(started);
+  double coldWall = Seconds(started);
+  double coldCpu = ProcessCpuSeconds(pid);
+  auto rescanStarted = Clock::now();
+  updated = updated && Run(mpc + "--wait update >/dev/null 2>&1");
+  MpdTimings timings;
+  timings.rescan = Timing{Seconds(rescanStarted), ProcessCpuSeconds(pid) - coldCpu};
+  timings.cold = Timing{coldWall - timings.rescan.wall, coldCpu - timings.rescan.cpu};
   Run("mpd --kill '" + (folder / "mpd.conf").string() + "' 2>/dev/null");
-  return updated ? seconds : -1;
+  if (!updated || coldCpu < 0) timings.cold.wall = timings.rescan.wall = -1;
+  return timings;
 }
 
 long ResidentKilobytes() {
@@ -165,7 +216,9 @@ void FillRows(const fs::path& file, int rows) {
     store->PutFile(record, 0, nullptr);
     if (n % 5000 == 4999) store->CommitBatch();
   }
-  store->CommitBatch();
+  LibraryStore::ScanCounts counts;
+  counts.added = rows;
+  store->EndScan(&counts, "1");
 }
 
 }  // namespace
@@ -185,15 +238,22 @@ int main(int argc, char** argv) {
   std::printf("generated %d tagged files in %.1f s\n", files, Seconds(started));
 
   player::LibraryScanSummary summary;
-  double cold = ScanSeconds(root, &summary);
-  std::printf("cold scan: %lld tracks in %.2f s\n", static_cast<long long>(summary.tracks), cold);
-  double again = ScanSeconds(root, &summary);
-  std::printf("rescan, nothing changed: %.3f s (%lld added, %lld updated)\n", again,
+  Timing cold = ScanTiming(root, &summary);
+  std::printf("cold scan: %lld tracks in %.2f s (%.2f s of processor time)\n",
+              static_cast<long long>(summary.tracks), cold.wall, cold.cpu);
+  Timing again = ScanTiming(root, &summary);
+  std::printf("rescan, nothing changed: %.3f s (%lld added, %lld updated)\n", again.wall,
               static_cast<long long>(summary.added), static_cast<long long>(summary.updated));
-  double mpd = MpdUpdateSeconds(root);
-  if (mpd > 0) {
-    std::printf("mpc update (cold) of the same tree: %.2f s; cold scan / mpd = %.2f\n", mpd,
-                cold / mpd);
+  MpdTimings mpd = MpdUpdateTimings(root);
+  if (mpd.cold.wall > 0) {
+    // On a busy machine the wall clock mostly measures the others; the processor time does not.
+    std::printf(
+        "mpd's cold update of the same tree: %.2f s (%.2f s of processor time); cold scan / mpd "
+        "= %.2f (wall), %.2f (processor)\n",
+        mpd.cold.wall, mpd.cold.cpu, cold.wall / mpd.cold.wall,
+        mpd.cold.cpu > 0 ? cold.cpu / mpd.cold.cpu : 0.0);
+    std::printf("mpd's rescan, nothing changed: %.3f s; rescan / mpd = %.2f\n", mpd.rescan.wall,
+                mpd.rescan.wall > 0 ? again.wall / mpd.rescan.wall : 0.0);
   } else {
     std::printf("mpd and mpc not installed: no peer figure\n");
   }
@@ -208,12 +268,16 @@ int main(int argc, char** argv) {
   store->Groups(player::library::GroupKind::Artists, {}, 0, 20);
   double pageMillis = Seconds(firstPage) * 1000;
   std::vector<double> keystrokes;
-  for (int word = 0; word < kWordCount; ++word) {
-    std::string digits = player::library::KeypadWords(kWords[word]);
-    for (std::size_t typed = 1; typed <= digits.size(); ++typed) {
-      auto one = Clock::now();
-      store->SearchKeypad(digits.substr(0, typed), 0, 200);
-      keystrokes.push_back(Seconds(one) * 1000);
+  // Every word typed a few times over, so that the 99th percentile is not just the one keystroke
+  // the scheduler happened to interrupt.
+  for (int round = 0; round < kSearchRounds; ++round) {
+    for (int word = 0; word < kWordCount; ++word) {
+      std::string digits = player::library::KeypadWords(kWords[word]);
+      for (std::size_t typed = 1; typed <= digits.size(); ++typed) {
+        auto one = Clock::now();
+        store->SearchKeypad(digits.substr(0, typed), 0, 200);
+        keystrokes.push_back(Seconds(one) * 1000);
+      }
     }
   }
   for (int page = 0; page < 50; ++page) {
@@ -222,10 +286,11 @@ int main(int argc, char** argv) {
   long after = ResidentKilobytes();
   std::sort(keystrokes.begin(), keystrokes.end());
   double p99 = keystrokes[keystrokes.size() * kPercentile / 100];
+  double median = keystrokes[keystrokes.size() / 2];
   std::printf(
-      "at %d tracks: search p99 %.2f ms per keystroke (%zu keystrokes), first page of "
-      "artists %.2f ms, memory %.1f MB\n",
-      rows, p99, keystrokes.size(), pageMillis, (after - before) / 1024.0);
+      "at %d tracks: search p99 %.2f ms per keystroke (median %.2f ms, %zu keystrokes), first "
+      "page of artists %.2f ms, memory %.1f MB\n",
+      rows, p99, median, keystrokes.size(), pageMillis, (after - before) / 1024.0);
   store.reset();
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -15,6 +15,8 @@ namespace {
 // How long the scanner's writes wait for another player's (a second player on the data root).
 constexpr int kDefaultBusyMillis = 5000;
 constexpr const char* kBrokenSuffix = ".broken";
+// A scan that changed this many tracks merges the word indexes' pieces afterwards.
+constexpr std::int64_t kChangesWorthMerging = 1000;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS tracks(
@@ -49,7 +51,9 @@ CREATE INDEX IF NOT EXISTS tracks_by_year ON tracks(year);
 CREATE INDEX IF NOT EXISTS tracks_by_added ON tracks(added);
 CREATE INDEX IF NOT EXISTS tracks_by_plays ON tracks(play_count);
 CREATE VIRTUAL TABLE IF NOT EXISTS track_words USING fts5(
-  title, artist, album, keypad, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3');
+  title, artist, album, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3');
+CREATE VIRTUAL TABLE IF NOT EXISTS keypad_words USING fts5(
+  keypad, detail = none, prefix = '1 2 3 4 5 6');
 CREATE TABLE IF NOT EXISTS places(
   id INTEGER PRIMARY KEY,
   path TEXT NOT NULL,
@@ -59,6 +63,22 @@ CREATE TABLE IF NOT EXISTS places(
   label TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS places_by_path ON places(path);
 )sql";
+
+// Version 1 kept the keypad spellings in a fourth column of track_words. A search for four or
+// more digits then had to gather every matching word's whole list before it could give its first
+// rows; keypad words of their own, indexed for every prefix length a search types, are read in
+// order and stop at the first page.
+constexpr const char* kKeypadWordsApart = R"sql(
+CREATE VIRTUAL TABLE keypad_words USING fts5(keypad, detail = none, prefix = '1 2 3 4 5 6');
+INSERT INTO keypad_words(rowid, keypad) SELECT rowid, keypad FROM track_words;
+CREATE VIRTUAL TABLE text_words USING fts5(
+  title, artist, album, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3');
+INSERT INTO text_words(rowid, title, artist, album)
+  SELECT rowid, title, artist, album FROM track_words;
+DROP TABLE track_words;
+ALTER TABLE text_words RENAME TO track_words;
+)sql";
+constexpr int kSchemaWithKeypadColumn = 1;
 
 constexpr const char* kTrackColumns =
     "t.id, t.path, t.title, t.artist, t.album, t.year, t.track, t.disc, t.length_ms, "
@@ -211,7 +231,7 @@ std::unique_ptr<LibraryStore> LibraryStore::OpenInMemory() {
     return nullptr;
   }
   std::unique_ptr<LibraryStore> store(new LibraryStore(db, std::string(), Opened::InMemory));
-  if (!store->CreateSchema()) return nullptr;
+  if (!store->CreateSchema(0)) return nullptr;
   return store;
 }
 
@@ -246,7 +266,7 @@ std::unique_ptr<LibraryStore> LibraryStore::Open(const std::string& file, std::s
     bool damaged = IsDamage(code);
     bool newer = code == SQLITE_ROW && version > SCHEMA_VERSION;
     if (!damaged && !newer) {
-      if (code == SQLITE_ROW && store->CreateSchema()) return store;
+      if (code == SQLITE_ROW && store->CreateSchema(version)) return store;
       int error = sqlite3_extended_errcode(db);
       if (!IsDamage(error)) {
         *notice = "the library cannot be saved in " + file + " (" + sqlite3_errmsg(db) +
@@ -294,10 +314,10 @@ sqlite3_stmt* LibraryStore::Statement(const std::string& sql) {
   return statement;
 }
 
-bool LibraryStore::CreateSchema() {
+bool LibraryStore::CreateSchema(int version) {
   if (opened_ != Opened::InMemory && !Execute("PRAGMA journal_mode = WAL")) return false;
   if (!Execute("BEGIN IMMEDIATE")) return false;
-  if (!Execute(kSchema) ||
+  if ((version == kSchemaWithKeypadColumn && !Execute(kKeypadWordsApart)) || !Execute(kSchema) ||
       !Execute(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str())) {
     Execute("ROLLBACK");
     return false;
@@ -371,19 +391,26 @@ bool LibraryStore::PutFile(const FileRecord& file, std::int64_t nowSeconds, Scan
   std::int64_t rowId = sqlite3_column_int64(put, 0);
   sqlite3_reset(put);
 
-  sqlite3_stmt* forget = Statement("DELETE FROM track_words WHERE rowid = ?1");
-  if (forget == nullptr) return false;
-  sqlite3_bind_int64(forget, 1, rowId);
-  if (sqlite3_step(forget) != SQLITE_DONE) return false;
-  sqlite3_stmt* words = Statement(
-      "INSERT INTO track_words(rowid, title, artist, album, keypad) VALUES(?1, ?2, ?3, ?4, ?5)");
+  for (const char* forgetting :
+       {"DELETE FROM track_words WHERE rowid = ?1", "DELETE FROM keypad_words WHERE rowid = ?1"}) {
+    sqlite3_stmt* forget = Statement(forgetting);
+    if (forget == nullptr) return false;
+    sqlite3_bind_int64(forget, 1, rowId);
+    if (sqlite3_step(forget) != SQLITE_DONE) return false;
+  }
+  sqlite3_stmt* words =
+      Statement("INSERT INTO track_words(rowid, title, artist, album) VALUES(?1, ?2, ?3, ?4)");
   if (words == nullptr) return false;
   sqlite3_bind_int64(words, 1, rowId);
   BindText(words, 2, file.title);
   BindText(words, 3, file.artist);
   BindText(words, 4, file.album);
-  BindText(words, 5, KeypadWords(file.title + " " + file.artist + " " + file.album));
   if (sqlite3_step(words) != SQLITE_DONE) return false;
+  sqlite3_stmt* keypad = Statement("INSERT INTO keypad_words(rowid, keypad) VALUES(?1, ?2)");
+  if (keypad == nullptr) return false;
+  sqlite3_bind_int64(keypad, 1, rowId);
+  BindText(keypad, 2, KeypadWords(file.title + " " + file.artist + " " + file.album));
+  if (sqlite3_step(keypad) != SQLITE_DONE) return false;
   if (counts != nullptr) ++(id == 0 ? counts->added : counts->updated);
   return true;
 }
@@ -430,22 +457,30 @@ bool LibraryStore::EndScan(ScanCounts* counts, const std::string& scannedDrives)
   if (sqlite3_step(history) != SQLITE_DONE) return fail();
   std::int64_t moved = sqlite3_changes(db_);
 
-  sqlite3_stmt* words = Statement(
-      "DELETE FROM track_words WHERE rowid IN (SELECT id FROM tracks WHERE scan_seen <> ?1 AND "
-      "instr(?2, substr(path, 1, 1)) > 0)");
-  sqlite3_stmt* tracks = words == nullptr ? nullptr
-                                          : Statement(
-                                                "DELETE FROM tracks WHERE scan_seen <> ?1 AND "
-                                                "instr(?2, substr(path, 1, 1)) > 0");
+  for (const char* table : {"track_words", "keypad_words"}) {
+    sqlite3_stmt* words =
+        Statement(std::string("DELETE FROM ") + table +
+                  " WHERE rowid IN (SELECT id FROM tracks WHERE scan_seen <> ?1 AND "
+                  "instr(?2, substr(path, 1, 1)) > 0)");
+    if (words == nullptr) return fail();
+    sqlite3_bind_int64(words, 1, scanMark_);
+    BindText(words, 2, scannedDrives);
+    if (sqlite3_step(words) != SQLITE_DONE) return fail();
+  }
+  sqlite3_stmt* tracks =
+      Statement("DELETE FROM tracks WHERE scan_seen <> ?1 AND instr(?2, substr(path, 1, 1)) > 0");
   if (tracks == nullptr) return fail();
-  sqlite3_bind_int64(words, 1, scanMark_);
-  BindText(words, 2, scannedDrives);
-  if (sqlite3_step(words) != SQLITE_DONE) return fail();
   sqlite3_bind_int64(tracks, 1, scanMark_);
   BindText(tracks, 2, scannedDrives);
   if (sqlite3_step(tracks) != SQLITE_DONE) return fail();
   std::int64_t removed = sqlite3_changes(db_);
   if (!Execute("COMMIT")) return fail();
+  if (counts != nullptr && counts->added + counts->updated + removed >= kChangesWorthMerging) {
+    // Each batch left its own pieces of the word indexes; a search reads them all, so after a
+    // large scan they are merged into one (a failure here loses nothing: searches stay right).
+    Execute("INSERT INTO track_words(track_words) VALUES('optimize')");
+    Execute("INSERT INTO keypad_words(keypad_words) VALUES('optimize')");
+  }
   if (counts != nullptr) {
     moved = std::min<std::int64_t>({moved, counts->added, removed});
     counts->added -= moved;
@@ -578,10 +613,10 @@ std::vector<TrackRow> LibraryStore::SearchKeypad(const std::string& digits, int 
   if (!IsKeypadQuery(digits)) return {};
   sqlite3_stmt* statement = Statement(
       std::string("SELECT ") + kTrackColumns +
-      " FROM track_words AS w JOIN tracks AS t ON t.id = w.rowid WHERE track_words MATCH ?1 "
+      " FROM keypad_words AS w JOIN tracks AS t ON t.id = w.rowid WHERE keypad_words MATCH ?1 "
       "ORDER BY w.rowid LIMIT ?2 OFFSET ?3");
   if (statement == nullptr) return {};
-  BindText(statement, 1, "{keypad} : \"" + digits + "\"*");
+  BindText(statement, 1, "\"" + digits + "\"*");
   sqlite3_bind_int(statement, 2, limit);
   sqlite3_bind_int(statement, 3, offset);
   return ReadTracks(statement);

@@ -23,7 +23,7 @@ struct sqlite3_stmt;
 namespace player::library {
 
 // The schema this code writes; a file of a higher version is not touched.
-constexpr int SCHEMA_VERSION = 1;
+constexpr int SCHEMA_VERSION = 2;
 
 // One music file as the scanner found it.
 struct FileRecord {
@@ -139,7 +139,8 @@ class LibraryStore {
   bool Execute(const char* sql);
   // The prepared statement of `sql`, reset and ready for binding; kept until the store closes.
   sqlite3_stmt* Statement(const std::string& sql);
-  bool CreateSchema();
+  // Makes the tables a database of schema `version` lacks (0: a new file).
+  bool CreateSchema(int version);
   std::vector<TrackRow> ReadTracks(sqlite3_stmt* statement);
 
   sqlite3* db_ = nullptr;

@@ -166,6 +166,54 @@ TEST_F(LibraryScan, TracksOfADriveThatIsNotThereStayUntilItIsBack) {
   EXPECT_EQ(OpenStore()->TrackAt("2:\\song.ogg").title, "Card Song");
 }
 
+// A library written before the keypad words had a table of their own: its tracks, counts and
+// both searches are there after the upgrade.
+TEST_F(LibraryScan, LibraryOfTheFirstSchemaIsUpgradedWithItsTracksAndCounts) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+  const char* firstSchema = R"sql(
+CREATE TABLE tracks(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE,
+  title TEXT NOT NULL DEFAULT '', artist TEXT NOT NULL DEFAULT '',
+  album_artist TEXT NOT NULL DEFAULT '', album TEXT NOT NULL DEFAULT '',
+  disc INTEGER NOT NULL DEFAULT 0, track INTEGER NOT NULL DEFAULT 0,
+  year INTEGER NOT NULL DEFAULT 0, genre TEXT NOT NULL DEFAULT '',
+  length_ms INTEGER NOT NULL DEFAULT 0, format TEXT NOT NULL DEFAULT '',
+  size INTEGER NOT NULL DEFAULT 0, mtime_ns INTEGER NOT NULL DEFAULT 0,
+  added INTEGER NOT NULL DEFAULT 0, has_cover INTEGER NOT NULL DEFAULT 0,
+  play_count INTEGER NOT NULL DEFAULT 0, skip_count INTEGER NOT NULL DEFAULT 0,
+  last_played INTEGER NOT NULL DEFAULT 0, loudness_lufs REAL, loudness_peak REAL,
+  scan_seen INTEGER NOT NULL DEFAULT 0, scan_added INTEGER NOT NULL DEFAULT 0);
+CREATE VIRTUAL TABLE track_words USING fts5(
+  title, artist, album, keypad, tokenize = 'unicode61 remove_diacritics 2', prefix = '1 2 3');
+INSERT INTO tracks(id, path, title, artist, album, play_count)
+  VALUES(7, '1:\Abba\02 Queen.mp3', 'Dancing Queen', 'ABBA', 'Arrival', 3);
+INSERT INTO track_words(rowid, title, artist, album, keypad)
+  VALUES(7, 'Dancing Queen', 'ABBA', 'Arrival', '3262464 783836 2222 2774825');
+PRAGMA user_version = 1;
+)sql";
+  ASSERT_EQ(sqlite3_exec(db, firstSchema, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  std::string notice;
+  std::unique_ptr<LibraryStore> store = LibraryStore::Open(database_, &notice);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->HowOpened(), LibraryStore::Opened::Existing) << notice;
+  EXPECT_EQ(notice, "");
+  std::vector<TrackRow> byDigits = store->SearchKeypad("7838", 0, 10);
+  ASSERT_EQ(byDigits.size(), 1u);
+  EXPECT_EQ(byDigits[0].title, "Dancing Queen");
+  EXPECT_EQ(byDigits[0].playCount, 3);
+  EXPECT_EQ(store->Search("arri", 0, 10).size(), 1u);
+  store.reset();
+  // The scan that follows keeps using the upgraded file.
+  MakeFourFormats();
+  Scan();
+  store = OpenStore();
+  EXPECT_EQ(store->SearchKeypad("2222", 0, 10).size(), 2u);  // both of ABBA's songs
+  EXPECT_EQ(store->TrackAt("1:\\Abba\\02 Queen.mp3").playCount, 3);
+}
+
 struct DamageCase {
   const char* name;
   void (*damage)(const std::string& file);
