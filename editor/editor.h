@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "editor/edit_history.h"
 #include "editor/entry.h"
 #include "editor/page_keys.h"
 #include "editor/page_pointer.h"
@@ -44,6 +45,11 @@ class Editor {
 
  private:
   void Perform(EditorAction action, int key);
+  // Carries out an action and records the change it made to the file's values, if any.
+  void PerformRecorded(EditorAction action, int key);
+  // Undo and redo: the file's values put back as the history has them.
+  void Undo();
+  void Redo();
   void AskExit();
   void Save();
 
@@ -52,6 +58,8 @@ class Editor {
   SkinFile skin_;
   Pages pages_;
   PagePointer pointer_;
+  EditHistory history_;
+  int gesture_ = EditHistory::kNoGesture;  // counts the pointer's presses: one drag, one step
   fw::WideString processName_{u"", fw::PROCESS_NAME_CHARS};
   fw::ProcessDescriptor process_;
   int processId_ = 0;

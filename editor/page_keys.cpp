@@ -16,6 +16,9 @@ constexpr Row kEveryPageRows[] = {
     {KEY_STAR, Press, EditorAction::NextPage},
     {LEFT_BUTTON, Release, EditorAction::StopRepeat},
     {RIGHT_BUTTON, Release, EditorAction::StopRepeat},
+    {UNDO_KEY, Press, EditorAction::Undo},
+    {REDO_KEY, Press, EditorAction::Redo},
+    {RED_BUTTON, Long, EditorAction::Undo},  // the keypad's undo
 };
 constexpr Table kEveryPage{kEveryPageRows};
 

@@ -16,6 +16,8 @@ enum class EditorAction : std::uint8_t {
   ShowAbout,   // the about box
   StopRepeat,  // a released left or right ends the colour page's repeat, on whatever page
   NextPage,    // "Professional mode", "Visual mode", the colours, and round
+  Undo,        // the change before, back to the file as it was opened
+  Redo,        // the change an undo took back
   // "Professional mode".
   StoreDigitsAndSave,
   StoreDigits,

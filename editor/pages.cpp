@@ -2,6 +2,7 @@
 #include "editor/pages.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace editor {
 
@@ -17,6 +18,13 @@ constexpr int FIRST_MOVABLE_X = SkinSlot::VolumeX;
 constexpr int LAST_MOVABLE_X = SkinSlot::LengthX;
 constexpr int SLOTS_PER_ELEMENT = 3;
 constexpr int REPEAT_STEP = 2;
+constexpr int CORNER_REACH = 3;  // a press this many pixels from a bar's corner takes the corner
+// The colour page's channel swatches: the first one's left edge, their pitch, their top and bottom.
+constexpr int SWATCH_LEFT = 12;
+constexpr int SWATCH_PITCH = 22;
+constexpr int SWATCH_WIDTH = 21;
+constexpr int SWATCH_TOP = 20;
+constexpr int SWATCH_BOTTOM = 40;
 constexpr int OPACITY = 3;  // the channel whose top is 100
 
 constexpr std::uint8_t COLOR_CURSOR[4] = {255, 255, 255, 100};
@@ -190,6 +198,116 @@ bool Pages::ElementContains(int xSlot, int x, int y) const {
   return x >= left && x < left + width && y >= top && y < top + height;
 }
 
+std::optional<BarCorner> Pages::CornerAt(int x, int y) const {
+  std::optional<BarCorner> nearest;
+  int nearestDistance = CORNER_REACH + 1;
+  for (const BarCorner corner : {BarCorner::ProgressTopLeft, BarCorner::ProgressBottomRight,
+                                 BarCorner::ScrollBarTopLeft, BarCorner::ScrollBarBottomRight}) {
+    const ScreenPoint at = CornerPosition(corner);
+    const int distance = std::max(std::abs(at.x - x), std::abs(at.y - y));
+    if (distance < nearestDistance) {
+      nearest = corner;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+ScreenPoint Pages::CornerPosition(BarCorner corner) const {
+  const int scrollBarLeft = skin_.Coordinate(SkinSlot::BandRollX);
+  switch (corner) {
+    case BarCorner::ProgressTopLeft:
+      return {skin_.Coordinate(SkinSlot::ProgressX), Y(SkinSlot::ProgressY)};
+    case BarCorner::ProgressBottomRight:
+      return {skin_.Coordinate(SkinSlot::ProgressX2), Y(SkinSlot::ProgressY2)};
+    case BarCorner::ScrollBarTopLeft:
+      return {scrollBarLeft, Y(SkinSlot::BandRoll1Y)};
+    case BarCorner::ScrollBarBottomRight:
+      break;
+  }
+  return {scrollBarLeft + skin_.Coordinate(SkinSlot::BandRollWidth) - 1, Y(SkinSlot::BandRoll2Y)};
+}
+
+void Pages::PlaceCorner(BarCorner corner, int x, int y) {
+  auto setY = [this](int ySlot, int value) {
+    skin_.SetCoordinate(ySlot, value);
+    skin_.SetCoordinate(ySlot + 1, 0);
+  };
+  const int scrollBarLeft = skin_.Coordinate(SkinSlot::BandRollX);
+  const int scrollBarRight = scrollBarLeft + skin_.Coordinate(SkinSlot::BandRollWidth) - 1;
+  switch (corner) {
+    case BarCorner::ProgressTopLeft:
+      skin_.SetCoordinate(
+          SkinSlot::ProgressX,
+          std::clamp(x, 0, std::min(skin_.Coordinate(SkinSlot::ProgressX2), VISUAL_MAX_X)));
+      setY(SkinSlot::ProgressY, std::clamp(y, 0, std::min(Y(SkinSlot::ProgressY2), VISUAL_MAX_Y)));
+      break;
+    case BarCorner::ProgressBottomRight:
+      skin_.SetCoordinate(
+          SkinSlot::ProgressX2,
+          std::clamp(x, std::min(skin_.Coordinate(SkinSlot::ProgressX), VISUAL_MAX_X),
+                     VISUAL_MAX_X));
+      setY(SkinSlot::ProgressY2,
+           std::clamp(y, std::min(Y(SkinSlot::ProgressY), VISUAL_MAX_Y), VISUAL_MAX_Y));
+      break;
+    case BarCorner::ScrollBarTopLeft: {
+      // The right edge stays where it is; the bar keeps a width of one pixel at least.
+      const int left = std::clamp(x, 0, std::clamp(scrollBarRight, 0, VISUAL_MAX_X));
+      skin_.SetCoordinate(SkinSlot::BandRollX, left);
+      skin_.SetCoordinate(SkinSlot::BandRollWidth, std::max(scrollBarRight - left + 1, 1));
+      setY(SkinSlot::BandRoll1Y, std::clamp(y, 0, std::min(Y(SkinSlot::BandRoll2Y), VISUAL_MAX_Y)));
+      break;
+    }
+    case BarCorner::ScrollBarBottomRight: {
+      const int right = std::clamp(x, std::min(scrollBarLeft, VISUAL_MAX_X), VISUAL_MAX_X);
+      skin_.SetCoordinate(SkinSlot::BandRollWidth, right - scrollBarLeft + 1);
+      setY(SkinSlot::BandRoll2Y,
+           std::clamp(y, std::min(Y(SkinSlot::BandRoll1Y), VISUAL_MAX_Y), VISUAL_MAX_Y));
+      break;
+    }
+  }
+}
+
+void Pages::StepSelectedValue(int steps) {
+  switch (page_) {
+    case Page::Professional:
+      skin_.SetCoordinate(selected_,
+                          std::clamp(skin_.Coordinate(selected_) + steps, 0, COORD_LIMIT));
+      ShowSlotDigits();
+      break;
+    case Page::Visual:
+      // Away from the user is up the screen.
+      for (int n = 0; n < std::abs(steps); ++n) MoveElement(0, steps > 0 ? -1 : 1, 1);
+      break;
+    case Page::Colours: {
+      std::uint8_t& value = editedColour_[channel_];
+      value = static_cast<std::uint8_t>(std::clamp(value + steps, 0, ChannelMax(channel_)));
+      StoreEditedColour();
+      break;
+    }
+  }
+}
+
+int Pages::ChannelAt(int x, int y) const {
+  if (y < SWATCH_TOP || y > SWATCH_BOTTOM || x < SWATCH_LEFT) return -1;
+  const int channel = (x - SWATCH_LEFT) / SWATCH_PITCH;
+  const int within = (x - SWATCH_LEFT) % SWATCH_PITCH;
+  return channel < CHANNEL_COUNT && within < SWATCH_WIDTH ? channel : -1;
+}
+
+void Pages::ValuesRestored() {
+  switch (page_) {
+    case Page::Professional:
+      ShowSlotDigits();
+      break;
+    case Page::Visual:
+      break;
+    case Page::Colours:
+      LoadEditedColour();
+      break;
+  }
+}
+
 void Pages::PlaceMovedElement(int x, int y) {
   skin_.SetCoordinate(movedSlot_, std::clamp(x, 0, VISUAL_MAX_X));
   skin_.SetCoordinate(movedSlot_ + 1, std::clamp(y, 0, VISUAL_MAX_Y));
@@ -328,8 +446,10 @@ void Pages::DrawVisual(fw::WideString* ws, int h) {
 
 void Pages::DrawColours(fw::WideString* ws, int h) {
   Fill(11 + 22 * channel_, 19, 33 + 22 * channel_, 41, COLOR_TEXT1);
-  for (int n = 0; n < CHANNEL_COUNT; ++n)
-    Fill(12 + 22 * n, 20, 32 + 22 * n, 40, CHANNEL_SWATCHES[n]);
+  for (int n = 0; n < CHANNEL_COUNT; ++n) {
+    const int left = SWATCH_LEFT + SWATCH_PITCH * n;
+    Fill(left, SWATCH_TOP, left + SWATCH_WIDTH - 1, SWATCH_BOTTOM, CHANNEL_SWATCHES[n]);
+  }
   Fill(100, 20, 120, 40, editedColour_.data());
   Fill(2, LIST_TOP, 128, LIST_TOP + h, COLOR_CURSOR);
   for (int n = 0; n < CHANNEL_COUNT; ++n) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,20 @@ namespace editor {
 
 // Which way a move or a step goes.
 enum class Direction : std::int8_t { Back = -1, Forward = 1 };
+
+// A place on the screen, in pixels.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// The corners of the two bars "Visual mode" resizes with the pointer.
+enum class BarCorner : std::uint8_t {
+  ProgressTopLeft,
+  ProgressBottomRight,
+  ScrollBarTopLeft,
+  ScrollBarBottomRight,
+};
 
 class Pages {
  public:
@@ -63,6 +78,24 @@ class Pages {
   void PlaceMovedElement(int x, int y);
   // How many elements "#" steps through before it comes round.
   static int ElementCount();
+  // The bar corner drawn within reach of (x, y), the nearest first; nothing when none is.
+  std::optional<BarCorner> CornerAt(int x, int y) const;
+  // Where a corner is drawn.
+  ScreenPoint CornerPosition(BarCorner corner) const;
+  // Puts a corner at (x, y), within the screen and never past the bar's other corner; the "_y+"
+  // slot of the y it changes is cleared, as the navigation keys clear it.
+  void PlaceCorner(BarCorner corner, int x, int y);
+
+  // The wheel: `steps` (positive away from the user) on the selected value. "Professional mode":
+  // the selected slot, within 0..172; "Visual mode": the selected element up or down a pixel a
+  // step, as the navigation keys move it; the colour page: the selected channel within its range,
+  // stored into the colour at once.
+  void StepSelectedValue(int steps);
+  // The channel swatch drawn at (x, y) on the colour page, or -1.
+  int ChannelAt(int x, int y) const;
+  void SelectChannel(int channel) { channel_ = channel; }
+  // The file's values were put back (undo, redo): what the page shows of them follows.
+  void ValuesRestored();
 
   // The colour page.
   void SelectColour(Direction direction);

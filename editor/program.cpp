@@ -4,6 +4,7 @@
 // nobody.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "editor/editor.h"
 #include "editor/entry.h"
@@ -181,7 +182,7 @@ void Editor::Draw() {
 int Editor::OnKey(const fw::GuiMessage& message) {
   if (exitAnswered_) return 1;  // the screen closes
   if (const auto action = fw::FindKeyAction(KeysOf(pages_.Shown()), message)) {
-    Perform(*action, message.key);
+    PerformRecorded(*action, message.key);
     fw::RequestRedraw();
   }
   return 0;
@@ -189,7 +190,16 @@ int Editor::OnKey(const fw::GuiMessage& message) {
 
 void Editor::OnPointer(const fw::PointerEvent& event) {
   if (exitAnswered_) return;
+  const SkinValues before = skin_.Values();
+  const bool press =
+      event.action == fw::PointerAction::Press || event.action == fw::PointerAction::DoubleClick;
+  if (press) ++gesture_;
   pointer_.OnEvent(event, pages_);
+  if (skin_.Values() != before) {
+    // A wheel step stands alone; the moves of a drag belong to its press.
+    history_.Record(before,
+                    event.action == fw::PointerAction::Wheel ? EditHistory::kNoGesture : gesture_);
+  }
   fw::RequestRedraw();
 }
 
@@ -215,6 +225,28 @@ void Editor::OnRepeatTick() {
   fw::StartTimer(&repeatTimer_, REPEAT_TICKS, editor::OnRepeatTick);
 }
 
+void Editor::PerformRecorded(EditorAction action, int key) {
+  const SkinValues before = skin_.Values();
+  Perform(action, key);
+  if (action != EditorAction::Undo && action != EditorAction::Redo && skin_.Values() != before) {
+    history_.Record(before);
+  }
+}
+
+void Editor::Undo() {
+  if (const std::optional<SkinValues> values = history_.Undo(skin_.Values())) {
+    skin_.RestoreValues(*values);
+    pages_.ValuesRestored();
+  }
+}
+
+void Editor::Redo() {
+  if (const std::optional<SkinValues> values = history_.Redo(skin_.Values())) {
+    skin_.RestoreValues(*values);
+    pages_.ValuesRestored();
+  }
+}
+
 void Editor::Perform(EditorAction action, int key) {
   switch (action) {
     case EditorAction::None:
@@ -230,6 +262,12 @@ void Editor::Perform(EditorAction action, int key) {
       break;
     case EditorAction::NextPage:
       pages_.ShowNextPage();
+      break;
+    case EditorAction::Undo:
+      Undo();
+      break;
+    case EditorAction::Redo:
+      Redo();
       break;
     case EditorAction::StoreDigitsAndSave:
       pages_.StoreSlotDigits();
@@ -328,6 +366,8 @@ editor::Snapshot Editor::TakeSnapshot() const {
   s.exitAnswered = exitAnswered_;
   s.repeatRunning = fw::IsTimerRunning(&repeatTimer_) != 0;
   s.screenId = screenId_;
+  s.undoSteps = static_cast<int>(history_.UndoSteps());
+  s.redoSteps = static_cast<int>(history_.RedoSteps());
   return s;
 }
 

@@ -11,6 +11,13 @@
 
 namespace editor {
 
+// The values the editor changes in a skin file: the slots and the colour block.
+struct SkinValues {
+  std::array<std::int32_t, SLOT_COUNT> coordinates = {};
+  std::array<std::uint8_t, COLOUR_BYTES> colours = {};
+  bool operator==(const SkinValues&) const = default;
+};
+
 class SkinFile {
  public:
   enum class Kind : std::uint8_t { Coordinates, Colours };
@@ -23,6 +30,11 @@ class SkinFile {
   void Save(const char* path, Page shownPage);
 
   Kind FileKind() const { return kind_; }
+  SkinValues Values() const { return {coordinates_, colours_}; }
+  void RestoreValues(const SkinValues& values) {
+    coordinates_ = values.coordinates;
+    colours_ = values.colours;
+  }
   int Coordinate(int slot) const { return coordinates_[slot]; }
   void SetCoordinate(int slot, int value) { coordinates_[slot] = value; }
   Colour ColourAt(int index) const;

@@ -26,6 +26,8 @@ struct Snapshot {
   bool exitAnswered = false;   // "yes" to the exit question
   bool repeatRunning = false;  // the colour page's held-key repeat
   int screenId = 0;            // the editor's GUI
+  int undoSteps = 0;           // changes an undo can take back
+  int redoSteps = 0;           // changes a redo can make again
 };
 // Of the editor started last, also after it ended; a fresh editor's when none was started.
 Snapshot TakeSnapshot();

@@ -7,10 +7,9 @@
 // few hundred pixels. The loop waits inside SDL_WaitEventTimeout until its next deadline or the
 // next window event, so an idle player sleeps; other threads wake it with an SDL user event. SDL's
 // dummy and offscreen drivers have no event wait of their own (SDL would poll every millisecond),
-// so there the loop sleeps on a condition variable and polls SDL once per wake-up. Key presses
-// become fw::host::KeyDown, releases KeyUp; SDL's own key repeats are ignored, since the kernel
-// makes the long press from the hold. A key's release always releases the phone key its press gave,
-// whatever the modifiers do in between.
+// so there the loop sleeps on a condition variable and polls SDL once per wake-up. Keys go to the
+// desktop keyboard (desktop_keys.h), which key scripts share; SDL's own key repeats are ignored,
+// since the kernel makes the long press from the hold.
 //
 // The mouse becomes the platform's pointer events in screen pixels: the zoom and the letterbox of
 // the picture are taken off the button, motion and wheel coordinates. Motion events are asked of
@@ -29,107 +28,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
+#include "host/desktop_keys.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
 
 namespace host {
 namespace {
 
-constexpr int kHomeKey = -1;               // not a phone key: shows the idle screen
 constexpr std::size_t kBytesPerPixel = 4;  // presented frames are RGBA
-
-struct KeyBinding {
-  SDL_Keycode sym;
-  bool shift;  // only with Shift held
-  int phoneKey;
-};
-
-constexpr KeyBinding kBindings[] = {
-    {SDLK_F1, false, fw::LEFT_SOFT},
-    {SDLK_F2, false, fw::RIGHT_SOFT},
-    {SDLK_F3, false, fw::GREEN_BUTTON},
-    {SDLK_F4, false, fw::RED_BUTTON},
-    {SDLK_ESCAPE, false, fw::RED_BUTTON},
-    {SDLK_RETURN, false, fw::ENTER_BUTTON},
-    {SDLK_KP_ENTER, false, fw::ENTER_BUTTON},
-    {SDLK_UP, false, fw::UP_BUTTON},
-    {SDLK_DOWN, false, fw::DOWN_BUTTON},
-    {SDLK_LEFT, false, fw::LEFT_BUTTON},
-    {SDLK_RIGHT, false, fw::RIGHT_BUTTON},
-    // Shifted digits first: Shift+3 is '#', Shift+8 is '*' on most layouts.
-    {SDLK_3, true, fw::KEY_HASH},
-    {SDLK_8, true, fw::KEY_STAR},
-    {SDLK_HASH, false, fw::KEY_HASH},
-    {SDLK_KP_DIVIDE, false, fw::KEY_HASH},
-    {SDLK_KP_HASH, false, fw::KEY_HASH},
-    {SDLK_ASTERISK, false, fw::KEY_STAR},
-    {SDLK_KP_MULTIPLY, false, fw::KEY_STAR},
-    {SDLK_PLUS, false, fw::VOL_UP_BUTTON},
-    {SDLK_EQUALS, false, fw::VOL_UP_BUTTON},
-    {SDLK_KP_PLUS, false, fw::VOL_UP_BUTTON},
-    {SDLK_PAGEUP, false, fw::VOL_UP_BUTTON},
-    {SDLK_MINUS, false, fw::VOL_DOWN_BUTTON},
-    {SDLK_KP_MINUS, false, fw::VOL_DOWN_BUTTON},
-    {SDLK_PAGEDOWN, false, fw::VOL_DOWN_BUTTON},
-    {SDLK_SPACE, false, fw::PLAY_BUTTON},
-    {SDLK_HOME, false, kHomeKey},
-};
-
-// The phone key of a keyboard key, or 0 when it has none.
-int PhoneKey(SDL_Keycode sym, Uint16 mod) {
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  for (const KeyBinding& b : kBindings) {
-    if (b.sym == sym && (!b.shift || shift)) return b.phoneKey;
-  }
-  if (sym >= SDLK_0 && sym <= SDLK_9) return fw::KEY_0 + int(sym - SDLK_0);
-  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return fw::KEY_0 + 1 + int(sym - SDLK_KP_1);
-  if (sym == SDLK_KP_0) return fw::KEY_0;
-  return 0;
-}
-
-struct MediaKeyBinding {
-  SDL_Keycode sym;
-  player::MediaKey key;
-};
-
-constexpr MediaKeyBinding kMediaKeys[] = {
-    {SDLK_AUDIOPLAY, player::MediaKey::PlayPause},   {SDLK_AUDIOSTOP, player::MediaKey::Stop},
-    {SDLK_AUDIONEXT, player::MediaKey::Next},        {SDLK_AUDIOPREV, player::MediaKey::Previous},
-    {SDLK_AUDIOMUTE, player::MediaKey::Mute},        {SDLK_VOLUMEUP, player::MediaKey::VolumeUp},
-    {SDLK_VOLUMEDOWN, player::MediaKey::VolumeDown}, {SDLK_MUTE, player::MediaKey::Mute},
-};
-
-// A letter key of the keyboard's layout, without Ctrl or Alt, types itself: SDL names a printable
-// key by the character it makes (Latin, Cyrillic, Greek, ...), so this is the letter as UTF-8, or
-// empty for every other key (digits stay phone keys).
-std::string TypedLetter(SDL_Keycode sym, Uint16 mod) {
-  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return {};
-  constexpr SDL_Keycode kFirstLatin1Letter = 0xC0, kTimes = 0xD7, kDivide = 0xF7;
-  constexpr SDL_Keycode kLastPlane0 = 0xFFFF;
-  const bool latin = sym >= SDLK_a && sym <= SDLK_z;
-  const bool beyondAscii =
-      sym >= kFirstLatin1Letter && sym <= kLastPlane0 && sym != kTimes && sym != kDivide;
-  if (!latin && !beyondAscii) return {};
-  return fw::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(sym)));
-}
-
-// F10, and "?" (Shift with "/" on most layouts), show the key help.
-bool IsHelpKey(SDL_Keycode sym, Uint16 mod) {
-  return sym == SDLK_F10 || sym == SDLK_QUESTION || (sym == SDLK_SLASH && (mod & KMOD_SHIFT) != 0);
-}
-
-const MediaKeyBinding* MediaKeyOf(SDL_Keycode sym) {
-  for (const MediaKeyBinding& binding : kMediaKeys) {
-    if (binding.sym == sym) return &binding;
-  }
-  return nullptr;
-}
 
 fw::PointerButton PointerButtonOf(Uint8 sdlButton) {
   switch (sdlButton) {
@@ -160,11 +70,11 @@ struct SdlWindow {
   std::mutex wakeMutex;
   std::condition_variable wakeSignal;
   bool woken = false;
-  std::map<SDL_Scancode, int> held;  // keyboard key -> the phone key its press gave
   bool hasFrame = false;
   std::vector<std::uint8_t> shownFrame;  // the picture on the window, as it was presented
   std::array<int, 2> shownSize{0, 0};    // the window surface's size when it was last painted
   WindowHandlers handlers;
+  std::unique_ptr<DesktopKeyboard> keyboard;             // made with the handlers
   fw::PointerButton dragging = fw::PointerButton::None;  // the button held since its press
 
   ~SdlWindow() {
@@ -281,38 +191,14 @@ struct SdlWindow {
           SDL_free(e.drop.file);
         }
         break;
-      case SDL_KEYDOWN: {
-        if (e.key.repeat != 0) break;
-        if (const MediaKeyBinding* media = MediaKeyOf(e.key.keysym.sym); media != nullptr) {
-          if (handlers.mediaKey) handlers.mediaKey(media->key);
-          break;
-        }
-        if (IsHelpKey(e.key.keysym.sym, e.key.keysym.mod)) {
-          if (handlers.help) handlers.help();
-          break;
-        }
-        if (held.count(e.key.keysym.scancode) != 0) break;
-        const int key = PhoneKey(e.key.keysym.sym, e.key.keysym.mod);
-        if (key == 0) {
-          fw::host::TypeText(TypedLetter(e.key.keysym.sym, e.key.keysym.mod));
-          break;
-        }
-        held[e.key.keysym.scancode] = key;
-        if (key == kHomeKey) {
-          fw::host::ShowIdleScreen();
-        } else {
-          fw::host::KeyDown(key);
+      case SDL_KEYDOWN:
+        if (e.key.repeat == 0) {
+          keyboard->Down(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
         }
         break;
-      }
-      case SDL_KEYUP: {
-        auto it = held.find(e.key.keysym.scancode);
-        if (it == held.end()) break;
-        const int key = it->second;
-        held.erase(it);
-        if (key != kHomeKey) fw::host::KeyUp(key);
+      case SDL_KEYUP:
+        keyboard->Up(e.key.keysym.scancode);
         break;
-      }
       default:
         break;
     }
@@ -424,10 +310,7 @@ struct SdlWindow {
 
   // A key released while the window had no focus never reaches us: release what is held.
   void ReleaseAll() {
-    for (const auto& [scancode, key] : held) {
-      if (key != kHomeKey) fw::host::KeyUp(key);
-    }
-    held.clear();
+    keyboard->ReleaseAll();
     StopDragging();
   }
 };
@@ -477,6 +360,7 @@ bool OpenDesktopWindow(int scale, WindowHandlers handlers) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
   auto w = std::make_shared<SdlWindow>();
+  w->keyboard = std::make_unique<DesktopKeyboard>(handlers);
   w->handlers = std::move(handlers);
   const int width = fw::internal::FramebufferWidth(), height = fw::internal::FramebufferHeight();
   w->window = SDL_CreateWindow("Cadenzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -519,7 +403,11 @@ std::string KeyboardHelp(bool forPlayer) {
                   "  play it; the wheel moves the cursor (over the volume: the volume); right "
                   "click opens\n"
                   "  the menu. Drop files or folders on the window to add them to the playlist.\n"
-                : "Mouse: click a row to choose it, double click to open it; the wheel scrolls.\n";
+                : "Mouse: click a row, an element or a colour to choose it; drag an element to "
+                  "move it,\n"
+                  "  a corner of the progress bar or the scroll bar to resize it; the wheel steps "
+                  "the\n"
+                  "  chosen value.\n";
   if (!forPlayer) {
     return "Keys:\n"
            "  F1                    the left command at the bottom of the screen\n"
@@ -527,7 +415,9 @@ std::string KeyboardHelp(bool forPlayer) {
            "  F4, Escape            back, or leave (asks first)\n"
            "  Enter                 open the chosen row, or accept\n"
            "  arrows                choose a row; change the value or position\n"
-           "  0-9, keypad 0-9       enter digits\n" +
+           "  0-9, keypad 0-9       enter digits\n"
+           "  Ctrl+Z                undo (F4 or Escape held: undo too)\n"
+           "  Ctrl+Y, Ctrl+Shift+Z  redo\n" +
            mouse;
   }
   return "Keys on the player's screen (the default key map, czkeys.cfg; F10 or ? shows what\n"

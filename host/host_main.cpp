@@ -9,6 +9,7 @@
 
 #include "editor/entry.h"
 #include "host/desktop_bus.h"
+#include "host/desktop_keys.h"
 #include "host/desktop_window.h"
 #include "host/host_app.h"
 #include "platform/host_api.h"
@@ -38,17 +39,9 @@ bool ParseSize(const std::string& text, int* width, int* height) {
 // named in the environment, or only SDL's offscreen or dummy one, false (and no window).
 bool OpenWindow(int scale, bool editorOnly) {
   if (!DisplayNamedInEnvironment()) return false;
-  WindowHandlers handlers;
-  if (!editorOnly) {
-    handlers.mediaKey = [](player::MediaKey key) {
-      fw::internal::RunOnLoop([key] { player::PressMediaKey(key); });
-    };
-    handlers.drop = [](const std::string& hostPath) {
-      fw::internal::RunOnLoop([hostPath] { DropOnWindow(hostPath); });
-    };
-    handlers.help = [] { fw::internal::RunOnLoop([] { player::ShowKeyHelp(); }); };
+  if (!OpenDesktopWindow(scale, editorOnly ? WindowHandlers{} : PlayerWindowHandlers())) {
+    return false;
   }
-  if (!OpenDesktopWindow(scale, std::move(handlers))) return false;
   if (DesktopDisplayIsReal()) return true;
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);

@@ -2,12 +2,15 @@
 //   press KEY | hold KEY SECONDS | keydown KEY | keyup KEY | wait SECONDS
 //   shot FILE.png | state FILE.json | remote COMMAND [ARGUMENT]
 //   click X Y | dblclick X Y | rclick X Y | drag X1 Y1 X2 Y2 | wheel STEPS X Y | drop PATH
+//   keyboard KEYS
 // A line whose first non-blank character is '#' is a comment ("press #" is a key). A bad line
 // stops the script with status 2 and a message that names its number. The pointer lines work in
 // screen pixels as the desktop window's mouse does (a click is a press and a release of the left
 // button; the wheel's STEPS are positive away from the user); "drop" is a file or folder dropped on
-// the window. The script ends early, with status 0, once the host quits (the player has ended
-// through "Exit" or the exit question): the lines after it would run on a host with no program.
+// the window. "keyboard" presses and releases a desktop key with its modifiers ("ctrl+z", "f10")
+// through the same desktop keyboard as the window's keys. The script ends early, with status 0,
+// once the host quits (the player has ended through "Exit" or the exit question): the lines after
+// it would run on a host with no program.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/desktop_keys.h"
 #include "host/host_app.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
@@ -181,6 +185,20 @@ std::string RunLine(const std::string& line) {
   if (command == "click" || command == "dblclick" || command == "rclick" || command == "drag" ||
       command == "wheel") {
     return RunPointerLine(command, file);
+  }
+  if (command == "keyboard") {
+    SDL_Keycode keyboardKey = 0;
+    Uint16 modifiers = 0;
+    if (!rest.empty() || !ParseKeyboardKeys(first, &keyboardKey, &modifiers)) {
+      return "'keyboard' takes keys such as ctrl+z, shift+ctrl+z or f10";
+    }
+    // The key itself stands for the physical key the window would name.
+    DesktopKeyboard keyboard(PlayerWindowHandlers());
+    keyboard.Down(keyboardKey, keyboardKey, modifiers);
+    fw::host::RunUntilIdle();
+    keyboard.Up(keyboardKey);
+    fw::host::RunUntilIdle();
+    return {};
   }
   if (command == "drop") {
     if (file.empty()) return "'drop' takes a file or folder";

@@ -368,6 +368,9 @@ enum KeyCode : int {
   KEY_7 = 55,
   KEY_8 = 56,
   KEY_9 = 57,
+  // Desktop keyboard shortcuts the keypad has no key for; only the desktop host sends them.
+  UNDO_KEY = 200,  // Ctrl+Z
+  REDO_KEY = 201,  // Ctrl+Y, Ctrl+Shift+Z
 };
 
 // A key hook sees every key event before the top GUI does.

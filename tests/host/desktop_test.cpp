@@ -416,3 +416,52 @@ TEST_F(Desktop, BadPointerLinesNameTheirLine) {
 }
 
 }  // namespace
+
+// ---- The editor's shortcuts on a real window -------------------------------------------------
+
+TEST(DesktopEditor, CtrlZOnTheWindowUndoesAMoveOfTheSkinEditor) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  const std::string data = ::testing::TempDir() + "/editor-shortcuts-" + std::to_string(getpid());
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  const std::string skinFile = data + "/0/ZBin/Cadenzo/img/skin.cfg";
+  Xvfb xvfb;
+  ASSERT_TRUE(xvfb.Start());
+  Child editorProgram;
+  ASSERT_TRUE(
+      editorProgram.Start({Binary("cadenzo-cfg-editor"), "--root", data, "--scale",
+                           std::to_string(kScale), "0:\\ZBin\\Cadenzo\\img\\skin.cfg"},
+                          EnvironmentWith({"DISPLAY=" + xvfb.Display(), "SDL_AUDIODRIVER=dummy"}),
+                          data + "/errors.txt"));
+  const std::string window =
+      RunOnDisplay(xvfb.Display(), "xdotool search --sync --name Cadenzo | head -1");
+  ASSERT_FALSE(window.empty());
+  const std::string opened = ReadAll(skinFile);
+  ASSERT_GE(opened.size(), 49u);
+  const std::string keys =
+      "xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key --delay 50 ";
+  auto volumeY = [&] {
+    const std::string bytes = ReadAll(skinFile);
+    return static_cast<int>(static_cast<unsigned char>(bytes.at(3 + editor::SkinSlot::VolumeY)));
+  };
+  const int openedY = volumeY();
+  auto awaitVolumeY = [&](int expected) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (volumeY() != expected && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(25ms);
+    }
+    return volumeY();
+  };
+  // "*" to "Visual mode", down moves the volume scale, F3 (green) saves.
+  RunOnDisplay(xvfb.Display(), keys + "KP_Multiply Down F3");
+  EXPECT_EQ(awaitVolumeY(openedY + 1), openedY + 1);
+  RunOnDisplay(xvfb.Display(), keys + "ctrl+z F3");
+  EXPECT_EQ(awaitVolumeY(openedY), openedY);
+  RunOnDisplay(xvfb.Display(), keys + "ctrl+shift+z F3");
+  EXPECT_EQ(awaitVolumeY(openedY + 1), openedY + 1);
+  editorProgram.Signal(SIGTERM);
+  editorProgram.WaitFor(5s);
+  std::filesystem::remove_all(data);
+}
