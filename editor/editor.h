@@ -50,6 +50,9 @@ class Editor {
   // Undo and redo: the file's values put back as the history has them.
   void Undo();
   void Redo();
+  // "Visual mode" shows the player's screen drawn from the edited file: asked for again whenever
+  // the values differ from those it was last asked for.
+  void AskPreviewOfChanges();
   void AskExit();
   void Save();
 
@@ -60,6 +63,8 @@ class Editor {
   PagePointer pointer_;
   EditHistory history_;
   int gesture_ = EditHistory::kNoGesture;  // counts the pointer's presses: one drag, one step
+  bool previewAsked_ = false;
+  SkinValues previewedValues_;  // the values the newest preview was asked for
   fw::WideString processName_{u"", fw::PROCESS_NAME_CHARS};
   fw::ProcessDescriptor process_;
   int processId_ = 0;

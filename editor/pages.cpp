@@ -179,23 +179,23 @@ int Pages::ElementCount() {
   return (LAST_MOVABLE_X - FIRST_MOVABLE_X) / SLOTS_PER_ELEMENT + 1;
 }
 
+ScreenPoint Pages::ElementSize(int xSlot) const {
+  if (const char* picture = PictureOf(xSlot)) {
+    const fw::PathText path = ImagePath(picture);
+    return {fw::ImageWidth(path.c_str()), fw::ImageHeight(path.c_str())};
+  }
+  fw::WideText sample(32);
+  for (const ElementText& text : ELEMENT_TEXTS) {
+    if (text.xSlot == xSlot) fw::WideFormat(sample, "%t", text.text);
+  }
+  return {fw::TextWidth(sample, FONT), fw::FontHeight(FONT)};
+}
+
 bool Pages::ElementContains(int xSlot, int x, int y) const {
   const int left = skin_.Coordinate(xSlot);
   const int top = Y(xSlot + 1);
-  int width = 0;
-  int height = fw::FontHeight(FONT);
-  if (const char* picture = PictureOf(xSlot)) {
-    const fw::PathText path = ImagePath(picture);
-    width = fw::ImageWidth(path.c_str());
-    height = fw::ImageHeight(path.c_str());
-  } else {
-    fw::WideText sample(32);
-    for (const ElementText& text : ELEMENT_TEXTS) {
-      if (text.xSlot == xSlot) fw::WideFormat(sample, "%t", text.text);
-    }
-    width = fw::TextWidth(sample, FONT);
-  }
-  return x >= left && x < left + width && y >= top && y < top + height;
+  const ScreenPoint size = ElementSize(xSlot);
+  return x >= left && x < left + size.x && y >= top && y < top + size.y;
 }
 
 std::optional<BarCorner> Pages::CornerAt(int x, int y) const {
@@ -414,7 +414,23 @@ void Pages::DrawProfessional(fw::WideString* ws, int h) {
   }
 }
 
+void Pages::DrawSelection() {
+  const int x = skin_.Coordinate(movedSlot_);
+  const int y = Y(movedSlot_ + 1);
+  const ScreenPoint size = ElementSize(movedSlot_);
+  if (size.x > 0 && size.y > 0) {
+    fw::DrawFrame(x - 1, y - 1, x + size.x, y + size.y, 0, 0, 0, COLOR_CURSOR, nullptr);
+  }
+  Fill(x - 3, y - 1, x + 1, y - 1, COLOR_CURSOR);
+  Fill(x - 1, y - 3, x - 1, y + 1, COLOR_CURSOR);
+}
+
 void Pages::DrawVisual(fw::WideString* ws, int h) {
+  // The player's own screen drawn from the edited file, once the host has drawn it.
+  if (fw::DrawSkinPreview(0, 0)) {
+    DrawSelection();
+    return;
+  }
   auto slot = [this](int n) { return skin_.Coordinate(n); };
   const int bandTop = slot(SkinSlot::BandRoll1Y) + slot(SkinSlot::BandRoll1YPlus);
   Fill(slot(SkinSlot::BandRollX), bandTop,

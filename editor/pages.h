@@ -71,6 +71,8 @@ class Pages {
   void SelectNextElement();
   // Whether a point lies on the element of `xSlot` as the page draws it.
   bool ElementContains(int xSlot, int x, int y) const;
+  // The size of the element of `xSlot` as the page draws it: its picture's, or its sample text's.
+  ScreenPoint ElementSize(int xSlot) const;
   // The moved element's corner as drawn.
   int ElementLeft() const { return skin_.Coordinate(movedSlot_); }
   int ElementTop() const { return Y(movedSlot_ + 1); }
@@ -121,6 +123,8 @@ class Pages {
   void LoadEditedColour();
   void DrawProfessional(fw::WideString* text, int height);
   void DrawVisual(fw::WideString* text, int height);
+  // Over the preview: the selected element's outline and the corner mark.
+  void DrawSelection();
   fw::PathText ImagePath(const char* name) const;
   void DrawImage(int x, int y, const char* name) const;
   void DrawColours(fw::WideString* text, int height);

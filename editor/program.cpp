@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/entry.h"
@@ -168,6 +169,17 @@ void Editor::OnProcessClosed() {
   fw::RunDeferred(editor::Unload);
 }
 
+void Editor::AskPreviewOfChanges() {
+  if (skinPath_.empty()) return;
+  const SkinValues values = skin_.Values();
+  if (previewAsked_ && values == previewedValues_) return;
+  previewAsked_ = true;
+  previewedValues_ = values;
+  const std::vector<std::uint8_t> bytes = skin_.EditedBytes(skinPath_.c_str());
+  const std::string fileName = skinPath_.substr(imageFolder_.size());
+  fw::AskSkinPreview(imageFolder_.c_str(), fileName.c_str(), bytes);
+}
+
 void Editor::Unload() {
   void* image = image_;
   image_ = nullptr;  // runs once
@@ -176,6 +188,7 @@ void Editor::Unload() {
 
 void Editor::Draw() {
   if (fw::IsGuiOnTop(screenId_) == 0) return;
+  if (pages_.Shown() == Page::Visual) AskPreviewOfChanges();
   pages_.Draw();
 }
 

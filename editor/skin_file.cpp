@@ -94,6 +94,35 @@ bool SkinFile::Load(const char* path) {
   return true;
 }
 
+std::vector<std::uint8_t> SkinFile::Composed(std::vector<std::uint8_t> file, int writeSize) const {
+  if (file.size() < static_cast<std::size_t>(writeSize)) file.resize(writeSize, 0);
+  // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
+  // written back as they were read.
+  std::copy_n(head_.begin(), writeSize, file.begin());
+  if (kind_ == Kind::Coordinates) {
+    file[KIND_BYTE] = COORDINATE_KIND;
+    for (int n = 0; n < SLOT_COUNT; ++n)
+      file[HEAD + n] = static_cast<std::uint8_t>(coordinates_[n]);
+  } else {
+    if (file[KIND_BYTE] == COORDINATE_KIND)
+      file[KIND_BYTE] = 0;  // a colour file must not read as coordinates
+    std::copy(colours_.begin(), colours_.end(), file.begin() + HEAD);
+  }
+  return file;
+}
+
+std::vector<std::uint8_t> SkinFile::EditedBytes(const char* path) const {
+  std::vector<std::uint8_t> file;
+  const int size = fw::FileStat(path);
+  if (size > 0) {
+    file.resize(static_cast<std::size_t>(size));
+    const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
+    if (handle == -1 || fw::FileRead(handle, file.data(), size) != size) file.assign(size, 0);
+    if (handle != -1) fw::FileClose(handle);
+  }
+  return Composed(std::move(file), kind_ == Kind::Coordinates ? writeSize_ : kFullSize);
+}
+
 void SkinFile::Save(const char* path, Page shownPage) {
   // A colour file is always written whole: its colours and spare byte end at byte 51.
   if (shownPage == Page::Colours || kind_ != Kind::Coordinates) writeSize_ = kFullSize;
@@ -107,18 +136,7 @@ void SkinFile::Save(const char* path, Page shownPage) {
   const int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   const bool read = handle != -1 && fw::FileRead(handle, file.data(), size) == size;
   if (handle != -1) fw::FileClose(handle);
-  // Bytes the editor does not own (the reserved head, the unused tail of a coordinate file) are
-  // written back as they were read.
-  std::copy_n(head_.begin(), writeSize_, file.begin());
-  if (kind_ == Kind::Coordinates) {
-    file[KIND_BYTE] = COORDINATE_KIND;
-    for (int n = 0; n < SLOT_COUNT; ++n)
-      file[HEAD + n] = static_cast<std::uint8_t>(coordinates_[n]);
-  } else {
-    if (file[KIND_BYTE] == COORDINATE_KIND)
-      file[KIND_BYTE] = 0;  // a colour file must not read as coordinates
-    std::copy(colours_.begin(), colours_.end(), file.begin() + HEAD);
-  }
+  file = Composed(std::move(file), writeSize_);
   // A complete copy replaces the file, so a failed save leaves the old one as it was.
   if (read && fw::FileWriteWhole(path, file.data(), static_cast<int>(file.size()))) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, "Cfg file is saved!");

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "editor/skin_layout.h"
 
@@ -28,6 +29,8 @@ class SkinFile {
   // Writes the tables back into the file at `path`, which must exist; says how it went. The
   // colour page always writes the whole colour block, also for a file never read.
   void Save(const char* path, Page shownPage);
+  // The file at `path` as a save would write it now, without writing it (the preview's copy).
+  std::vector<std::uint8_t> EditedBytes(const char* path) const;
 
   Kind FileKind() const { return kind_; }
   SkinValues Values() const { return {coordinates_, colours_}; }
@@ -47,6 +50,9 @@ class SkinFile {
   static const char* ColourLabel(int index);
 
  private:
+  // `file` (the bytes on the disk) with the editor's bytes over its first `writeSize` bytes.
+  std::vector<std::uint8_t> Composed(std::vector<std::uint8_t> file, int writeSize) const;
+
   static constexpr int kFullSize = 52;  // bytes read, and written for a colour file
 
   std::array<std::int32_t, SLOT_COUNT> coordinates_ = {};

@@ -12,6 +12,7 @@
 #include "host/desktop_keys.h"
 #include "host/desktop_window.h"
 #include "host/host_app.h"
+#include "host/skin_package.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
 #include "player/entry.h"
@@ -314,6 +315,9 @@ int RunHost(const Options& options, bool editorOnly) {
   player::SetSessionHooks(std::move(session));
   if (!editorOnly) UseSettingsFile(root);
 
+  // The skin editor's preview is drawn by the player's own --skin-preview.
+  UseSkinPreviewProcess();
+
   const char* program = editorOnly ? editor::PROGRAM_FILE : player::PROGRAM_FILE;
   fw::host::StartProgram(program, parameter.empty() ? nullptr : parameter.c_str());
   if (!editorOnly) OpenInPlayer(opened);
@@ -339,6 +343,7 @@ int RunHost(const Options& options, bool editorOnly) {
   if (options.script.empty()) fw::host::LeaveAudioDeviceToExit();  // the process ends next
   fw::host::StopControlSocket();
   fw::internal::SetFrameObserver({});
+  fw::host::SetSkinPreviewDrawer({});
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);
   // A script or a quit request may end the host while a program still runs: its GUIs, players

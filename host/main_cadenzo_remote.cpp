@@ -31,6 +31,8 @@ const char kUsage[] =
     "  status            print the player's state document (JSON)\n"
     "  set KEY VALUE     change a setting of settings.txt (loudness, preamp, clip_protect, ...)\n"
     "  get KEY           print a setting's value\n"
+    "  set skin NAME     switch to the installed skin NAME (default: the first-run skin)\n"
+    "  get skin          print the name of the skin in use\n"
     "  sleep MINUTES     fade out and pause after MINUTES (0: the sleep timer off)\n"
 
     "  search TEXT       print the library's tracks whose title, artist or album has words\n"

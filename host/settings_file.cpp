@@ -1,7 +1,8 @@
 // settings.txt in the data root: read once at the start of a player's run and handed to the
 // player's listening part, which writes it back whole (a temporary file renamed over it) at every
 // change. A line the player skips is said on stderr, one line each; a file too large to be ours
-// is ignored. The remote's settings commands ("set KEY VALUE", "get KEY") are the part's own.
+// is ignored. The remote's settings commands ("set KEY VALUE", "get KEY") are the part's own, but
+// for "set skin NAME" and "get skin", which switch and name the skin as the Skins list does.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -45,8 +46,10 @@ void UseSettingsFile(const std::string& root) {
   for (const std::string& complaint : player::UseSettingsFile(std::move(file))) {
     std::cerr << "cadenzo: " << path << " " << complaint << "; the line is skipped\n";
   }
-  fw::host::SetCommandProvider(
-      [](const std::string& command) { return player::ListeningCommand(command); });
+  fw::host::SetCommandProvider([](const std::string& command) {
+    std::string reply = player::SkinCommand(command);
+    return reply.empty() ? player::ListeningCommand(command) : reply;
+  });
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "host/host_app.h"
 
@@ -41,6 +42,20 @@ int RunInstallSkin(const Options& options, std::ostream& out, std::ostream& erro
 // cadenzo --skin-preview SKIN_FOLDER OUT.png: draws the skin's main screen headless, with the
 // demo playlist playing, into OUT.png. 0, or 1 with the reason on `errors`.
 int RunSkinPreview(const Options& options, std::ostream& errors);
+
+// The skin editor's live preview, drawn by the same code: the skin folder `skinFolder` (a host
+// path) with its file `fileName` holding `bytes` is copied into a temporary folder and
+// `program --skin-preview` draws it there at the screen's size (width × height). The PNG's bytes,
+// empty when it could not be drawn. `program` is the player's executable.
+std::string DrawEditedSkinPreview(const std::string& program, int width, int height,
+                                  const std::string& skinFolder, const std::string& fileName,
+                                  const std::vector<std::uint8_t>& bytes);
+// The player's executable beside the running program (cadenzo beside cadenzo-cfg-editor, or a
+// test program in the build folder).
+std::string PlayerProgramBesideThisOne();
+// Makes the skin editor's preview drawn by DrawEditedSkinPreview with the player beside this
+// program, at the screen's present size.
+void UseSkinPreviewProcess();
 
 // The host folder of the installed skins on drive 0; empty when drive 0 is not mapped.
 std::string InstalledSkinsFolder();

@@ -102,6 +102,19 @@ void SetDefaultTitle(const std::string& title);
 // this folder and its file name as its path.
 void SetProgramFolder(const std::string& phoneFolder);
 
+// ---- Skin previews ------------------------------------------------------------------------------
+
+// How the host draws a skin's main screen for the skin editor's preview (fw::AskSkinPreview): the
+// skin folder `skinFolder` (a host path) with its file `fileName` holding `bytes`; the picture as
+// PNG bytes, empty when it could not be drawn. Called on a worker thread, or on the loop with the
+// virtual clock. Without a drawer no preview is drawn.
+using SkinPreviewDrawer =
+    std::function<std::string(const std::string& skinFolder, const std::string& fileName,
+                              const std::vector<std::uint8_t>& bytes)>;
+void SetSkinPreviewDrawer(SkinPreviewDrawer drawer);
+// True while a preview asked for is being drawn.
+bool SkinPreviewPending();
+
 // ---- The loop ---------------------------------------------------------------------------------
 
 // Delivers posted messages, GUI events, deferred calls and due timers until nothing is left to

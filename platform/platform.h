@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,15 @@ int ImageHeight(const char* path);  // 0 when missing
 // redraw is asked for when it is ready). None: the track has no usable cover; nothing drawn.
 enum class CoverState { Shown, Loading, None };
 CoverState DrawTrackCover(int x, int y, int width, int height, const char* trackPath);
+
+// The skin editor's preview: the player's main screen as a skin draws it, with the demo playlist
+// playing. AskSkinPreview hands the host the skin folder `folder` (a phone path with its closing
+// backslash) with its file `fileName` holding `bytes` instead of what is on the disk; the host
+// draws it away from the loop and a redraw is asked for once it is ready. An ask still waiting
+// gives way to a newer one. DrawSkinPreview draws the newest preview ready at (x, y); false when
+// there is none (the host draws no previews, or the first one is still being drawn).
+void AskSkinPreview(const char* folder, const char* fileName, std::span<const std::uint8_t> bytes);
+bool DrawSkinPreview(int x, int y);
 constexpr int TEXT_ALIGNRIGHT = 4;
 constexpr int TEXT_ALIGNMIDDLE = 2;
 void DrawText(const WideString* text, int x1, int y1, int x2, int y2, int font, int flags,
@@ -627,6 +637,8 @@ struct TextDialogDescriptor {
   const SoftKeysTable* softkeysTable = nullptr;
   Rect rect;
   int values[6] = {};
+  // Draws the program's own picture on the dialog's body before its lines (none: nothing).
+  void (*drawBackdrop)() = nullptr;
 };
 void* DialogQueueCreate(AllocFunction alloc, FreeFunction freeFn);
 void DialogControlPrepare(DialogControl* control);

@@ -170,6 +170,11 @@ std::vector<std::string> UseSettingsFile(SettingsFile file);
 // A remote command the player answers itself ("set KEY VALUE", "get KEY"): the reply ("ok", the
 // value, "error: ..."), or empty when the command is not one of these. On the loop thread.
 std::string ListeningCommand(const std::string& command);
+// The remote's skin commands: "set skin NAME" makes the installed skin NAME ("default" for the
+// first-run skin) the one in use, as the Skins list does; "get skin" names the one in use. The
+// reply ("ok", the name, "error: ..."), or empty when the command is no skin command. On the loop
+// thread.
+std::string SkinCommand(const std::string& command);
 
 // What the state document shows of the listening features.
 struct ListeningSnapshot {

@@ -376,6 +376,9 @@ void load_skin(const char* path);
 void LoadSkinFiles();
 // Draws the played line's album cover in the skin's cover box, when the skin has one.
 void DrawCoverBox();
+// The cover of the track at `trackPath` (a phone path, UTF-8) in the skin's cover box, as the main
+// screen draws the played track's; nothing without a box.
+void DrawCoverBoxOf(const std::string& trackPath);
 // The Skins list's check of the skin in use (dialogs/skins_list.cpp), at each redraw.
 void CheckSkinFolder();
 // The skin image PIC_DIR `name` `suffix` ".png" ("volume", "1": the volume knob).

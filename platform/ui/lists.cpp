@@ -362,6 +362,7 @@ void DrawDialog(ListScreen* s) {
   const int top = BodyTop();
   const int bottom = BodyBottom();
   DrawFrame(0, top, w - 1, bottom, 0, 0, 0, nullptr, kBodyBack);
+  if (s->dialog != nullptr && s->dialog->drawBackdrop != nullptr) s->dialog->drawBackdrop();
   const int line = LineHeight(kListFont);
   const std::vector<WrappedLine> wrapped = WrapDialog(s, w - 10);
   const int visible = DialogVisibleLines();
@@ -476,11 +477,13 @@ int ListPointer(Gui* gui, const PointerEvent* event) {
 void ListRedraw(Gui* gui) {
   ListScreen* s = FindByGui(gui);
   if (s == nullptr) return;
-  DrawTitleBar(s->title);
   if (s->kind == ListKind::Menu) {
+    DrawTitleBar(s->title);
     DrawMenu(s);
   } else {
+    // The title bar last: a program's backdrop stays on the body.
     DrawDialog(s);
+    DrawTitleBar(s->title);
   }
   DrawSoftBar(s->soft);
 }

@@ -60,6 +60,7 @@ struct InfoState {
   fw::TextDialogDescriptor info_desc;
   WideString* ws_info = nullptr;  // the dialog's line buffer, from creation to closing
   ID3v1Tag* MainTag = nullptr;    // the tag while the dialog is built
+  std::string coverTrack;         // the shown track's phone path (UTF-8), whose cover it shows
 };
 extern InfoState info;
 

@@ -164,4 +164,21 @@ void CheckSkinFolder() {
   fw::ShowMessage(fw::MESSAGE_NOTICE, fw::Utf8ToCp1251(text).c_str());
 }
 
+std::string SkinCommand(const std::string& command) {
+  constexpr const char* kSet = "set skin ";
+  if (command == "get skin")
+    return startup.running ? SkinInUse() : "error: the player is not running";
+  if (command.rfind(kSet, 0) != 0) return {};
+  if (!startup.running) return "error: the player is not running";
+  const std::string name = command.substr(std::strlen(kSet));
+  // Only a skin the list offers is taken: the name is looked up, never used as a path.
+  for (const SkinChoice& choice : FindSkins()) {
+    if (choice.name == name) {
+      UseSkinFolder(choice.folder.c_str());
+      return "ok";
+    }
+  }
+  return "error: no skin is called " + name;
+}
+
 }  // namespace player

@@ -368,6 +368,15 @@ void info_ghook(void*, int event) {
 
 void inp_locret() {}
 
+namespace {
+
+// The shown track's cover where the skin places its cover box, under the dialog's lines.
+void DrawInfoCover() {
+  DrawCoverBoxOf(info.coverTrack);
+}
+
+}  // namespace
+
 void initItemInfoLangPack() {
   fw::SoftKey* keys = info.info_softkeys;
   SetSoftKeys(keys, &info.info_skt);
@@ -380,6 +389,7 @@ void initItemInfoLangPack() {
   d.onKey = info_onkey;
   d.eventHook = info_ghook;
   d.locret = inp_locret;
+  d.drawBackdrop = DrawInfoCover;
   d.softkeys = keys;
   d.softkeysTable = &info.info_skt;
   const int values[6] = {4, 100, 101, 0, 0, 0x40000000};
@@ -393,6 +403,10 @@ void ShowID3() {
     fw::CloseTopDialog(1);
     return;
   }
+  std::string path(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
+  const int length = fw::WideToUtf8(path.data(), path.size(), line);
+  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  info.coverTrack = path;
   // The ID3v1 tag as always; a file without one shows its other tags in the same lines.
   info.MainTag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
   if (ReadTagQuietly(line, info.MainTag) != 0) {

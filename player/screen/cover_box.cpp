@@ -23,9 +23,12 @@ std::string PlayedLinePath() {
 }  // namespace
 
 void DrawCoverBox() {
+  DrawCoverBoxOf(PlayedLinePath());
+}
+
+void DrawCoverBoxOf(const std::string& track) {
   const SkinTextLayout& layout = skin.layout;
   if (!layout.hasCover) return;
-  const std::string track = PlayedLinePath();
   fw::CoverState state = fw::CoverState::None;
   if (!track.empty()) {
     state = fw::DrawTrackCover(layout.coverX, layout.coverY, layout.coverWidth, layout.coverHeight,

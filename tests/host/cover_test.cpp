@@ -206,3 +206,46 @@ TEST_F(Covers, ASkinWithoutTextFileDrawsAsBeforeAndBrokenOrHugePicturesAreNoCove
 }
 
 }  // namespace
+
+// The remote switches to an installed skin with a cover box; the track information dialog then
+// shows the cover of the track it describes where that skin places its box.
+TEST_F(Covers, TheTrackInformationDialogShowsItsTracksCoverInTheBoxOfASkinTheRemoteChose) {
+  const fs::path front = Picture("front.jpg", kRed);
+  fs::create_directories(music_ / "tagged");
+  Run("ffmpeg -y -v error " + Tone() + " -i '" + front.string() +
+      "' -map 0 -map 1 -c:a libmp3lame -c:v copy -id3v2_version 3 "
+      "-metadata title=Covered -metadata:s:v comment='Cover (front)' '" +
+      (music_ / "tagged" / "a.mp3").string() + "'");
+  fs::create_directories(music_ / "none");
+  Run("ffmpeg -y -v error " + Tone() + " -c:a libmp3lame -metadata title=Bare '" +
+      (music_ / "none" / "c.mp3").string() + "'");
+  // The dark skin's cover box (its skin.txt): 84 4 44 44; the title bar covers its top rows.
+  constexpr int kMidnightX = 84;
+  constexpr int kBodyY = 24;
+  constexpr int kMidnightSide = 44;
+  constexpr int kMidnightBottom = 4 + kMidnightSide;
+  const int area = kMidnightSide * (kMidnightBottom - kBodyY);
+  // Main menu, its second row ("Track info"): the line under the cursor.
+  const std::string info = "press lsoft\npress down\npress enter\n";
+  Play({"1:\\tagged\\a.mp3", "1:\\none\\c.mp3"},
+       "remote set skin Midnight\nstate skin.json\n" + info + "shot info_a.png\n");
+  std::ifstream state(folder_ / "skin.json");
+  const std::string json((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"skin\": \"Midnight\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"top\": \"player\""), std::string::npos) << json;
+  const Shot covered = ReadShot(folder_ / "info_a.png");
+  ASSERT_FALSE(covered.rgba.empty());
+  EXPECT_GT(CountNear(covered, kMidnightX, kBodyY, kMidnightSide, kMidnightBottom - kBodyY, kRed),
+            area / 2);
+
+  // The skin stays across a restart; the second line has no cover and its dialog shows none.
+  Play({"1:\\tagged\\a.mp3", "1:\\none\\c.mp3"},
+       "state skin2.json\npress down\n" + info + "shot info_c.png\n");
+  std::ifstream kept(folder_ / "skin2.json");
+  const std::string keptJson((std::istreambuf_iterator<char>(kept)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_NE(keptJson.find("\"skin\": \"Midnight\""), std::string::npos) << keptJson;
+  const Shot bare = ReadShot(folder_ / "info_c.png");
+  ASSERT_FALSE(bare.rgba.empty());
+  EXPECT_EQ(CountNear(bare, kMidnightX, kBodyY, kMidnightSide, kMidnightBottom - kBodyY, kRed), 0);
+}
