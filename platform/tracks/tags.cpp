@@ -446,7 +446,16 @@ bool ReadTrackTags(const char* phonePath, EightBitCharset charset, TrackTags* ta
       !FindTrackSection(file, number, &section, &whole))
     return false;
   tags::ReadFromHostFile(section.audioHostPath, charset, tags);
-  if (!section.title.empty()) tags->title = section.title;
+  if (!section.title.empty()) {
+    tags->title = section.title;
+  } else {
+    // A track without a title of its own is told from its neighbours by its number.
+    const std::size_t slash = file.rfind('/');
+    std::string stem = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    tags->title = stem + " #" + std::to_string(section.number);
+  }
   if (!section.performer.empty()) tags->artist = section.performer;
   if (!whole.title.empty()) tags->album = whole.title;
   tags->track = section.number;

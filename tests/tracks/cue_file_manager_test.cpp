@@ -56,4 +56,19 @@ TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFi
   EXPECT_EQ(TopKind(), "filemanager");
 }
 
+TEST_F(CueFileManagerTest, ATrackWithoutATitleIsNamedByItsSheetAndNumber) {
+  Write("Music/Live/Plain.cue",
+        "PERFORMER \"The Band\"\nFILE \"Live.flac\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+        " TRACK 02 AUDIO\n  INDEX 01 00:02:00\n");
+  fw::TrackTags tags;
+  ASSERT_TRUE(
+      fw::ReadTrackTags("0:\\Music\\Live\\Plain.cue#2", fw::EightBitCharset::Latin1, &tags));
+  EXPECT_EQ(tags.title, "Plain #2");
+  EXPECT_EQ(tags.artist, "The Band");
+  EXPECT_EQ(tags.track, 2);
+  EXPECT_FALSE(
+      fw::ReadTrackTags("0:\\Music\\Live\\Plain.cue#3", fw::EightBitCharset::Latin1, &tags))
+      << "the sheet has no third track";
+}
+
 }  // namespace
