@@ -167,15 +167,21 @@ std::string LibraryFilePath(const std::string& root) {
   return (std::filesystem::path(root) / "library.db").string();
 }
 
-int RunLibraryScan(const Options& options) {
-  fw::host::Reset();
+// The data root the options name (else the default one), made when missing. Empty, after saying
+// so on stderr, when it is not a folder and cannot be made one.
+std::string MadeDataRoot(const Options& options) {
   std::string root = options.root.empty() ? DefaultDataRoot() : options.root;
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  if (!std::filesystem::is_directory(root, ec)) {
-    std::cerr << "cadenzo: the data root " << root << " is not a folder and cannot be made one\n";
-    return 1;
-  }
+  if (std::filesystem::is_directory(root, ec)) return root;
+  std::cerr << "cadenzo: the data root " << root << " is not a folder and cannot be made one\n";
+  return {};
+}
+
+int RunLibraryScan(const Options& options) {
+  fw::host::Reset();
+  std::string root = MadeDataRoot(options);
+  if (root.empty()) return 1;
   MapDataRoot(options, root);
   player::LibraryScanSummary summary;
   bool scanned = player::ScanLibraryNow(LibraryFilePath(root), &summary);
@@ -193,14 +199,9 @@ int RunLibraryScan(const Options& options) {
 
 int RunHost(const Options& options, bool editorOnly) {
   fw::host::Reset();
-  std::string root = options.root.empty() ? DefaultDataRoot() : options.root;
-  std::error_code ec;
-  std::filesystem::create_directories(root, ec);
-  if (!std::filesystem::is_directory(root, ec)) {
-    // Otherwise the player would start on no drive at all and say nothing.
-    std::cerr << "cadenzo: the data root " << root << " is not a folder and cannot be made one\n";
-    return 2;
-  }
+  // Without one the player would start on no drive at all and say nothing.
+  std::string root = MadeDataRoot(options);
+  if (root.empty()) return 2;
   fw::host::SetScreenSize(options.width, options.height);
   MapDataRoot(options, root);
 
