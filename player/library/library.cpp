@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 // album is many changes) before it looks again.
 constexpr int kQuietMillis = 1000;
 constexpr int kRetrySeconds = 1;
+// How much the scanning threads give way to the rest of the player (0 = not at all, 19 = most).
+constexpr int kScanNiceness = 10;
 constexpr std::uint32_t kWatchedChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                           IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -234,6 +237,9 @@ void LibraryPart::RetryPendingLater() {
 }
 
 void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
+  // The scan and its tag readers (threads made by this one take its niceness) give way to the
+  // event loop: on a machine of two cores a key press or a redraw is not kept waiting by them.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kScanNiceness);
   std::string notice;
   std::unique_ptr<LibraryStore> store = LibraryStore::Open(shared->file, &notice);
   if (store == nullptr) {
