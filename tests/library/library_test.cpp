@@ -413,6 +413,31 @@ TEST_F(LibraryPlayer, ReadOnlyDataRootKeepsTheLibraryInMemoryForTheRunAndSaysSoO
   EXPECT_FALSE(std::filesystem::exists(Root() + "/readonly/library.db"));
 }
 
+// A disk that fills up while a scan writes: the scan fails with the reason, and the library is
+// the one the last whole scan left, readable and growing again once there is room.
+TEST_F(LibraryScan, FullDiskDuringAScanLeavesThePreviousLibraryWhole) {
+  constexpr std::size_t kRoom = 8 << 20;
+  ScratchDisk disk(Root() + "/small", kRoom);
+  database_ = Root() + "/small/library.db";
+  MakeFourFormats();
+  EXPECT_EQ(Scan().tracks, 4);
+  std::filesystem::create_directories(music_ + "/More");
+  for (int copy = 0; copy < 40; ++copy) {
+    std::filesystem::copy_file(music_ + "/Other/troll.ogg",
+                               music_ + "/More/copy" + std::to_string(copy) + ".ogg");
+  }
+  disk.Fill();
+  player::LibraryScanSummary summary;
+  EXPECT_FALSE(player::ScanLibraryNow(database_, &summary));
+  EXPECT_NE(summary.error, "");
+  disk.Grow(kRoom);
+  EXPECT_EQ(
+      Titles(AllTracks(OpenStore().get())),
+      (std::set<std::string>{"Money Money Money", "Dancing Queen", "Утекай", "Café del Mar"}));
+  EXPECT_FALSE(std::filesystem::exists(database_ + ".broken"));
+  EXPECT_EQ(Scan().tracks, 44);
+}
+
 struct KeypadCase {
   const char* name;
   const char* text;
