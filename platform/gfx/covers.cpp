@@ -32,6 +32,7 @@
 #include "platform/gfx/picture.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
+#include "platform/sections/sections.h"
 #include "platform/tracks/tracks.h"
 
 namespace fw::gfx {
@@ -258,7 +259,18 @@ void Blit(const Picture& picture, int x, int y) {
 }  // namespace
 
 std::string FindCoverPicture(const std::string& trackHostPath, std::string* sourceKey) {
-  std::string bytes = tags::EmbeddedPictureFromHostFile(trackHostPath);
+  // A track inside a file (a cue sheet's track, a chapter) has the picture of the file whose
+  // sound it is.
+  std::string pictureFile = trackHostPath;
+  std::string referenced;
+  int number = 0;
+  FileSection section;
+  struct stat track {};
+  if (::stat(trackHostPath.c_str(), &track) != 0 &&
+      SplitTrackReference(trackHostPath, &referenced, &number) &&
+      FindTrackSection(referenced, number, &section))
+    pictureFile = section.audioHostPath;
+  std::string bytes = tags::EmbeddedPictureFromHostFile(pictureFile);
   if (!bytes.empty()) {
     *sourceKey = "picture " + std::to_string(bytes.size()) + " " +
                  std::to_string(std::hash<std::string>{}(bytes));

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "host/host_app.h"
+#include "platform/gfx/covers.h"
 #include "tests/support/case_names.h"
+#include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -317,6 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ChapterCase{"Matroska", "mka", "-c:a flac", false},
                       ChapterCase{"OggOpus", "opus", "-c:a libopus -b:a 96k", true}),
     CaseName{});
+
+// A chapter's cover is the picture its file carries, and a cue track's the one beside its sheet.
+TEST_F(CueSheetHost, AChapterShowsItsBooksPictureAndACueTrackItsFoldersPicture) {
+  const std::string meta = Root() + "/chapters.txt";
+  std::ofstream(meta) << ";FFMETADATA1\n"
+                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=3000\ntitle=One\n"
+                         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=3000\nEND=9000\ntitle=Two\n";
+  const std::string picture = Root() + "/front.png";
+  ASSERT_TRUE(testfiles::WriteSolidPng(picture, 8, 8, 200, 10, 10));
+  std::filesystem::create_directories(music_ + "/Books");
+  const std::string book = music_ + "/Books/Book.mp3";
+  RunTool("ffmpeg -loglevel error -y -i " + Quoted(music_ + "/Live/Live.flac") + " -i " +
+          Quoted(picture) + " -i " + Quoted(meta) +
+          " -map 0:a -map 1:v -map_chapters 2 -c:a libmp3lame -b:a 128k -c:v copy "
+          "-id3v2_version 3 -disposition:v attached_pic " +
+          Quoted(book));
+  std::string source;
+  EXPECT_EQ(fw::gfx::FindCoverPicture(book + "#2", &source), Slurp(picture));
+
+  std::filesystem::copy_file(picture, music_ + "/Live/cover.png");
+  EXPECT_EQ(fw::gfx::FindCoverPicture(music_ + "/Live/Live.cue#3", &source), Slurp(picture));
+}
 
 // A folder with a good cue sheet, one with wrong times, one whose file is missing and one that
 // points outside its folder: the good one's tracks stand for its file, each bad one is refused
