@@ -94,7 +94,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   playlists.MarkPlayed(0, lines / 2);
   playlists.SetCurrent(0);
   player::view.rowTextKind = 1;
-  player::playback.PlayingStatus = 2;
+  player::playback.status = player::PlayStatus::Playing;
   player::playback.elapsedSeconds = 75;
   player::playback.lengthSeconds = 241;
   player::volume.SoundVolume = 9;

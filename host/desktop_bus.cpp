@@ -71,8 +71,8 @@ std::unique_ptr<DesktopBus> bus;
 // ---- The player's state as the desktop sees it --------------------------------------------------
 
 std::string PlaybackStatus(const player::PlaybackSnapshot& now) {
-  if (now.status == "playing") return "Playing";
-  if (now.status == "paused") return "Paused";
+  if (now.status == player::PlayStatus::Playing) return "Playing";
+  if (now.status == player::PlayStatus::Paused) return "Paused";
   return "Stopped";
 }
 
@@ -158,15 +158,17 @@ Published Current() {
   state.canGoNext = HasTrack(now);
   state.canGoPrevious = HasTrack(now);
   state.canPlay = HasTrack(now);
-  state.canPause = now.status != "stopped";
-  state.canSeek = now.status != "stopped" && now.length > 0;
+  state.canPause = now.status != player::PlayStatus::Stopped;
+  state.canSeek = now.status != player::PlayStatus::Stopped && now.length > 0;
   state.seeks = now.seeks;
   return state;
 }
 
 std::int64_t PositionMicros() {
   player::PlaybackSnapshot now = player::PlaybackNow();
-  return now.status == "stopped" ? 0 : static_cast<std::int64_t>(now.elapsed) * kMicrosPerSecond;
+  return now.status == player::PlayStatus::Stopped
+             ? 0
+             : static_cast<std::int64_t>(now.elapsed) * kMicrosPerSecond;
 }
 
 // ---- Requests --------------------------------------------------------------------------------

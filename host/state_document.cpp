@@ -109,13 +109,13 @@ std::string TopForState() {
 std::string StateDocument() {
   player::PlayerSnapshot s = player::Snapshot();
   std::string json = "{\n";
-  json += "  \"status\": " + Quote(s.status.empty() ? "stopped" : s.status) + ",\n";
+  json += "  \"status\": " + Quote(player::PlayStatusWord(s.status)) + ",\n";
   json += "  " + Number("elapsed", s.elapsed) + ", " + Number("length", s.length) + ", " +
           Number("volume", s.volume) + ", " + Number("playmode", s.playmode) + ",\n";
   json += "  " + Number("current_playlist", s.currentPlaylist) + ", " +
           Number("played_playlist", s.playedPlaylist) + ",\n";
   json += "  \"played_path\": " + Quote(s.playedPath) + ", " +
-          Number("position", s.status == "stopped" ? 0 : s.elapsed) + ",\n";
+          Number("position", s.status == player::PlayStatus::Stopped ? 0 : s.elapsed) + ",\n";
   // The played track's tags, empty when it has none (or nothing is played).
   bool tagged = !s.playedPath.empty();
   json += "  \"title\": " + Quote(tagged ? s.title : std::string()) +

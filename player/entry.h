@@ -22,6 +22,12 @@ constexpr int PLAYLIST_MAX_LINES = 511;
 // The entry, as the program loader calls it. The parameter is an 8-bit playlist path or null.
 int main(const char* exename, const char* parameter);
 
+// What the player does with its track. The numbers are those the idle screen and the remote
+// control are sent.
+enum class PlayStatus : std::uint8_t { Stopped = 0, Paused = 1, Playing = 2 };
+// "stopped", "paused" or "playing", as the state document, the remote and the session file say it.
+const char* PlayStatusWord(PlayStatus status);
+
 struct PlaylistSnapshot {
   std::vector<std::string> lines;  // UTF-8
   int cursor = 0;
@@ -29,7 +35,7 @@ struct PlaylistSnapshot {
   int ready = 0;
 };
 struct PlayerSnapshot {
-  std::string status;  // "stopped", "paused", "playing"
+  PlayStatus status = PlayStatus::Stopped;
   // The played line's tags (UTF-8), empty where the file has none.
   std::string title;
   std::string artist;
@@ -57,11 +63,11 @@ PlayerSnapshot Snapshot();
 // The played track and the playback state, cheap enough to read after every frame (the
 // desktop's media controls).
 struct PlaybackSnapshot {
-  std::string status;  // "stopped", "paused", "playing"
-  int elapsed = 0;     // whole seconds
-  int length = 0;      // whole seconds
-  int volume = 0;      // the volume step
-  int playmode = 0;    // 0 play all, 1 repeat all, 2 random, 3 repeat one
+  PlayStatus status = PlayStatus::Stopped;
+  int elapsed = 0;   // whole seconds
+  int length = 0;    // whole seconds
+  int volume = 0;    // the volume step
+  int playmode = 0;  // 0 play all, 1 repeat all, 2 random, 3 repeat one
   int playedPlaylist = 0;
   int playedLine = 0;                // 1-based; 0 when no line is played
   int playedPlaylistLines = 0;       // lines of the played playlist
@@ -99,8 +105,6 @@ constexpr int SESSION_MAX_VOLUME = 15;
 constexpr int SESSION_MAX_PLAY_MODE = 3;
 constexpr int SESSION_MAX_POSITION = 2000000;
 
-enum class SessionStatus { Stopped, Paused, Playing };
-
 struct SessionPlaylist {
   std::vector<std::string> lines;  // UTF-8 phone paths
   int cursor = 0;
@@ -117,7 +121,7 @@ struct Session {
   int volume = 0;
   int volumeBeforeMute = 0;  // 0: not muted
   int playMode = 0;
-  SessionStatus status = SessionStatus::Stopped;
+  PlayStatus status = PlayStatus::Stopped;
   int positionSeconds = 0;
   // False when a salvaged file had no whole value for it: the player keeps its configured one.
   bool volumeRead = true;

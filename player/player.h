@@ -218,15 +218,12 @@ void CopyLine(const WideString* text);
 // =================================================================================================
 // playback/: tracks, sequencing, volume and winding
 // =================================================================================================
-// What the player does with its track: the values of PlaybackState::PlayingStatus, also sent to
-// the idle screen and the remote control.
-enum PlayStatus : std::uint16_t { PLAY_STOPPED = 0, PLAY_PAUSED = 1, PLAY_PLAYING = 2 };
 
 struct PlaybackState {
-  std::int16_t playerHandle = -1;              // the media player's handle, -1: none
-  std::uint16_t PlayingStatus = PLAY_STOPPED;  // a PlayStatus
-  std::int32_t lengthSeconds = 0;              // the track's length in whole seconds
-  std::int32_t elapsedSeconds = 0;             // whole seconds played since the start event
+  std::int16_t playerHandle = -1;  // the media player's handle, -1: none
+  PlayStatus status = PlayStatus::Stopped;
+  std::int32_t lengthSeconds = 0;   // the track's length in whole seconds
+  std::int32_t elapsedSeconds = 0;  // whole seconds played since the start event
   // The elapsed-time timer's first tick after the start only arms it; later ticks count.
   std::uint16_t firstSecondSkipped = 0;
   Timer elapsedTimer;
@@ -248,10 +245,7 @@ void OpenPlayedTrackPaused(int seconds);
 void ElapsedSecondTick();
 void StopElapsedTimer(int reset);
 int TrackLengthSeconds(const char* path);
-int GetPlayingStatus();
-int GetVolLevel();
-void SetPlayingStatus(int status);
-void SetPHandle(int handle);
+PlayStatus CurrentPlayStatus();
 // Acts on one media-player event (message 372's submessage).
 void OnPlayerEvent(std::uint32_t submess);
 

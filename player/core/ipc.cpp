@@ -83,8 +83,7 @@ void DrawIdleIcon() {
   if (item == nullptr || item->canvas == nullptr) return;
 
   static const char* const kStatusWords[] = {"stop", "pause", "play"};
-  int status = GetPlayingStatus();
-  const char* word = status >= 0 && status <= 2 ? kStatusWords[status] : kStatusWords[0];
+  const char* word = kStatusWords[static_cast<int>(CurrentPlayStatus())];
   fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, word, "_idle",
                  ".png");
   int w = fw::ImageWidth(startup.sfname);

@@ -39,7 +39,7 @@ void Request(Action action) {
 }
 
 bool IsPlaying() {
-  return GetPlayingStatus() == PLAY_PLAYING;
+  return CurrentPlayStatus() == PlayStatus::Playing;
 }
 
 // The play mode by steps of the mode switch (it goes round all of them).

@@ -45,7 +45,7 @@ namespace {
 constexpr const char* kMagic = "cadenzo-session";
 constexpr const char* kLineItem = "line ";
 constexpr std::size_t kMaxLineBytes = fw::PathText::BYTES - 1;  // a line of PATH_CHARS characters
-constexpr const char* kStatusWords[] = {"stopped", "paused", "playing"};
+constexpr PlayStatus kStatuses[] = {PlayStatus::Stopped, PlayStatus::Paused, PlayStatus::Playing};
 
 // A session that changed is kept at most this long after the change; a playlist edit is kept at
 // once.
@@ -267,9 +267,9 @@ bool ReadItems(const char* data, std::size_t size, Session* session, DamageList*
       ok = once(STATUS) && words.size() == 2;
       if (ok) {
         ok = false;
-        for (int k = 0; k < 3; ++k) {
-          if (words[1] == kStatusWords[k]) {
-            s.status = static_cast<SessionStatus>(k);
+        for (PlayStatus status : kStatuses) {
+          if (words[1] == PlayStatusWord(status)) {
+            s.status = status;
             ok = true;
           }
         }
@@ -350,7 +350,7 @@ std::string FormatSession(const Session& s) {
   item("current-playlist " + std::to_string(s.currentPlaylist));
   item("played-playlist " + std::to_string(s.playedPlaylist));
   item("next " + std::to_string(s.nextPlaylist) + " " + std::to_string(s.nextLine));
-  item(std::string("status ") + kStatusWords[static_cast<int>(s.status)]);
+  item(std::string("status ") + PlayStatusWord(s.status));
   item("position " + std::to_string(s.positionSeconds));
   for (int p = 0; p < SESSION_PLAYLIST_COUNT; ++p) {
     const SessionPlaylist& list = s.playlists[p];
@@ -398,9 +398,7 @@ Session CaptureSession() {
   s.volume = std::clamp(snapshot.volume, 0, SESSION_MAX_VOLUME);
   s.volumeBeforeMute = std::clamp(static_cast<int>(volume.volumeBeforeMute), 0, SESSION_MAX_VOLUME);
   s.playMode = std::clamp(snapshot.playmode, 0, SESSION_MAX_PLAY_MODE);
-  s.status = playback.PlayingStatus == PLAY_PLAYING  ? SessionStatus::Playing
-             : playback.PlayingStatus == PLAY_PAUSED ? SessionStatus::Paused
-                                                     : SessionStatus::Stopped;
+  s.status = playback.status;
   s.positionSeconds = std::clamp(snapshot.elapsed, 0, SESSION_MAX_POSITION);
   return s;
 }
@@ -501,7 +499,7 @@ bool RestoreSession() {
   if (s.volumeRead) volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
   volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
   if (s.playModeRead) sequence.playmode = static_cast<std::uint16_t>(s.playMode);
-  run.playbackPending = s.status != SessionStatus::Stopped && playlists.PlayedLine() != 0 &&
+  run.playbackPending = s.status != PlayStatus::Stopped && playlists.PlayedLine() != 0 &&
                         playlists.HoldsTracks(playlists.Played());
   run.positionSeconds = s.positionSeconds;
   run.restored = true;

@@ -7,8 +7,8 @@
 #include "player/core/second_copy.h"
 #include "player/dialogs/skins_list.h"
 #include "player/entry.h"
-#include "player/listening/listening.h"
 #include "player/library/library.h"
+#include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/screen/track_names.h"
 
@@ -24,22 +24,23 @@ std::string LineText(const WideString* line) {
   return text;
 }
 
-const char* StatusWord() {
-  switch (playback.PlayingStatus) {
-    case PLAY_PAUSED:
-      return "paused";
-    case PLAY_PLAYING:
-      return "playing";
-    default:
-      return "stopped";
-  }
-}
-
 }  // namespace
+
+const char* PlayStatusWord(PlayStatus status) {
+  switch (status) {
+    case PlayStatus::Paused:
+      return "paused";
+    case PlayStatus::Playing:
+      return "playing";
+    case PlayStatus::Stopped:
+      break;
+  }
+  return "stopped";
+}
 
 PlaybackSnapshot PlaybackNow() {
   PlaybackSnapshot s;
-  s.status = StatusWord();
+  s.status = playback.status;
   s.elapsed = playback.elapsedSeconds;
   s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
@@ -64,7 +65,7 @@ PlaybackSnapshot PlaybackNow() {
 
 PlayerSnapshot Snapshot() {
   PlayerSnapshot s;
-  s.status = StatusWord();
+  s.status = playback.status;
   const fw::TrackTags& tags = PlayedTrackTags();
   s.title = tags.title;
   s.artist = tags.artist;

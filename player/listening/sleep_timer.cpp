@@ -74,7 +74,7 @@ void Listening::SleepTick() {
       fw::SendMessage(static_cast<int>(startup.MAINCSM_ID), fw::MSG_IPC, 0, 0);
       return;
     }
-    if (GetPlayingStatus() == PLAY_PLAYING)
+    if (CurrentPlayStatus() == PlayStatus::Playing)
       RequestAction(Action::TogglePlayback, ActionSource::Remote);
     fw::SetSoundFade(1.0f);  // the pause has silenced it: the next play is at the volume set
     return;

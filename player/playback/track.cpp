@@ -1,7 +1,7 @@
 // Track playback: starting, pausing, resuming and stopping tracks through the firmware's media
 // player, the elapsed-time timer, and the media player's events. The player keeps at most one
 // firmware player handle (playerHandle, -1 = none); a stopped player's handle stays until the next
-// track starts. PlayingStatus is a PlayStatus (stopped, paused, playing); elapsedSeconds counts the
+// track starts. status says whether it is stopped, paused or playing; elapsedSeconds counts the
 // whole seconds played since the start event (paused time is not counted), lengthSeconds is the
 // track's length in whole seconds.
 //
@@ -73,7 +73,7 @@ StartResult PlayOne(const WideString* track) {
   // status never claims a track that does not play.
   if (playlists.LineCount(playlists.Played()) == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
-    if (playback.PlayingStatus != PLAY_STOPPED) {
+    if (playback.status != PlayStatus::Stopped) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
       MarkStopped();
     }
@@ -114,7 +114,7 @@ StartResult PlayOne(const WideString* track) {
   // Hand the file to the media player; its events come back as MSG_PLAYER messages.
   const fw::PlayOptions options = fw::TrackPlayOptions();
   playback_private.trackStarted = false;
-  if (playback.PlayingStatus == PLAY_STOPPED) ForgetFailedLines();  // a fresh start
+  if (playback.status == PlayStatus::Stopped) ForgetFailedLines();  // a fresh start
   // The track starts at the player's volume, not at the one the media player was last given (at
   // start-up, its own default) with a glide to the player's once the sound has come.
   fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
@@ -129,7 +129,7 @@ StartResult PlayOne(const WideString* track) {
   playback.lengthSeconds = TrackLengthSeconds(from);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
-  playback.PlayingStatus = PLAY_PLAYING;
+  playback.status = PlayStatus::Playing;
   library::Library().TrackStarted(path.c_str());
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
@@ -170,8 +170,8 @@ int TrackLengthSeconds(const char* path) {
 
 void TogglePlayback() {
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  switch (playback.PlayingStatus) {
-    case PLAY_STOPPED:
+  switch (playback.status) {
+    case PlayStatus::Stopped:
       // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
       // list of missing files leaves it stopped.
       if (playlists.HoldsTracks(playlists.Played())) {
@@ -179,18 +179,18 @@ void TogglePlayback() {
         PlayTrackFile(playlists.PlayedLineText());
       }
       break;
-    case PLAY_PAUSED:
+    case PlayStatus::Paused:
       if (playback.playerHandle != -1) {
         fw::PlayerResume(playback.playerHandle);
         ElapsedSecondTick();
-        playback.PlayingStatus = PLAY_PLAYING;
+        playback.status = PlayStatus::Playing;
       }
       break;
-    case PLAY_PLAYING:
+    case PlayStatus::Playing:
       if (playback.playerHandle != -1) {
         fw::PlayerPause(playback.playerHandle);
         StopElapsedTimer(0);
-        playback.PlayingStatus = PLAY_PAUSED;
+        playback.status = PlayStatus::Paused;
       }
       break;
     default:
@@ -201,7 +201,7 @@ void TogglePlayback() {
 void TogglePlaybackResumingStopped() {
   const int list = playlists.Played();
   const int line = playlists.PlayedLine(list);
-  const bool stoppedOnALine = playback.PlayingStatus == PLAY_STOPPED &&
+  const bool stoppedOnALine = playback.status == PlayStatus::Stopped &&
                               playlists.HoldsTracks(list) && line >= 1 &&
                               line <= playlists.LineCount(list);
   if (!stoppedOnALine) {
@@ -216,10 +216,10 @@ void StopAllPlayback() {
   SendNULL();
   StopElapsedTimer(1);
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  if (playback.PlayingStatus != PLAY_STOPPED && playback.playerHandle != -1) {
+  if (playback.status != PlayStatus::Stopped && playback.playerHandle != -1) {
     CancelRewind();
     fw::PlayerStop(playback.playerHandle);
-    playback.PlayingStatus = PLAY_STOPPED;
+    playback.status = PlayStatus::Stopped;
   }
 }
 
@@ -248,14 +248,14 @@ void OpenPlayedTrackPaused(int seconds) {
   // A missing file would be skipped to the next line, which would then play: nothing starts.
   if (fw::FileStat(path.c_str()) < 0) return;
   PlayTrackFile(track);
-  if (playback.PlayingStatus != PLAY_PLAYING || playback.playerHandle == -1) return;
+  if (playback.status != PlayStatus::Playing || playback.playerHandle == -1) return;
   // The length is known now; a position past it starts the track again.
   if (seconds < 0 || (playback.lengthSeconds > 0 && seconds >= playback.lengthSeconds)) seconds = 0;
   fw::PlayerSetPosition(playback.playerHandle, 1000 * seconds);
   fw::PlayerPause(playback.playerHandle);
   StopElapsedTimer(0);
   playback.elapsedSeconds = seconds;
-  playback.PlayingStatus = PLAY_PAUSED;
+  playback.status = PlayStatus::Paused;
 }
 
 void ElapsedSecondTick() {
@@ -282,23 +282,11 @@ void StopElapsedTimer(int reset) {
 void MarkStopped() {
   CancelRewind();
   StopElapsedTimer(1);
-  playback.PlayingStatus = PLAY_STOPPED;
+  playback.status = PlayStatus::Stopped;
 }
 
-int GetPlayingStatus() {
-  return playback.PlayingStatus & 0xFF;
-}
-
-int GetVolLevel() {
-  return volume.SoundVolume;
-}
-
-void SetPlayingStatus(int status) {
-  playback.PlayingStatus = static_cast<std::uint16_t>(status);
-}
-
-void SetPHandle(int handle) {
-  playback.playerHandle = static_cast<std::int16_t>(handle & 0xFFFF);
+PlayStatus CurrentPlayStatus() {
+  return playback.status;
 }
 
 void OnPlayerEvent(std::uint32_t submess) {
@@ -307,10 +295,10 @@ void OnPlayerEvent(std::uint32_t submess) {
   switch (submess & 0xFFFF) {
     case fw::PLAYER_EVENT_ENDED:
       // A track that the user stopped has no successor.
-      if (playback.PlayingStatus == PLAY_STOPPED) break;
+      if (playback.status == PlayStatus::Stopped) break;
       // A track paused before it ever sounded (a session coming back) that cannot be decoded
       // stops there: playback does not start on its own.
-      if (playback.PlayingStatus == PLAY_PAUSED && !playback_private.trackStarted) {
+      if (playback.status == PlayStatus::Paused && !playback_private.trackStarted) {
         MarkStopped();
         fw::RequestRedraw();
         break;
@@ -361,19 +349,19 @@ void OnPlayerEvent(std::uint32_t submess) {
       break;
     case fw::PLAYER_EVENT_SOUND_LOST:
       // The sound went: the track holds where its sound stopped, and says so.
-      if (playback.PlayingStatus == PLAY_PLAYING) {
+      if (playback.status == PlayStatus::Playing) {
         CancelRewind();
         fw::PlayerPause(playback.playerHandle);
         StopElapsedTimer(0);
         FollowTheSound();
-        playback.PlayingStatus = PLAY_PAUSED;
+        playback.status = PlayStatus::Paused;
         playback_private.heldForLostSound = true;
       }
       fw::ShowMessage(fw::MESSAGE_NOTICE, kSoundLostNotice);
       fw::RequestRedraw();
       break;
     case fw::PLAYER_EVENT_SOUND_BACK:
-      if (playback_private.heldForLostSound && playback.PlayingStatus == PLAY_PAUSED) {
+      if (playback_private.heldForLostSound && playback.status == PlayStatus::Paused) {
         playback_private.heldForLostSound = false;
         TogglePlayback();
         fw::RequestRedraw();
@@ -384,7 +372,7 @@ void OnPlayerEvent(std::uint32_t submess) {
       ForgetFailedLines();
       // A track paused before its sound came (a session coming back) counts no time until it
       // is resumed.
-      if (playback.PlayingStatus == PLAY_PLAYING) ElapsedSecondTick();
+      if (playback.status == PlayStatus::Playing) ElapsedSecondTick();
       if (playback.playerHandle != -1)
         fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
       break;

@@ -23,12 +23,12 @@ void ApplyVolume(int level) {
 }  // namespace
 
 void SeekTrackTo(std::int64_t milliseconds) {
-  if (playback.PlayingStatus == PLAY_STOPPED || playback.playerHandle == -1) return;
+  if (playback.status == PlayStatus::Stopped || playback.playerHandle == -1) return;
   CancelRewind();
   std::int64_t end =
       static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
   std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
-  bool paused = playback.PlayingStatus == PLAY_PAUSED;
+  bool paused = playback.status == PlayStatus::Paused;
   StopElapsedTimer(0);
   fw::PlayerSetPosition(playback.playerHandle, static_cast<int>(target));
   playback.seeks++;
@@ -38,7 +38,7 @@ void SeekTrackTo(std::int64_t milliseconds) {
     fw::PlayerPause(
         playback.playerHandle);  // setting the position plays on; a paused track stays so
   } else {
-    playback.PlayingStatus = PLAY_PLAYING;
+    playback.status = PlayStatus::Playing;
     fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
   }
   fw::RequestRedraw();
@@ -70,14 +70,14 @@ void ToggleVolume() {
 }
 
 void StartRewindToEnd() {
-  if (playback.PlayingStatus == PLAY_STOPPED) return;
+  if (playback.status == PlayStatus::Stopped) return;
   volume.windDirection = 1;
   SetSkinButton(SkinButton::Next, ButtonLook::Winding);
   StartRewind();
 }
 
 void StartRewindToBegin() {
-  if (playback.PlayingStatus == PLAY_STOPPED) return;
+  if (playback.status == PlayStatus::Stopped) return;
   volume.windDirection = -1;
   SetSkinButton(SkinButton::Previous, ButtonLook::Winding);
   StartRewind();
@@ -85,12 +85,12 @@ void StartRewindToBegin() {
 
 void StartRewind() {
   if (playback.playerHandle == -1) return;
-  if (playback.PlayingStatus == PLAY_PLAYING) {
+  if (playback.status == PlayStatus::Playing) {
     volume.winding = 1;
     fw::PlayerPause(playback.playerHandle);
     StopElapsedTimer(0);
     RewindStep();
-  } else if (playback.PlayingStatus == PLAY_PAUSED) {
+  } else if (playback.status == PlayStatus::Paused) {
     volume.winding = 1;
     RewindStep();
   }
@@ -125,7 +125,7 @@ void StopRewind() {
   volume.windAtBound = 0;
   fw::PlayerSetPosition(playback.playerHandle, volume.windPositionMs);
   playback.seeks++;
-  playback.PlayingStatus = PLAY_PLAYING;
+  playback.status = PlayStatus::Playing;
   ElapsedSecondTick();
   volume.winding = 0;
   fw::StopTimer(&volume.windTimer);

@@ -35,9 +35,7 @@ HitBox ImageBox(int xSlot, int ySlot, const char* name) {
 
 const char* StatusImage() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
-  const int status =
-      playback.PlayingStatus <= PLAY_PLAYING ? playback.PlayingStatus : int{PLAY_STOPPED};
-  return kStatusNames[status];
+  return kStatusNames[static_cast<int>(playback.status)];
 }
 
 const char* ModeImage() {

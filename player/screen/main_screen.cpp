@@ -62,8 +62,7 @@ void DrawButtons() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
   static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
 
-  int status = playback.PlayingStatus;
-  if (status > 2) status = 0;
+  const int status = static_cast<int>(playback.status);
   DrawSkinImage(c[SkinCoord::StatusX], c[SkinCoord::StatusY], kStatusNames[status],
                 ui.Stat_keypressed == 1 ? "_down" : "");
 

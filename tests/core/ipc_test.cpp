@@ -359,7 +359,7 @@ TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
 
 struct IconCase {
   const char* name;
-  std::uint16_t status;
+  player::PlayStatus status;
   std::uint8_t rgb[3];
 };
 
@@ -372,7 +372,7 @@ TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
   WritePng("0:\\ZBin\\Cadenzo\\img\\pause_idle.png", 10, 0, 250, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\play_idle.png", 10, 0, 0, 250);
   StartWithSettings();
-  player::playback.PlayingStatus = GetParam().status;
+  player::playback.status = GetParam().status;
   fw::host::ShowIdleScreen();
   AdvanceTicks(2 * kSecond);
   ASSERT_EQ(TopKind(), "idle");
@@ -418,11 +418,12 @@ TEST_P(IdleIconAtTheLimits, IsDrawnNowhere) {
 INSTANTIATE_TEST_SUITE_P(Positions, IdleIconAtTheLimits,
                          ::testing::Values(INT32_MAX, INT32_MAX - 5, INT32_MIN, -5000));
 
-INSTANTIATE_TEST_SUITE_P(Statuses, IdleIcon,
-                         ::testing::Values(IconCase{"stop", 0, {250, 0, 0}},
-                                           IconCase{"pause", 1, {0, 250, 0}},
-                                           IconCase{"play", 2, {0, 0, 250}}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, IdleIcon,
+    ::testing::Values(IconCase{"stop", player::PlayStatus::Stopped, {250, 0, 0}},
+                      IconCase{"pause", player::PlayStatus::Paused, {0, 250, 0}},
+                      IconCase{"play", player::PlayStatus::Playing, {0, 0, 250}}),
+    CaseName{});
 
 }  // namespace
 }  // namespace coretest

@@ -29,17 +29,18 @@ class ControlRequests : public CorePhone {
 
 TEST_F(ControlRequests, PlayAndPauseOnlyEverGoOneWay) {
   Command("pause");
-  EXPECT_EQ(playback.PlayingStatus, 0);  // nothing to pause
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);  // nothing to pause
   Command("play");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Command("play");
-  EXPECT_EQ(playback.PlayingStatus, 2);  // play while playing does not pause
+  EXPECT_EQ(player::PlaybackNow().status,
+            player::PlayStatus::Playing);  // play while playing does not pause
   Command("pause");
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Command("pause");
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Command("play");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 // Play after Stop from the desktop's controls plays the stopped track again; the keypad's play
@@ -71,9 +72,9 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   Press(fw::UP_BUTTON);  // the cursor on line 1
   Wait(1.5);
   Command("stop");
-  ASSERT_EQ(playback.PlayingStatus, 0);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   GetParam().play(this);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int expected = GetParam().expectedLine == 0 ? 3 : GetParam().expectedLine;
   EXPECT_EQ(playlists.PlayedLine(), expected);
   EXPECT_EQ(playback.elapsedSeconds, 0);  // from its start
@@ -114,7 +115,7 @@ TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("pause");
   Command("seek +2");
   EXPECT_EQ(playback.elapsedSeconds, 5);
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Wait(2);
   EXPECT_EQ(playback.elapsedSeconds, 5);  // still paused
   Command("seek 99999");
@@ -125,7 +126,7 @@ TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
 
 TEST_F(ControlRequests, SeekWhileStoppedDoesNothing) {
   Command("seek 5");
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playback.elapsedSeconds, 0);
 }
 
@@ -150,7 +151,7 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   player::RequestAction(player::Action::LockKeys, player::ActionSource::Keypad);
   ASSERT_TRUE(player::KeysLocked());
   Command("play");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int line = playlists.PlayedLine(playlists.Played());
   Command("next");
   EXPECT_NE(playlists.PlayedLine(playlists.Played()), line);
@@ -178,7 +179,7 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   int before = playlists.LineCount(playlists.Current());
   Command("open " + album);
   ASSERT_EQ(playlists.LineCount(playlists.Current()), before + 2);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(playlists.PlayedLine(playlists.Played()), before + 1);
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.playedPath.rfind("1:\\Album\\", 0), 0u) << snapshot.playedPath;
@@ -200,7 +201,7 @@ TEST_F(ControlRequests, OpenRefusesASoundFileThatCannotBePlayedAndSaysWhy) {
             "error: " + folder + "/cut.mp3 cannot be played: no sound could be read from it");
   RunUntilIdle();
   EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   // A good one is opened as before.
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), folder + "/good.mp3");
   Command("open " + folder + "/good.mp3");

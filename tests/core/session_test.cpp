@@ -13,8 +13,8 @@ namespace coretest {
 namespace {
 
 using player::playlists;
+using player::PlayStatus;
 using player::Session;
-using player::SessionStatus;
 
 Session SampleSession() {
   Session s;
@@ -34,7 +34,7 @@ Session SampleSession() {
   s.volume = 0;
   s.volumeBeforeMute = 9;
   s.playMode = 2;
-  s.status = SessionStatus::Playing;
+  s.status = PlayStatus::Playing;
   s.positionSeconds = 73;
   return s;
 }
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "line 4"},
         SalvageCase{"UnknownStatus", "status playing", "status rewinding",
-                    [](Session* s) { s->status = SessionStatus::Stopped; }, "line 8"},
+                    [](Session* s) { s->status = PlayStatus::Stopped; }, "line 8"},
         SalvageCase{"UnknownItem", "position 73\n", "position 73\ncolour red\n", [](Session*) {},
                     "line 10"},
         SalvageCase{"DamagedLine", "line 0:\\Music\\t2.wav", "line 0:\\Music\\%G2.wav",
@@ -302,7 +302,7 @@ TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   Press(fw::KEY_HASH);      // play mode: repeat all
   Press(fw::RIGHT_BUTTON);  // playlist 1 becomes the current one
   Wait(0.5);
-  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int before = player::playback.elapsedSeconds;
 
   way.leave(this);
@@ -320,7 +320,7 @@ TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   EXPECT_EQ(s.playedPlaylist, 0);
   EXPECT_EQ(s.volume, 7);
   EXPECT_EQ(s.playMode, 1);
-  EXPECT_EQ(s.status, SessionStatus::Playing);
+  EXPECT_EQ(s.status, PlayStatus::Playing);
   EXPECT_GE(s.positionSeconds, before);
   EXPECT_GE(s.positionSeconds, 3);
 }
@@ -374,7 +374,7 @@ TEST_F(SessionPhone, ACopyEndedForTheRunningCopyHandsNothingOver) {
 
 // ---- Put back at the next start -----------------------------------------------------------------
 
-Session TracksSession(int playedLine, int seconds, SessionStatus status) {
+Session TracksSession(int playedLine, int seconds, PlayStatus status) {
   Session s;
   for (int i = 1; i <= 4; ++i) {
     s.playlists[1].lines.push_back("0:\\Music\\t" + std::to_string(i) + ".wav");
@@ -398,7 +398,7 @@ Session TracksSession(int playedLine, int seconds, SessionStatus status) {
 }
 
 TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
-  KeepSessions(TracksSession(2, 90, SessionStatus::Playing));
+  KeepSessions(TracksSession(2, 90, PlayStatus::Playing));
   StartPlayer();
   ASSERT_TRUE(PlayerRunning());
   EXPECT_EQ(playlists.Current(), 3);
@@ -415,54 +415,54 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   EXPECT_EQ(player::volume.SoundVolume, 0);
   EXPECT_EQ(player::volume.volumeBeforeMute, 11);
   EXPECT_EQ(player::sequence.playmode, 3);
-  EXPECT_EQ(player::playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_EQ(player::playback.elapsedSeconds, 90);
   EXPECT_EQ(player::playback.lengthSeconds, 100);
 
   // Paused time counts nothing.
   Wait(5);
-  EXPECT_EQ(player::playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_EQ(player::playback.elapsedSeconds, 90);
 
   // Resumed, it plays from second 90: the queued line 1 follows ten seconds later.
   Press(fw::KEY_0 + 5);
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Wait(9);
   EXPECT_EQ(playlists.PlayedLine(1), 2);
   Wait(1.5);
   EXPECT_EQ(playlists.PlayedLine(1), 1);
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(SessionPhone, AStoppedSessionComesBackStopped) {
-  KeepSessions(TracksSession(2, 0, SessionStatus::Stopped));
+  KeepSessions(TracksSession(2, 0, PlayStatus::Stopped));
   StartPlayer();
   EXPECT_EQ(playlists.PlayedLine(1), 2);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Wait(2);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(SessionPhone, AMissingPlayedTrackComesBackStoppedWithoutPlayingAnother) {
-  KeepSessions(TracksSession(2, 12, SessionStatus::Paused));
+  KeepSessions(TracksSession(2, 12, PlayStatus::Paused));
   std::filesystem::remove(HostPath("0:\\Music\\t2.wav"));
   StartPlayer();
   Wait(2);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnother) {
   WriteFile("0:\\Music\\t2.wav", "not a sound file at all");
-  KeepSessions(TracksSession(2, 12, SessionStatus::Paused));
+  KeepSessions(TracksSession(2, 12, PlayStatus::Paused));
   StartPlayer();
   Wait(2);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
-  Session s = TracksSession(2, 5, SessionStatus::Paused);
+  Session s = TracksSession(2, 5, PlayStatus::Paused);
   s.playlists[1].cursor = 400;  // past the last line
   s.playlists[1].played = 9;    // past the last line
   s.playlists[2].played = 1;    // not the played playlist
@@ -476,21 +476,21 @@ TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
   EXPECT_EQ(playlists.Cursor(2), 1);
   EXPECT_EQ(playlists.PlayedLine(2), 0);
   EXPECT_EQ(playlists.Queued().line, 0);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(SessionPhone, APlaylistNamedAtTheStartWinsOverTheSession) {
-  KeepSessions(TracksSession(2, 20, SessionStatus::Playing));
+  KeepSessions(TracksSession(2, 20, PlayStatus::Playing));
   StartPlayer("0:\\Music\\list.m3u");
   EXPECT_EQ(playlists.Current(), 0);
   EXPECT_EQ(playlists.LineCount(0), 4);
   EXPECT_EQ(playlists.LineCount(1), 0);
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(SessionPhone, ASessionRoundTripThroughThePlayer) {
   // What one run hands over, the next run puts back: the same session comes out again.
-  KeepSessions(TracksSession(3, 17, SessionStatus::Paused));
+  KeepSessions(TracksSession(3, 17, PlayStatus::Paused));
   StartPlayer();
   Press(fw::RIGHT_SOFT);
   Press(fw::LEFT_SOFT);
@@ -498,7 +498,7 @@ TEST_F(SessionPhone, ASessionRoundTripThroughThePlayer) {
   Session again;
   std::string why;
   ASSERT_TRUE(Parses(saved_[0], &again, &why)) << why;
-  ExpectSameSession(again, TracksSession(3, 17, SessionStatus::Paused));
+  ExpectSameSession(again, TracksSession(3, 17, PlayStatus::Paused));
 }
 
 // ---- Kept while the player runs -----------------------------------------------------------------
@@ -553,10 +553,10 @@ TEST_F(KeptSession, PlayingIsKeptWithItsPositionWithinThirtySeconds) {
   KeepWhileRunning();
   StartPlayer("0:\\Music\\list.m3u");
   Press(fw::KEY_0 + 5);
-  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Wait(61);
   Session s = LastKept();
-  EXPECT_EQ(s.status, SessionStatus::Playing);
+  EXPECT_EQ(s.status, PlayStatus::Playing);
   EXPECT_GE(s.positionSeconds, 31);
   // The end hands the last session over as before, and nothing is kept after it.
   std::size_t kept = kept_.size();
@@ -568,7 +568,7 @@ TEST_F(KeptSession, PlayingIsKeptWithItsPositionWithinThirtySeconds) {
 }
 
 TEST_F(KeptSession, ASessionThatCameBackIsNotWrittenAgainUntilItChanges) {
-  KeepWhileRunning(TracksSession(2, 0, SessionStatus::Stopped));
+  KeepWhileRunning(TracksSession(2, 0, PlayStatus::Stopped));
   StartPlayer();
   Wait(65);
   EXPECT_TRUE(kept_.empty());
@@ -591,7 +591,7 @@ TEST_F(KeptSession, AReadOnlyDataFolderIsSaidOnceOnScreenAtTheStart) {
 }
 
 TEST_F(KeptSession, ADamagedVolumeKeepsTheConfiguredOne) {
-  Session s = TracksSession(2, 0, SessionStatus::Stopped);
+  Session s = TracksSession(2, 0, PlayStatus::Stopped);
   s.volume = 0;
   s.volumeRead = false;
   KeepWhileRunning(s);

@@ -156,7 +156,7 @@ TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlay
   Press(fw::LEFT_SOFT);
   // The added tracks play; a listing would have opened the first one as a playlist file.
   player::TogglePlayback();
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(player::playlists.PlayedLine(0), 1);
   EXPECT_EQ(Lines(0).size(), 2u);
 }
@@ -255,14 +255,14 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
   EXPECT_EQ(Lines(0), (Names{"0:\\Before.mp3", "0:\\Music\\Song.MP3"}));
   EXPECT_EQ(player::playlists.Cursor(0), 2);
   EXPECT_EQ(player::playlists.PlayedLine(0), 2);  // its first line plays
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
   EXPECT_EQ(TopKind(), "filemanager");
   player::StopAllPlayback();
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(TopKind(), "filemanager");
 }
 
@@ -275,7 +275,7 @@ TEST_F(FileManagerTest, EnterOnAnEmptyPlaylistPlaysNothing) {
   MoveTo(IndexOf("0:\\Music\\empty.m3u"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), Names{"0:\\Before.mp3"});
-  EXPECT_EQ(player::playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {

@@ -155,26 +155,26 @@ TEST_F(DesktopBus, PlayerctlDrivesThePlayer) {
   StartPublished();
   EXPECT_EQ(Playerctl("status"), "Stopped");
   Playerctl("play-pause");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("status"), "Playing");
   Playerctl("play-pause");
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Playerctl("play");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Playerctl("next");
   EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 2);
   Playerctl("previous");
   EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 1);
   Playerctl("pause");
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Playerctl("stop");
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(DesktopBus, PlayerctlReadsMetadataAndSetsVolumeModeAndPosition) {
   StartPublished();
   Playerctl("play");
-  ASSERT_EQ(playback.PlayingStatus, 2);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   std::string metadata = Playerctl(
       "metadata --format '{{mpris:trackid}}|{{xesam:title}}|{{mpris:length}}|{{xesam:url}}'");
   std::string url = "file://" + HostPath("0:\\Sounds") + "/Evening%20Lights.mp3";
@@ -208,7 +208,7 @@ TEST_F(DesktopBus, KeyPressInThePlayerShowsUpAsPropertiesChanged) {
   StartPublished();
   StartMonitor();
   Press(fw::KEY_0 + 5);  // play
-  ASSERT_EQ(playback.PlayingStatus, 2);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_TRUE(MonitorSees("\"PlaybackStatus\"")) << ReadAll(monitorFile_);
   EXPECT_TRUE(MonitorSees("\"Playing\""));
   EXPECT_TRUE(MonitorSees("Evening Lights"));  // the metadata of the track that started
@@ -234,7 +234,7 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   int before = player::playlists.LineCount(player::playlists.Current());
   Playerctl("open 'file://" + folder + "/My%20Song.mp3'");
   EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + folder + "/My%20Song.mp3");
   EXPECT_EQ(Playerctl("metadata xesam:title"), "Morning Walk");  // the file's own tag
   // Outside every drive, or not a file URI: nothing is added.
@@ -258,7 +258,7 @@ TEST_F(DesktopBus, TheTracksOfACueSheetAreShownByTheirOwnTitlesAndLengths) {
          " TRACK 01 AUDIO\n  TITLE \"Opening\"\n  INDEX 01 00:00:00\n"
          " TRACK 02 AUDIO\n  TITLE \"Middle\"\n  PERFORMER \"Guest\"\n  INDEX 01 00:03:00\n";
   Playerctl("open 'file://" + folder + "/Live.cue'");
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("metadata --format '{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}'"),
             "Opening|The Band|Live");
   EXPECT_EQ(Playerctl("metadata mpris:length"), "3000000");
@@ -280,7 +280,7 @@ TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSyste
   std::string phone = "9:" + outside + "/A Song.mp3";
   std::replace(phone.begin(), phone.end(), '/', '\\');
   EXPECT_EQ(fw::Utf16ToUtf8(player::playlists.Line(list, before + 1)->text), phone);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + outside + "/A%20Song.mp3");
   std::filesystem::remove_all(outside);
 }
@@ -325,7 +325,7 @@ TEST_F(DesktopBus, WithoutASessionBusThePlayerSaysSoInOneLineAndRunsOn) {
   EXPECT_EQ(said.rfind("cadenzo: no session bus", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   Press(fw::KEY_0 + 5);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 }  // namespace

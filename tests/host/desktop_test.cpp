@@ -357,7 +357,7 @@ TEST_F(Desktop, ClosingTheWindowEndsThePlayerThroughItsShutdown) {
   StartPlayer("0:\\Sounds\\Playlist.m3u");
   Press('5');
   Wait(1);
-  ASSERT_EQ(player::playback.PlayingStatus, 2);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // a window without a display: the events are real
   if (!host::OpenDesktopWindow(1)) GTEST_SKIP() << "SDL cannot open a window here";
   SDL_Event close;
@@ -372,8 +372,9 @@ TEST_F(Desktop, ClosingTheWindowEndsThePlayerThroughItsShutdown) {
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);
   EXPECT_FALSE(PlayerRunning());
-  EXPECT_FALSE(player::startup.running);         // its shutdown ran to the end
-  EXPECT_EQ(player::playback.PlayingStatus, 0);  // and stopped the sound, as "Exit" does
+  EXPECT_FALSE(player::startup.running);  // its shutdown ran to the end
+  EXPECT_EQ(player::PlaybackNow().status,
+            player::PlayStatus::Stopped);  // and stopped the sound, as "Exit" does
 }
 
 // ---- Key scripts and the host's end

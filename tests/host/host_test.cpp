@@ -187,7 +187,7 @@ TEST_F(Host, ScriptRemoteLinesPassTheirArgumentsQuotedOrNot) {
   ASSERT_EQ(host::RunScript(script, errors), 0) << errors.str();
   player::PlayerSnapshot after = player::Snapshot();
   EXPECT_EQ(after.volume, volumeBefore - 3);
-  EXPECT_EQ(after.status, "playing");
+  EXPECT_EQ(after.status, player::PlayStatus::Playing);
   EXPECT_EQ(after.playedPath, "0:\\My Music\\a walk.mp3");
   const player::PlaylistSnapshot& current = after.playlists[after.currentPlaylist];
   EXPECT_EQ(std::count(current.lines.begin(), current.lines.end(), after.playedPath), 2)

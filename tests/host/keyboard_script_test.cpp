@@ -80,7 +80,7 @@ TEST_F(KeyboardLines, ReachThePlayerAsTheWindowsKeysDo) {
   EXPECT_EQ(TopKind(), "player");
   // A phone key: Space is the play key; a shortcut the player has no use for changes nothing.
   ASSERT_EQ(Run("keyboard space\nwait 1\nkeyboard ctrl+z\n"), 0);
-  EXPECT_EQ(player::Snapshot().status, "playing");
+  EXPECT_EQ(player::Snapshot().status, player::PlayStatus::Playing);
   EXPECT_EQ(TopKind(), "player");
   // Shift+3 is "#", the play mode key.
   const int mode = player::Snapshot().playmode;
@@ -88,7 +88,7 @@ TEST_F(KeyboardLines, ReachThePlayerAsTheWindowsKeysDo) {
   EXPECT_NE(player::Snapshot().playmode, mode);
   // A media key: stop.
   ASSERT_EQ(Run("keyboard stop\n"), 0);
-  EXPECT_EQ(player::Snapshot().status, "stopped");
+  EXPECT_EQ(player::Snapshot().status, player::PlayStatus::Stopped);
 }
 
 }  // namespace

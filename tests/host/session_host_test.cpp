@@ -79,7 +79,7 @@ TEST_F(SessionHost, AResumedScriptComesBackPausedWhereTheLastOneEnded) {
   ASSERT_EQ(Run("press 5\nwait 2.3\npress volup\npress #\n", true), 0);
   ASSERT_TRUE(fs::exists(sessionFile_));
   player::Session first = SavedSession();
-  EXPECT_EQ(first.status, player::SessionStatus::Playing);
+  EXPECT_EQ(first.status, player::PlayStatus::Playing);
   EXPECT_EQ(first.positionSeconds, 2);
   EXPECT_EQ(first.volume, 7);
   EXPECT_EQ(first.playMode, 1);
@@ -104,7 +104,7 @@ TEST_F(SessionHost, AResumedScriptComesBackPausedWhereTheLastOneEnded) {
 TEST_F(SessionHost, TheExitQuestionDuringAScriptWritesTheSession) {
   ASSERT_EQ(Run("press 5\nwait 1.5\npress rsoft\npress lsoft\nwait 1\n", true), 0);
   player::Session saved = SavedSession();
-  EXPECT_EQ(saved.status, player::SessionStatus::Playing);
+  EXPECT_EQ(saved.status, player::PlayStatus::Playing);
   EXPECT_EQ(saved.positionSeconds, 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(SessionHost, FreshStartsWithoutTheSessionAndStillWritesItAtTheEnd) {
   std::string fresh = Slurp(StateFile("fresh"));
   EXPECT_EQ(Status(fresh), "stopped") << fresh;
   EXPECT_EQ(Field(fresh, "volume"), 6) << fresh;
-  EXPECT_EQ(SavedSession().status, player::SessionStatus::Stopped);
+  EXPECT_EQ(SavedSession().status, player::PlayStatus::Stopped);
   EXPECT_EQ(SavedSession().volume, 6);
 }
 

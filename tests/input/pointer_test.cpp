@@ -165,10 +165,10 @@ TEST_P(HitAreas, DoTheirKeyAction) {
 const HitCase kHitCases[] = {
     {"StatusImageStartsPlayback", nullptr,
      [] { return CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"); }, false,
-     [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 2); }},
+     [](PlayerPointer*) { EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing); }},
     {"StatusImagePausesWhatPlays", [](PlayerPointer* t) { t->PlayLine(1); },
      [] { return CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "play"); }, false,
-     [](PlayerPointer*) { EXPECT_EQ(playback.PlayingStatus, 1); }},
+     [](PlayerPointer*) { EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused); }},
     {"NextImagePlaysTheNextLine", [](PlayerPointer* t) { t->PlayLine(1); },
      [] { return CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next"); }, false,
      [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
@@ -183,7 +183,7 @@ const HitCase kHitCases[] = {
      [](PlayerPointer*) {
        ASSERT_GT(playback.lengthSeconds, 8);
        EXPECT_NEAR(playback.elapsedSeconds, playback.lengthSeconds * 3 / 4, 1);
-       EXPECT_EQ(playback.PlayingStatus, 2);
+       EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
      }},
     {"VolumeScaleLowEndIsStepZero", nullptr, [] { return VolumeEnds().first; }, false,
      [](PlayerPointer*) { EXPECT_EQ(volume.SoundVolume, 0); }},
@@ -192,7 +192,7 @@ const HitCase kHitCases[] = {
     {"RowClickPutsTheCursorThere", nullptr, [] { return RowBelowCursor(3); }, false,
      [](PlayerPointer* t) {
        EXPECT_EQ(t->Cursor(), 4);
-       EXPECT_EQ(playback.PlayingStatus, 0);
+       EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
      }},
     {"RowDoubleClickPlaysThatLine", nullptr, [] { return RowBelowCursor(2); }, true,
      [](PlayerPointer* t) {
@@ -205,7 +205,7 @@ const HitCase kHitCases[] = {
      },
      false,
      [](PlayerPointer* t) {
-       EXPECT_EQ(playback.PlayingStatus, 0);
+       EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
        EXPECT_EQ(t->Cursor(), 1);
        EXPECT_EQ(volume.SoundVolume, 6);
        EXPECT_EQ(sequence.playmode, 0);
@@ -224,7 +224,7 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Click(RowBelowCursor(2));
   Wheel(FirstRow(), -2);
   Click(FirstRow(), fw::PointerButton::Right);
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(sequence.playmode, modeWhenLocked);
   EXPECT_EQ(volume.SoundVolume, 6);
   EXPECT_EQ(Cursor(), 1);
@@ -233,7 +233,7 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Hold(fw::KEY_HASH, 1.0);
   ASSERT_EQ(player::ui.KeyLock, 0);
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(PlayerPointer, RightClickIsTheLeftSoftKey) {
@@ -309,7 +309,7 @@ TEST_F(PlayerPointer, FileManagerRowsAnswerClicks) {
 TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   player::PressMediaKey(player::MediaKey::PlayPause);
   Wait(0.5);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   player::PressMediaKey(player::MediaKey::Next);
   Wait(0.5);
   EXPECT_EQ(Played(), 2);
@@ -327,7 +327,7 @@ TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   EXPECT_EQ(volume.SoundVolume, 5);
   player::PressMediaKey(player::MediaKey::Stop);
   Wait(0.2);
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(player::ui.N_keypressed, 0);
   EXPECT_EQ(player::ui.P_keypressed, 0);
 }

@@ -95,7 +95,7 @@ TEST_F(LibraryScreen, ArtistThenAlbumThenEnterPlaysTheAlbumInTrackOrder) {
   EXPECT_EQ(AddedLines(before),
             (std::vector<std::string>{"1:\\Abba\\01 Money.flac", "1:\\Abba\\02 Queen.mp3"}));
   player::PlayerSnapshot s = player::Snapshot();
-  EXPECT_EQ(s.status, "playing");
+  EXPECT_EQ(s.status, player::PlayStatus::Playing);
   EXPECT_EQ(s.playedPath, "1:\\Abba\\02 Queen.mp3");
 }
 
@@ -113,7 +113,7 @@ TEST_F(LibraryScreen, MarkedArtistAddsAllItsTracksInAlbumOrder) {
   EXPECT_EQ(AddedLines(before),
             (std::vector<std::string>{"1:\\Abba\\01 Money.flac", "1:\\Abba\\02 Queen.mp3",
                                       "1:\\Other\\troll.ogg"}));
-  EXPECT_EQ(player::Snapshot().status, "stopped");
+  EXPECT_EQ(player::Snapshot().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(LibraryScreen, StarMarksEveryRowAndGreenAddsThem) {

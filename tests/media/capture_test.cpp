@@ -333,7 +333,7 @@ TEST_P(GaplessTest, ASineSplitIntoTwoTracksComesOutWhole) {
   player::volume.SoundVolume = 14;
   Press(fw::KEY_0 + 5);
   Wait(kSeconds + 1.5);
-  EXPECT_EQ(player::playback.PlayingStatus, 0) << "both tracks played";
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped) << "both tracks played";
   const Capture capture = Finish();
 
   const double amplitude = PeakOf(capture.left);
@@ -738,7 +738,7 @@ TEST_F(CaptureTest, ThePlayerShowsTheExactLengthOnceTheScanTellsIt) {
   StartPlayer("0:\\Media\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
   Press(fw::KEY_0 + 5);
-  ASSERT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 
   // The scan may have ended already: the player shows the estimate at most until then.
   using Clock = std::chrono::steady_clock;
@@ -749,7 +749,7 @@ TEST_F(CaptureTest, ThePlayerShowsTheExactLengthOnceTheScanTellsIt) {
   }
   EXPECT_EQ(player::playback.lengthSeconds, exactSeconds);
   EXPECT_EQ(player::Snapshot().length, exactSeconds) << "what the remote and the bus are told";
-  EXPECT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 }  // namespace

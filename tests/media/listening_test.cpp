@@ -364,9 +364,9 @@ TEST_F(LoudnessCapture, TheSleepTimerFadesOutOverItsLastTenSecondsAndPauses) {
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 60);
   Wait(45.0);
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 15);
-  EXPECT_EQ(player::GetPlayingStatus(), player::PLAY_PLAYING);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Wait(16.0);
-  EXPECT_EQ(player::GetPlayingStatus(), player::PLAY_PAUSED) << "paused at the end";
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused) << "paused at the end";
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 0);
   fw::host::UseNullAudio();
   const std::vector<std::int16_t> samples = ReadCapture(capture);

@@ -191,7 +191,7 @@ void SoundServerTest::StartTone() {
   ASSERT_TRUE(PlayerRunning());
   player::volume.SoundVolume = 14;
   Press(fw::KEY_0 + 5);
-  ASSERT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 2000; }, 10))
       << "the sound did not start on the server";
 }
@@ -204,14 +204,14 @@ TEST_F(SoundServerTest, PauseVolumeAndJumpsAreHeardAtOnce) {
   EXPECT_NEAR(loud, kToneAmplitude * fw::media::VolumeGain(14), 0.03);
 
   Press(fw::KEY_0 + 5);
-  ASSERT_EQ(player::playback.PlayingStatus, player::PLAY_PAUSED);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_LT(PeakHeard(0.5), 0.001) << "the pause let the server's buffer play out";
   const int pausedAt = PositionMs();
   RunFor(1.0);
   EXPECT_NEAR(PositionMs(), pausedAt, 50) << "a paused track does not move";
 
   Press(fw::KEY_0 + 5);
-  ASSERT_EQ(player::playback.PlayingStatus, player::PLAY_PLAYING);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_NEAR(PeakHeard(0.5), loud, 0.03) << "the track plays on";
 
   fw::PlayerSetVolume(player::playback.playerHandle, 4);
@@ -230,7 +230,8 @@ TEST_F(SoundServerTest, ALostServerPausesWithANoticeAndTheTrackGoesOnWhenItIsBac
   EXPECT_GT(PeakHeard(0.5), 0.1) << "the server plays the tone";
 
   server_->Kill();
-  ASSERT_TRUE(RunUntil([] { return player::playback.PlayingStatus == player::PLAY_PAUSED; }, 5))
+  ASSERT_TRUE(
+      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Paused; }, 5))
       << "the player still says it plays";
   const std::vector<std::string> popups = fw::host::PopupHistory();
   ASSERT_FALSE(popups.empty());
@@ -238,11 +239,12 @@ TEST_F(SoundServerTest, ALostServerPausesWithANoticeAndTheTrackGoesOnWhenItIsBac
   const int heldSeconds = player::playback.elapsedSeconds;
   EXPECT_GE(heldSeconds, 2);
   RunFor(3);
-  EXPECT_EQ(player::playback.PlayingStatus, player::PLAY_PAUSED);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_EQ(player::playback.elapsedSeconds, heldSeconds) << "the clock ran on in silence";
 
   ASSERT_TRUE(server_->Start());
-  ASSERT_TRUE(RunUntil([] { return player::playback.PlayingStatus == player::PLAY_PLAYING; }, 5))
+  ASSERT_TRUE(
+      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Playing; }, 5))
       << "the track did not go on once the server was back";
   ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 0; }, 5));
   const int resumedMs = PositionMs();

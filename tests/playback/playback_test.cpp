@@ -70,12 +70,12 @@ TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   Start();
   player::sequence.playmode = 0;
   Press('5');
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t1.wav");
   EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t3.wav");
@@ -101,7 +101,7 @@ TEST_P(Modes, AtTheEndOfATrack) {
   Press('5');
   std::vector<int> trace = Trace(3.6);
   EXPECT_EQ(trace, c.trace);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Modes,
@@ -143,7 +143,7 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   std::set<int> tried;
   int events = 0;
   int eventsWhenAllTried = 0;
-  while (playback.PlayingStatus != 0 && events < 20 * c.lines) {
+  while (player::PlaybackNow().status != player::PlayStatus::Stopped && events < 20 * c.lines) {
     tried.insert(playlists.PlayedLine(playlists.Played()));
     player::OnPlayerEvent(
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.playerHandle)) << 16) |
@@ -152,16 +152,16 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
     if (static_cast<int>(tried.size()) == c.linesTriedToStop && eventsWhenAllTried == 0)
       eventsWhenAllTried = events;
   }
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(static_cast<int>(tried.size()), c.linesTriedToStop);
   EXPECT_EQ(events, eventsWhenAllTried);
-  ASSERT_EQ(playback.PlayingStatus, 0);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   RunUntilIdle();  // the end events posted meanwhile belong to replaced players
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(fw::IsTimerRunning(&playback.elapsedTimer), 0);
   // A new start tries the playlist again.
   player::TogglePlayback();
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Undecodable,
@@ -183,7 +183,7 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   Press('5');
   EXPECT_EQ(playlists.PlayedLine(0), 2);
   Wait(3.5);  // line 2 ends three times, line 1 fails in between
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(playlists.PlayedLine(0), 2);
 }
 
@@ -203,7 +203,8 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
   int samplesOnGood = 0;
   for (double t = 0; t < 20.0; t += 0.05) {
     Wait(0.05);
-    ASSERT_EQ(playback.PlayingStatus, 2) << "stopped after " << t << " s";
+    ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing)
+        << "stopped after " << t << " s";
     samples++;
     if (playlists.PlayedLine(playlists.Played()) == 1) samplesOnGood++;
   }
@@ -250,7 +251,7 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   EXPECT_EQ(playlists.PlayedLine(0), 0);
   EXPECT_EQ(playlists.Queued().line, 0);
   EXPECT_EQ(playlists.Current(), 0);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
@@ -263,7 +264,7 @@ TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
   player::SetNextPlayed();
   Wait(1.5);
   EXPECT_EQ(playlists.PlayedLine(0), 2);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
@@ -274,11 +275,11 @@ TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
   int before = playback.elapsedSeconds;
   EXPECT_GE(before, 2);
   Press('5');
-  EXPECT_EQ(playback.PlayingStatus, 1);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Wait(5.0);
   EXPECT_EQ(playback.elapsedSeconds, before);
   Press('5');
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(playback.elapsedSeconds, before + 1);
   Wait(1.0);
   EXPECT_EQ(playback.elapsedSeconds, before + 2);
@@ -293,7 +294,7 @@ TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
   for (int pause = 0; pause < 30; ++pause) {
     Wait(0.3);
     Press('5');
-    ASSERT_EQ(playback.PlayingStatus, player::PLAY_PAUSED);
+    ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
     Wait(0.2);
     Press('5');
     const int playedMs = fw::PlayerPosition(playback.playerHandle);
@@ -312,14 +313,14 @@ TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   Press(fw::ENTER_BUTTON);
   Wait(1.0);
   Press('0');
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playback.elapsedSeconds, 0);
   EXPECT_EQ(playlists.PlayedLine(0), 3);
   Wait(10.0);  // a stopped track has no successor
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Press('5');
   EXPECT_EQ(playlists.PlayedLine(0), 1);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
@@ -331,7 +332,7 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   playlists.SetHoldsTracks(0, true);
   Press('5');
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
@@ -343,7 +344,7 @@ TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
   Wait(2.0);
   // Whether the emptied playlist was then replaced by the listing of playlist files or not,
   // nothing follows the track and the player is stopped.
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Wait(2.0);
   EXPECT_EQ(playback.elapsedSeconds, 0);
 }
@@ -355,7 +356,7 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
   Start();
   Press('5');
   EXPECT_EQ(playlists.PlayedLine(0), 301);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))), 300);
 }
 
@@ -366,7 +367,7 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   Start();
   ASSERT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   Press('5');
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playlists.PlayedLine(0), 1);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
             player::PLAYLIST_MAX_LINES);
@@ -391,7 +392,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
       Press('6');
     }
     SCOPED_TRACE(names[i]);
-    EXPECT_EQ(playback.PlayingStatus, 2);
+    EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
     EXPECT_EQ(playback.lengthSeconds, 3);
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
     EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
@@ -423,7 +424,7 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
     EXPECT_EQ(playlists.PlayedLine(0), static_cast<int>(i) + 1);
     EXPECT_EQ(playback.lengthSeconds, 3);
     Wait(1.5);
-    EXPECT_EQ(playback.PlayingStatus, 2);
+    EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
     EXPECT_EQ(playback.elapsedSeconds, 1);  // it started: the elapsed time runs
   }
 }
@@ -441,7 +442,7 @@ TEST_F(Playback, PreviousWrapsToTheLastLine) {
   player::sequence.playmode = 0;
   Press('6');  // the next key wraps even in play-all mode
   EXPECT_EQ(playlists.PlayedLine(0), 1);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
@@ -514,7 +515,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   Press('5');
   Wait(2.6);  // the first track ends; the second cannot be played, the third plays
   EXPECT_EQ(playlists.PlayedLine(0), 3);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   const bool russian = std::string(player::lgp(player::TextId::LanguageCode)) == "ru";
   const std::string expected =
       russian
@@ -596,7 +597,7 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   KeyUp('1');
   EXPECT_EQ(player::volume.windPositionMs, 0);
   EXPECT_EQ(player::volume.winding, 0);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(player::ui.P_keypressed, 0);
 }
 
@@ -623,13 +624,13 @@ TEST_F(Playback, WindingFromPauseResumesPlaying) {
   Press('5');
   Wait(2.5);
   Press('5');
-  ASSERT_EQ(playback.PlayingStatus, 1);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   int before = playback.elapsedSeconds;
   KeyDown('3');
   Wait(0.05);
   KeyUp('3');
   EXPECT_EQ(player::volume.windPositionMs, (before + 1) * 1000);
-  EXPECT_EQ(playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_NE(fw::IsTimerRunning(&playback.elapsedTimer), 0);
   int resumed = playback.elapsedSeconds;
   Wait(1.0);
@@ -643,7 +644,7 @@ TEST_F(Playback, WindingWhileStoppedDoesNothing) {
   EXPECT_EQ(player::ui.N_keypressed, 0);
   EXPECT_EQ(player::volume.winding, 0);
   KeyUp('3');
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(Playback, StoppingWhileWindingStaysStopped) {
@@ -654,7 +655,7 @@ TEST_F(Playback, StoppingWhileWindingStaysStopped) {
   KeyDown('3');
   player::StopAllPlayback();
   KeyUp('3');
-  EXPECT_EQ(playback.PlayingStatus, 0);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(fw::IsTimerRunning(&player::volume.windTimer), 0);
 }
 

@@ -151,7 +151,7 @@ TEST_F(ForeignLines, AWindowsCyrillicPlaylistPlaysItsTracks) {
   StartPlayer("1:\\Lists\\cp1251.m3u");
   Press(fw::KEY_0 + 5);
   Wait(0.1);
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(fw::Utf16ToUtf8(player::maincsm_name.text),
             "Cadenzo - \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav");
   for (const std::string& popup : Popups()) EXPECT_NE(popup, "Can not find file!");
@@ -169,7 +169,7 @@ TEST_F(ForeignLines, ALineOutsideEveryDriveIsReportedAndSkippedAsAMissingFile) {
   ASSERT_EQ(Lines(0), (std::vector<std::string>{Root() + "/outside/away.wav", "2:\\here.wav"}));
   Press(fw::KEY_0 + 5);
   Wait(0.1);
-  EXPECT_EQ(player::playback.PlayingStatus, 2);
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(playlists.PlayedLine(0), 2);
   std::vector<std::string> popups = Popups();
   EXPECT_NE(std::find(popups.begin(), popups.end(), "Can not find file!"), popups.end());

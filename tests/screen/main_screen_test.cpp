@@ -268,14 +268,14 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   EXPECT_EQ(f.At(41, 11), kPrevDown);
   EXPECT_EQ(f.Count(50, 10, 53, 13, kLock), 0) << "no lock image while unlocked";
 
-  player::playback.PlayingStatus = 1;
+  player::playback.status = player::PlayStatus::Paused;
   player::ui.Stat_keypressed = 1;
   player::ui.KeyLock = 1;
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPauseDown);
   EXPECT_EQ(f.At(51, 11), kLock);
 
-  player::playback.PlayingStatus = 2;
+  player::playback.status = player::PlayStatus::Playing;
   player::ui.Stat_keypressed = 0;
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPlay);

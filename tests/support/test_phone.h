@@ -8,7 +8,7 @@
 //     StartPlayer("0:\\Sounds\\Playlist.m3u");
 //     Press(fw::KEY_0 + 5);
 //     Wait(1.5);
-//     EXPECT_EQ(player::playback.PlayingStatus, 2);
+//     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 //   }
 #pragma once
 

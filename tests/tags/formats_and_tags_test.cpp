@@ -214,7 +214,7 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
   Press(fw::KEY_0 + 5);
   Wait(0.5);
   player::PlayerSnapshot snapshot = player::Snapshot();
-  EXPECT_EQ(snapshot.status, "playing");
+  EXPECT_EQ(snapshot.status, player::PlayStatus::Playing);
   EXPECT_EQ(snapshot.album, format.album);
   std::string tagged =
       snapshot.artist.empty() ? snapshot.title : snapshot.artist + " - " + snapshot.title;
