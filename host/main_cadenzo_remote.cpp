@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "host/host_app.h"
 #include "platform/host_api.h"
@@ -161,6 +162,11 @@ int main(int argc, char** argv) {
   }
   if (name == "status" || name == "get" || name == "search" || name == "library") {
     std::cout << reply << "\n";
+  }
+  // What the player adds to its "ok" (lines a full playlist left out) is for the user to read.
+  constexpr std::string_view kOkWithNote = "ok: ";
+  if (reply.rfind(kOkWithNote, 0) == 0) {
+    std::cerr << "cadenzo-remote: " << reply.substr(kOkWithNote.size()) << "\n";
   }
   return 0;
 }

@@ -175,8 +175,9 @@ using FolderEntryFilter = bool (*)(const char* name, bool isFolder, void* contex
 // it is null). Each entry is looked at once: its kind comes from the host's listing, or from one
 // status query where the listing does not tell; only the kept entries are sorted. Empty when the
 // folder does not exist. Names as long as a DirEntry cannot hold are left out, as FindFirst does.
+// `accepted`, when given, receives how many entries `keep` accepted before the limit cut them.
 std::vector<FolderEntry> ListFolder(const char* folder, FolderEntryFilter keep, void* context,
-                                    std::size_t limit);
+                                    std::size_t limit, std::size_t* accepted = nullptr);
 
 // Runs a program, or opens a file with its program: a registered program's marker file starts
 // that program in this host with the 8-bit parameter (the pointer itself is handed over); a
@@ -260,6 +261,10 @@ void PostIpc(IpcSubmessage submessage, const char* receiver, const char* sender,
 // As PostIpc, with data pointing to the message's own copy of `text` (0 when text is null).
 void PostIpcText(IpcSubmessage submessage, const char* receiver, const char* sender,
                  const char* text);
+// The answer to the request of "Control" being handled now, as one line of UTF-8 ("ok: ..." or
+// "error: ..."): the remote control's reply to its command. Outside the handling of such a
+// request it goes nowhere; a request that gets none is answered "ok".
+void AnswerControlRequest(const char* utf8);
 
 struct ProcessRecord;
 struct ProcessDescriptor {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/path_text.h"
 #include "platform/platform.h"
@@ -131,6 +133,15 @@ void ShowSaveFailed(const char* path);
 void ShowDataFolderReadOnly();  // the data folder takes no writes: the session is not kept
 // Says which track could not be played and why (an empty file, or no sound read from it).
 void ShowCannotPlay(const WideString* track);
+// What a cut adding or listing counts: playlist lines or a folder's entries.
+enum class CutCount { Lines, Entries };
+// The text that says how many of `offered` lines (or entries) were taken, the rest left out by a
+// limit: "511 of 5,000 lines loaded", "255 of 20,000 entries listed"; in Russian when `russian`.
+// UTF-8.
+std::string CutText(CutCount what, int taken, int offered, bool russian = false);
+// Tells the user of a cut adding or listing with CutText in the pack's language (Russian for
+// "ru", else English), whatever the popup setting: nothing is left out without a word.
+void ShowCut(CutCount what, int taken, int offered);
 
 // =================================================================================================
 // core/: process messages and inter-process protocol
@@ -199,6 +210,25 @@ void ClearPlaylists();
 void ListPlaylistFiles(int list, const char* folder);
 // Saves `list` as a new file named after `base`; tells the user either way.
 void SavePlaylist(int list, const char* base);
+// What one adding of lines to a playlist came to.
+struct LinesAdded {
+  int added = 0;
+  int leftOut = 0;  // refused by the full playlist
+};
+// Counts one adding to `list` from its making on (make it once the playlist is in the state the
+// adding starts from).
+class AddingTally {
+ public:
+  explicit AddingTally(int list);
+  LinesAdded Result() const;
+  // Tells the user how many lines were loaded of how many, when some were left out.
+  void SayCut() const;
+
+ private:
+  int list_;
+  int linesBefore_;
+  int refusedBefore_;
+};
 void SaveCurrentPlaylist();
 void NextPlaylist();
 void PreviousPlaylist();
@@ -588,9 +618,13 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag);
 // byte. dst must hold fieldSize + 1 bytes; returns the length.
 int ID3FieldText(char* dst, const char* field, int fieldSize);
 
+// The file manager lists at most this many entries of a folder unless the settings raise it.
+constexpr int FOLDER_ENTRIES_DEFAULT = 255;
+
 struct FileManagerState {
-  WideString* entries[256] = {};  // full paths, 1-based
-  std::int32_t marks[256] = {};   // 1 for a marked entry
+  // Full paths, 1-based (entries[0] is always null), one allocated as each entry comes.
+  std::vector<WideString*> entries = std::vector<WideString*>(1, nullptr);
+  std::vector<std::int32_t> marks = std::vector<std::int32_t>(1, 0);  // 1: marked; as entries
   std::int32_t entryCount = 0;
   std::int32_t cursor = 1;
   fw::PathText folder;  // the listed folder, "" for the drive list

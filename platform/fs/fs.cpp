@@ -466,7 +466,8 @@ int FindFirst(DirEntry* entry, const char* mask) {
 }
 
 std::vector<FolderEntry> ListFolder(const char* folder, FolderEntryFilter keep, void* context,
-                                    std::size_t limit) {
+                                    std::size_t limit, std::size_t* accepted) {
+  if (accepted != nullptr) *accepted = 0;
   std::vector<FolderEntry> kept;
   if (folder == nullptr || limit == 0) return kept;
   std::string hostFolder = internal::ResolvePath(folder);
@@ -487,6 +488,7 @@ std::vector<FolderEntry> ListFolder(const char* folder, FolderEntryFilter keep, 
     kept.push_back(FolderEntry{name, isFolder});
   }
   ::closedir(dir);
+  if (accepted != nullptr) *accepted = kept.size();
   auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
   if (kept.size() > limit) {
     std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(limit), kept.end(),

@@ -30,6 +30,9 @@ struct PeerState {
   std::function<std::string()> statusProvider;
   std::function<std::string(const std::string&)> commandProvider;
   std::map<std::string, std::function<std::string(const std::string&)>> answers;
+  // While a request of "Control" is delivered: the receiver's answer, if it gives one.
+  bool answering = false;
+  std::string answer;
 };
 PeerState peers;
 
@@ -237,14 +240,30 @@ std::string ControlCommand(const std::string& command) {
              (std::filesystem::file_size(argument, error) == 0 ? "the file is empty"
                                                                : "no sound could be read from it");
     }
-    PostIpcText(IpcSubmessage::Open, kernel::controlTarget.c_str(), kernel::kControl,
-                phonePath.c_str());
-    return "ok";
+    // Delivered at once, so that the reply says what the player made of it (nothing added is an
+    // error, lines a full playlist left out are counted).
+    IpcRecord record{kernel::controlTarget.c_str(), kernel::kControl,
+                     reinterpret_cast<std::intptr_t>(phonePath.c_str())};
+    kernel::QueueItem item = kernel::MessageItem(MMI_PROCESS_ID, MSG_IPC,
+                                                 static_cast<std::uint32_t>(IpcSubmessage::Open),
+                                                 reinterpret_cast<std::intptr_t>(&record));
+    kernel::peers.answer.clear();
+    kernel::peers.answering = true;
+    kernel::DeliverItem(item);
+    kernel::peers.answering = false;
+    std::string answer;
+    answer.swap(kernel::peers.answer);
+    return answer.empty() ? "ok" : answer;
   }
   return "error: unknown command";
 }
 
 }  // namespace internal
+
+void AnswerControlRequest(const char* utf8) {
+  if (!kernel::peers.answering || utf8 == nullptr) return;
+  kernel::peers.answer = utf8;
+}
 
 namespace host {
 

@@ -235,4 +235,36 @@ void ShowCannotPlay(const WideString* track) {
   fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
 }
 
+namespace {
+
+// A count with its thousands grouped: "5,000" in English, "5 000" in Russian.
+std::string GroupedCount(int count, char separator) {
+  std::string digits = std::to_string(count < 0 ? 0 : count);
+  std::string grouped;
+  for (std::size_t n = 0; n < digits.size(); ++n) {
+    if (n > 0 && (digits.size() - n) % 3 == 0) grouped += separator;
+    grouped += digits[n];
+  }
+  return grouped;
+}
+
+}  // namespace
+
+std::string CutText(CutCount what, int taken, int offered, bool russian) {
+  const char separator = russian ? ' ' : ',';
+  const std::string counts = GroupedCount(taken, separator) + (russian ? " из " : " of ") +
+                             GroupedCount(offered, separator);
+  if (what == CutCount::Lines) {
+    return russian ? "Загружено строк: " + counts : counts + " lines loaded";
+  }
+  return russian ? "Показано файлов: " + counts : counts + " entries listed";
+}
+
+void ShowCut(CutCount what, int taken, int offered) {
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  // Popups take the phone's code page.
+  fw::ShowMessage(fw::MESSAGE_NOTICE,
+                  fw::Utf8ToCp1251(CutText(what, taken, offered, russian)).c_str());
+}
+
 }  // namespace player

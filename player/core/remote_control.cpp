@@ -6,6 +6,7 @@
 // reached step by step) or done by the part that owns it (seeking by playback, opening by the
 // playlist store, quitting and coming to the front by the program).
 #include <algorithm>
+#include <string>
 
 #include "platform/platform.h"
 #include "player/dialogs/dialogs_state.h"
@@ -51,22 +52,35 @@ void StepPlayModeTo(int mode) {
 }
 
 // Adds a file, a folder (as a tree) or a playlist's lines to the current playlist, as the file
-// manager's green key does, and plays the first line added.
+// manager's green key does, and plays the first line added. The answer says when nothing was
+// added (an error), and how many lines were loaded of how many when a full playlist left some out.
 void Open(const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return;
   if (fw::FileStat(phonePath) < 0 && fw::IsDirectory(phonePath) == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
+    fw::AnswerControlRequest("error: nothing was added: the file cannot be found");
     return;
   }
   const int current = playlists.Current();
   // A playlist that lists the saved playlist files gives way to the added tracks.
   const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
-  AddToCurrentPlaylist(phonePath);
+  const LinesAdded result = AddToCurrentPlaylist(phonePath);
   if (playlists.LineCount(current) > before) {
     playlists.SetCursor(current, before + 1);
     Request(Action::PlayTrackUnderCursor);
   }
   fw::RequestRedraw();
+  const int offered = result.added + result.leftOut;
+  if (result.added == 0 && result.leftOut > 0) {
+    const std::string answer = "error: nothing was added: the playlist is full (" +
+                               std::to_string(playlists.LineCount(current)) + " lines; " +
+                               CutText(CutCount::Lines, 0, offered) + ")";
+    fw::AnswerControlRequest(answer.c_str());
+  } else if (result.added == 0) {
+    fw::AnswerControlRequest("error: nothing was added: nothing there can be played");
+  } else if (result.leftOut > 0) {
+    fw::AnswerControlRequest(("ok: " + CutText(CutCount::Lines, result.added, offered)).c_str());
+  }
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ int OnFileManagerKey(fw::Gui* gui, fw::GuiMessage* message);
 int OnFileManagerPointer(fw::Gui* gui, const fw::PointerEvent* event);
 // Adds one 8-bit path (a folder ending in "\" or not, a playlist file or a playable file) to the
 // current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
-void AddToCurrentPlaylist(const char* path);
+// Lines a full playlist left out are said in a popup and counted in the result.
+LinesAdded AddToCurrentPlaylist(const char* path);
 // Enter on a playlist file: its lines join the current playlist and the first of them plays.
 void AddPlaylistFileAndPlay(const char* path);
 void ResetFileManagerState();

@@ -1,11 +1,12 @@
 // The file manager: a full-screen screen that browses the drives and folders, listing only
 // subfolders and files the player can use: every file the media player plays (fw::IsPlayableName),
 // playlists (IsPlaylistName) and cue sheets, whose tracks are added in place of the files they
-// cover. Entries are full paths owned by
-// the list, 1-based in entries[1..entryCount]; the list holds at most 255 and ignores any further
-// ones. Marked entries (whole folder trees included) are added to the current playlist; enter plays
+// cover. Entries are full paths owned by the list, 1-based in entries[1..entryCount]; a folder
+// lists at most FolderEntryLimit() of them, the first by name, and a popup says how many it left
+// out. Marked entries (whole folder trees included) are added to the current playlist; enter plays
 // a file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
-// stops once the playlist is full, and after 2048 folders, so folders linked into themselves end.
+// counts what a full playlist leaves out, and stops after 2048 folders, so folders linked into
+// themselves end.
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -21,7 +22,10 @@ FileManagerState fm;
 
 namespace {
 
-constexpr int FM_MAX_ENTRIES = 255;
+// The most entries a folder's listing shows.
+std::size_t FolderEntryLimit() {
+  return static_cast<std::size_t>(FOLDER_ENTRIES_DEFAULT);
+}
 constexpr int DRIVES[4] = {0, 1, 2, 4};
 // A tree walk visits at most this many folders: folders linked into themselves would otherwise
 // make the walk endless.
@@ -60,19 +64,11 @@ const fw::GuiMethods fm_methods = {
 };
 
 void ClearMarks() {
-  for (std::int32_t& mark : fm.marks) mark = 0;
+  std::fill(fm.marks.begin(), fm.marks.end(), 0);
 }
 
 bool AnyMarked() {
-  for (int n = 1; n <= fm.entryCount && n <= FM_MAX_ENTRIES; ++n) {
-    if (fm.marks[n] != 0) return true;
-  }
-  return false;
-}
-
-// Nothing more can be added once the current playlist holds its 511 lines.
-bool CurrentPlaylistFull() {
-  return playlists.IsFull(playlists.Current());
+  return std::any_of(fm.marks.begin(), fm.marks.end(), [](std::int32_t mark) { return mark != 0; });
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -110,7 +106,7 @@ void OnRedrawFM(fw::Gui* gui) {
                 SkinColour(SkinColourSlot::Background));
   fw::DrawImage(0, 0, SkinImagePath("background").c_str());
   // The drive list shows the drives whole, a folder its entries with their folder.
-  DrawList(fm.entries, &fm.cursor, nullptr, fm.marks, &fm.entryCount, 0, 0,
+  DrawList(fm.entries.data(), &fm.cursor, nullptr, fm.marks.data(), &fm.entryCount, 0, 0,
            fm.folder.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
 }
 
@@ -121,21 +117,24 @@ bool IsUsableName(const char* name) {
 }
 
 void AddEntry(const WideString* text, int setCursor) {
-  if (fm.entryCount >= FM_MAX_ENTRIES) return;  // the table is full: further entries are ignored
+  // A full list ignores further entries.
+  if (static_cast<std::size_t>(fm.entryCount) >= FolderEntryLimit()) return;
   fw::WideText entry(fw::PATH_CHARS);
   fw::WideCopy(entry, text);
+  fm.entries.push_back(entry.release());  // the list owns its entries
+  fm.marks.push_back(0);
   fm.entryCount++;
-  fm.entries[fm.entryCount] = entry.release();  // the list owns its entries
   if (setCursor != 0) fm.cursor = fm.entryCount;
 }
 
 void DeleteFiles() {
   if (fm.entryCount == 0) return;
   StopMarquee();
-  for (int n = fm.entryCount; n >= 1; --n) {
-    if (fm.entries[n] != nullptr) fw::WideFree(fm.entries[n]);
-    fm.entries[n] = nullptr;
+  for (WideString* entry : fm.entries) {
+    if (entry != nullptr) fw::WideFree(entry);
   }
+  fm.entries.assign(1, nullptr);
+  fm.marks.assign(1, 0);
   fm.entryCount = 0;
   fm.cursor = 1;
 }
@@ -171,17 +170,24 @@ void ListFolder(const char* folder, int recursive, int destination) {
   }
   ListingFilter filter{folder};
   if (!FitsAsFolder(folder, "")) return;
-  // The list takes only what its table still holds; a walk that adds to the playlist takes every
-  // entry until the playlist is full.
-  std::size_t room = destination == 0 ? static_cast<std::size_t>(FM_MAX_ENTRIES - fm.entryCount)
+  // The list takes only what it still holds, and says how many it left out; a walk that adds to
+  // the playlist takes every entry until the playlist is full.
+  const auto listed = static_cast<std::size_t>(fm.entryCount);
+  std::size_t room = destination == 0 ? FolderEntryLimit() - std::min(listed, FolderEntryLimit())
                                       : std::numeric_limits<std::size_t>::max();
-  std::vector<fw::FolderEntry> entries = fw::ListFolder(folder, KeepEntry, &filter, room);
+  std::size_t accepted = 0;
+  std::vector<fw::FolderEntry> entries =
+      fw::ListFolder(folder, KeepEntry, &filter, room, &accepted);
+  if (destination == 0 && accepted > entries.size()) {
+    ShowCut(CutCount::Entries, static_cast<int>(listed + entries.size()),
+            static_cast<int>(listed + accepted));
+  }
   const std::vector<std::string> covered =
       destination != 0 ? NamesCoveredByCueSheets(folder, entries) : std::vector<std::string>();
   fw::WideText text(fw::PATH_CHARS);
   fw::PathText path;
+  // A walk goes on once the playlist is full, so that the lines it leaves out are counted.
   for (const fw::FolderEntry& entry : entries) {
-    if (destination != 0 && CurrentPlaylistFull()) break;
     // Kept entries fit with a trailing "\" (KeepEntry).
     path.Format(entry.isFolder ? "%s%s\\" : "%s%s", folder, entry.name.c_str());
     if (entry.isFolder && recursive != 0) {
@@ -203,7 +209,7 @@ void ListFolder(const char* folder, int recursive, int destination) {
 }
 
 void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) {
-  for (int n = 1; n <= count && n <= FM_MAX_ENTRIES; ++n) {
+  for (int n = 1; n <= count; ++n) {
     if (marks[n] == 0 || files[n] == nullptr) continue;
     const fw::PathText path = EntryPath(files[n]);
     if (path.back() == '\\') {
@@ -214,7 +220,7 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
       AddFileLines(playlists.Current(), path.c_str());
     }
   }
-  for (int n = 0; n <= FM_MAX_ENTRIES; ++n) marks[n] = 0;
+  for (int n = 0; n <= count; ++n) marks[n] = 0;
 }
 
 void AddPlaylistFileAndPlay(const char* path) {
@@ -227,18 +233,19 @@ void AddPlaylistFileAndPlay(const char* path) {
   PlayTrackUnderCursor();
 }
 
-void AddToCurrentPlaylist(const char* path) {
-  if (path == nullptr || path[0] == 0) return;
+LinesAdded AddToCurrentPlaylist(const char* path) {
+  if (path == nullptr || path[0] == 0) return {};
   // A path too long for a path (with room for a folder's "\") names nothing that is added.
   fw::PathText folder;
-  if (!FitsAsFolder(path, "") || !folder.Assign(path)) return;
+  if (!FitsAsFolder(path, "") || !folder.Assign(path)) return {};
   const bool isFolder = fw::IsDirectory(folder.c_str()) != 0;
-  if (!isFolder && !IsUsableName(folder.c_str())) return;
+  if (!isFolder && !IsUsableName(folder.c_str())) return {};
   const int list = playlists.Current();
   playlists.SetCursor(list, 1);
   // A playlist that lists the saved playlist files gives way to the added tracks.
   const bool listing = !playlists.HoldsTracks(list);
   if (listing) CleanPlaylist(list);
+  const AddingTally tally(list);
   if (isFolder) {
     if (folder.back() != '\\') folder.Format("%s\\", path);
     ListFolder(folder.c_str(), 1, 1);
@@ -248,6 +255,8 @@ void AddToCurrentPlaylist(const char* path) {
     AddFileLines(list, folder.c_str());
   }
   if (listing) playlists.SetHoldsTracks(list, true);
+  tally.SayCut();
+  return tally.Result();
 }
 
 void GoToParentFolder() {
@@ -363,8 +372,10 @@ void AddMarkedToCurrentPlaylist() {
   // playlist holds tracks from then on.
   const bool listing = !playlists.HoldsTracks(list) && AnyMarked();
   if (listing) CleanPlaylist(list);
-  AddMarkedEntries(fm.entries, fm.marks, fm.entryCount);
+  const AddingTally tally(list);
+  AddMarkedEntries(fm.entries.data(), fm.marks.data(), fm.entryCount);
   if (listing) playlists.SetHoldsTracks(list, true);
+  tally.SayCut();
 }
 
 // Enters the folder or drive under the cursor, or plays the file under it.

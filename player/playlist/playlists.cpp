@@ -69,7 +69,11 @@ void Playlists::SetHoldsTracks(int list, bool holdsTracks) {
 }
 
 bool Playlists::Add(int list, const fw::WideString* text, bool moveCursor) {
-  if (!IsList(list) || count_[list] >= PLAYLIST_MAX_LINES) return false;
+  if (!IsList(list)) return false;
+  if (count_[list] >= PLAYLIST_MAX_LINES) {
+    refused_++;
+    return false;
+  }
   count_[list]++;
   lines_[list][count_[list]] = CopyOf(text);
   if (moveCursor) cursor_[list] = count_[list];
@@ -269,6 +273,7 @@ void Playlists::Reset() {
   current_ = 0;
   played_ = 0;
   queued_ = QueuedLine{};
+  refused_ = 0;
 }
 
 }  // namespace player

@@ -5,7 +5,7 @@
 //
 // - a playlist with lines has its cursor on one of them (an empty one keeps 0 or 1);
 // - only the played playlist has a played line (0: none);
-// - a full playlist refuses further lines instead of growing past its row;
+// - a full playlist refuses further lines instead of growing past its row, and counts them;
 // - a line's text is a copy owned here, freed when the line goes; editing moves lines as objects
 //   and keeps the played line on the same track.
 #pragma once
@@ -55,6 +55,8 @@ class Playlists {
   // Appends a copy of `text` (null: an empty line); with moveCursor the cursor goes to it. False:
   // refused, the playlist is full.
   bool Add(int list, const fw::WideString* text, bool moveCursor = false);
+  // Lines a full playlist has refused since the start.
+  int LinesRefused() const { return refused_; }
   // Removes every line; the played line goes, a cursor that was set goes back to 1.
   void Clear(int list);
   void ClearAll();
@@ -132,6 +134,7 @@ class Playlists {
   int current_ = 0;
   int played_ = 0;
   QueuedLine queued_;
+  int refused_ = 0;
   void (*linesChanged_)() = nullptr;
 };
 

@@ -105,6 +105,21 @@ bool IsPlaylistName(const char* name) {
   return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
 }
 
+AddingTally::AddingTally(int list)
+    : list_(list),
+      linesBefore_(playlists.LineCount(list)),
+      refusedBefore_(playlists.LinesRefused()) {}
+
+LinesAdded AddingTally::Result() const {
+  return LinesAdded{std::max(playlists.LineCount(list_) - linesBefore_, 0),
+                    playlists.LinesRefused() - refusedBefore_};
+}
+
+void AddingTally::SayCut() const {
+  const LinesAdded result = Result();
+  if (result.leftOut > 0) ShowCut(CutCount::Lines, result.added, result.added + result.leftOut);
+}
+
 int ParsePlaylistText(int list, const char* data, int size, const char* playlistPath) {
   std::string hostFolder = playlistPath != nullptr ? fw::HostFolderOf(playlistPath) : std::string();
   // A byte order mark, as other players write it before "#EXTM3U", is no part of the text.
@@ -191,7 +206,9 @@ void OpenPlaylistFile(int list, const char* path) {
   playlists.ForgetPlayed(list);
   CleanPlaylist(list);
   if (file == PlaylistFile::Read) {
+    const AddingTally tally(list);
     ParsePlaylistText(list, bytes.data(), static_cast<int>(bytes.size()), path);
+    tally.SayCut();
   }
   playlists.SetHoldsTracks(list, true);
 }

@@ -279,3 +279,39 @@ TEST(LangAssets, FilesAreCrLfLinesOfEightBitText) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CutCase {
+  const char* name;
+  player::CutCount what;
+  int taken;
+  int offered;
+  bool russian;
+  const char* text;
+};
+
+class CutTexts : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTexts, SayHowManyWereTakenOfHowManyWithTheThousandsGrouped) {
+  const CutCase& c = GetParam();
+  EXPECT_EQ(player::CutText(c.what, c.taken, c.offered, c.russian), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutTexts,
+    ::testing::Values(CutCase{"LinesOfAnM3u", player::CutCount::Lines, 511, 5000, false,
+                              "511 of 5,000 lines loaded"},
+                      CutCase{"NothingOfAFewLines", player::CutCount::Lines, 0, 12, false,
+                              "0 of 12 lines loaded"},
+                      CutCase{"EntriesOfABigFolder", player::CutCount::Entries, 255, 20000, false,
+                              "255 of 20,000 entries listed"},
+                      CutCase{"AMillionAndMore", player::CutCount::Entries, 100000, 1234567, false,
+                              "100,000 of 1,234,567 entries listed"},
+                      CutCase{"RussianLines", player::CutCount::Lines, 511, 5000, true,
+                              "Загружено строк: 511 из 5 000"},
+                      CutCase{"RussianEntries", player::CutCount::Entries, 255, 20000, true,
+                              "Показано файлов: 255 из 20 000"}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -184,9 +184,13 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.playedPath.rfind("1:\\Album\\", 0), 0u) << snapshot.playedPath;
 
-  // A file that vanished between the remote's check and the player's turn adds nothing.
+  // A file that vanished between the remote's check and the player's turn adds nothing, and the
+  // answer says so.
   std::filesystem::remove(album + "/a.mp3");
-  Command("open " + album + "/a.mp3");
+  EXPECT_EQ(
+      fw::internal::ControlCommand("open " + album + "/a.mp3").rfind("error: nothing was added", 0),
+      0u);
+  RunUntilIdle();
   EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 2);
 }
 

@@ -114,7 +114,7 @@ TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), count - 1);
   EXPECT_EQ(player::fm.marks[0], 0);
-  EXPECT_EQ(player::fm.marks[count + 1], 0);
+  EXPECT_EQ(player::fm.marks.size(), static_cast<std::size_t>(count) + 1);  // none past the list
 }
 
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
@@ -287,7 +287,7 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
   EXPECT_NE(TopKind(), "filemanager");
   EXPECT_EQ(player::fm.isOpen, 0);
   EXPECT_EQ(player::fm.entryCount, 0);
-  EXPECT_EQ(player::fm.entries[1], nullptr);
+  EXPECT_EQ(player::fm.entries.size(), 1u);  // every entry freed: only the unused slot 0
   EXPECT_EQ(player::view.rowTextKind, 2);
 }
 
@@ -301,6 +301,36 @@ TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
   EXPECT_EQ(player::fm.cursor, 255);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 255);
+}
+
+TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
+  for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
+  Write("Big/skipped.txt", "");  // not usable: not counted
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  Open();
+  EXPECT_EQ(player::fm.entryCount, player::FOLDER_ENTRIES_DEFAULT);
+  EXPECT_TRUE(PopupShown("255 of 1,200 entries listed"));
+  // The entries shown are the first by name.
+  EXPECT_EQ(Utf8(player::fm.entries[1]), "0:\\Big\\f10000.mp3");
+  EXPECT_EQ(Utf8(player::fm.entries[255]), "0:\\Big\\f10254.mp3");
+}
+
+TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
+  for (int n = 1; n < player::PLAYLIST_MAX_LINES; ++n)
+    AddLine("0:\\x" + std::to_string(n) + ".mp3");
+  player::playlists.SetHoldsTracks(0, true);
+  Open();
+  player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
+  player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
+  Press(fw::GREEN_BUTTON);
+  EXPECT_EQ(player::playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
+}
+
+TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
+  Open();
+  EXPECT_EQ(player::fm.entryCount, 4);
+  EXPECT_FALSE(PopupShown("entries listed"));
 }
 
 TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {

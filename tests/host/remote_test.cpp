@@ -70,6 +70,17 @@ std::string TextField(const std::string& json, const std::string& name) {
   return close == std::string::npos ? std::string() : json.substr(at + 1, close - at - 1);
 }
 
+// The number of lines of the first playlist in a state document (its paths hold no quotes).
+int FirstPlaylistLineCount(const std::string& json) {
+  const std::size_t open = ValueAt(json, "lines");
+  if (open == std::string::npos) return -1;
+  const std::size_t close = json.find(']', open);
+  if (close == std::string::npos) return -1;
+  int quotes = 0;
+  for (std::size_t at = open; at < close; ++at) quotes += json[at] == '"' ? 1 : 0;
+  return quotes / 2;
+}
+
 // A running headless cadenzo on the data root Root()/data, with its own socket folder.
 class RemoteControl : public TestPhone {
  protected:
@@ -318,6 +329,30 @@ std::string TheSocket(const std::string& folder) {
     if (entry.is_socket()) return entry.path();
   }
   return {};
+}
+
+TEST_F(RemoteControl, OpenSaysWhatAFullPlaylistLeftOutAndFailsWhenNothingWasAdded) {
+  StartPlayerProcess();
+  const int demoLines = FirstPlaylistLineCount(Status());
+  ASSERT_GT(demoLines, 0);
+  // A playlist of 5,000 lines, more than the playlist takes.
+  std::string text = "#EXTM3U\n";
+  for (int n = 1; n <= 5000; ++n) text += "0:\\Sounds\\Morning Walk.mp3\n";
+  const std::string big = dataRoot_ + "/0/Sounds/big.m3u";
+  std::ofstream(big, std::ios::binary) << text;
+
+  Outcome some = RunRemote("open '" + big + "'");
+  EXPECT_EQ(some.exitCode, 0) << some.output;
+  EXPECT_EQ(FirstPlaylistLineCount(Status()), 511);
+  const std::string loaded = std::to_string(511 - demoLines) + " of 5,000 lines loaded";
+  EXPECT_NE(some.output.find(loaded), std::string::npos) << some.output;
+
+  // Into the full playlist nothing is added: that is a failure, and it says why.
+  Outcome none = RunRemote("open '" + dataRoot_ + "/0/Sounds/Morning Walk.mp3'");
+  EXPECT_EQ(none.exitCode, 1) << none.output;
+  EXPECT_NE(none.output.find("nothing was added"), std::string::npos) << none.output;
+  EXPECT_NE(none.output.find("0 of 1 lines loaded"), std::string::npos) << none.output;
+  EXPECT_EQ(FirstPlaylistLineCount(Status()), 511);
 }
 
 TEST_F(RemoteControl, HostileClientsDelayNobody) {

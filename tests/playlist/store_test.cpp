@@ -131,6 +131,24 @@ TEST_F(PhoneFixture, LoadingReplacesTheCurrentPlaylistOnly) {
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\zero.mp3"});
 }
 
+TEST_F(PhoneFixture, APlaylistFileLongerThanThePlaylistSaysHowManyLinesWereLoaded) {
+  std::string text = "#EXTM3U\r\n";
+  for (int i = 1; i <= 5000; i++) text += "#EXTINF:1,T\r\n0:\\t" + std::to_string(i) + ".mp3\r\n";
+  Write("big.m3u", text);
+  player::OpenPlaylistFile(0, "0:\\big.m3u");
+  EXPECT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  const std::vector<std::string> popups = Popups();
+  EXPECT_NE(std::find(popups.begin(), popups.end(), "511 of 5,000 lines loaded"), popups.end());
+}
+
+TEST_F(PhoneFixture, APlaylistFileThatFitsSaysNothingOfLinesLoaded) {
+  Write("small.m3u", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
+  player::OpenPlaylistFile(0, "0:\\small.m3u");
+  EXPECT_EQ(playlists.LineCount(0), 2);
+  for (const std::string& popup : Popups())
+    EXPECT_EQ(popup.find("lines loaded"), std::string::npos);
+}
+
 TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
   std::string text;
   for (int i = 1; i <= 600; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
