@@ -13,6 +13,7 @@
 
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
+#include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/tracks/track_sections.h"
 
@@ -22,9 +23,10 @@ FileManagerState fm;
 
 namespace {
 
-// The most entries a folder's listing shows.
+// The most entries a folder's listing shows (the setting folder_entries).
 std::size_t FolderEntryLimit() {
-  return static_cast<std::size_t>(FOLDER_ENTRIES_DEFAULT);
+  const int limit = ListeningPart().CurrentSettings().Integer(SettingKey::FolderEntries);
+  return static_cast<std::size_t>(std::max(limit, FOLDER_ENTRIES_DEFAULT));
 }
 constexpr int DRIVES[4] = {0, 1, 2, 4};
 // A tree walk visits at most this many folders: folders linked into themselves would otherwise

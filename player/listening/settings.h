@@ -23,10 +23,11 @@
 namespace player {
 
 enum class SettingKey : int {
-  Loudness,     // off | track | album | auto: which ReplayGain value levels the tracks
-  Preamp,       // dB added to every gain found, -12..12
-  ClipProtect,  // 1: the gain never lifts a track's peak above full scale
-  SleepExit,    // 1: the sleep timer ends the player instead of pausing
+  Loudness,       // off | track | album | auto: which ReplayGain value levels the tracks
+  Preamp,         // dB added to every gain found, -12..12
+  ClipProtect,    // 1: the gain never lifts a track's peak above full scale
+  SleepExit,      // 1: the sleep timer ends the player instead of pausing
+  FolderEntries,  // the most entries the file manager lists of a folder, 255..100000
   Count
 };
 constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingKey::Count);

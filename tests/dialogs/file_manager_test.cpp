@@ -327,6 +327,36 @@ TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
   EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
 }
 
+TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists) {
+  for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::UseSettingsFile({"folder_entries = 1000\n", {}});
+  Open();
+  EXPECT_EQ(player::fm.entryCount, 1000);
+  EXPECT_TRUE(PopupShown("1,000 of 1,200 entries listed"));
+  Press(fw::UP_BUTTON);  // round to the last entry
+  EXPECT_EQ(Utf8(player::fm.entries[player::fm.cursor]), "0:\\Big\\f10999.mp3");
+  Press(fw::LEFT_SOFT);
+
+  player::UseSettingsFile({"folder_entries = 5000\n", {}});
+  const auto cutSaid = [this] {
+    const std::vector<std::string> popups = Popups();
+    return std::count_if(popups.begin(), popups.end(), [](const std::string& popup) {
+      return popup.find("entries listed") != std::string::npos;
+    });
+  };
+  const auto saidBefore = cutSaid();
+  Open();
+  EXPECT_EQ(player::fm.entryCount, 1200);
+  EXPECT_EQ(cutSaid(), saidBefore);  // the whole folder fits: nothing said
+  Press(fw::KEY_STAR);
+  EXPECT_EQ(MarkCount(), 1200);
+  player::playlists.SetHoldsTracks(0, true);
+  Press(fw::GREEN_BUTTON);  // the playlist takes its 511 and says what it left out
+  EXPECT_EQ(player::playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_TRUE(PopupShown("511 of 1,200 lines loaded"));
+}
+
 TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
   Open();
   EXPECT_EQ(player::fm.entryCount, 4);

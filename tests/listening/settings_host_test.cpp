@@ -50,7 +50,8 @@ TEST_F(SettingsHost, RemoteSetWritesTheFileWholeKeepingTheLinesItDoesNotKnow) {
       << errors;
   EXPECT_EQ(Slurp(settingsFile_), "# mine\nfuture_key = 7\npreamp = -6\nloudness = album\n");
   EXPECT_NE(State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
-                         "\"clip_protect\": \"1\", \"sleep_exit\": \"0\"}"),
+                         "\"clip_protect\": \"1\", \"sleep_exit\": \"0\", "
+                         "\"folder_entries\": \"255\"}"),
             std::string::npos)
       << State();
 }
