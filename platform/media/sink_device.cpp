@@ -7,8 +7,16 @@
 // decoder thread when there is something to play, and closed again once nothing has been audible
 // for a few seconds (stopped or paused), so that an idle player costs the sound server nothing.
 // Neither happens on the loop thread. Notes of the engine travel to the loop with RunOnLoop.
+//
+// A device that goes while it is open (SDL stops it: the card was unplugged, the server behind
+// the driver quit) or that cannot be opened when sound is due pauses the track with a notice to
+// the player, as the sound server's sink does. The loop looks at the open device once a second;
+// once it is lost, it tries to open it again once a second, and the track goes on from the sound
+// last heard when it opens.
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/media/engine_sink.h"
@@ -20,10 +28,15 @@ namespace {
 // the buffer it asks to be refilled): the most a player's controls can lag behind without being
 // felt as slow.
 constexpr int kDeviceBufferFrames = kOutputRate / 5;
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+// What the device holds beyond what the engine has given it: its buffer, not yet heard when the
+// device went.
+constexpr std::int64_t kDeviceBufferMs = kDeviceBufferFrames * kMillisecondsPerSecond / kOutputRate;
 
 class DeviceSink final : public EngineSink, public OutputControl {
  public:
   ~DeviceSink() override {
+    CancelWatch();
     {
       std::lock_guard lock(deviceMutex_);
       closing_ = true;
@@ -35,6 +48,7 @@ class DeviceSink final : public EngineSink, public OutputControl {
 
   // Once paused, SDL calls the callback no more, so the engine may go while the device stays.
   void LeaveDeviceToExit() override {
+    CancelWatch();
     std::lock_guard lock(deviceMutex_);
     closing_ = true;
     leftToExit_ = true;
@@ -58,14 +72,49 @@ class DeviceSink final : public EngineSink, public OutputControl {
 
   bool IsDevice() const override { return true; }
 
+  bool Start(const std::string& hostPath, std::int16_t handle, StreamInfo* info, bool join,
+             float trackGain) override {
+    if (!EngineSink::Start(hostPath, handle, info, join, trackGain)) return false;
+    if (Lost()) {
+      HoldAt(handle, 0);
+      HoldWhileLost();
+    }
+    return true;
+  }
+
+  void Resume() override {
+    if (Lost()) {
+      HoldWhileLost();
+      return;
+    }
+    EngineSink::Resume();
+  }
+
+  void SetPosition(std::int64_t ms) override {
+    EngineSink::SetPosition(ms);
+    if (Lost()) {
+      HoldAt(engine_->CurrentHandle(), ms);
+      HoldWhileLost();
+    }
+  }
+
  private:
-  // Decoder thread.
+  // ---- Decoder thread
+
   void Wake() override {
     std::lock_guard lock(deviceMutex_);
-    if (closing_) return;
-    if (device_ == 0) OpenDevice();
+    // A lost device is opened again by the loop's once-a-second try, not at every command.
+    if (closing_ || Lost()) return;
+    if (device_ == 0 && !OpenDevice()) openFailed_ = true;
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
   }
+
+  void Rest() override {
+    std::lock_guard lock(deviceMutex_);
+    CloseDevice();
+  }
+
+  // ---- Any thread, device mutex held
 
   bool OpenDevice() {
     SDL_AudioSpec want{};
@@ -81,16 +130,21 @@ class DeviceSink final : public EngineSink, public OutputControl {
     return device_ != 0;
   }
 
-  void Rest() override {
-    std::lock_guard lock(deviceMutex_);
-    CloseDevice();
-  }
-
   void CloseDevice() {
     if (device_ == 0) return;
     SDL_PauseAudioDevice(device_, 1);
     SDL_CloseAudioDevice(device_);  // waits for the audio thread
     device_ = 0;
+  }
+
+  // SDL stops an open device that went, or the decoder thread could not open it when sound was
+  // due.
+  bool DeviceGone() {
+    std::lock_guard lock(deviceMutex_);
+    if (closing_) return false;
+    const bool failed = openFailed_;
+    openFailed_ = false;
+    return failed || (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED);
   }
 
   static void Callback(void* user, Uint8* bytes, int length) {
@@ -99,8 +153,112 @@ class DeviceSink final : public EngineSink, public OutputControl {
     self->engine_->Render(reinterpret_cast<std::int16_t*>(bytes), frames, false);
   }
 
+  // ---- Loop thread
+
+  // After a start, a resume or a jump the device is due: the loop looks at it once a second for
+  // as long as it is open.
+  void AfterChange() override { ScheduleWatch(); }
+
+  bool Lost() const { return lost_.load(); }
+
+  void ScheduleWatch() {
+    if (watch_ != 0) return;
+    const std::uint64_t generation = Generation();
+    watch_ = internal::CallAt(CurrentTicks() + TICKS_PER_SECOND, [this, generation] {
+      if (generation != Generation()) return;
+      watch_ = 0;
+      Watch();
+    });
+  }
+
+  void CancelWatch() {
+    if (watch_ != 0) internal::CancelAt(watch_);
+    watch_ = 0;
+  }
+
+  void Watch() {
+    if (Lost()) {
+      TryReopen();
+      if (Lost()) ScheduleWatch();
+      return;
+    }
+    if (DeviceGone()) {
+      OnLost();
+      ScheduleWatch();
+      return;
+    }
+    bool open = false;
+    {
+      std::lock_guard lock(deviceMutex_);
+      open = device_ != 0 && !closing_;
+    }
+    if (open) ScheduleWatch();  // a rested device is looked at again after the next change
+  }
+
+  // The device went: where the sound stopped is kept, the engine holds, the player is told.
+  void OnLost() {
+    lost_.store(true);
+    bool wasOpen = false;
+    {
+      std::lock_guard lock(deviceMutex_);
+      wasOpen = device_ != 0;
+      CloseDevice();
+    }
+    if (heldPositionMs_ < 0) {
+      heldHandle_ = engine_->PlayingHandle();
+      if (heldHandle_ < 0) heldHandle_ = engine_->CurrentHandle();
+      // What the device held when it went was not heard; a device that never opened played
+      // nothing since the engine's place.
+      const std::int64_t unheard = wasOpen ? kDeviceBufferMs : 0;
+      heldPositionMs_ = std::max<std::int64_t>(0, engine_->PlayedMs(heldHandle_) - unheard);
+    }
+    HoldWhileLost();
+  }
+
+  void HoldAt(std::int16_t handle, std::int64_t ms) {
+    heldHandle_ = handle;
+    heldPositionMs_ = ms;
+  }
+
+  // A start, a resume or a jump while the device is away: the engine holds and the player hears
+  // again that there is no sound.
+  void HoldWhileLost() {
+    engine_->Pause();
+    SoundLost();
+  }
+
+  void TryReopen() {
+    {
+      std::lock_guard lock(deviceMutex_);
+      if (closing_ || !OpenDevice()) return;
+      openFailed_ = false;
+    }
+    OnBack();
+  }
+
+  // The device opens again: the track goes on from where its sound stopped, paused or playing as
+  // the player has it (the player resumes a track the loss paused).
+  void OnBack() {
+    lost_.store(false);
+    if (heldPositionMs_ >= 0 && heldHandle_ >= 0 && heldHandle_ == engine_->CurrentHandle()) {
+      engine_->Seek(heldPositionMs_);
+    } else if (engine_->CurrentHandle() >= 0) {
+      engine_->Seek(0);
+    }
+    engine_->Pause();
+    heldPositionMs_ = -1;
+    heldHandle_ = -1;
+    SoundBack();
+  }
+
+  std::uint64_t watch_ = 0;           // loop thread
+  std::int64_t heldPositionMs_ = -1;  // loop thread: where the sound stopped when lost
+  std::int16_t heldHandle_ = -1;      // loop thread
+  std::atomic<bool> lost_{false};
+  // Under the device mutex.
   std::mutex deviceMutex_;
   SDL_AudioDeviceID device_ = 0;
+  bool openFailed_ = false;
   bool closing_ = false;
   bool leftToExit_ = false;
   bool subsystem_ = false;

@@ -5,6 +5,10 @@
 // where it is and goes on from there), a cut (a new track, a jump, a stop) flushes what the server
 // holds, and the volume is the stream's own.
 //
+// An idle sink costs the server nothing: once nothing has been heard for a few seconds (stopped,
+// or at the end of the playlist) the stream goes, and it is opened again when there is sound to
+// play; a paused stream stays corked, without the timing updates a playing one asks for.
+//
 // A lost server (it quits or crashes) pauses the track with a notice to the player; the loop then
 // tries to reach the server again once a second, and once it answers, the track goes on from the
 // sound last heard. Nothing here waits on the loop thread for the server except the first
@@ -92,6 +96,7 @@ class PulseSink final : public EngineSink, public OutputControl {
       DropConnection();
       return false;
     }
+    inUse_ = true;
     return true;
   }
 
@@ -194,6 +199,7 @@ class PulseSink final : public EngineSink, public OutputControl {
     }
     pa_stream_set_state_callback(stream_, &PulseSink::OnStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSink::OnWritable, this);
+    streamReady_ = false;
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = BytesFor(kServerBufferMs);
@@ -202,15 +208,18 @@ class PulseSink final : public EngineSink, public OutputControl {
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, kOutputChannels, pa_sw_volume_from_linear(gain_));
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // No automatic timing updates: libpulse would ask the server for them every 1.5 s even while
+    // the stream is corked. The sink asks for one with each write instead, so only while it plays.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
     corked_ = true;
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, &volume, nullptr) < 0) {
       Failed();
     }
   }
 
-  void DropConnection() {
+  // The stream goes; the connection to the server stays.
+  void DropStream() {
     if (stream_ != nullptr) {
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -218,6 +227,21 @@ class PulseSink final : public EngineSink, public OutputControl {
       pa_stream_unref(stream_);
       stream_ = nullptr;
     }
+    streamReady_ = false;
+    corked_ = true;
+    lastLatencyMs_ = 0;
+  }
+
+  // A stream for sound that is due, when the server is there and the sink has none.
+  void EnsureStream() {
+    if (stream_ != nullptr || closing_ || Lost() || context_ == nullptr ||
+        pa_context_get_state(context_) != PA_CONTEXT_READY)
+      return;
+    OpenStream();
+  }
+
+  void DropConnection() {
+    DropStream();
     if (context_ != nullptr) {
       pa_context_set_state_callback(context_, nullptr, nullptr);
       pa_context_disconnect(context_);
@@ -229,17 +253,14 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   // The connection failed or went: the opener waiting for it is told, and a sink in use tells
-  // the loop.
+  // the loop once (tries to reach the server again fail in silence), whether its stream was open
+  // or had gone while idle.
   void Failed() {
-    const bool wasReady = streamReady_;
     streamReady_ = false;
     connecting_ = false;
     pa_threaded_mainloop_signal(mainloop_, 0);
-    if (closing_) return;
-    if (wasReady) {
-      lost_.store(true);
-      ToLoopThread([this] { OnLost(); });
-    }
+    if (closing_ || !inUse_) return;
+    if (!lost_.exchange(true)) ToLoopThread([this] { OnLost(); });
   }
 
   static void OnContextState(pa_context* context, void* user) {
@@ -264,7 +285,11 @@ class PulseSink final : public EngineSink, public OutputControl {
         self->streamReady_ = true;
         self->connecting_ = false;
         pa_threaded_mainloop_signal(self->mainloop_, 0);
-        if (self->lost_.load()) self->ToLoopThread([self] { self->OnBack(); });
+        if (self->lost_.load()) {
+          self->ToLoopThread([self] { self->OnBack(); });
+        } else if (!self->corkWanted_) {
+          self->Cork(false);  // a stream opened for sound that is due plays at once
+        }
         break;
       case PA_STREAM_FAILED:
       case PA_STREAM_TERMINATED:
@@ -296,9 +321,12 @@ class PulseSink final : public EngineSink, public OutputControl {
     int negative = 0;
     if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
       self->lastLatencyMs_ = static_cast<std::int64_t>(latency / kMicrosecondsPerMs);
+    Forget(pa_stream_update_timing_info(stream, nullptr, nullptr));
   }
 
+  // What is wanted is kept for a stream that is not ready yet.
   void Cork(bool cork) {
+    corkWanted_ = cork;
     if (stream_ == nullptr || !streamReady_ || corked_ == cork) return;
     corked_ = cork;
     Forget(pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr));
@@ -318,12 +346,16 @@ class PulseSink final : public EngineSink, public OutputControl {
 
   void Wake() override {
     MainloopLock lock(mainloop_);
-    if (!closing_ && !userPaused_) Cork(false);
+    if (closing_ || userPaused_) return;
+    EnsureStream();
+    Cork(false);
   }
 
+  // Nothing has been heard for a while (what the server held has played out): the stream goes.
   void Rest() override {
     MainloopLock lock(mainloop_);
     Cork(true);
+    if (!closing_ && !Lost()) DropStream();
   }
 
   // ---- Loop thread
@@ -337,7 +369,10 @@ class PulseSink final : public EngineSink, public OutputControl {
       flushedEpoch_ = epoch;
       if (stream_ != nullptr && streamReady_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
     }
-    if (!closing_ && !userPaused_) Cork(false);
+    if (!closing_ && !userPaused_) {
+      EnsureStream();
+      Cork(false);
+    }
   }
 
   bool Lost() const { return lost_.load(); }
@@ -437,6 +472,8 @@ class PulseSink final : public EngineSink, public OutputControl {
   bool connecting_ = false;
   bool streamReady_ = false;
   bool corked_ = true;
+  bool corkWanted_ = true;  // for a stream that is not ready yet
+  bool inUse_ = false;      // the first connection was made: a failure from now on is a loss
   bool userPaused_ = false;
   bool closing_ = false;
   float gain_ = 1.0f;

@@ -1,7 +1,8 @@
 // The player on a real sound server: a private PulseAudio with a null sink (paced like a sound
 // card), started by the test on a socket of its own. The server is killed while a track plays and
 // started again: the player holds the track with a notice, and plays on from where its sound
-// stopped once the server is back. What the server plays is recorded from the null sink's monitor.
+// stopped once the server is back; the same holds for SDL's device reaching the server through
+// ALSA. What the server plays is recorded from the null sink's monitor.
 // Waits in real time (the server keeps real time), with the virtual clock moved along.
 #include <signal.h>
 #include <sys/stat.h>
@@ -105,15 +106,21 @@ class SoundServerTest : public MediaPhone {
     ASSERT_TRUE(server_->Start()) << "the private sound server did not start";
     savedDriver_ = Getenv("SDL_AUDIODRIVER");
     savedServer_ = Getenv("PULSE_SERVER");
-    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    savedAlsaDevice_ = Getenv("AUDIODEV");
     ::setenv("PULSE_SERVER", ("unix:" + server_->Socket()).c_str(), 1);
+    ChooseDriver();
+    if (IsSkipped()) return;
     ASSERT_TRUE(fw::host::UseDeviceAudio());
   }
+
+  // The player's own stream on the server.
+  virtual void ChooseDriver() { ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1); }
 
   void TearDown() override {
     fw::host::UseNullAudio();
     Restore("SDL_AUDIODRIVER", savedDriver_);
     Restore("PULSE_SERVER", savedServer_);
+    Restore("AUDIODEV", savedAlsaDevice_);
     server_.reset();
     MediaPhone::TearDown();
   }
@@ -173,10 +180,26 @@ class SoundServerTest : public MediaPhone {
   }
 
   void StartTone();
+  void LoseTheServerAndBringItBack();
 
   std::unique_ptr<PrivateServer> server_;
   std::string savedDriver_;
   std::string savedServer_;
+  std::string savedAlsaDevice_;
+};
+
+// SDL's device on its ALSA driver, which reaches the same server through ALSA's pulse plugin:
+// the way the player sounds when its own stream cannot be used, with a device that can go.
+class SdlDeviceTest : public SoundServerTest {
+ protected:
+  void ChooseDriver() override {
+    if (!std::filesystem::exists(kAlsaPulsePlugin))
+      GTEST_SKIP() << "needs ALSA's pulse plugin (tools/deps.sh installs libasound2-plugins)";
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::setenv("AUDIODEV", "pulse", 1);
+  }
+
+  static constexpr const char* kAlsaPulsePlugin = "/usr/share/alsa/alsa.conf.d/50-pulseaudio.conf";
 };
 
 // The player playing a 30-second tone of amplitude 0.5 at volume 14 on the server.
@@ -225,7 +248,8 @@ TEST_F(SoundServerTest, PauseVolumeAndJumpsAreHeardAtOnce) {
   EXPECT_LT(PositionMs(), 21500);
 }
 
-TEST_F(SoundServerTest, ALostServerPausesWithANoticeAndTheTrackGoesOnWhenItIsBack) {
+// The server is killed while the tone plays, and started again three seconds later.
+void SoundServerTest::LoseTheServerAndBringItBack() {
   StartTone();
   EXPECT_GT(PeakHeard(0.5), 0.1) << "the server plays the tone";
 
@@ -254,6 +278,14 @@ TEST_F(SoundServerTest, ALostServerPausesWithANoticeAndTheTrackGoesOnWhenItIsBac
   EXPECT_LE(resumedMs, heldSeconds * 1000 + 2500);
   EXPECT_GT(PeakHeard(1.0), 0.1) << "the sound came back";
   EXPECT_GT(PositionMs(), resumedMs + 500) << "and plays on";
+}
+
+TEST_F(SoundServerTest, ALostServerPausesWithANoticeAndTheTrackGoesOnWhenItIsBack) {
+  LoseTheServerAndBringItBack();
+}
+
+TEST_F(SdlDeviceTest, ALostDevicePausesWithANoticeAndTheTrackGoesOnWhenItIsBack) {
+  LoseTheServerAndBringItBack();
 }
 
 }  // namespace
