@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "host/host_app.h"
@@ -147,6 +148,18 @@ TEST_F(LibraryScreen, DigitsSearchAsOnAKeypadAndStarClears) {
   EXPECT_EQ(Shown().rows, (std::vector<std::string>{"Énergie - Café del Mar"}));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::Snapshot().playedPath, "1:\\Other\\cafe.m4a");
+}
+
+// A key script's keyboard lines go through the window's keyboard: letters type themselves, a
+// letter with Ctrl is no letter.
+TEST_F(LibraryScreen, KeyboardLinesOfAScriptTypeLettersAsTheWindowsKeysDo) {
+  OpenLibrary();
+  std::istringstream script("keyboard c\nkeyboard ctrl+x\nkeyboard a\nkeyboard f\n");
+  std::ostringstream errors;
+  ASSERT_EQ(host::RunScript(script, errors), 0) << errors.str();
+  EXPECT_EQ(Shown().view, "search");
+  EXPECT_EQ(Shown().query, "caf");
+  EXPECT_EQ(Shown().rows, (std::vector<std::string>{"Énergie - Café del Mar"}));
 }
 
 // A desktop keyboard's letters type themselves (any script, any case, accents ignored), from any
