@@ -1,7 +1,9 @@
 // The player's shared names: the state of every part of the program and the operations that the
 // parts call across folders. Each part keeps its state in one struct instance with default member
 // initialisers, so ResetPlayerState() brings the whole program back to its start state in one
-// step. The members keep the names that the rest of the program and its documentation use.
+// step. The members keep the names that the rest of the program and its documentation use. Parts
+// that have their own header (playlist/playlists.h, playlist/playlist_files.h,
+// playback/playback.h) declare what others may call there; this header includes them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include "player/core/config.h"
 #include "player/entry.h"
 #include "player/input/actions.h"
+#include "player/playback/playback.h"
+#include "player/playlist/playlist_files.h"
 #include "player/playlist/playlists.h"
 #include "player/screen/skin_text.h"
 
@@ -191,137 +195,6 @@ void NoteUserActivity();
 // Sends the track's name (zero-terminated UTF-8, cut to 1023 bytes at a whole character) to
 // "Grantee"; the message carries its own copy.
 void SendGrantee(const char* utf8);
-
-// =================================================================================================
-// playlist/: the store, playlist files, editing
-// =================================================================================================
-// Reading playlist files into a playlist, listing the saved ones, writing one out (store.cpp).
-// Appends the entries of the playlist file at `path` to `list`; returns the number of lines added.
-int LoadPlaylist(int list, const char* path);
-// `list` becomes the playlist file's tracks (cursor on the first line, nothing played in it).
-void OpenPlaylistFile(int list, const char* path);
-// The playlist file of the setting DEFAULT_PLAYLIST into `list`.
-void LoadDefaultPlaylist(int list);
-// Empties `list` (its marquee stops).
-void CleanPlaylist(int list);
-// Empties every playlist.
-void ClearPlaylists();
-// `list` becomes the listing of the playlist files in `folder` and its subfolders.
-void ListPlaylistFiles(int list, const char* folder);
-// Saves `list` as a new file named after `base`; tells the user either way.
-void SavePlaylist(int list, const char* base);
-// What one adding of lines to a playlist came to.
-struct LinesAdded {
-  int added = 0;
-  int leftOut = 0;  // refused by the full playlist
-};
-// Counts one adding to `list` from its making on (make it once the playlist is in the state the
-// adding starts from).
-class AddingTally {
- public:
-  explicit AddingTally(int list);
-  LinesAdded Result() const;
-  // Tells the user how many lines were loaded of how many, when some were left out.
-  void SayCut() const;
-
- private:
-  int list_;
-  int linesBefore_;
-  int refusedBefore_;
-};
-void SaveCurrentPlaylist();
-void NextPlaylist();
-void PreviousPlaylist();
-void fix(char* path);
-// True when the last three characters are "czl" or "m3u" (any case).
-bool IsPlaylistName(const char* name);
-void FullpathToFilename(const WideString* path, WideString* name);
-void FullpathToFile(const WideString* path, WideString* name);
-
-void DeleteLine();
-void MoveLineUp();
-void MoveLineDown();
-void MoveLineRight();
-void MoveLineLeft();
-void CopyLine(const WideString* text);
-
-// =================================================================================================
-// playback/: tracks, sequencing, volume and winding
-// =================================================================================================
-
-struct PlaybackState {
-  std::int16_t playerHandle = -1;  // the media player's handle, -1: none
-  PlayStatus status = PlayStatus::Stopped;
-  std::int32_t lengthSeconds = 0;   // the track's length in whole seconds
-  std::int32_t elapsedSeconds = 0;  // whole seconds played since the start event
-  // The elapsed-time timer's first tick after the start only arms it; later ticks count.
-  std::uint16_t firstSecondSkipped = 0;
-  Timer elapsedTimer;
-  char announced[256] = {};  // the last text sent to "Grantee"
-  std::uint32_t seeks = 0;   // every jump of the position: seeking and winding
-};
-extern PlaybackState playback;
-
-void PlayTrackFile(const WideString* track);
-void TogglePlayback();
-// As TogglePlayback, but a stopped player plays its played line again instead of the first one
-// (the desktop's controls).
-void TogglePlaybackResumingStopped();
-void StopAllPlayback();
-void PlayTrackUnderCursor();
-// Starts the played line's track at `seconds` and pauses it there at once (a session coming
-// back). Nothing starts when its file is missing.
-void OpenPlayedTrackPaused(int seconds);
-void ElapsedSecondTick();
-void StopElapsedTimer(int reset);
-int TrackLengthSeconds(const char* path);
-PlayStatus CurrentPlayStatus();
-// Acts on one media-player event (message 372's submessage).
-void OnPlayerEvent(std::uint32_t submess);
-
-constexpr int PLAY_MODE_RANDOM = 2;
-constexpr int PLAY_MODE_LAST = 3;  // the modes are 0 play all, 1 repeat all, 2 random, 3 repeat one
-struct SequenceState {
-  std::uint16_t playmode = 0;
-};
-extern SequenceState sequence;
-
-void NextTrackOrStop();
-// The "next" command of the keys: a random track in random mode, else the next line.
-void NextTrackInPlayMode();
-// The play mode one step on (after the last comes the first) or one step back.
-void StepPlayModeOn();
-void StepPlayModeBack();
-void NextTrack();
-void RandomTrack();
-void RepeatTrack();
-void PreviousTrack();
-void SetNextPlayed();
-void PlayQueuedLine();
-int random(int n);
-
-struct VolumeState {
-  std::uint16_t SoundVolume = 0;
-  std::uint16_t volumeBeforeMute = 0;  // 0: not muted
-  std::int32_t winding = 0;            // 1 while a wind key is held
-  std::int16_t windDirection = 0;      // +1 towards the end, -1 towards the start
-  std::int32_t windPositionMs = 0;     // the position applied when winding ends
-  std::int32_t windAtBound = 0;        // 1 once winding has reached the start or the end
-  Timer windTimer;
-};
-extern VolumeState volume;
-
-void VolumeUp();
-void VolumeDown();
-void ToggleVolume();
-// Moves the playing or paused track to that point (clamped to the track); a paused track stays
-// paused. Nothing while stopped.
-void SeekTrackTo(std::int64_t milliseconds);
-void StartRewindToEnd();
-void StartRewindToBegin();
-void StartRewind();
-void RewindStep();
-void StopRewind();
 
 // =================================================================================================
 // screen/: skin files, images, main screen, playlist view, cursor and animations
