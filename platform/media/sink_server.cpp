@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -34,6 +35,8 @@ constexpr std::size_t kFrameBytes = sizeof(std::int16_t) * kOutputChannels;
 constexpr std::uint32_t kServerBufferMs = 800;
 constexpr std::uint32_t kRequestMs = 200;
 constexpr std::int64_t kMicrosecondsPerMs = 1000;
+// How often a playing stream asks the server where it is.
+constexpr auto kTimingUpdateEvery = std::chrono::seconds(1);
 
 std::uint32_t BytesFor(std::uint32_t ms) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(kOutputRate) * ms / 1000) *
@@ -321,11 +324,19 @@ class PulseSink final : public EngineSink, public OutputControl {
     int negative = 0;
     if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
       self->lastLatencyMs_ = static_cast<std::int64_t>(latency / kMicrosecondsPerMs);
-    Forget(pa_stream_update_timing_info(stream, nullptr, nullptr));
+    // Fresh timing after a flush or an uncork, else at most once a second: libpulse interpolates
+    // between updates, and each one wakes the server.
+    const auto now = std::chrono::steady_clock::now();
+    if (self->timingStale_ || now - self->lastTimingUpdate_ >= kTimingUpdateEvery) {
+      self->timingStale_ = false;
+      self->lastTimingUpdate_ = now;
+      Forget(pa_stream_update_timing_info(stream, nullptr, nullptr));
+    }
   }
 
   // What is wanted is kept for a stream that is not ready yet.
   void Cork(bool cork) {
+    if (!cork) timingStale_ = true;
     corkWanted_ = cork;
     if (stream_ == nullptr || !streamReady_ || corked_ == cork) return;
     corked_ = cork;
@@ -367,6 +378,7 @@ class PulseSink final : public EngineSink, public OutputControl {
     MainloopLock lock(mainloop_);
     if (epoch != flushedEpoch_) {
       flushedEpoch_ = epoch;
+      timingStale_ = true;
       if (stream_ != nullptr && streamReady_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
     }
     if (!closing_ && !userPaused_) {
@@ -472,8 +484,10 @@ class PulseSink final : public EngineSink, public OutputControl {
   bool connecting_ = false;
   bool streamReady_ = false;
   bool corked_ = true;
-  bool corkWanted_ = true;  // for a stream that is not ready yet
-  bool inUse_ = false;      // the first connection was made: a failure from now on is a loss
+  bool corkWanted_ = true;   // for a stream that is not ready yet
+  bool timingStale_ = true;  // a timing update is due with the next write
+  std::chrono::steady_clock::time_point lastTimingUpdate_;
+  bool inUse_ = false;  // the first connection was made: a failure from now on is a loss
   bool userPaused_ = false;
   bool closing_ = false;
   float gain_ = 1.0f;
