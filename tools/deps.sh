@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libmpg123-dev libfreetype-dev libpng-dev libfluidsynth-dev libsoxr-dev libpulse-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libtag1-dev libfontconfig-dev libebur128-dev libarchive-dev libturbojpeg0-dev libsqlite3-dev
-  libcue-dev
+  libcue-dev libsonic-dev
   fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
   sox lame ffmpeg pulseaudio pulseaudio-utils libasound2-plugins
   libgtest-dev libbenchmark-dev

@@ -37,6 +37,7 @@ class EngineSink : public Sink {
     AfterChange();
   }
   void SetGain(float gain) override { engine_->SetGain(gain); }
+  void SetSpeed(float speed) override { engine_->SetSpeed(speed); }
   std::uint64_t Underruns() const override { return engine_->Underruns(); }
   std::int64_t PlayedMs(std::int16_t handle) override { return engine_->PlayedMs(handle); }
 

@@ -45,6 +45,7 @@ struct MediaState {
   std::uint8_t channels = 0;
   float trackGain = 1.0f;  // the loudness gain of the tracks started from now on
   float fade = 1.0f;       // the sleep timer's level on top of the volume
+  float speed = 1.0f;      // the playing speed, the pitch kept
   MediaInfoCache cache;
 };
 
@@ -231,6 +232,7 @@ int PlayTrack(const WideString* folder, const WideString* name, int process, int
   state.process = process;
   state.msg = msg;
   sink.SetGain(VolumeGain(state.volume) * state.fade);
+  sink.SetSpeed(state.speed);
   StreamInfo info;
   if (!sink.Start(hostPath, handle, &info, join, state.trackGain)) {
     // Nothing to play: the end comes at once, so that the caller moves on.
@@ -248,6 +250,12 @@ int PlayTrack(const WideString* folder, const WideString* name, int process, int
 void SetTrackGain(float linear) {
   fw::media::EnsureResetHook();
   fw::media::state.trackGain = linear > 0.0f ? linear : 1.0f;
+}
+
+void SetPlaybackSpeed(float speed) {
+  using namespace fw::media;
+  state.speed = speed < 0.5f ? 0.5f : speed > 2.0f ? 2.0f : speed;
+  CurrentSink().SetSpeed(state.speed);
 }
 
 void SetSoundFade(float level) {

@@ -32,6 +32,8 @@ class Sink {
   virtual void Stop() = 0;                        // quietly: no end event
   virtual void SetPosition(std::int64_t ms) = 0;  // plays on from there, also from pause
   virtual void SetGain(float gain) = 0;
+  // Faster or slower with the pitch kept; sinks that make no sound keep their time as it is.
+  virtual void SetSpeed(float /*speed*/) {}
   virtual bool IsDevice() const = 0;
   virtual bool IsCapture() const { return false; }
   // Falls silent for good; the device is left for the process's exit to close.

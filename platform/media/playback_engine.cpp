@@ -1,6 +1,7 @@
 // The playback engine: see playback_engine.h.
 #include "platform/media/playback_engine.h"
 
+#include <sonic.h>
 #include <soxr.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@ PlaybackEngine::~PlaybackEngine() {
   Send(std::move(quit));
   thread_.join();
   if (resampler_) soxr_delete(resampler_);
+  DropSpeed();
 }
 
 // ---- Loop thread ------------------------------------------------------------------------------
@@ -128,6 +130,10 @@ std::int16_t PlaybackEngine::PlayingHandle() const {
   return static_cast<std::int16_t>(place >> kPlaceHandleShift);
 }
 
+void PlaybackEngine::SetSpeed(float speed) {
+  speed_.store(speed, std::memory_order_relaxed);
+}
+
 // ---- Decoder thread ---------------------------------------------------------------------------
 
 float* PlaybackEngine::Staging::Extend(std::size_t count) {
@@ -138,6 +144,10 @@ float* PlaybackEngine::Staging::Extend(std::size_t count) {
   const std::size_t before = samples_.size();
   samples_.resize(before + count);
   return samples_.data() + before;
+}
+
+void PlaybackEngine::Staging::Keep(std::size_t count) {
+  samples_.resize(taken_ + std::min(count, size()));
 }
 
 void PlaybackEngine::Staging::Take(std::size_t count) {
@@ -208,6 +218,7 @@ void PlaybackEngine::DropTracks() {
   decodedToEnd_ = false;
   if (resampler_) soxr_delete(resampler_);
   resampler_ = nullptr;
+  DropSpeed();
 }
 
 void PlaybackEngine::Apply(Command& command) {
@@ -234,6 +245,7 @@ void PlaybackEngine::Apply(Command& command) {
       drainPending_ = false;
       decodedToEnd_ = false;
       if (resampler_) soxr_clear(resampler_);
+      DropSpeed();
       stagingEpoch_ = command.epoch;
       stagingTrackFrame_ = command.seekMs * kOutputRate / kMillisecondsPerSecond;
       if (current_) {
@@ -316,6 +328,8 @@ bool PlaybackEngine::DecodeSome() {
     pcm_.resize(static_cast<std::size_t>(kDecodeFrames) * channels);
   const int got = decoder.Read(pcm_.data(), kDecodeFrames);
   if (got <= 0) {
+    // The stretcher's last sound belongs to this track (a track queued next continues it anew).
+    FlushSpeed();
     stagingEnd_ = true;  // an error ends the track like its end does
     if (staging_.empty()) {
       // The ring needs a block that carries the end, even an empty one.
@@ -323,8 +337,55 @@ bool PlaybackEngine::DecodeSome() {
     }
     return true;
   }
+  const std::size_t before = staging_.size();
   AppendSound(pcm_.data(), got, channels, info.rate);
+  ApplySpeed(before);
   return true;
+}
+
+void PlaybackEngine::ApplySpeed(std::size_t from) {
+  const float speed = speed_.load(std::memory_order_relaxed);
+  if (speed == 1.0f && stretcher_ == nullptr) return;  // normal speed: the samples as decoded
+  if (stretcher_ == nullptr) {
+    stretcher_ = sonicCreateStream(kOutputRate, kOutputChannels);
+    if (stretcher_ == nullptr) return;
+  }
+  if (sonicGetSpeed(stretcher_) != speed) sonicSetSpeed(stretcher_, speed);
+  const std::size_t count = staging_.size() - from;
+  stretchBuffer_.assign(staging_.front() + from, staging_.front() + staging_.size());
+  staging_.Keep(from);
+  sonicWriteFloatToStream(stretcher_, stretchBuffer_.data(),
+                          static_cast<int>(count / kOutputChannels));
+  if (speed == 1.0f) {
+    // Back to normal speed: what the stretcher holds comes out, and it goes.
+    FlushSpeed();
+    DropSpeed();
+    return;
+  }
+  TakeStretched();
+}
+
+void PlaybackEngine::TakeStretched() {
+  for (;;) {
+    const int available = sonicSamplesAvailable(stretcher_);
+    if (available <= 0) return;
+    float* out = staging_.Extend(static_cast<std::size_t>(available) * kOutputChannels);
+    const int got = sonicReadFloatFromStream(stretcher_, out, available);
+    staging_.Keep(staging_.size() -
+                  static_cast<std::size_t>(available - std::max(got, 0)) * kOutputChannels);
+    if (got <= 0) return;
+  }
+}
+
+void PlaybackEngine::FlushSpeed() {
+  if (stretcher_ == nullptr) return;
+  sonicFlushStream(stretcher_);
+  TakeStretched();
+}
+
+void PlaybackEngine::DropSpeed() {
+  if (stretcher_ != nullptr) sonicDestroyStream(stretcher_);
+  stretcher_ = nullptr;
 }
 
 bool PlaybackEngine::EnsureResampler(int rate, int channels) {

@@ -31,6 +31,7 @@
 #include "platform/media/decoder.h"
 
 struct soxr;
+struct sonicStreamStruct;
 
 namespace fw::media {
 
@@ -75,6 +76,8 @@ class PlaybackEngine {
   void Stop();
   void Seek(std::int64_t ms);
   void SetGain(float gain);
+  // Plays faster or slower with the pitch kept (0.5 .. 2.0); at 1.0 the sound is untouched.
+  void SetSpeed(float speed);
   // The epoch of the last cut: notes of earlier epochs are stale.
   std::uint64_t Epoch() const { return epoch_; }
   // The handle of the track last started, or -1 after a stop.
@@ -135,6 +138,8 @@ class PlaybackEngine {
     // Room for `count` more samples at the back.
     float* Extend(std::size_t count);
     void Take(std::size_t count);
+    // Drops the samples from `count` on (of those not yet taken).
+    void Keep(std::size_t count);
 
    private:
     std::vector<float> samples_;
@@ -164,6 +169,12 @@ class PlaybackEngine {
   void AppendConverted(const float* samples, std::size_t frames, int channels);
   bool EnsureResampler(int rate, int channels);
   void DrainResampler();
+  // The speed: the samples staged from `from` on go through the time stretcher while the speed is
+  // not 1; FlushSpeed forces out what it holds (the end of the stream).
+  void ApplySpeed(std::size_t from);
+  void FlushSpeed();
+  void DropSpeed();
+  void TakeStretched();
   void CommitBlock(bool forceEnd = false);
   int RingFill() const;
   void CheckLength();
@@ -190,6 +201,7 @@ class PlaybackEngine {
   std::atomic<std::uint64_t> floor_{1};  // blocks of an older epoch are cut away
   std::atomic<bool> paused_{false};
   std::atomic<float> gainTarget_{1.0f};
+  std::atomic<float> speed_{1.0f};
   std::atomic<bool> decoderBusy_{false};
   std::atomic<bool> decodedToEnd_{false};  // the last track has been decoded to its end
   std::atomic<std::uint64_t> underruns_{0};
@@ -207,6 +219,8 @@ class PlaybackEngine {
   bool currentEnded_ = false;
   std::deque<std::unique_ptr<Track>> queued_;
   soxr* resampler_ = nullptr;
+  sonicStreamStruct* stretcher_ = nullptr;  // only while the speed is not 1
+  std::vector<float> stretchBuffer_;
   int resamplerRate_ = 0;
   int resamplerChannels_ = 0;
   bool drainPending_ = false;

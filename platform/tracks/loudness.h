@@ -77,5 +77,8 @@ void SetTrackGain(float linear);
 // A level (0..1) on top of the volume for every track, at once: the sleep timer's fade. 1 until
 // set, and after a reset.
 void SetSoundFade(float level);
+// The playing speed (0.5 .. 2.0, the pitch kept) from now on; at 1, the default, the sound is
+// exactly as decoded.
+void SetPlaybackSpeed(float speed);
 
 }  // namespace fw

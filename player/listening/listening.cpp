@@ -24,6 +24,7 @@ std::vector<std::string> Listening::UseSettingsFile(SettingsFile file) {
   settings_ = DesktopSettings();
   std::vector<std::string> complaints;
   settings_.Read(file_.text, &complaints);
+  ApplySettings();
   return complaints;
 }
 
@@ -37,12 +38,14 @@ void Listening::Save(std::string* why) {
 
 bool Listening::ChangeSetting(std::string_view name, std::string_view value, std::string* why) {
   if (!settings_.Set(name, value, why)) return false;
+  ApplySettings();
   Save(why);
   return true;
 }
 
 void Listening::StepSetting(SettingKey key) {
   settings_.StepOn(key);
+  ApplySettings();
   std::string why;
   Save(&why);
   if (!why.empty()) ShowSaveFailed("settings.txt");
@@ -88,6 +91,10 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
   if (levelling && loudness.tags.Empty() && !loudness.measured) {
     fw::MeasureTrackInBackground(phonePath);
   }
+}
+
+void Listening::ApplySettings() {
+  fw::SetPlaybackSpeed(static_cast<float>(settings_.Number(SettingKey::Speed)));
 }
 
 void Listening::ResetRun() {

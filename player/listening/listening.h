@@ -49,6 +49,8 @@ class Listening {
 
  private:
   void Save(std::string* why);
+  // What the settings steer, told to the media player (the speed).
+  void ApplySettings();
   static void SleepTick();
   static int ListKeyHook(void* menu, fw::GuiMessage* message);
   static void ListRow(void* menu, int row);

@@ -18,6 +18,7 @@ constexpr SettingRow kSettingRows[] = {
     {SettingKey::ClipProtect, "clip_protect", SettingKind::Integer, "1", 0, 1, 1},
     {SettingKey::SleepExit, "sleep_exit", SettingKind::Integer, "0", 0, 1, 1},
     {SettingKey::FolderEntries, "folder_entries", SettingKind::Integer, "255", 255, 100000, 1000},
+    {SettingKey::Speed, "speed", SettingKind::Number, "1", 0.5, 2, 0.25},
 };
 static_assert(std::size(kSettingRows) == kSettingCount, "one row for every SettingKey");
 constexpr bool RowsInKeyOrder() {

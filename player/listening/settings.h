@@ -28,6 +28,7 @@ enum class SettingKey : int {
   ClipProtect,    // 1: the gain never lifts a track's peak above full scale
   SleepExit,      // 1: the sleep timer ends the player instead of pausing
   FolderEntries,  // the most entries the file manager lists of a folder, 255..100000
+  Speed,          // the playing speed, 0.5..2.0, the pitch kept
   Count
 };
 constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingKey::Count);

@@ -51,7 +51,7 @@ TEST_F(SettingsHost, RemoteSetWritesTheFileWholeKeepingTheLinesItDoesNotKnow) {
   EXPECT_EQ(Slurp(settingsFile_), "# mine\nfuture_key = 7\npreamp = -6\nloudness = album\n");
   EXPECT_NE(State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
                          "\"clip_protect\": \"1\", \"sleep_exit\": \"0\", "
-                         "\"folder_entries\": \"255\"}"),
+                         "\"folder_entries\": \"255\", \"speed\": \"1\"}"),
             std::string::npos)
       << State();
 }

@@ -412,3 +412,65 @@ TEST_F(LoudnessCapture, TheSleepActionStepsThroughItsTimesWithAPopupEach) {
   EXPECT_EQ(player::ListeningCommand("sleep 2000"),
             "error: sleep takes the minutes from 0 (off) to 1440");
 }
+
+// ---- The playing speed
+
+namespace speed {
+
+// The samples from the first sound on (left channel), to its last.
+std::vector<std::int16_t> SoundOf(const std::vector<std::int16_t>& samples) {
+  std::size_t first = samples.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < samples.size(); i += 2) {
+    if (samples[i] != 0) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  std::vector<std::int16_t> sound;
+  for (std::size_t i = first; i <= last && i < samples.size(); i += 2) sound.push_back(samples[i]);
+  return sound;
+}
+
+// Upward zero crossings a second over the sound's middle half.
+double FrequencyOf(const std::vector<std::int16_t>& sound) {
+  const std::size_t from = sound.size() / 4;
+  const std::size_t to = sound.size() * 3 / 4;
+  int crossings = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (sound[i - 1] < 0 && sound[i] >= 0) ++crossings;
+  }
+  return crossings * static_cast<double>(kCaptureRate) / static_cast<double>(to - from);
+}
+
+}  // namespace speed
+
+TEST_F(LoudnessCapture, AtNormalSpeedTheSoundIsUntouchedSampleForSample) {
+  const TagCase mp3{"mp3", "mp3", Tagger::FfmpegMetadata,
+                    "ffmpeg -loglevel error -y -i IN -c:a libmp3lame -b:a 192k TAGS OUT"};
+  Encode(mp3, Sine(0.25), "tone.mp3", {});
+  StartWithPlaylist({"tone.mp3"});
+  Set("loudness", "off");
+  const std::vector<std::int16_t> plain = speed::SoundOf(PlayCaptured(1, 0));
+  Set("speed", "1.5");
+  const std::vector<std::int16_t> faster = speed::SoundOf(PlayCaptured(1, 0));
+  Set("speed", "1");
+  const std::vector<std::int16_t> again = speed::SoundOf(PlayCaptured(1, 0));
+  ASSERT_GT(plain.size(), static_cast<std::size_t>(kCaptureRate));
+  EXPECT_LT(faster.size(), plain.size() * 3 / 4) << "1.5 times as fast is shorter";
+  EXPECT_TRUE(again == plain) << "back at speed 1 the sound is the decoder's, sample for sample";
+}
+
+TEST_F(LoudnessCapture, AtDoubleSpeedAToneLastsHalfAsLongAtItsOwnPitch) {
+  const TagCase flac{"flac", "flac", Tagger::FfmpegMetadata,
+                     "ffmpeg -loglevel error -y -i IN TAGS OUT"};
+  Encode(flac, Sine(0.25, 4.0), "tone.flac", {});
+  StartWithPlaylist({"tone.flac"});
+  Set("loudness", "off");
+  Set("speed", "2");
+  const std::vector<std::int16_t> sound = speed::SoundOf(PlayCaptured(1, 0));
+  const double seconds = static_cast<double>(sound.size()) / kCaptureRate;
+  std::printf("  4 s at speed 2: %.3f s of sound at %.1f Hz\n", seconds, speed::FrequencyOf(sound));
+  EXPECT_NEAR(seconds, 2.0, 0.05);
+  EXPECT_NEAR(speed::FrequencyOf(sound), 1000.0, 10.0);
+}
