@@ -153,6 +153,9 @@ std::string StateDocument() {
           ", \"gain_source\": " + Quote(listening.gainSource) + ", " +
           Number("sleep_remaining", listening.sleepRemaining) + ",\n";
   json += "  \"library\": " + LibraryObject(player::LibraryNow(false), false) + ",\n";
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%.2f", listening.speed);
+  json += "  \"speed\": " + std::string(speed) + ",\n";
   json += "  \"popups\": [";
   std::vector<std::string> popups = fw::host::PopupHistory();
   for (std::size_t i = 0; i < popups.size(); ++i) json += (i == 0 ? "" : ", ") + Quote(popups[i]);

@@ -186,6 +186,7 @@ struct ListeningSnapshot {
   double gainDb = 0;       // the loudness gain of the played track
   std::string gainSource;  // "track", "album", "measured" or "none"
   int sleepRemaining = 0;  // seconds until the sleep timer ends the sound, 0: off
+  double speed = 1;        // the playing speed
 };
 ListeningSnapshot ListeningNow();
 // ---- The library (library.db in the data root)

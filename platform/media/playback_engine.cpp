@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace fw::media {
 namespace {
@@ -230,6 +231,7 @@ void PlaybackEngine::Apply(Command& command) {
       stagingHandle_ = current_->handle;
       stagingGain_ = current_->gain;
       stagingTrackFrame_ = 0;
+      stagingTrackRemainder_ = 0;
       break;
     case Command::Kind::Join:
       if (current_ && !currentEnded_) {
@@ -248,6 +250,7 @@ void PlaybackEngine::Apply(Command& command) {
       DropSpeed();
       stagingEpoch_ = command.epoch;
       stagingTrackFrame_ = command.seekMs * kOutputRate / kMillisecondsPerSecond;
+      stagingTrackRemainder_ = 0;
       if (current_) {
         current_->decoder->Seek(command.seekMs);
         current_->epoch = command.epoch;
@@ -480,7 +483,12 @@ void PlaybackEngine::CommitBlock(bool forceEnd) {
   block.trackGain = stagingGain_;
   block.endOfTrack = forceEnd || (stagingEnd_ && staging_.empty());
   block.trackFrame = stagingTrackFrame_;
-  stagingTrackFrame_ += static_cast<std::int64_t>(frames);
+  // Stretched sound covers `speed` frames of the track for each frame heard.
+  const double speed = stretcher_ != nullptr ? sonicGetSpeed(stretcher_) : 1.0;
+  stagingTrackRemainder_ += static_cast<double>(frames) * speed;
+  const double whole = std::floor(stagingTrackRemainder_);
+  stagingTrackFrame_ += static_cast<std::int64_t>(whole);
+  stagingTrackRemainder_ -= whole;
   written_.store(index + 1, std::memory_order_release);
 }
 

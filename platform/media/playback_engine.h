@@ -82,8 +82,9 @@ class PlaybackEngine {
   std::uint64_t Epoch() const { return epoch_; }
   // The handle of the track last started, or -1 after a stop.
   std::int16_t CurrentHandle() const { return currentHandle_; }
-  // How far into the track of `handle` the output has taken sound, in milliseconds; -1 when the
-  // output is on another track, or a cut has not reached it yet (any thread).
+  // How far into the track of `handle` the output has taken sound, in milliseconds of the track's
+  // own time (at any speed); -1 when the output is on another track, or a cut has not reached it
+  // yet (any thread).
   std::int64_t PlayedMs(std::int16_t handle) const;
   // The track the output takes sound from, or -1 (any thread).
   std::int16_t PlayingHandle() const;
@@ -230,6 +231,7 @@ class PlaybackEngine {
   std::int16_t stagingHandle_ = -1;
   float stagingGain_ = 1.0f;
   std::int64_t stagingTrackFrame_ = 0;  // where the staging's front is in its track
+  double stagingTrackRemainder_ = 0;    // a part of a track frame not yet counted
   Staging staging_;
   std::vector<std::int16_t> pcm_;
   std::vector<float> converted_;

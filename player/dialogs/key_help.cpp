@@ -74,6 +74,7 @@ constexpr ActionText kActionTexts[] = {
     {Action::StepSleepTimer, "sleep timer: off, 15 ... 120 minutes",
      "таймер сна: выкл., 15 ... 120 минут"},
     {Action::ShowHelp, "this key help", "эта справка по клавишам"},
+    {Action::StepSpeed, "speed: 1, 1.25, 1.5, 2, 0.75", "скорость: 1, 1.25, 1.5, 2, 0.75"},
     {Action::UnknownKeyMapAction, "an unknown action of czkeys.cfg",
      "неизвестное действие из czkeys.cfg"},
     {Action::LockKeys, "lock the keys", "заблокировать клавиши"},

@@ -120,6 +120,9 @@ void PerformAction(Action action) {
     case Action::Search:
       library::OpenLibraryScreen(library::LibraryEntry::Search);
       break;
+    case Action::StepSpeed:
+      ListeningPart().StepSpeed();
+      break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);
       break;

@@ -49,6 +49,7 @@ enum class Action : std::uint8_t {
   SkinsList,        // "skins": the list of installed skins
   Library,          // "library": the library screen
   Search,           // "search": the library's search
+  StepSpeed,        // "speed": the next playing speed (1, 1.25, 1.5, 2, 0.75, 1 again)
   // What a key-map line binds when it names no known action: shows "Error_2!".
   UnknownKeyMapAction,
 

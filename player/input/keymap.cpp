@@ -69,6 +69,7 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"skins", Action::SkinsList},
     {"library", Action::Library},
     {"search", Action::Search},
+    {"speed", Action::StepSpeed},
 };
 
 namespace {

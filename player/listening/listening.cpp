@@ -1,7 +1,10 @@
 // The listening part: see listening.h.
 #include "player/listening/listening.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "platform/tracks/loudness.h"
@@ -12,6 +15,9 @@ namespace player {
 namespace {
 
 Listening listeningPart;
+
+// The steps of the key-map action `speed`, the first after the last.
+constexpr double kSpeedSteps[] = {1.0, 1.25, 1.5, 2.0, 0.75};
 
 }  // namespace
 
@@ -93,6 +99,24 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
   }
 }
 
+void Listening::StepSpeed() {
+  const double now = settings_.Number(SettingKey::Speed);
+  const double* step = std::find(std::begin(kSpeedSteps), std::end(kSpeedSteps), now);
+  const double next =
+      step == std::end(kSpeedSteps) || step + 1 == std::end(kSpeedSteps) ? kSpeedSteps[0] : step[1];
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", next);
+  std::string why;
+  if (!settings_.Set("speed", text, &why)) return;
+  ApplySettings();
+  Save(&why);
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const std::string popup =
+      (russian ? fw::Utf8ToCp1251("Скорость ") : std::string("Speed ")) + text;
+  fw::ShowMessage(fw::MESSAGE_NOTICE, popup.c_str());
+  if (!why.empty()) ShowSaveFailed("settings.txt");
+}
+
 void Listening::ApplySettings() {
   fw::SetPlaybackSpeed(static_cast<float>(settings_.Number(SettingKey::Speed)));
 }
@@ -109,6 +133,7 @@ ListeningSnapshot Listening::Snapshot() const {
   s.gainDb = gain_.gainDb;
   s.gainSource = GainSourceName(gain_.source);
   s.sleepRemaining = SleepRemainingSeconds();
+  s.speed = settings_.Number(SettingKey::Speed);
   for (const SettingRow& row : SettingRows()) {
     s.settings.emplace_back(row.name, settings_.ValueText(row.key));
   }

@@ -43,6 +43,10 @@ class Listening {
   void StepSleep();
   int SleepRemainingSeconds() const;  // 0 when off
 
+  // The key-map action `speed`: the playing speed steps 1, 1.25, 1.5, 2, 0.75 and 1 again (from a
+  // speed off these steps, back to 1), written at once and said by a popup.
+  void StepSpeed();
+
   // The settings list (settings_list.cpp): a menu of every setting as "name = value", whose
   // select key steps the value under the cursor.
   void ShowSettingsList();

@@ -474,3 +474,38 @@ TEST_F(LoudnessCapture, AtDoubleSpeedAToneLastsHalfAsLongAtItsOwnPitch) {
   EXPECT_NEAR(seconds, 2.0, 0.05);
   EXPECT_NEAR(speed::FrequencyOf(sound), 1000.0, 10.0);
 }
+
+TEST_F(LoudnessCapture, AtDoubleSpeedThePositionIsTheTracksOwnTime) {
+  const TagCase flac{"flac", "flac", Tagger::FfmpegMetadata,
+                     "ffmpeg -loglevel error -y -i IN TAGS OUT"};
+  Encode(flac, Sine(0.25, 12.0), "tone.flac", {});
+  StartWithPlaylist({"tone.flac"});
+  Set("speed", "2");
+  ASSERT_TRUE(fw::host::UseCaptureAudio(Root() + "/capture.wav"));
+  Press(fw::ENTER_BUTTON);
+  Wait(2.0);
+  const int position = fw::PlayerPosition(player::playback.playerHandle);
+  fw::host::UseNullAudio();
+  EXPECT_NEAR(position, 4000, 250) << "two seconds heard at speed 2 are four of the track";
+}
+
+TEST_F(LoudnessCapture, TheSpeedActionStepsThroughItsSpeedsWithAPopupEach) {
+  StartWithPlaylist({"cbr.mp3"});
+  char key[] = "8";
+  char action[] = "speed";
+  player::BindKeyFromFile(key, action);
+  std::vector<double> speeds;
+  for (int press = 0; press < 5; ++press) {
+    Press(fw::KEY_8);
+    speeds.push_back(player::ListeningNow().speed);
+  }
+  EXPECT_EQ(speeds, (std::vector<double>{1.25, 1.5, 2.0, 0.75, 1.0}));
+  const std::vector<std::string> popups = Popups();
+  ASSERT_GE(popups.size(), 5u);
+  const bool english = fw::InterfaceSpeaksEnglish();
+  EXPECT_EQ(popups[popups.size() - 5], english ? "Speed 1.25" : "Скорость 1.25");
+  EXPECT_EQ(popups.back(), english ? "Speed 1" : "Скорость 1");
+  Set("speed", "0.5");  // off the action's steps: the action goes back to 1
+  Press(fw::KEY_8);
+  EXPECT_EQ(player::ListeningCommand("get speed"), "1");
+}
