@@ -1,7 +1,9 @@
 // Measuring a file's loudness with libebur128: the whole file decoded at its own rate, integrated
-// loudness and true peak. Measurements run on one worker thread of their own, one file at a time,
-// so that playing never waits for them; each result is kept on the loop thread (by host path,
-// size and modification time) for as long as the file stays the same.
+// loudness and sample peak, and where clip protection needs it, the true peak in a second pass
+// (oversampled only around the loud stretches: see true_peak_gate.h).
+// Measurements run on one worker thread of their own, one file at a time, so that playing never
+// waits for them; each result is kept on the loop thread (by host path, size and modification time)
+// for as long as the file stays the same.
 #include <ebur128.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,7 @@
 #include "platform/host_api.h"
 #include "platform/internal.h"
 #include "platform/media/decoder.h"
+#include "platform/media/true_peak_gate.h"
 #include "platform/tracks/loudness.h"
 
 namespace fw {
@@ -25,6 +28,7 @@ namespace fw {
 namespace {
 
 constexpr int kReadFrames = 8192;
+constexpr double kDecibelsPerDecade = 20.0;
 
 struct FileStamp {
   std::int64_t size = -1;
@@ -76,7 +80,7 @@ class LoudnessWorker {
     return found->second.loudness;
   }
 
-  void Request(const std::string& hostPath) {
+  void Request(const std::string& hostPath, double preampDb) {
     const std::optional<FileStamp> stamp = StampOf(hostPath);
     if (!stamp) return;
     const auto found = known_.find(hostPath);
@@ -84,7 +88,7 @@ class LoudnessWorker {
     if (!pending_.insert(hostPath).second) return;
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(Job{hostPath, *stamp});
+      queue_.push_back(Job{hostPath, *stamp, preampDb});
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
@@ -103,6 +107,7 @@ class LoudnessWorker {
   struct Job {
     std::string hostPath;
     FileStamp stamp;
+    double preampDb = 0;
   };
 
   // Moves what the worker has finished into `known_` (loop thread).
@@ -127,7 +132,7 @@ class LoudnessWorker {
       queue_.pop_front();
       const std::uint64_t generation = generation_;
       lock.unlock();
-      std::optional<MeasuredLoudness> found = MeasureLoudness(job.hostPath);
+      std::optional<MeasuredLoudness> found = MeasureLoudness(job.hostPath, job.preampDb);
       lock.lock();
       if (generation != generation_) continue;  // a reset came meanwhile
       finished_[job.hostPath] = Known{job.stamp, found};
@@ -164,7 +169,28 @@ struct Ebur128Deleter {
 
 }  // namespace
 
-std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath) {
+namespace {
+
+// The true peak of a file, decoded once more; nothing when it no longer decodes.
+std::optional<double> MeasureTruePeak(const std::string& hostPath) {
+  std::unique_ptr<media::Decoder> decoder = media::OpenDecoder(hostPath);
+  if (!decoder) return std::nullopt;
+  const media::StreamInfo info = decoder->Info();
+  const int channels = info.channels >= 2 ? 2 : 1;
+  TruePeakGate truePeak(channels, info.rate);
+  if (info.rate <= 0 || !truePeak.Ready()) return std::nullopt;
+  std::vector<std::int16_t> pcm(static_cast<std::size_t>(kReadFrames) * channels);
+  for (;;) {
+    const int got = decoder->Read(pcm.data(), kReadFrames);
+    if (got <= 0) break;
+    truePeak.Add(pcm.data(), static_cast<std::size_t>(got));
+  }
+  return truePeak.Peak();
+}
+
+}  // namespace
+
+std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath, double preampDb) {
   std::unique_ptr<media::Decoder> decoder = media::OpenDecoder(hostPath);
   if (!decoder) return std::nullopt;
   const media::StreamInfo info = decoder->Info();
@@ -172,7 +198,7 @@ std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath) {
   if (info.rate <= 0) return std::nullopt;
   std::unique_ptr<ebur128_state, Ebur128Deleter> meter(
       ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(info.rate),
-                   EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+                   EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK));
   if (!meter) return std::nullopt;
   std::vector<std::int16_t> pcm(static_cast<std::size_t>(kReadFrames) * channels);
   for (;;) {
@@ -183,28 +209,39 @@ std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath) {
       return std::nullopt;
     }
   }
+  decoder.reset();
   double integrated = 0;
   if (ebur128_loudness_global(meter.get(), &integrated) != EBUR128_SUCCESS ||
       !std::isfinite(integrated)) {
     return std::nullopt;  // silence has no loudness
   }
-  double peak = 0;
+  double samplePeak = 0;
   for (int channel = 0; channel < channels; ++channel) {
     double channelPeak = 0;
-    if (ebur128_true_peak(meter.get(), static_cast<unsigned>(channel), &channelPeak) ==
+    if (ebur128_sample_peak(meter.get(), static_cast<unsigned>(channel), &channelPeak) ==
         EBUR128_SUCCESS) {
-      peak = std::max(peak, channelPeak);
+      samplePeak = std::max(samplePeak, channelPeak);
     }
   }
-  return MeasuredLoudness{integrated, peak};
+  MeasuredLoudness measured{integrated, samplePeak * kTruePeakReach, false};
+  const double loudest =
+      measured.truePeak * std::pow(10.0, (measured.GainDb() + preampDb) / kDecibelsPerDecade);
+  if (loudest > 1.0) {
+    // Clip protection may hold this gain back: it needs the true peak itself.
+    if (const std::optional<double> truePeak = MeasureTruePeak(hostPath)) {
+      measured.truePeak = *truePeak;
+      measured.truePeakMeasured = true;
+    }
+  }
+  return measured;
 }
 
 std::optional<MeasuredLoudness> KnownLoudness(const std::string& hostPath) {
   return Worker().Lookup(hostPath);
 }
 
-void MeasureLoudnessInBackground(const std::string& hostPath) {
-  Worker().Request(hostPath);
+void MeasureLoudnessInBackground(const std::string& hostPath, double preampDb) {
+  Worker().Request(hostPath, preampDb);
 }
 
 TrackLoudness LoudnessOfTrack(const char* phonePath) {
@@ -216,10 +253,10 @@ TrackLoudness LoudnessOfTrack(const char* phonePath) {
   return loudness;
 }
 
-void MeasureTrackInBackground(const char* phonePath) {
+void MeasureTrackInBackground(const char* phonePath, double preampDb) {
   if (phonePath == nullptr) return;
   const std::string hostPath = internal::ResolvePath(phonePath);
-  if (!hostPath.empty()) MeasureLoudnessInBackground(hostPath);
+  if (!hostPath.empty()) MeasureLoudnessInBackground(hostPath, preampDb);
 }
 
 }  // namespace fw

@@ -8,8 +8,10 @@
 // it to every Opus file.) A value that does not parse, a gain outside -24..+24 dB or a peak that
 // is not above 0 is a lying tag and is left out.
 //
-// A file without tags is measured (measurement.cpp): its integrated loudness and true peak by
-// EBU R 128, from which the gain towards -18 LUFS follows.
+// A file without tags is measured (loudness_measurement.cpp): its integrated loudness by EBU R 128,
+// from which the gain towards -18 LUFS follows, and its sample peak. Only a file whose gain could
+// lift its sound near full scale has its true peak measured as well, in a second pass: for the
+// others, the sample peak times kTruePeakReach bounds the true peak far enough below full scale.
 #pragma once
 
 #include <optional>
@@ -21,6 +23,9 @@ namespace fw {
 constexpr double kReplayGainReferenceLufs = -18.0;
 constexpr double kR128ReferenceLufs = -23.0;
 constexpr double kGainLimitDb = 24.0;  // a gain beyond this either way is refused as a lie
+// The true peak (libebur128's 4x oversampling) is below the sample peak times this: each
+// oversampled value is a sum of samples weighted by taps whose magnitudes add up to at most 1.87.
+constexpr double kTruePeakReach = 2.0;
 
 struct ReplayGainTags {
   std::optional<double> trackGainDb;
@@ -46,21 +51,26 @@ bool ReadReplayGain(const std::string& hostPath, ReplayGainTags* tags);
 // A file's loudness as measured.
 struct MeasuredLoudness {
   double integratedLufs = 0;
-  double truePeak = 0;  // linear
+  // Linear: the true peak, or where it was not measured, the bound of kTruePeakReach times the
+  // sample peak above it.
+  double truePeak = 0;
+  bool truePeakMeasured = true;
   // The ReplayGain of the measurement: the gain that brings it to -18 LUFS.
   double GainDb() const { return kReplayGainReferenceLufs - integratedLufs; }
 };
 
 // Decodes the whole file and measures it (any thread); nothing when it does not decode or is
-// silent.
-std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath);
+// silent. The true peak is measured too (a second decode, oversampled around its loud stretches)
+// when the gain towards -18 LUFS plus `preampDb` could lift the bound of the peak above full
+// scale, where clip protection needs it.
+std::optional<MeasuredLoudness> MeasureLoudness(const std::string& hostPath, double preampDb = 0);
 
 // The measurement of a file made before (this run), while the file is unchanged.
 std::optional<MeasuredLoudness> KnownLoudness(const std::string& hostPath);
 // Measures a file once in the background unless it is known or under way: a worker thread
 // decodes it, and the result is kept on the loop thread. On the virtual clock a measurement takes
 // no time: KnownLoudness waits for one under way.
-void MeasureLoudnessInBackground(const std::string& hostPath);
+void MeasureLoudnessInBackground(const std::string& hostPath, double preampDb = 0);
 
 // What the player asks about a track, by its phone path: its tags' values, else a measurement
 // made before (which it asks for in the background when there is none).
@@ -69,7 +79,7 @@ struct TrackLoudness {
   std::optional<MeasuredLoudness> measured;
 };
 TrackLoudness LoudnessOfTrack(const char* phonePath);
-void MeasureTrackInBackground(const char* phonePath);
+void MeasureTrackInBackground(const char* phonePath, double preampDb = 0);
 
 // The loudness gain (linear, above 0) of the tracks the media player starts from now on, on top of
 // the volume; 1 until set, and after a reset.

@@ -95,7 +95,7 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
   gain_ = ChooseGain(settings_, loudness, inOrder);
   fw::SetTrackGain(static_cast<float>(gain_.Linear()));
   if (levelling && loudness.tags.Empty() && !loudness.measured) {
-    fw::MeasureTrackInBackground(phonePath);
+    fw::MeasureTrackInBackground(phonePath, settings_.Number(SettingKey::Preamp));
   }
 }
 

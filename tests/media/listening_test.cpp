@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host_api.h"
+#include "platform/media/decoder.h"
 #include "platform/media/media_player.h"
+#include "platform/tracks/loudness.h"
 #include "player/entry.h"
 #include "player/player.h"
 #include "tests/media/media_fixture.h"
@@ -322,6 +326,61 @@ TEST_F(LoudnessCapture, AnUntaggedLoudFileIsMeasuredAndThenPlaysAtTheReferenceLo
               LoudnessOf(second), volumeDb);
   EXPECT_GT(LoudnessOf(first), -10.0) << "a loud file";
   EXPECT_NEAR(LoudnessOf(second), -18.0 + volumeDb, 0.5);
+}
+
+TEST_F(LoudnessCapture, AQuietUntaggedFileWithALoudMomentIsHeldBackByItsMeasuredTruePeak) {
+  // Ten seconds of a quiet tone, then 20 ms near full scale: its gain towards -18 LUFS would lift
+  // the loud moment far above full scale, so clip protection needs the file's true peak (no mere
+  // bound of it).
+  const std::string quiet = Sine(0.05, 10.0);
+  const std::string loud = Sine(0.9, 0.02);
+  const std::string joined = Root() + "/joined.wav";
+  RunTool("sox " + Quoted(quiet) + " " + Quoted(loud) + " " + Quoted(joined));
+  const TagCase flac{"flac", "flac", Tagger::FfmpegMetadata,
+                     "ffmpeg -loglevel error -y -i IN TAGS OUT"};
+  Encode(flac, joined, "moment.flac", {});
+  std::optional<fw::MeasuredLoudness> measured = fw::MeasureLoudness(MediaHostPath("moment.flac"));
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_TRUE(measured->truePeakMeasured);
+  // libebur128's true peak of the whole file, oversampled everywhere.
+  std::vector<std::int16_t> pcm;
+  {
+    std::unique_ptr<fw::media::Decoder> decoder =
+        fw::media::OpenDecoder(MediaHostPath("moment.flac"));
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::int16_t> block(4096 * 2);
+    for (int got; (got = decoder->Read(block.data(), 4096)) > 0;)
+      pcm.insert(pcm.end(), block.begin(), block.begin() + got * 2);
+  }
+  ebur128_state* meter = ebur128_init(2, 44100, EBUR128_MODE_TRUE_PEAK);
+  ebur128_add_frames_short(meter, pcm.data(), pcm.size() / 2);
+  double left = 0, right = 0;
+  ebur128_true_peak(meter, 0, &left);
+  ebur128_true_peak(meter, 1, &right);
+  ebur128_destroy(&meter);
+  EXPECT_DOUBLE_EQ(measured->truePeak, std::max(left, right));
+
+  StartWithPlaylist({"moment.flac"});
+  Set("loudness", "track");
+  PlayCaptured(1, 0);  // asks for the measurement
+  PlayCaptured(1, 0);
+  EXPECT_EQ(player::ListeningNow().gainSource, "measured");
+  EXPECT_NEAR(player::ListeningNow().gainDb, -20 * std::log10(std::max(left, right)), 0.01);
+}
+
+TEST_F(LoudnessCapture, ALoudUntaggedFileIsMeasuredInOnePassWithItsPeakBounded) {
+  const TagCase flac{"flac", "flac", Tagger::FfmpegMetadata,
+                     "ffmpeg -loglevel error -y -i IN TAGS OUT"};
+  Encode(flac, Sine(0.5, 2.0), "loud.flac", {});
+  std::optional<fw::MeasuredLoudness> measured = fw::MeasureLoudness(MediaHostPath("loud.flac"));
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_FALSE(measured->truePeakMeasured) << "its gain is negative: no peak can reach full scale";
+  EXPECT_NEAR(measured->truePeak, 0.5 * fw::kTruePeakReach, 0.01);
+  // With a preamp that lifts it near full scale again, the true peak is measured.
+  measured = fw::MeasureLoudness(MediaHostPath("loud.flac"), 12.0);
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_TRUE(measured->truePeakMeasured);
+  EXPECT_NEAR(measured->truePeak, 0.5, 0.01);
 }
 
 }  // namespace
