@@ -35,6 +35,8 @@ const char kUsage[] =
     "  set skin NAME     switch to the installed skin NAME (default: the first-run skin)\n"
     "  get skin          print the name of the skin in use\n"
     "  sleep MINUTES     fade out and pause after MINUTES (0: the sleep timer off)\n"
+    "  bookmark          bookmark the played track where it is\n"
+    "  bookmarks         print the bookmarks (JSON: path, position, title, created)\n"
 
     "  search TEXT       print the library's tracks whose title, artist or album has words\n"
     "                    starting with every word of TEXT (JSON)\n"
@@ -48,9 +50,10 @@ struct CommandShape {
   std::size_t arguments;
 };
 constexpr CommandShape kCommands[] = {
-    {"toggle", 0}, {"play", 0},   {"pause", 0},  {"stop", 0},    {"next", 0},   {"prev", 0},
-    {"quit", 0},   {"status", 0}, {"volume", 1}, {"seek", 1},    {"mode", 1},   {"open", 1},
-    {"get", 1},    {"set", 2},    {"sleep", 1},  {"library", 0}, {"search", 1},
+    {"toggle", 0},  {"play", 0},   {"pause", 0},    {"stop", 0},      {"next", 0},
+    {"prev", 0},    {"quit", 0},   {"status", 0},   {"volume", 1},    {"seek", 1},
+    {"mode", 1},    {"open", 1},   {"get", 1},      {"set", 2},       {"sleep", 1},
+    {"library", 0}, {"search", 1}, {"bookmark", 0}, {"bookmarks", 0},
 };
 
 // "+N", "-N" or "N" with N a whole number (or with decimals when `decimals`).

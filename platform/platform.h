@@ -569,8 +569,9 @@ struct MenuHeader {
 
 struct MenuDescriptor {
   int flags = 0;
-  int (*keyHook)(void* menu, GuiMessage* message) = nullptr;  // commands 24, 1, 61
-  void (*eventHook)(void* menu, int event) = nullptr;         // event 10 on focus
+  // Commands 24, 1, 61, and the key presses the menu has no use for (KEY_DOWN and the key).
+  int (*keyHook)(void* menu, GuiMessage* message) = nullptr;
+  void (*eventHook)(void* menu, int event) = nullptr;  // event 10 on focus
   void* unused = nullptr;
   const SoftKey* softkeys = nullptr;
   const SoftKeysTable* softkeysTable = nullptr;

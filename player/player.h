@@ -397,7 +397,7 @@ struct KeyMapKey {
 extern const KeyMapKey keyMapKeys[KEY_COUNT];
 
 // The action names the key-map file knows.
-constexpr int ACTION_NAME_COUNT = 31;
+constexpr int ACTION_NAME_COUNT = 33;
 struct ActionName {
   const char* name;
   Action action;

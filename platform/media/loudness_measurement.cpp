@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -48,6 +49,7 @@ std::optional<FileStamp> StampOf(const std::string& hostPath) {
 struct Known {
   FileStamp stamp;
   std::optional<MeasuredLoudness> loudness;  // nothing: the file could not be measured
+  std::string phonePath;                     // as asked, for the keeper
 };
 
 // The worker and what it has found. `known_` and `pending_` belong to the loop thread; the queue
@@ -80,7 +82,15 @@ class LoudnessWorker {
     return found->second.loudness;
   }
 
-  void Request(const std::string& hostPath, double preampDb) {
+  void SetKeeper(std::function<void(const LoudnessFinding&)> keeper) {
+    keeper_ = std::move(keeper);
+  }
+
+  void Remember(const std::string& hostPath, FileStamp stamp, const MeasuredLoudness& loudness) {
+    known_[hostPath] = Known{stamp, loudness, {}};
+  }
+
+  void Request(const std::string& hostPath, double preampDb, const std::string& phonePath) {
     const std::optional<FileStamp> stamp = StampOf(hostPath);
     if (!stamp) return;
     const auto found = known_.find(hostPath);
@@ -88,13 +98,14 @@ class LoudnessWorker {
     if (!pending_.insert(hostPath).second) return;
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(Job{hostPath, *stamp, preampDb});
+      queue_.push_back(Job{hostPath, *stamp, preampDb, phonePath});
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_one();
   }
 
   void Reset() {
+    keeper_ = nullptr;
     known_.clear();
     pending_.clear();
     std::lock_guard lock(mutex_);
@@ -108,6 +119,7 @@ class LoudnessWorker {
     std::string hostPath;
     FileStamp stamp;
     double preampDb = 0;
+    std::string phonePath;  // empty: asked by host path
   };
 
   // Moves what the worker has finished into `known_` (loop thread).
@@ -119,6 +131,10 @@ class LoudnessWorker {
     }
     for (auto& [hostPath, known] : finished) {
       pending_.erase(hostPath);
+      if (keeper_ && known.loudness && !known.phonePath.empty()) {
+        keeper_(LoudnessFinding{known.phonePath, known.stamp.size, known.stamp.mtimeNs,
+                                *known.loudness});
+      }
       known_[hostPath] = std::move(known);
     }
   }
@@ -135,7 +151,7 @@ class LoudnessWorker {
       std::optional<MeasuredLoudness> found = MeasureLoudness(job.hostPath, job.preampDb);
       lock.lock();
       if (generation != generation_) continue;  // a reset came meanwhile
-      finished_[job.hostPath] = Known{job.stamp, found};
+      finished_[job.hostPath] = Known{job.stamp, found, job.phonePath};
       done_.notify_all();
       internal::RunOnLoop([this] { Collect(); });
     }
@@ -143,6 +159,7 @@ class LoudnessWorker {
 
   std::map<std::string, Known> known_;
   std::set<std::string> pending_;
+  std::function<void(const LoudnessFinding&)> keeper_;
   std::mutex mutex_;
   std::condition_variable wake_;  // the worker waits here for jobs
   std::condition_variable done_;  // a virtual-clock lookup waits here for its result
@@ -241,7 +258,7 @@ std::optional<MeasuredLoudness> KnownLoudness(const std::string& hostPath) {
 }
 
 void MeasureLoudnessInBackground(const std::string& hostPath, double preampDb) {
-  Worker().Request(hostPath, preampDb);
+  Worker().Request(hostPath, preampDb, {});
 }
 
 TrackLoudness LoudnessOfTrack(const char* phonePath) {
@@ -256,7 +273,27 @@ TrackLoudness LoudnessOfTrack(const char* phonePath) {
 void MeasureTrackInBackground(const char* phonePath, double preampDb) {
   if (phonePath == nullptr) return;
   const std::string hostPath = internal::ResolvePath(phonePath);
-  if (!hostPath.empty()) MeasureLoudnessInBackground(hostPath, preampDb);
+  if (!hostPath.empty()) Worker().Request(hostPath, preampDb, phonePath);
+}
+
+void SetLoudnessKeeper(std::function<void(const LoudnessFinding&)> keeper) {
+  Worker().SetKeeper(std::move(keeper));
+}
+
+bool TrackFileStamp(const char* phonePath, std::int64_t* sizeBytes, std::int64_t* modifiedNanos) {
+  if (phonePath == nullptr) return false;
+  const std::optional<FileStamp> stamp = StampOf(internal::ResolvePath(phonePath));
+  if (!stamp) return false;
+  *sizeBytes = stamp->size;
+  *modifiedNanos = stamp->mtimeNs;
+  return true;
+}
+
+void RememberLoudness(const char* phonePath, std::int64_t sizeBytes, std::int64_t modifiedNanos,
+                      const MeasuredLoudness& loudness) {
+  if (phonePath == nullptr) return;
+  const std::string hostPath = internal::ResolvePath(phonePath);
+  if (!hostPath.empty()) Worker().Remember(hostPath, FileStamp{sizeBytes, modifiedNanos}, loudness);
 }
 
 }  // namespace fw

@@ -14,6 +14,8 @@
 // others, the sample peak times kTruePeakReach bounds the true peak far enough below full scale.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,22 @@ struct TrackLoudness {
 };
 TrackLoudness LoudnessOfTrack(const char* phonePath);
 void MeasureTrackInBackground(const char* phonePath, double preampDb = 0);
+
+// Keeping measurements past the run: each measurement finished in the background is handed, on
+// the loop thread, to the keeper set (with the file's size and modification time when measured);
+// one kept from before is handed back with RememberLoudness and used while the file keeps that
+// size and time.
+struct LoudnessFinding {
+  std::string phonePath;
+  std::int64_t sizeBytes = 0;
+  std::int64_t modifiedNanos = 0;
+  MeasuredLoudness loudness;
+};
+void SetLoudnessKeeper(std::function<void(const LoudnessFinding&)> keeper);
+// The size and modification time of a track's file; false when it is no file.
+bool TrackFileStamp(const char* phonePath, std::int64_t* sizeBytes, std::int64_t* modifiedNanos);
+void RememberLoudness(const char* phonePath, std::int64_t sizeBytes, std::int64_t modifiedNanos,
+                      const MeasuredLoudness& loudness);
 
 // The loudness gain (linear, above 0) of the tracks the media player starts from now on, on top of
 // the volume; 1 until set, and after a reset.

@@ -330,9 +330,25 @@ int MenuAction(ListScreen* s, ListAction action) {
   return 0;
 }
 
+// A key press the menu has no use for goes to the program's key hook as it came (kind KEY_DOWN
+// and the key), so that a list can give a key a use of its own; the hook answers as for a command.
+int MenuOtherKey(ListScreen* s, GuiMessage* message) {
+  if (message->kind != KEY_DOWN || s->menu == nullptr || s->menu->keyHook == nullptr) return 0;
+  GuiMessage hookMessage = *message;
+  int answer = 0;
+  {
+    HandlerScope scope(s);
+    answer = s->menu->keyHook(s, &hookMessage);
+  }
+  if (FindByHandle(s) == nullptr) return 0;
+  if (s->closeRequested || answer == -1) return CloseFromKey(s);
+  RequestRedraw();
+  return 0;
+}
+
 int MenuKey(ListScreen* s, GuiMessage* message) {
   const std::optional<ListAction> action = FindKeyAction(kListKeys, *message);
-  return action ? MenuAction(s, *action) : 0;
+  return action ? MenuAction(s, *action) : MenuOtherKey(s, message);
 }
 
 // ---- Dialogs ------------------------------------------------------------------------------------

@@ -17,13 +17,14 @@ namespace player {
 constexpr int MAIN_MENU_ROWS = 9;
 // The tools menu's rows: four named by the language pack, the listening settings, then the Skins
 // row.
-constexpr int SETS_MENU_ROWS = 6;
+constexpr int SETS_MENU_ROWS = 7;
 // The rows of the settings menu that show an image of the skin (the first shows a check box, the
 // last two, the listening settings and the skins, none).
 constexpr int SETS_MENU_IMAGE_ROWS = 3;
 constexpr int SETS_MENU_LANG_ROWS = 4;
 constexpr int SETS_MENU_LISTENING_ROW = 4;
 constexpr int SETS_MENU_SKINS_ROW = 5;
+constexpr int SETS_MENU_BOOKMARKS_ROW = 6;
 constexpr std::uint32_t CENTRE_PICTURE = 0x7FFFC0FB;
 constexpr int SYMBOL_CHECKED = 0xE10B;
 constexpr int SYMBOL_UNCHECKED = 0xE10C;
@@ -82,6 +83,7 @@ void Colours();
 void Refresh();
 void ListeningSettingsRow();
 void SkinsRow();
+void BookmarksRow();
 void ResetMenusState();
 
 // Track information

@@ -75,6 +75,8 @@ constexpr ActionText kActionTexts[] = {
      "таймер сна: выкл., 15 ... 120 минут"},
     {Action::ShowHelp, "this key help", "эта справка по клавишам"},
     {Action::StepSpeed, "speed: 1, 1.25, 1.5, 2, 0.75", "скорость: 1, 1.25, 1.5, 2, 0.75"},
+    {Action::AddBookmark, "bookmark the played track here", "закладка на этом месте трека"},
+    {Action::BookmarksList, "the bookmarks", "закладки"},
     {Action::UnknownKeyMapAction, "an unknown action of czkeys.cfg",
      "неизвестное действие из czkeys.cfg"},
     {Action::LockKeys, "lock the keys", "заблокировать клавиши"},

@@ -24,7 +24,7 @@ const RowAction menuprocs[MAIN_MENU_ROWS] = {
 constexpr int kKeyHelpRow = MAIN_MENU_ROWS - 2;
 constexpr int kLibraryRow = MAIN_MENU_ROWS - 1;
 const RowAction sets_menuprocs[SETS_MENU_ROWS] = {
-    Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow, SkinsRow,
+    Set_Edit_PL, Coordinates, Colours, Refresh, ListeningSettingsRow, SkinsRow, BookmarksRow,
 };
 
 const char* const main_icon_names[MAIN_MENU_ROWS] = {
@@ -187,6 +187,7 @@ void initSetsMenuLangPack() {
   }
   menus.sets_items[SETS_MENU_LISTENING_ROW] = ListeningSettingsRowText();
   menus.sets_items[SETS_MENU_SKINS_ROW] = SkinsListTitle();
+  menus.sets_items[SETS_MENU_BOOKMARKS_ROW] = BookmarksListTitle();
 }
 
 void ShowMainMenu() {
@@ -295,6 +296,11 @@ void ListeningSettingsRow() {
 
 void SkinsRow() {
   ShowSkinsList();
+  CloseMenu();
+}
+
+void BookmarksRow() {
+  ListeningPart().Places().ShowBookmarksList();
   CloseMenu();
 }
 

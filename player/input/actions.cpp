@@ -123,6 +123,12 @@ void PerformAction(Action action) {
     case Action::StepSpeed:
       ListeningPart().StepSpeed();
       break;
+    case Action::AddBookmark:
+      ListeningPart().BookmarkHere();
+      break;
+    case Action::BookmarksList:
+      ListeningPart().Places().ShowBookmarksList();
+      break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);
       break;

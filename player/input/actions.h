@@ -50,6 +50,8 @@ enum class Action : std::uint8_t {
   Library,          // "library": the library screen
   Search,           // "search": the library's search
   StepSpeed,        // "speed": the next playing speed (1, 1.25, 1.5, 2, 0.75, 1 again)
+  AddBookmark,      // "bookmark": bookmarks the played track where it is
+  BookmarksList,    // "bookmarks": the list of bookmarks
   // What a key-map line binds when it names no known action: shows "Error_2!".
   UnknownKeyMapAction,
 

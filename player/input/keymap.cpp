@@ -70,6 +70,8 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
     {"library", Action::Library},
     {"search", Action::Search},
     {"speed", Action::StepSpeed},
+    {"bookmark", Action::AddBookmark},
+    {"bookmarks", Action::BookmarksList},
 };
 
 namespace {

@@ -6,13 +6,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
 
+#include "platform/tracks/loudness.h"
 #include "player/library/library_screen.h"
 
 namespace player::library {
@@ -36,6 +40,20 @@ std::int64_t NowSeconds() {
 
 void SayOnce(const std::string& line) {
   std::fprintf(stderr, "cadenzo: %s\n", line.c_str());
+}
+
+// The host path of a library track ("1:\\Abba\\Song.flac") on the drives scanned; empty when it is
+// on none of them.
+std::string HostPathOf(const std::vector<MusicDrive>& drives, const std::string& phonePath) {
+  if (phonePath.size() < 3 || phonePath[1] != ':' || phonePath[2] != '\\') return {};
+  for (const MusicDrive& drive : drives) {
+    if (phonePath[0] != static_cast<char>('0' + drive.drive)) continue;
+    std::string path = drive.hostFolder + "/" + phonePath.substr(3);
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(drive.hostFolder.size()), path.end(),
+                 '\\', '/');
+    return path;
+  }
+  return {};
 }
 
 // A host folder without a trailing separator, in normal form.
@@ -151,7 +169,8 @@ void LibraryPart::Start(std::vector<MusicDrive> drives, fw::EightBitCharset char
   shared_->charset = charset;
   shared_->tracks = store_->Counts().tracks;
   shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  shared_->scanning = !shared_->drives.empty();
+  // Until its first pass ends, even over no drive at all (it writes the database's marks).
+  shared_->scanning = true;
   scanThread_ = std::thread(ScanThread, shared_);
 }
 
@@ -262,6 +281,8 @@ void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
     fw::PostFromWorker([shared] {
       if (shared->alive) RefreshLibraryScreen();
     });
+    if (result.finished) MeasureUntagged(*store, *shared);
+    if (shared->stop) return;
     // Follow the folders from now on.
     bool watching = true;
     for (const MusicDrive& drive : shared->drives)
@@ -282,6 +303,37 @@ void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
       if (ready <= 0) break;  // quiet after a change: scan again
       if ((waits[1].revents & POLLIN) != 0 && watch.Drain()) changed = true;
     }
+  }
+}
+
+// After a scan: the loudness of every track whose tags give no gain is measured, one file at a
+// time, until the stop (a file's measurement takes a fraction of a second of this thread).
+void LibraryPart::MeasureUntagged(LibraryStore& store, const Shared& shared) {
+  constexpr int kBatch = 64;
+  std::set<std::string> failed;  // files that do not decode: tried once a scan
+  for (;;) {
+    std::vector<LibraryStore::FileStamp> batch =
+        store.UnmeasuredTracks(kBatch + static_cast<int>(failed.size()));
+    bool any = false;
+    for (const LibraryStore::FileStamp& track : batch) {
+      if (shared.stop) return;
+      if (failed.count(track.path) != 0) continue;
+      any = true;
+      const std::string hostPath = HostPathOf(shared.drives, track.path);
+      fw::ReplayGainTags tags;
+      if (!hostPath.empty() && fw::ReadReplayGain(hostPath, &tags)) {
+        store.PutMeasuredLoudness(track.path, track.sizeBytes, track.modifiedNanos, {}, true);
+        continue;
+      }
+      const std::optional<fw::MeasuredLoudness> measured =
+          hostPath.empty() ? std::nullopt : fw::MeasureLoudness(hostPath);
+      if (!measured || !store.PutMeasuredLoudness(track.path, track.sizeBytes, track.modifiedNanos,
+                                                  {measured->integratedLufs, measured->truePeak,
+                                                   measured->truePeakMeasured})) {
+        failed.insert(track.path);
+      }
+    }
+    if (!any) return;
   }
 }
 

@@ -74,6 +74,7 @@ class LibraryPart {
     std::int64_t when;
   };
   static void ScanThread(std::shared_ptr<Shared> shared);
+  static void MeasureUntagged(LibraryStore& store, const Shared& shared);
   void WritePending();
   static void RetryPendingLater();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "player/library/keypad_words.h"
 
@@ -79,6 +80,24 @@ DROP TABLE track_words;
 ALTER TABLE text_words RENAME TO track_words;
 )sql";
 constexpr int kSchemaWithKeypadColumn = 1;
+
+// Version 3: measured loudness for any file (the library's or not), kept with the file's size and
+// modification time; places found by their kind.
+constexpr const char* kLoudnessStep = R"sql(
+CREATE TABLE IF NOT EXISTS measured_loudness(
+  path TEXT PRIMARY KEY,
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL,
+  lufs REAL NOT NULL,
+  peak REAL NOT NULL,
+  true_peak INTEGER NOT NULL,
+  tagged INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS places_by_kind ON places(kind, path);
+)sql";
+constexpr int kSchemaWithoutLoudness = 2;  // and every version before it
+
+constexpr const char* kResumeKind = "resume";
+constexpr const char* kBookmarkKind = "bookmark";
 
 constexpr const char* kTrackColumns =
     "t.id, t.path, t.title, t.artist, t.album, t.year, t.track, t.disc, t.length_ms, "
@@ -318,6 +337,7 @@ bool LibraryStore::CreateSchema(int version) {
   if (opened_ != Opened::InMemory && !Execute("PRAGMA journal_mode = WAL")) return false;
   if (!Execute("BEGIN IMMEDIATE")) return false;
   if ((version == kSchemaWithKeypadColumn && !Execute(kKeypadWordsApart)) || !Execute(kSchema) ||
+      (version <= kSchemaWithoutLoudness && !Execute(kLoudnessStep)) ||
       !Execute(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str())) {
     Execute("ROLLBACK");
     return false;
@@ -646,6 +666,153 @@ bool LibraryStore::CountListening(const std::string& path, Listening listening,
   bool done = sqlite3_step(statement) == SQLITE_DONE && sqlite3_changes(db_) > 0;
   sqlite3_reset(statement);
   return done;
+}
+
+// ---- Places in files ---------------------------------------------------------------------------
+
+std::int64_t LibraryStore::ResumePoint(const std::string& path) {
+  sqlite3_stmt* find = Statement(
+      "SELECT position_ms FROM places WHERE kind = ?1 AND path = ?2 ORDER BY id DESC LIMIT 1");
+  if (find == nullptr) return -1;
+  BindText(find, 1, kResumeKind);
+  BindText(find, 2, path);
+  const std::int64_t position =
+      sqlite3_step(find) == SQLITE_ROW ? sqlite3_column_int64(find, 0) : -1;
+  sqlite3_reset(find);
+  return position;
+}
+
+bool LibraryStore::SetResumePoint(const std::string& path, std::int64_t positionMillis,
+                                  std::int64_t nowSeconds) {
+  if (!Execute("BEGIN IMMEDIATE")) return false;
+  sqlite3_stmt* forget = Statement("DELETE FROM places WHERE kind = ?1 AND path = ?2");
+  bool done = forget != nullptr;
+  if (done) {
+    BindText(forget, 1, kResumeKind);
+    BindText(forget, 2, path);
+    done = sqlite3_step(forget) == SQLITE_DONE;
+    sqlite3_reset(forget);
+  }
+  if (done && positionMillis >= 0) {
+    sqlite3_stmt* keep =
+        Statement("INSERT INTO places(path, kind, position_ms, created) VALUES(?1, ?2, ?3, ?4)");
+    done = keep != nullptr;
+    if (done) {
+      BindText(keep, 1, path);
+      BindText(keep, 2, kResumeKind);
+      sqlite3_bind_int64(keep, 3, positionMillis);
+      sqlite3_bind_int64(keep, 4, nowSeconds);
+      done = sqlite3_step(keep) == SQLITE_DONE;
+      sqlite3_reset(keep);
+    }
+  }
+  if (!done) {
+    Execute("ROLLBACK");
+    return false;
+  }
+  if (Execute("COMMIT")) return true;
+  Execute("ROLLBACK");
+  return false;
+}
+
+bool LibraryStore::AddBookmark(const Place& bookmark) {
+  sqlite3_stmt* add = Statement(
+      "INSERT INTO places(path, kind, position_ms, created, label) VALUES(?1, ?2, ?3, ?4, ?5)");
+  if (add == nullptr) return false;
+  BindText(add, 1, bookmark.path);
+  BindText(add, 2, kBookmarkKind);
+  sqlite3_bind_int64(add, 3, bookmark.positionMillis);
+  sqlite3_bind_int64(add, 4, bookmark.created);
+  BindText(add, 5, bookmark.title);
+  const bool done = sqlite3_step(add) == SQLITE_DONE;
+  sqlite3_reset(add);
+  return done;
+}
+
+std::vector<LibraryStore::Place> LibraryStore::Bookmarks() {
+  std::vector<Place> bookmarks;
+  sqlite3_stmt* list = Statement(
+      "SELECT id, path, position_ms, label, created FROM places WHERE kind = ?1 ORDER BY id");
+  if (list == nullptr) return bookmarks;
+  BindText(list, 1, kBookmarkKind);
+  while (sqlite3_step(list) == SQLITE_ROW) {
+    Place place;
+    place.id = sqlite3_column_int64(list, 0);
+    place.path = Text(list, 1);
+    place.positionMillis = sqlite3_column_int64(list, 2);
+    place.title = Text(list, 3);
+    place.created = sqlite3_column_int64(list, 4);
+    bookmarks.push_back(std::move(place));
+  }
+  sqlite3_reset(list);
+  return bookmarks;
+}
+
+bool LibraryStore::DeleteBookmark(std::int64_t id) {
+  sqlite3_stmt* forget = Statement("DELETE FROM places WHERE kind = ?1 AND id = ?2");
+  if (forget == nullptr) return false;
+  BindText(forget, 1, kBookmarkKind);
+  sqlite3_bind_int64(forget, 2, id);
+  const bool done = sqlite3_step(forget) == SQLITE_DONE;
+  sqlite3_reset(forget);
+  return done;
+}
+
+// ---- Measured loudness ------------------------------------------------------------------------
+
+std::optional<LibraryStore::Loudness> LibraryStore::MeasuredLoudness(const std::string& path,
+                                                                     std::int64_t sizeBytes,
+                                                                     std::int64_t modifiedNanos) {
+  sqlite3_stmt* find = Statement(
+      "SELECT lufs, peak, true_peak FROM measured_loudness WHERE path = ?1 AND size = ?2 AND "
+      "mtime_ns = ?3 AND tagged = 0");
+  if (find == nullptr) return std::nullopt;
+  BindText(find, 1, path);
+  sqlite3_bind_int64(find, 2, sizeBytes);
+  sqlite3_bind_int64(find, 3, modifiedNanos);
+  std::optional<Loudness> found;
+  if (sqlite3_step(find) == SQLITE_ROW) {
+    found = Loudness{sqlite3_column_double(find, 0), sqlite3_column_double(find, 1),
+                     sqlite3_column_int(find, 2) != 0};
+  }
+  sqlite3_reset(find);
+  return found;
+}
+
+bool LibraryStore::PutMeasuredLoudness(const std::string& path, std::int64_t sizeBytes,
+                                       std::int64_t modifiedNanos, const Loudness& loudness,
+                                       bool tagged) {
+  sqlite3_stmt* put = Statement(
+      "INSERT INTO measured_loudness(path, size, mtime_ns, lufs, peak, true_peak, tagged) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE SET size = ?2, "
+      "mtime_ns = ?3, lufs = ?4, peak = ?5, true_peak = ?6, tagged = ?7");
+  if (put == nullptr) return false;
+  BindText(put, 1, path);
+  sqlite3_bind_int64(put, 2, sizeBytes);
+  sqlite3_bind_int64(put, 3, modifiedNanos);
+  sqlite3_bind_double(put, 4, loudness.lufs);
+  sqlite3_bind_double(put, 5, loudness.peak);
+  sqlite3_bind_int(put, 6, loudness.truePeakMeasured ? 1 : 0);
+  sqlite3_bind_int(put, 7, tagged ? 1 : 0);
+  const bool done = sqlite3_step(put) == SQLITE_DONE;
+  sqlite3_reset(put);
+  return done;
+}
+
+std::vector<LibraryStore::FileStamp> LibraryStore::UnmeasuredTracks(int limit) {
+  std::vector<FileStamp> tracks;
+  sqlite3_stmt* list = Statement(
+      "SELECT t.path, t.size, t.mtime_ns FROM tracks AS t LEFT JOIN measured_loudness AS m "
+      "ON m.path = t.path AND m.size = t.size AND m.mtime_ns = t.mtime_ns "
+      "WHERE m.path IS NULL ORDER BY t.id LIMIT ?1");
+  if (list == nullptr) return tracks;
+  sqlite3_bind_int(list, 1, limit);
+  while (sqlite3_step(list) == SQLITE_ROW) {
+    tracks.push_back(
+        FileStamp{Text(list, 0), sqlite3_column_int64(list, 1), sqlite3_column_int64(list, 2)});
+  }
+  sqlite3_reset(list);
+  return tracks;
 }
 
 }  // namespace player::library

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,7 +24,7 @@ struct sqlite3_stmt;
 namespace player::library {
 
 // The schema this code writes; a file of a higher version is not touched.
-constexpr int SCHEMA_VERSION = 2;
+constexpr int SCHEMA_VERSION = 3;
 
 // One music file as the scanner found it.
 struct FileRecord {
@@ -133,6 +134,48 @@ class LibraryStore {
   // Counts a play or a skip of the track at `path`. False when the database was busy (the
   // caller tries again later) or the track is unknown.
   bool CountListening(const std::string& path, Listening listening, std::int64_t nowSeconds);
+
+  // ---- Places in files: where a long file was left, and bookmarks -----------------------------
+  // Kept by phone path for any file, in the library or not. The writes return false when the
+  // database was busy (the caller tries again later).
+  struct Place {
+    std::int64_t id = 0;
+    std::string path;
+    std::int64_t positionMillis = 0;
+    std::string title;
+    std::int64_t created = 0;  // seconds since 1970
+  };
+  // Where the file was left, or -1.
+  std::int64_t ResumePoint(const std::string& path);
+  // Keeps where the file was left; a negative position forgets it.
+  bool SetResumePoint(const std::string& path, std::int64_t positionMillis,
+                      std::int64_t nowSeconds);
+  bool AddBookmark(const Place& bookmark);
+  // The bookmarks, oldest first.
+  std::vector<Place> Bookmarks();
+  bool DeleteBookmark(std::int64_t id);
+
+  // ---- Measured loudness, of any file, while it keeps its size and modification time ----------
+  struct Loudness {
+    double lufs = 0;
+    double peak = 0;  // linear: the true peak, or a bound above it
+    bool truePeakMeasured = false;
+  };
+  std::optional<Loudness> MeasuredLoudness(const std::string& path, std::int64_t sizeBytes,
+                                           std::int64_t modifiedNanos);
+  // `tagged`: the file's tags give its gain; it is not measured, and noted so as not to be
+  // looked at again while it stays the same.
+  bool PutMeasuredLoudness(const std::string& path, std::int64_t sizeBytes,
+                           std::int64_t modifiedNanos, const Loudness& loudness,
+                           bool tagged = false);
+  // Library tracks with neither a measurement nor a note that their tags give their gain (for
+  // their size and modification time), the first `limit` of them.
+  struct FileStamp {
+    std::string path;
+    std::int64_t sizeBytes = 0;
+    std::int64_t modifiedNanos = 0;
+  };
+  std::vector<FileStamp> UnmeasuredTracks(int limit);
 
  private:
   LibraryStore(sqlite3* db, std::string file, Opened opened);

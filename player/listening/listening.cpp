@@ -75,6 +75,11 @@ std::string Listening::RemoteCommand(const std::string& command) {
     if (!SetSleep(minutes)) return "error: sleep takes the minutes from 0 (off) to 1440";
     return "ok";
   }
+  if (verb == "bookmark" && rest.empty()) {
+    std::string why;
+    return places_.AddBookmark(&why) ? "ok" : "error: " + why;
+  }
+  if (verb == "bookmarks" && rest.empty()) return places_.BookmarksJson();
   if (verb == "set") {
     const std::size_t gap = rest.find(' ');
     if (gap == std::string::npos) return "error: set takes KEY VALUE";
@@ -89,6 +94,9 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
   const bool levelling = settings_.Loudness() != LoudnessMode::Off;
   fw::TrackLoudness loudness;
   if (levelling) loudness = fw::LoudnessOfTrack(phonePath);
+  if (levelling && loudness.tags.Empty() && !loudness.measured) {
+    loudness.measured = places_.KeptLoudness(phonePath);
+  }
   // In order: play all or repeat all through a playlist of more than one track.
   const bool inOrder =
       sequence.playmode < PLAY_MODE_RANDOM && playlists.LineCount(playlists.Played()) > 1;
@@ -117,6 +125,23 @@ void Listening::StepSpeed() {
   if (!why.empty()) ShowSaveFailed("settings.txt");
 }
 
+void Listening::AfterTrackStarts(const char* phonePath, int lengthSeconds) {
+  places_.TrackStarted(phonePath, lengthSeconds, settings_.Integer(SettingKey::ResumeMinutes));
+}
+
+void Listening::BookmarkHere() {
+  std::string why;
+  const bool saved = places_.AddBookmark(&why);
+  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  std::string text;
+  if (saved) {
+    text = russian ? fw::Utf8ToCp1251("Закладка сохранена") : "Bookmark saved";
+  } else {
+    text = (russian ? fw::Utf8ToCp1251("Нет закладки: ") : std::string("No bookmark: ")) + why;
+  }
+  fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
+}
+
 void Listening::ApplySettings() {
   fw::SetPlaybackSpeed(static_cast<float>(settings_.Number(SettingKey::Speed)));
 }
@@ -126,6 +151,7 @@ void Listening::ResetRun() {
   fw::StopTimer(&sleepTimer_);
   sleepEndTick_ = 0;
   sleepMinutes_ = 0;
+  places_.ResetRun();
 }
 
 ListeningSnapshot Listening::Snapshot() const {

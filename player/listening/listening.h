@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "player/entry.h"
 #include "player/listening/loudness.h"
+#include "player/listening/places.h"
 #include "player/listening/settings.h"
 
 namespace player {
@@ -51,6 +52,13 @@ class Listening {
   // select key steps the value under the cursor.
   void ShowSettingsList();
 
+  // Places in long files and bookmarks (places.h).
+  FilePlaces& Places() { return places_; }
+  // A track has started and its length is known: a long one goes back to its place.
+  void AfterTrackStarts(const char* phonePath, int lengthSeconds);
+  // The key-map action `bookmark`: bookmarks the played track where it is, with a popup.
+  void BookmarkHere();
+
  private:
   void Save(std::string* why);
   // What the settings steer, told to the media player (the speed).
@@ -70,6 +78,7 @@ class Listening {
 
   DesktopSettings settings_;
   SettingsFile file_;
+  FilePlaces places_;
   GainChoice gain_;  // of the last track started
   fw::Timer sleepTimer_;
   std::uint64_t sleepEndTick_ = 0;  // the clock's tick when the sleep timer ends; 0: off
@@ -81,5 +90,7 @@ Listening& ListeningPart();
 
 // The settings menu row that opens it, in the pack's language.
 const char* ListeningSettingsRowText();
+// The Bookmarks list's title and the tools menu's row that opens it.
+const char* BookmarksListTitle();
 
 }  // namespace player

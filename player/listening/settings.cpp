@@ -19,6 +19,7 @@ constexpr SettingRow kSettingRows[] = {
     {SettingKey::SleepExit, "sleep_exit", SettingKind::Integer, "0", 0, 1, 1},
     {SettingKey::FolderEntries, "folder_entries", SettingKind::Integer, "255", 255, 100000, 1000},
     {SettingKey::Speed, "speed", SettingKind::Number, "1", 0.5, 2, 0.25},
+    {SettingKey::ResumeMinutes, "resume_minutes", SettingKind::Integer, "20", 0, 1440, 5},
 };
 static_assert(std::size(kSettingRows) == kSettingCount, "one row for every SettingKey");
 constexpr bool RowsInKeyOrder() {

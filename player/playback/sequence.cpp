@@ -5,6 +5,7 @@
 // while the played playlist lists playlist files (HoldsTracks 0).
 #include <iterator>
 
+#include "player/listening/listening.h"
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
 
@@ -17,6 +18,7 @@ namespace {
 // The common start; false when the played playlist holds no tracks.
 bool BeginChange() {
   if (!playlists.HoldsTracks(playlists.Played())) return false;
+  ListeningPart().Places().TrackLeft();
   if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
   return true;
 }

@@ -93,7 +93,9 @@ StartResult PlayOne(const WideString* track) {
     ToDevelop();
     return StartResult::Missing;
   }
-  // The track before ends its winding and its elapsed-time count (and, left early, is skipped).
+  // The track before ends its winding and its elapsed-time count (and, left early, is skipped);
+  // a long one keeps its place.
+  ListeningPart().Places().TrackLeft();
   library::Library().TrackLeft();
   CancelRewind();
   StopElapsedTimer(1);
@@ -127,6 +129,7 @@ StartResult PlayOne(const WideString* track) {
   const char* from = (colon != nullptr && colon > path.c_str()) ? colon - 1 : path.c_str();
   playback_private.lengthPath.Assign(from);
   playback.lengthSeconds = TrackLengthSeconds(from);
+  ListeningPart().AfterTrackStarts(path.c_str(), playback.lengthSeconds);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
   playback.status = PlayStatus::Playing;
@@ -188,6 +191,7 @@ void TogglePlayback() {
       break;
     case PlayStatus::Playing:
       if (playback.playerHandle != -1) {
+        ListeningPart().Places().TrackPaused();
         fw::PlayerPause(playback.playerHandle);
         StopElapsedTimer(0);
         playback.status = PlayStatus::Paused;
@@ -218,6 +222,7 @@ void StopAllPlayback() {
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
   if (playback.status != PlayStatus::Stopped && playback.playerHandle != -1) {
     CancelRewind();
+    ListeningPart().Places().TrackLeft();
     fw::PlayerStop(playback.playerHandle);
     playback.status = PlayStatus::Stopped;
   }
@@ -227,6 +232,7 @@ void PlayTrackUnderCursor() {
   const int list = playlists.Current();
   if (playlists.HoldsTracks(list)) {
     SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+    ListeningPart().Places().TrackLeft();
     if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
     playlists.MarkPlayed(list, playlists.Cursor(list));
     PlayTrackFile(playlists.PlayedLineText());
@@ -267,6 +273,7 @@ void ElapsedSecondTick() {
   }
   FollowTheSound();
   library::Library().TrackPlayedFor(playback.elapsedSeconds, playback.lengthSeconds);
+  ListeningPart().Places().TrackPlaying();
   fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
 }
 
@@ -305,6 +312,7 @@ void OnPlayerEvent(std::uint32_t submess) {
       }
       if (playback_private.trackStarted) {
         ForgetFailedLines();
+        ListeningPart().Places().TrackEnded();  // played to its end: its place goes
       } else {
         NoteFailedLine();
         ShowCannotPlay(playlists.PlayedLineText());

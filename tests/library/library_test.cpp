@@ -4,6 +4,7 @@
 #include "player/library/library.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/tracks/loudness.h"
 #include "player/library/keypad_words.h"
 #include "player/library/library_store.h"
 #include "tests/library/music_library.h"
@@ -359,6 +361,60 @@ TEST_F(LibraryScan, AlbumsOfOneNameByTwoArtistsStayApart) {
   EXPECT_EQ(store->Counts().albums, 5);
 }
 
+TEST_F(LibraryScan, ALibraryOfTheSecondSchemaIsBroughtUpToDateKeepingItsTracksAndPlaces) {
+  MakeFourFormats();
+  Scan();
+  ASSERT_TRUE(OpenStore()->SetResumePoint("1:\\Abba\\02 Queen.mp3", 61000, 5));
+  // As a player of the second schema left it: no table of measured loudness.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "DROP TABLE measured_loudness; DROP INDEX places_by_kind; "
+                         "PRAGMA user_version = 2",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = OpenStore();
+  EXPECT_EQ(store->HowOpened(), LibraryStore::Opened::Existing) << "brought up, not rebuilt";
+  EXPECT_EQ(AllTracks(store.get()).size(), 4u);
+  EXPECT_EQ(store->ResumePoint("1:\\Abba\\02 Queen.mp3"), 61000);
+  ASSERT_TRUE(store->PutMeasuredLoudness("1:\\Abba\\02 Queen.mp3", 10, 20, {-20.5, 0.5, true}));
+  const auto kept = store->MeasuredLoudness("1:\\Abba\\02 Queen.mp3", 10, 20);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->lufs, -20.5);
+  EXPECT_FALSE(store->MeasuredLoudness("1:\\Abba\\02 Queen.mp3", 10, 21).has_value());
+  store.reset();
+  ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), player::library::SCHEMA_VERSION);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
+}
+
+TEST_F(LibraryScan, PlacesKeepOneResumePointAFileAndBookmarksInTheOrderMade) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->SetResumePoint("1:\\a.mp3", 1000, 1));
+  ASSERT_TRUE(store->SetResumePoint("1:\\a.mp3", 2000, 2));
+  EXPECT_EQ(store->ResumePoint("1:\\a.mp3"), 2000);
+  ASSERT_TRUE(store->SetResumePoint("1:\\a.mp3", -1, 3));
+  EXPECT_EQ(store->ResumePoint("1:\\a.mp3"), -1);
+  ASSERT_TRUE(store->AddBookmark({0, "1:\\b.mp3", 5000, "B", 7}));
+  ASSERT_TRUE(store->AddBookmark({0, "1:\\a.mp3", 9000, "A", 8}));
+  std::vector<LibraryStore::Place> bookmarks = store->Bookmarks();
+  ASSERT_EQ(bookmarks.size(), 2u);
+  EXPECT_EQ(bookmarks[0].title, "B");
+  EXPECT_EQ(bookmarks[1].positionMillis, 9000);
+  EXPECT_EQ(bookmarks[1].created, 8);
+  ASSERT_TRUE(store->DeleteBookmark(bookmarks[0].id));
+  bookmarks = store->Bookmarks();
+  ASSERT_EQ(bookmarks.size(), 1u);
+  EXPECT_EQ(bookmarks[0].path, "1:\\a.mp3");
+  EXPECT_EQ(store->ResumePoint("1:\\b.mp3"), -1) << "a bookmark is no resume point";
+}
+
 // The player: what it plays is counted.
 class LibraryPlayer : public LibraryScan {
  protected:
@@ -394,6 +450,32 @@ TEST_F(LibraryPlayer, PlayedHalfwayCountsAsPlayedAndLeftEarlyAsSkipped) {
   EXPECT_EQ(money.skipCount, 1);
   EXPECT_EQ(queen.playCount, 1);
   EXPECT_EQ(queen.skipCount, 0);
+}
+
+TEST_F(LibraryPlayer, AfterItsScanTheLibraryMeasuresTheLoudnessOfTracksWhoseTagsGiveNone) {
+  MakeFourFormats(2.0);
+  FillDriveZero();
+  player::SetLibraryFile(database_);
+  StartPlayer();
+  AwaitScanEnd();
+  // The scanner's thread measures on the real clock: bounded waits.
+  bool done = false;
+  for (int i = 0; i < 400 && !done; ++i) {
+    RunUntilIdle();
+    done = OpenStore()->UnmeasuredTracks(10).empty();
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(done) << "every track measured";
+  const std::string hostPath = music_ + "/Abba/01 Money.flac";
+  struct stat st {};
+  ASSERT_EQ(::stat(hostPath.c_str(), &st), 0);
+  const auto kept = OpenStore()->MeasuredLoudness(
+      "1:\\Abba\\01 Money.flac", static_cast<std::int64_t>(st.st_size),
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  ASSERT_TRUE(kept.has_value());
+  const std::optional<fw::MeasuredLoudness> measured = fw::MeasureLoudness(hostPath);
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_DOUBLE_EQ(kept->lufs, measured->integratedLufs);
 }
 
 TEST_F(LibraryPlayer, ReadOnlyDataRootKeepsTheLibraryInMemoryForTheRunAndSaysSoOnce) {

@@ -49,10 +49,11 @@ TEST_F(SettingsHost, RemoteSetWritesTheFileWholeKeepingTheLinesItDoesNotKnow) {
   EXPECT_NE(errors.find("line 3: preamp takes a number from -12 to 12"), std::string::npos)
       << errors;
   EXPECT_EQ(Slurp(settingsFile_), "# mine\nfuture_key = 7\npreamp = -6\nloudness = album\n");
-  EXPECT_NE(State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
-                         "\"clip_protect\": \"1\", \"sleep_exit\": \"0\", "
-                         "\"folder_entries\": \"255\", \"speed\": \"1\"}"),
-            std::string::npos)
+  EXPECT_NE(
+      State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
+                   "\"clip_protect\": \"1\", \"sleep_exit\": \"0\", "
+                   "\"folder_entries\": \"255\", \"speed\": \"1\", \"resume_minutes\": \"20\"}"),
+      std::string::npos)
       << State();
 }
 
@@ -73,10 +74,11 @@ TEST_F(SettingsHost, RemoteGetPrintsTheValueInForce) {
 }
 
 TEST_F(SettingsHost, TheSettingsListAtTheEndOfTheSettingsMenuStepsTheRowUnderItsCursor) {
-  // Menu, down to the settings menu, its row before the last (the list; the Skins row is last),
-  // then the second row (preamp) stepped twice.
+  // Menu, down to the settings menu, its third row from the end (the list; the Skins and
+  // Bookmarks rows follow it), then the second row (preamp) stepped twice.
   ASSERT_EQ(Run("press lsoft\npress down\npress down\npress down\npress enter\n"
-                "press up\npress up\npress enter\npress down\npress enter\npress enter\nstate " +
+                "press up\npress up\npress up\npress enter\npress down\npress enter\npress enter\n"
+                "state " +
                 Root() + "/state.json\n"),
             0);
   EXPECT_EQ(Slurp(settingsFile_), "preamp = 2\n");
