@@ -16,19 +16,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/newest_job_worker.h"
 #include "platform/gfx/picture.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
@@ -100,53 +98,8 @@ CoverResult MakeCover(const std::string& trackHostPath, int boxWidth, int boxHei
   return result;
 }
 
-// One thread that makes covers, one at a time; a request not yet started gives way to a newer
-// one (the track changed again).
-class CoverWorker {
- public:
-  using Job = std::function<void()>;
-
-  ~CoverWorker() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Submit(Job job) {
-    {
-      std::lock_guard lock(mutex_);
-      waiting_ = std::move(job);
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || waiting_; });
-      if (stop_) return;
-      Job job = std::move(waiting_);
-      waiting_ = nullptr;
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  Job waiting_;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
-CoverWorker& Worker() {
-  static CoverWorker worker;
+NewestJobWorker& Worker() {
+  static NewestJobWorker worker;
   return worker;
 }
 

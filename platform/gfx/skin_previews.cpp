@@ -5,13 +5,11 @@
 // redraw. On the virtual clock the same work runs as a posted call on the loop itself, so scripts
 // and tests see the preview in the order of their keys.
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/newest_job_worker.h"
 #include "platform/gfx/picture.h"
 #include "platform/host_api.h"
 #include "platform/internal.h"
@@ -20,52 +18,8 @@ namespace fw::gfx {
 
 namespace {
 
-// One thread that runs the newest job, one at a time.
-class PreviewWorker {
- public:
-  using Job = std::function<void()>;
-
-  ~PreviewWorker() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void Submit(Job job) {
-    {
-      std::lock_guard lock(mutex_);
-      waiting_ = std::move(job);
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || waiting_; });
-      if (stop_) return;
-      Job job = std::move(waiting_);
-      waiting_ = nullptr;
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  Job waiting_;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
-PreviewWorker& Worker() {
-  static PreviewWorker worker;
+NewestJobWorker& Worker() {
+  static NewestJobWorker worker;
   return worker;
 }
 
