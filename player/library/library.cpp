@@ -269,6 +269,17 @@ void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
   FolderWatch watch;
   bool watchesSaid = false;
   for (;;) {
+    // Follow the folders before they are scanned: a file that comes while the scan or the
+    // loudness measuring after it runs is then seen as a change, not missed until the next start.
+    bool watching = true;
+    for (const MusicDrive& drive : shared->drives)
+      watching = watching && watch.WatchTree(drive.hostFolder);
+    if (!watching && !watchesSaid) {
+      watchesSaid = true;
+      SayOnce(
+          "the system has no more folder watches; the library follows changes again at the "
+          "next start (raise fs.inotify.max_user_watches to follow them now)");
+    }
     shared->scanning = true;
     ScanResult result = scanner.ScanAll(shared->stop, [&shared](const ScanProgress& progress) {
       shared->scanned = progress.scanned;
@@ -283,16 +294,6 @@ void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
     });
     if (result.finished) MeasureUntagged(*store, *shared);
     if (shared->stop) return;
-    // Follow the folders from now on.
-    bool watching = true;
-    for (const MusicDrive& drive : shared->drives)
-      watching = watching && watch.WatchTree(drive.hostFolder);
-    if (!watching && !watchesSaid) {
-      watchesSaid = true;
-      SayOnce(
-          "the system has no more folder watches; the library follows changes again at the "
-          "next start (raise fs.inotify.max_user_watches to follow them now)");
-    }
     // Wait for a change, then for a quiet spell, or for the stop.
     bool changed = false;
     for (;;) {
