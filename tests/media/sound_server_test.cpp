@@ -276,7 +276,14 @@ void SoundServerTest::LoseTheServerAndBringItBack() {
   // The sound goes on from where it stopped: what the server held when it went is lost, no more.
   EXPECT_GE(resumedMs, heldSeconds * 1000 - 1500);
   EXPECT_LE(resumedMs, heldSeconds * 1000 + 2500);
-  EXPECT_GT(PeakHeard(1.0), 0.1) << "the sound came back";
+  // A device opened again may still be refused once by a server that is only starting (SDL's
+  // ALSA path then loses it again); the player tries again each second, so the sound is back
+  // within a few of them.
+  constexpr int kSecondsToComeBack = 4;
+  double heard = 0;
+  for (int second = 0; second < kSecondsToComeBack && heard <= 0.1; ++second)
+    heard = PeakHeard(1.0);
+  EXPECT_GT(heard, 0.1) << "the sound came back";
   EXPECT_GT(PositionMs(), resumedMs + 500) << "and plays on";
 }
 
