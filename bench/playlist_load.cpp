@@ -9,6 +9,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void BM_LoadFullPlaylist(benchmark::State& state) {
   player::ResetPlaylistState();
   int lines = 0;
   for (auto _ : state) {
-    lines = player::LoadPlaylist(player::playlists.Current(), "0:\\Music\\big.m3u");
+    lines = player::LoadPlaylist(player::Program().playlists.Current(), "0:\\Music\\big.m3u");
     benchmark::DoNotOptimize(lines);
     state.PauseTiming();
     player::ResetPlaylistState();

@@ -14,6 +14,9 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
+
+using player::Program;
 
 namespace {
 
@@ -77,7 +80,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   player::LoadPng();
   fw::host::RunUntilIdle();
 
-  player::Playlists& playlists = player::playlists;
+  player::Playlists& playlists = player::Program().playlists;
   for (int n = 1; n <= lines; ++n) {
     fw::WideString* line = fw::WideAlloc(256);
     char text[200];
@@ -87,7 +90,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
                                  : "0:\\Music\\Album\\%03d - Track.mp3",
                   n);
     fw::TextToWide(line, text, 255);
-    player::playlists.Add(0, line);
+    playlists.Add(0, line);
     fw::WideFree(line);
   }
   playlists.SetCursor(0, lines / 2);
@@ -115,7 +118,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
 void TearDownPhone() {
   player::ResetScreenState();
   fw::host::Reset();
-  player::playlists.Reset();
+  player::Program().playlists.Reset();
   fs::remove_all(bench.root);
 }
 

@@ -12,6 +12,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -61,19 +62,20 @@ void Open(const char* phonePath) {
     fw::AnswerControlRequest("error: nothing was added: the file cannot be found");
     return;
   }
-  const int current = playlists.Current();
+  const int current = Program().playlists.Current();
   // A playlist that lists the saved playlist files gives way to the added tracks.
-  const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
+  const int before =
+      Program().playlists.HoldsTracks(current) ? Program().playlists.LineCount(current) : 0;
   const LinesAdded result = AddToCurrentPlaylist(phonePath);
-  if (playlists.LineCount(current) > before) {
-    playlists.SetCursor(current, before + 1);
+  if (Program().playlists.LineCount(current) > before) {
+    Program().playlists.SetCursor(current, before + 1);
     Request(Action::PlayTrackUnderCursor);
   }
   fw::RequestRedraw();
   const int offered = result.added + result.leftOut;
   if (result.added == 0 && result.leftOut > 0) {
     const std::string answer = "error: nothing was added: the playlist is full (" +
-                               std::to_string(playlists.LineCount(current)) + " lines; " +
+                               std::to_string(Program().playlists.LineCount(current)) + " lines; " +
                                CutText(CutCount::Lines, 0, offered) + ")";
     fw::AnswerControlRequest(answer.c_str());
   } else if (result.added == 0) {

@@ -37,6 +37,7 @@
 #include "platform/platform.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -483,24 +484,24 @@ bool RestoreSession() {
     fw::WideText text(fw::PATH_CHARS);
     for (const std::string& entry : list.lines) {
       fw::Utf8ToWide(text, entry.c_str(), fw::PATH_CHARS);
-      playlists.Add(p, text);
+      Program().playlists.Add(p, text);
     }
     // A playlist with lines keeps its cursor on a line; the played line names a line that exists.
-    playlists.SetCursor(p, list.cursor);
-    playlists.SetHoldsTracks(p, list.ready != 0);
+    Program().playlists.SetCursor(p, list.cursor);
+    Program().playlists.SetHoldsTracks(p, list.ready != 0);
   }
-  const int playedCount = playlists.LineCount(s.playedPlaylist);
+  const int playedCount = Program().playlists.LineCount(s.playedPlaylist);
   const int playedLine = s.playlists[s.playedPlaylist].played;
-  playlists.MarkPlayed(s.playedPlaylist, playedLine <= playedCount ? playedLine : 0);
-  playlists.SetCurrent(s.currentPlaylist);
-  if (s.nextLine >= 1 && s.nextLine <= playlists.LineCount(s.nextPlaylist)) {
-    playlists.Queue(s.nextPlaylist, s.nextLine);
+  Program().playlists.MarkPlayed(s.playedPlaylist, playedLine <= playedCount ? playedLine : 0);
+  Program().playlists.SetCurrent(s.currentPlaylist);
+  if (s.nextLine >= 1 && s.nextLine <= Program().playlists.LineCount(s.nextPlaylist)) {
+    Program().playlists.Queue(s.nextPlaylist, s.nextLine);
   }
   if (s.volumeRead) volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
   volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
   if (s.playModeRead) sequence.playmode = static_cast<std::uint16_t>(s.playMode);
-  run.playbackPending = s.status != PlayStatus::Stopped && playlists.PlayedLine() != 0 &&
-                        playlists.HoldsTracks(playlists.Played());
+  run.playbackPending = s.status != PlayStatus::Stopped && Program().playlists.PlayedLine() != 0 &&
+                        Program().playlists.HoldsTracks(Program().playlists.Played());
   run.positionSeconds = s.positionSeconds;
   run.restored = true;
   return true;

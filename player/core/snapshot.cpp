@@ -10,6 +10,7 @@
 #include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -45,11 +46,11 @@ PlaybackSnapshot PlaybackNow() {
   s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  const int list = playlists.Played();
+  const int list = Program().playlists.Played();
   s.playedPlaylist = list;
-  s.playedPlaylistLines = playlists.LineCount(list);
-  if (const WideString* line = playlists.PlayedLineText()) {
-    s.playedLine = playlists.PlayedLine();
+  s.playedPlaylistLines = Program().playlists.LineCount(list);
+  if (const WideString* line = Program().playlists.PlayedLineText()) {
+    s.playedLine = Program().playlists.PlayedLine();
     s.playedPath = LineText(line);
   }
   if (!s.playedPath.empty()) {
@@ -74,12 +75,13 @@ PlayerSnapshot Snapshot() {
   s.length = playback.lengthSeconds;
   s.volume = volume.SoundVolume;
   s.playmode = sequence.playmode;
-  s.currentPlaylist = playlists.Current();
-  s.playedPlaylist = playlists.Played();
-  s.nextPlaylist = playlists.Queued().playlist;
-  s.nextLine = playlists.Queued().line;
-  for (int list = 0; list < PLAYLIST_COUNT; ++list) s.playlists[list] = playlists.Snapshot(list);
-  s.playedPath = LineText(playlists.PlayedLineText());
+  s.currentPlaylist = Program().playlists.Current();
+  s.playedPlaylist = Program().playlists.Played();
+  s.nextPlaylist = Program().playlists.Queued().playlist;
+  s.nextLine = Program().playlists.Queued().line;
+  for (int list = 0; list < PLAYLIST_COUNT; ++list)
+    s.playlists[list] = Program().playlists.Snapshot(list);
+  s.playedPath = LineText(Program().playlists.PlayedLineText());
   s.keylock = ui.KeyLock;
   s.editpl = InEditMode() ? 1 : 0;
   s.mainGuiId = startup.MAINGUI_ID;

@@ -16,6 +16,7 @@
 #include "player/entry.h"
 #include "player/library/library.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -44,7 +45,7 @@ int main(const char* exename, const char* parameter) {
   startup.ELF_BEGIN = fw::ProgramImage();
   startup.running = true;
   // Edited lines make the session be kept soon after.
-  playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
+  Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
   InitConfig();
   LoadSkinFiles();
@@ -60,17 +61,18 @@ int main(const char* exename, const char* parameter) {
   // host kept one, in place of the default playlists.
   bool restored = false;
   if (parameter != nullptr) {
-    OpenPlaylistFile(playlists.Current(), parameter);
+    OpenPlaylistFile(Program().playlists.Current(), parameter);
   } else {
     restored = RestoreSession();
   }
-  if (!restored && playlists.LineCount(playlists.Current()) == 0 && DEFAULT_PLAYLIST[0] != 0) {
+  if (!restored && Program().playlists.LineCount(Program().playlists.Current()) == 0 &&
+      DEFAULT_PLAYLIST[0] != 0) {
     // The three default playlists go into the first three playlists.
     const char* const defaults[] = {DEFAULT_PLAYLIST, DEFAULT_PLAYLIST1, DEFAULT_PLAYLIST2};
     for (int list = 0; list < static_cast<int>(std::size(defaults)); ++list) {
       OpenPlaylistFile(list, defaults[list]);
     }
-    playlists.SetCurrent(0);
+    Program().playlists.SetCurrent(0);
   }
   UpdateCSMname(nullptr);
   CreateMainProcess();

@@ -15,6 +15,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/tracks/track_sections.h"
 
 namespace player {
@@ -203,9 +204,9 @@ void ListFolder(const char* folder, int recursive, int destination) {
     if (entry.isFolder || destination == 0) {
       AddEntry(text, 0);
     } else if (IsPlaylistName(entry.name.c_str())) {
-      LoadPlaylist(playlists.Current(), path.c_str());
+      LoadPlaylist(Program().playlists.Current(), path.c_str());
     } else if (std::find(covered.begin(), covered.end(), entry.name) == covered.end()) {
-      AddFileLines(playlists.Current(), path.c_str());
+      AddFileLines(Program().playlists.Current(), path.c_str());
     }
   }
 }
@@ -217,21 +218,22 @@ void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) 
     if (path.back() == '\\') {
       ListFolder(path.c_str(), 1, 1);
     } else if (IsPlaylistName(path.c_str())) {
-      LoadPlaylist(playlists.Current(), path.c_str());
+      LoadPlaylist(Program().playlists.Current(), path.c_str());
     } else {
-      AddFileLines(playlists.Current(), path.c_str());
+      AddFileLines(Program().playlists.Current(), path.c_str());
     }
   }
   for (int n = 0; n <= count; ++n) marks[n] = 0;
 }
 
 void AddPlaylistFileAndPlay(const char* path) {
-  const int list = playlists.Current();
+  const int list = Program().playlists.Current();
   // A listing of the saved playlist files gives way to the lines, as for the green key.
-  const int before = playlists.HoldsTracks(list) ? playlists.LineCount(list) : 0;
+  const int before =
+      Program().playlists.HoldsTracks(list) ? Program().playlists.LineCount(list) : 0;
   AddToCurrentPlaylist(path);
-  if (playlists.LineCount(list) <= before) return;
-  playlists.SetCursor(list, before + 1);
+  if (Program().playlists.LineCount(list) <= before) return;
+  Program().playlists.SetCursor(list, before + 1);
   PlayTrackUnderCursor();
 }
 
@@ -242,10 +244,10 @@ LinesAdded AddToCurrentPlaylist(const char* path) {
   if (!FitsAsFolder(path, "") || !folder.Assign(path)) return {};
   const bool isFolder = fw::IsDirectory(folder.c_str()) != 0;
   if (!isFolder && !IsUsableName(folder.c_str())) return {};
-  const int list = playlists.Current();
-  playlists.SetCursor(list, 1);
+  const int list = Program().playlists.Current();
+  Program().playlists.SetCursor(list, 1);
   // A playlist that lists the saved playlist files gives way to the added tracks.
-  const bool listing = !playlists.HoldsTracks(list);
+  const bool listing = !Program().playlists.HoldsTracks(list);
   if (listing) CleanPlaylist(list);
   const AddingTally tally(list);
   if (isFolder) {
@@ -256,7 +258,7 @@ LinesAdded AddToCurrentPlaylist(const char* path) {
   } else {
     AddFileLines(list, folder.c_str());
   }
-  if (listing) playlists.SetHoldsTracks(list, true);
+  if (listing) Program().playlists.SetHoldsTracks(list, true);
   tally.SayCut();
   return tally.Result();
 }
@@ -367,16 +369,16 @@ void MoveFileManagerCursor(int row) {
 
 // Adds the marked entries to the current playlist, cursor on its first line.
 void AddMarkedToCurrentPlaylist() {
-  const int list = playlists.Current();
-  playlists.SetCursor(list, 1);
+  const int list = Program().playlists.Current();
+  Program().playlists.SetCursor(list, 1);
   // A playlist that shows the listing of the saved playlist files would open every added track as
   // a playlist file and never play it: the listing gives way to the added tracks, and the
   // playlist holds tracks from then on.
-  const bool listing = !playlists.HoldsTracks(list) && AnyMarked();
+  const bool listing = !Program().playlists.HoldsTracks(list) && AnyMarked();
   if (listing) CleanPlaylist(list);
   const AddingTally tally(list);
   AddMarkedEntries(fm.entries.data(), fm.marks.data(), fm.entryCount);
-  if (listing) playlists.SetHoldsTracks(list, true);
+  if (listing) Program().playlists.SetHoldsTracks(list, true);
   tally.SayCut();
 }
 

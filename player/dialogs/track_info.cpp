@@ -6,6 +6,7 @@
 
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -397,7 +398,7 @@ void initItemInfoLangPack() {
 }
 
 void ShowID3() {
-  const WideString* line = playlists.CursorLine();
+  const WideString* line = Program().playlists.CursorLine();
   if (line == nullptr) {
     fw::MessageBox(fw::MESSAGE_PLAIN, lgp(TextId::NothingSelected));
     fw::CloseTopDialog(1);

@@ -8,6 +8,7 @@
 #include "player/library/library_screen.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -37,7 +38,7 @@ void PerformAction(Action action) {
       DoExit();
       break;
     case Action::LoadDefaultPlaylists:
-      LoadDefaultPlaylist(playlists.Current());
+      LoadDefaultPlaylist(Program().playlists.Current());
       break;
     case Action::PlayTrackUnderCursor:
       PlayTrackUnderCursor();
@@ -94,7 +95,7 @@ void PerformAction(Action action) {
       SetNextPlayed();
       break;
     case Action::ClearPlaylist:
-      CleanPlaylist(playlists.Current());
+      CleanPlaylist(Program().playlists.Current());
       break;
     case Action::WindToEnd:
       StartRewindToEnd();

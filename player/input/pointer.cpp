@@ -17,6 +17,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/hit_areas.h"
 
 namespace player {
@@ -32,26 +33,27 @@ void RunAction(Action action, ActionSource source = ActionSource::Mouse) {
 // The cursor of the current playlist onto `line` by one-line moves, as the up and down keys move
 // it (never more lines than the view shows).
 void MoveCursorTo(int line) {
-  const int list = playlists.Current();
-  if (line < 1 || line > playlists.LineCount(list)) return;
-  while (playlists.Cursor(list) < line) {
-    const int before = playlists.Cursor(list);
+  const int list = Program().playlists.Current();
+  if (line < 1 || line > Program().playlists.LineCount(list)) return;
+  while (Program().playlists.Cursor(list) < line) {
+    const int before = Program().playlists.Cursor(list);
     RunAction(Action::CursorDown);
-    if (playlists.Cursor(list) == before) break;
+    if (Program().playlists.Cursor(list) == before) break;
   }
-  while (playlists.Cursor(list) > line) {
-    const int before = playlists.Cursor(list);
+  while (Program().playlists.Cursor(list) > line) {
+    const int before = Program().playlists.Cursor(list);
     RunAction(Action::CursorUp);
-    if (playlists.Cursor(list) == before) break;
+    if (Program().playlists.Cursor(list) == before) break;
   }
 }
 
 // The wheel on the playlist: one line a notch, stopping at the ends (the keys wrap; a wheel that
 // wraps would jump from the last line to the first).
 void WheelCursor(int steps) {
-  const int list = playlists.Current();
-  if (playlists.LineCount(list) <= 0) return;
-  const int target = std::clamp(playlists.Cursor(list) - steps, 1, playlists.LineCount(list));
+  const int list = Program().playlists.Current();
+  if (Program().playlists.LineCount(list) <= 0) return;
+  const int target =
+      std::clamp(Program().playlists.Cursor(list) - steps, 1, Program().playlists.LineCount(list));
   MoveCursorTo(target);
 }
 
@@ -65,8 +67,9 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   if (InEditMode()) {
     // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
     if (area == HitArea::PlaylistRow && !MovingLines()) {
-      const int list = playlists.Current();
-      MoveCursorTo(ListLineAt(playlists.Cursor(list), playlists.LineCount(list), event.y));
+      const int list = Program().playlists.Current();
+      MoveCursorTo(ListLineAt(Program().playlists.Cursor(list), Program().playlists.LineCount(list),
+                              event.y));
     }
     return;
   }
@@ -90,8 +93,9 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       StepVolumeTo(VolumeStepAt(event.x, event.y), ActionSource::Mouse);
       break;
     case HitArea::PlaylistRow: {
-      const int list = playlists.Current();
-      const int line = ListLineAt(playlists.Cursor(list), playlists.LineCount(list), event.y);
+      const int list = Program().playlists.Current();
+      const int line = ListLineAt(Program().playlists.Cursor(list),
+                                  Program().playlists.LineCount(list), event.y);
       if (line == 0) break;
       MoveCursorTo(line);
       if (doubleClick) RunAction(Action::PlayTrackUnderCursor);
@@ -202,11 +206,11 @@ void PressMediaKey(MediaKey key) {
 
 bool AddDroppedPath(const char* phonePath) {
   if (!startup.running || phonePath == nullptr || KeysLocked()) return false;
-  const int list = playlists.Current();
-  const int before = playlists.LineCount(list);
+  const int list = Program().playlists.Current();
+  const int before = Program().playlists.LineCount(list);
   AddToCurrentPlaylist(phonePath);
   fw::RequestRedraw();
-  return playlists.LineCount(list) != before;
+  return Program().playlists.LineCount(list) != before;
 }
 
 }  // namespace player

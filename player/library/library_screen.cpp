@@ -11,6 +11,7 @@
 #include "player/library/keypad_words.h"
 #include "player/library/library.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player::library {
 
@@ -758,16 +759,16 @@ std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
 }
 
 int FreeLines() {
-  return PLAYLIST_MAX_LINES - playlists.LineCount(playlists.Current());
+  return PLAYLIST_MAX_LINES - Program().playlists.LineCount(Program().playlists.Current());
 }
 
 // Adds one track to the current playlist; a playlist that lists the saved playlist files gives
 // way to tracks first, as with the file manager's green key.
 void AddTrack(const std::string& path) {
-  const int current = playlists.Current();
-  if (!playlists.HoldsTracks(current)) {
+  const int current = Program().playlists.Current();
+  if (!Program().playlists.HoldsTracks(current)) {
     CleanPlaylist(current);
-    playlists.SetHoldsTracks(current, true);
+    Program().playlists.SetHoldsTracks(current, true);
   }
   AddToCurrentPlaylist(path.c_str());
 }
@@ -790,13 +791,14 @@ void LibraryScreen::PlayFromList() {
   if (free <= 0) return;
   // The list from its start, or from the chosen track when the list is longer than there is room.
   int first = level.selected < free ? 0 : level.selected;
-  const int current = playlists.Current();
-  const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
+  const int current = Program().playlists.Current();
+  const int before =
+      Program().playlists.HoldsTracks(current) ? Program().playlists.LineCount(current) : 0;
   for (int row = first; row < RowCount() && row - first < free; ++row) {
     for (const TrackRow& track : TracksOfRow(row, 1)) AddTrack(track.path);
   }
-  if (playlists.LineCount(current) <= before) return;
-  playlists.SetCursor(current, before + (level.selected - first) + 1);
+  if (Program().playlists.LineCount(current) <= before) return;
+  Program().playlists.SetCursor(current, before + (level.selected - first) + 1);
   RequestAction(Action::PlayTrackUnderCursor, ActionSource::Keypad);
 }
 

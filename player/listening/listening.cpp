@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/tracks/loudness.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -98,8 +99,8 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
     loudness.measured = places_.KeptLoudness(phonePath);
   }
   // In order: play all or repeat all through a playlist of more than one track.
-  const bool inOrder =
-      sequence.playmode < PLAY_MODE_RANDOM && playlists.LineCount(playlists.Played()) > 1;
+  const bool inOrder = sequence.playmode < PLAY_MODE_RANDOM &&
+                       Program().playlists.LineCount(Program().playlists.Played()) > 1;
   gain_ = ChooseGain(settings_, loudness, inOrder);
   fw::SetTrackGain(static_cast<float>(gain_.Linear()));
   if (levelling && loudness.tags.Empty() && !loudness.measured) {

@@ -10,6 +10,7 @@
 #include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -49,7 +50,7 @@ std::string JsonText(const std::string& raw) {
 // The played track's phone path (UTF-8), empty when none.
 std::string PlayedPath() {
   if (CurrentPlayStatus() == PlayStatus::Stopped) return {};
-  const fw::WideString* track = playlists.PlayedLineText();
+  const fw::WideString* track = Program().playlists.PlayedLineText();
   if (track == nullptr) return {};
   fw::PathText path;
   path.FromWide(track);
@@ -151,11 +152,11 @@ void FilePlaces::DeleteBookmark(std::int64_t id) {
 }
 
 void FilePlaces::PlayBookmark(const Bookmark& bookmark) {
-  const int current = playlists.Current();
+  const int current = Program().playlists.Current();
   int line = 0;
-  if (playlists.HoldsTracks(current)) {
-    for (int n = 1; n <= playlists.LineCount(current) && line == 0; ++n) {
-      const fw::WideString* text = playlists.Line(current, n);
+  if (Program().playlists.HoldsTracks(current)) {
+    for (int n = 1; n <= Program().playlists.LineCount(current) && line == 0; ++n) {
+      const fw::WideString* text = Program().playlists.Line(current, n);
       if (text == nullptr) continue;
       fw::PathText path;
       path.FromWide(text);
@@ -163,12 +164,15 @@ void FilePlaces::PlayBookmark(const Bookmark& bookmark) {
     }
   }
   if (line == 0) {
-    const int before = playlists.HoldsTracks(current) ? playlists.LineCount(current) : 0;
+    const int before =
+        Program().playlists.HoldsTracks(current) ? Program().playlists.LineCount(current) : 0;
     AddToCurrentPlaylist(bookmark.path.c_str());
-    if (!playlists.HoldsTracks(current) || playlists.LineCount(current) <= before) return;
-    line = playlists.LineCount(current);
+    if (!Program().playlists.HoldsTracks(current) ||
+        Program().playlists.LineCount(current) <= before)
+      return;
+    line = Program().playlists.LineCount(current);
   }
-  playlists.SetCursor(current, line);
+  Program().playlists.SetCursor(current, line);
   startPath_ = bookmark.path;
   startMillis_ = bookmark.positionMillis;
   RequestAction(Action::PlayTrackUnderCursor, ActionSource::Keypad);

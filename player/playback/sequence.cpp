@@ -8,6 +8,7 @@
 #include "player/listening/listening.h"
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -17,27 +18,27 @@ namespace {
 
 // The common start; false when the played playlist holds no tracks.
 bool BeginChange() {
-  if (!playlists.HoldsTracks(playlists.Played())) return false;
+  if (!Program().playlists.HoldsTracks(Program().playlists.Played())) return false;
   ListeningPart().Places().TrackLeft();
   if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
   return true;
 }
 
 bool Queued() {
-  return playlists.HasQueued();
+  return Program().playlists.HasQueued();
 }
 
 // The played playlist's line `line` becomes the played one.
 void MarkPlayedLine(int line) {
-  playlists.MarkPlayed(playlists.Played(), line);
+  Program().playlists.MarkPlayed(Program().playlists.Played(), line);
 }
 
 }  // namespace
 
 bool ChooseNextLineOrStop() {
   if (!BeginChange()) return false;
-  int p = playlists.PlayedLine();
-  int n = playlists.LineCount(playlists.Played());
+  int p = Program().playlists.PlayedLine();
+  int n = Program().playlists.LineCount(Program().playlists.Played());
   if (p < n || Queued()) {
     if (Queued()) {
       PlayQueuedLine();
@@ -52,7 +53,7 @@ bool ChooseNextLineOrStop() {
 }
 
 void NextTrackOrStop() {
-  if (ChooseNextLineOrStop()) PlayTrackFile(playlists.PlayedLineText());
+  if (ChooseNextLineOrStop()) PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 void NextTrack() {
@@ -60,10 +61,10 @@ void NextTrack() {
   if (Queued()) {
     PlayQueuedLine();
   } else {
-    int p = playlists.PlayedLine();
-    MarkPlayedLine(p < playlists.LineCount(playlists.Played()) ? p + 1 : 1);
+    int p = Program().playlists.PlayedLine();
+    MarkPlayedLine(p < Program().playlists.LineCount(Program().playlists.Played()) ? p + 1 : 1);
   }
-  PlayTrackFile(playlists.PlayedLineText());
+  PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 void NextTrackInPlayMode() {
@@ -85,14 +86,14 @@ void StepPlayModeBack() {
 void RepeatTrack() {
   if (!BeginChange()) return;
   if (Queued()) PlayQueuedLine();
-  PlayTrackFile(playlists.PlayedLineText());
+  PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 void PreviousTrack() {
   if (!BeginChange()) return;
-  int p = playlists.PlayedLine();
-  MarkPlayedLine(p >= 2 ? p - 1 : playlists.LineCount(playlists.Played()));
-  PlayTrackFile(playlists.PlayedLineText());
+  int p = Program().playlists.PlayedLine();
+  MarkPlayedLine(p >= 2 ? p - 1 : Program().playlists.LineCount(Program().playlists.Played()));
+  PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 void RandomTrack() {
@@ -100,9 +101,9 @@ void RandomTrack() {
   if (Queued()) {
     PlayQueuedLine();
   } else {
-    int pl = playlists.Played();
-    int old = playlists.PlayedLine(pl);
-    int n = playlists.LineCount(pl);
+    int pl = Program().playlists.Played();
+    int old = Program().playlists.PlayedLine(pl);
+    int n = Program().playlists.LineCount(pl);
     int drawn = random(n);
     // The new line differs from the old one. With one line (or none) no other line exists: the
     // same line plays again. A bounded number of draws, then the line after the old one.
@@ -111,12 +112,13 @@ void RandomTrack() {
       if (drawn == old) drawn = old % n + 1;
     }
     if (drawn > n) drawn = 1;
-    playlists.MarkPlayed(pl, drawn);
-    if (playlists.Current() == pl && (playlists.Cursor(pl) == old || old == 0)) {
-      playlists.SetCursor(pl, drawn);
+    Program().playlists.MarkPlayed(pl, drawn);
+    if (Program().playlists.Current() == pl &&
+        (Program().playlists.Cursor(pl) == old || old == 0)) {
+      Program().playlists.SetCursor(pl, drawn);
     }
   }
-  PlayTrackFile(playlists.PlayedLineText());
+  PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 int random(int n) {
@@ -137,11 +139,11 @@ int random(int n) {
 }
 
 void NoteFailedLine() {
-  if (playback_private.failedPlaylist != playlists.Played()) {
+  if (playback_private.failedPlaylist != Program().playlists.Played()) {
     playback_private.failedLines.clear();
-    playback_private.failedPlaylist = playlists.Played();
+    playback_private.failedPlaylist = Program().playlists.Played();
   }
-  playback_private.failedLines.insert(playlists.PlayedLine());
+  playback_private.failedLines.insert(Program().playlists.PlayedLine());
 }
 
 void ForgetFailedLines() {
@@ -150,26 +152,27 @@ void ForgetFailedLines() {
 }
 
 bool EveryLineFailed() {
-  if (playback_private.failedPlaylist != playlists.Played()) return false;
+  if (playback_private.failedPlaylist != Program().playlists.Played()) return false;
   // Lines deleted since may have left numbers past the end: only the lines there are count.
-  const int lines = playlists.LineCount(playlists.Played());
+  const int lines = Program().playlists.LineCount(Program().playlists.Played());
   const auto failedInRange = std::distance(playback_private.failedLines.lower_bound(1),
                                            playback_private.failedLines.upper_bound(lines));
   return lines > 0 && failedInRange >= lines;
 }
 
 void SetNextPlayed() {
-  const int list = playlists.Current();
-  playlists.Queue(list, playlists.Cursor(list));
+  const int list = Program().playlists.Current();
+  Program().playlists.Queue(list, Program().playlists.Cursor(list));
 }
 
 void PlayQueuedLine() {
-  QueuedLine q = playlists.TakeQueued();
+  QueuedLine q = Program().playlists.TakeQueued();
   if (q.playlist >= PLAYLIST_COUNT) return;
-  playlists.MarkPlayed(q.playlist, q.line);
+  Program().playlists.MarkPlayed(q.playlist, q.line);
   // The queue is a line number: lines deleted since may have taken it past the end, and the
   // cursor stays on a line.
-  if (q.line <= playlists.LineCount(q.playlist)) playlists.SetCursor(q.playlist, q.line);
+  if (q.line <= Program().playlists.LineCount(q.playlist))
+    Program().playlists.SetCursor(q.playlist, q.line);
 }
 
 }  // namespace player

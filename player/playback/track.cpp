@@ -15,6 +15,7 @@
 #include "player/listening/listening.h"
 #include "player/playback/playback_internal.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 #include "player/tracks/track_sections.h"
 
@@ -71,7 +72,7 @@ enum class StartResult : std::uint8_t {
 StartResult PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
-  if (playlists.LineCount(playlists.Played()) == 0) {
+  if (Program().playlists.LineCount(Program().playlists.Played()) == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
     if (playback.status != PlayStatus::Stopped) {
       if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
@@ -149,7 +150,7 @@ void PlayTrackFile(const WideString* track) {
   // Each missing file hands on to the line after it, until one plays or the playlist ends.
   while (PlayOne(track) == StartResult::Missing) {
     if (!ChooseNextLineOrStop()) return;
-    track = playlists.PlayedLineText();
+    track = Program().playlists.PlayedLineText();
   }
 }
 
@@ -177,9 +178,9 @@ void TogglePlayback() {
     case PlayStatus::Stopped:
       // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
       // list of missing files leaves it stopped.
-      if (playlists.HoldsTracks(playlists.Played())) {
-        playlists.MarkPlayed(playlists.Played(), 1);
-        PlayTrackFile(playlists.PlayedLineText());
+      if (Program().playlists.HoldsTracks(Program().playlists.Played())) {
+        Program().playlists.MarkPlayed(Program().playlists.Played(), 1);
+        PlayTrackFile(Program().playlists.PlayedLineText());
       }
       break;
     case PlayStatus::Paused:
@@ -203,17 +204,17 @@ void TogglePlayback() {
 }
 
 void TogglePlaybackResumingStopped() {
-  const int list = playlists.Played();
-  const int line = playlists.PlayedLine(list);
+  const int list = Program().playlists.Played();
+  const int line = Program().playlists.PlayedLine(list);
   const bool stoppedOnALine = playback.status == PlayStatus::Stopped &&
-                              playlists.HoldsTracks(list) && line >= 1 &&
-                              line <= playlists.LineCount(list);
+                              Program().playlists.HoldsTracks(list) && line >= 1 &&
+                              line <= Program().playlists.LineCount(list);
   if (!stoppedOnALine) {
     TogglePlayback();
     return;
   }
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  PlayTrackFile(playlists.PlayedLineText());
+  PlayTrackFile(Program().playlists.PlayedLineText());
 }
 
 void StopAllPlayback() {
@@ -229,16 +230,16 @@ void StopAllPlayback() {
 }
 
 void PlayTrackUnderCursor() {
-  const int list = playlists.Current();
-  if (playlists.HoldsTracks(list)) {
+  const int list = Program().playlists.Current();
+  if (Program().playlists.HoldsTracks(list)) {
     SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
     ListeningPart().Places().TrackLeft();
     if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
-    playlists.MarkPlayed(list, playlists.Cursor(list));
-    PlayTrackFile(playlists.PlayedLineText());
+    Program().playlists.MarkPlayed(list, Program().playlists.Cursor(list));
+    PlayTrackFile(Program().playlists.PlayedLineText());
     return;
   }
-  const WideString* line = playlists.CursorLine();
+  const WideString* line = Program().playlists.CursorLine();
   if (line == nullptr) return;
   fw::PathText path;
   path.FromWide(line);
@@ -247,7 +248,7 @@ void PlayTrackUnderCursor() {
 }
 
 void OpenPlayedTrackPaused(int seconds) {
-  const WideString* track = playlists.PlayedLineText();
+  const WideString* track = Program().playlists.PlayedLineText();
   if (track == nullptr) return;
   fw::PathText path;
   path.FromWide(track);
@@ -315,7 +316,7 @@ void OnPlayerEvent(std::uint32_t submess) {
         ListeningPart().Places().TrackEnded();  // played to its end: its place goes
       } else {
         NoteFailedLine();
-        ShowCannotPlay(playlists.PlayedLineText());
+        ShowCannotPlay(Program().playlists.PlayedLineText());
       }
       // The modes that come round again (repeat all, random, repeat one) stop when nothing in
       // the played playlist plays: every line has failed since a track last started, or the one
@@ -329,7 +330,8 @@ void OnPlayerEvent(std::uint32_t submess) {
       }
       // When nothing follows (the played playlist now lists playlist files, or the play mode is
       // none of the four), the track has ended all the same: the player stops.
-      if (!playlists.HoldsTracks(playlists.Played()) || sequence.playmode > 3) MarkStopped();
+      if (!Program().playlists.HoldsTracks(Program().playlists.Played()) || sequence.playmode > 3)
+        MarkStopped();
       switch (sequence.playmode) {
         case 0:
           NextTrackOrStop();

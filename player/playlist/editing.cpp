@@ -4,6 +4,7 @@
 // line on the same track; the played line is only touched while the current playlist is the played
 // one. Lines are moved as objects: their texts are never changed.
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -11,7 +12,7 @@ namespace {
 
 // A copy of the cursor line's text in a temporary of 256 characters; none without a cursor line.
 fw::WideText CursorText() {
-  const WideString* line = playlists.CursorLine();
+  const WideString* line = Program().playlists.CursorLine();
   if (line == nullptr) return fw::WideText();
   fw::WideText temp(256);
   fw::WideCopy(temp, line);
@@ -23,9 +24,9 @@ fw::WideText CursorText() {
 void MoveAcross(int direction) {
   fw::WideText temp = CursorText();
   if (temp == nullptr) return;
-  const int target = Playlists::Neighbour(playlists.Current(), direction);
+  const int target = Playlists::Neighbour(Program().playlists.Current(), direction);
   // A full target refuses the line; it then stays where it is.
-  if (playlists.IsFull(target)) return;
+  if (Program().playlists.IsFull(target)) return;
   if (!CopyingLine()) {
     DeleteLine();
   } else {
@@ -33,22 +34,23 @@ void MoveAcross(int direction) {
     StopMarquee();
   }
   SwitchPlaylist(direction);
-  playlists.SetCurrent(target);  // the switch has made it current; the line goes there in any case
-  playlists.Add(target, temp, true);
+  Program().playlists.SetCurrent(
+      target);  // the switch has made it current; the line goes there in any case
+  Program().playlists.Add(target, temp, true);
 }
 
 }  // namespace
 
 void DeleteLine() {
   StopMarquee();
-  const int list = playlists.Current();
-  playlists.Remove(list, playlists.Cursor(list));
+  const int list = Program().playlists.Current();
+  Program().playlists.Remove(list, Program().playlists.Cursor(list));
 }
 
 void CopyLine(const WideString* text) {
   EndCopying();
-  const int list = playlists.Current();
-  playlists.InsertBefore(list, playlists.Cursor(list), text);
+  const int list = Program().playlists.Current();
+  Program().playlists.InsertBefore(list, Program().playlists.Cursor(list), text);
 }
 
 void MoveLineUp() {
@@ -58,8 +60,8 @@ void MoveLineUp() {
   if (CopyingLine()) {
     CopyLine(temp);
   } else {
-    const int list = playlists.Current();
-    playlists.MoveUp(list, playlists.Cursor(list));
+    const int list = Program().playlists.Current();
+    Program().playlists.MoveUp(list, Program().playlists.Cursor(list));
   }
 }
 
@@ -70,8 +72,8 @@ void MoveLineDown() {
   if (CopyingLine()) {
     CopyLine(temp);
   } else {
-    const int list = playlists.Current();
-    playlists.MoveDown(list, playlists.Cursor(list));
+    const int list = Program().playlists.Current();
+    Program().playlists.MoveDown(list, Program().playlists.Cursor(list));
   }
 }
 

@@ -7,8 +7,6 @@
 
 namespace player {
 
-Playlists playlists;
-
 namespace {
 
 constexpr int LINE_CHARS = fw::PATH_CHARS;

@@ -138,6 +138,4 @@ class Playlists {
   void (*linesChanged_)() = nullptr;
 };
 
-extern Playlists playlists;
-
 }  // namespace player

@@ -15,6 +15,7 @@
 
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -85,7 +86,7 @@ bool ProcessLine(int list, char* line, bool cut, const std::string& playlistHost
   }
   fw::WideText text(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
-  const bool added = playlists.Add(list, text);
+  const bool added = Program().playlists.Add(list, text);
   if (added) KeepListedTitle(fw::Utf8ToUtf16(phonePath), fw::Utf8ToUtf16(*listedTitle));
   listedTitle->clear();
   return added;
@@ -107,12 +108,12 @@ bool IsPlaylistName(const char* name) {
 
 AddingTally::AddingTally(int list)
     : list_(list),
-      linesBefore_(playlists.LineCount(list)),
-      refusedBefore_(playlists.LinesRefused()) {}
+      linesBefore_(Program().playlists.LineCount(list)),
+      refusedBefore_(Program().playlists.LinesRefused()) {}
 
 LinesAdded AddingTally::Result() const {
-  return LinesAdded{std::max(playlists.LineCount(list_) - linesBefore_, 0),
-                    playlists.LinesRefused() - refusedBefore_};
+  return LinesAdded{std::max(Program().playlists.LineCount(list_) - linesBefore_, 0),
+                    Program().playlists.LinesRefused() - refusedBefore_};
 }
 
 void AddingTally::SayCut() const {
@@ -202,24 +203,24 @@ void OpenPlaylistFile(int list, const char* path) {
   const PlaylistFile file = ReadPlaylistFile(path, &bytes);
   // A file that is no playlist leaves the playlist it would have replaced as it was.
   if (file == PlaylistFile::NotText) return;
-  playlists.SetCursor(list, 1);
-  playlists.ForgetPlayed(list);
+  Program().playlists.SetCursor(list, 1);
+  Program().playlists.ForgetPlayed(list);
   CleanPlaylist(list);
   if (file == PlaylistFile::Read) {
     const AddingTally tally(list);
     ParsePlaylistText(list, bytes.data(), static_cast<int>(bytes.size()), path);
     tally.SayCut();
   }
-  playlists.SetHoldsTracks(list, true);
+  Program().playlists.SetHoldsTracks(list, true);
 }
 
 void CleanPlaylist(int list) {
-  playlists.Clear(list);
+  Program().playlists.Clear(list);
   StopMarquee();
 }
 
 void ClearPlaylists() {
-  playlists.ClearAll();
+  Program().playlists.ClearAll();
   StopMarquee();
 }
 
@@ -230,7 +231,7 @@ namespace {
 constexpr int LISTING_MAX_FOLDERS = 2048;
 
 void ListFolder(int list, const char* folder, int* foldersLeft) {
-  if (*foldersLeft <= 0 || playlists.IsFull(list)) return;
+  if (*foldersLeft <= 0 || Program().playlists.IsFull(list)) return;
   --*foldersLeft;
   fw::PathText mask;
   if (!mask.Format("%s*", folder)) return;
@@ -250,7 +251,7 @@ void ListFolder(int list, const char* folder, int* foldersLeft) {
       } else if (IsPlaylistName(entry.name)) {
         fix(full.data());
         fw::Utf8ToWide(text, full.c_str(), LINE_CHARS);
-        playlists.Add(list, text);
+        Program().playlists.Add(list, text);
       }
     } while (fw::FindNext(&entry) == 1);
   }
@@ -262,11 +263,11 @@ void ListFolder(int list, const char* folder, int* foldersLeft) {
 void ListPlaylistFiles(int list, const char* folder) {
   int foldersLeft = LISTING_MAX_FOLDERS;
   if (folder != nullptr) ListFolder(list, folder, &foldersLeft);
-  if (playlists.LineCount(list) > 0) {
-    playlists.SetCursor(list, 1);
-    playlists.ForgetPlayed(list);
+  if (Program().playlists.LineCount(list) > 0) {
+    Program().playlists.SetCursor(list, 1);
+    Program().playlists.ForgetPlayed(list);
   }
-  playlists.SetHoldsTracks(list, false);
+  Program().playlists.SetHoldsTracks(list, false);
 }
 
 void LoadDefaultPlaylist(int list) {
@@ -287,8 +288,8 @@ bool WritePlaylist(int list, const char* base, char* written, int writtenSize) {
   // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
   std::string text;
   if (PLAYLIST_ENDING == 1) text += "#EXTM3U\r\n";
-  for (int n = 1; n <= playlists.LineCount(list); n++) {
-    const WideString* line = playlists.Line(list, n);
+  for (int n = 1; n <= Program().playlists.LineCount(list); n++) {
+    const WideString* line = Program().playlists.Line(list, n);
     if (line != nullptr) {
       std::string utf8(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
       utf8.resize(static_cast<std::size_t>(fw::WideToUtf8(utf8.data(), utf8.size(), line)));
@@ -312,7 +313,7 @@ void SavePlaylist(int list, const char* base) {
 void SaveCurrentPlaylist() {
   fw::PathText base;
   base.Format("%s%s", PLAYLISTS, "playlist");  // the folder setting holds at most 127 bytes
-  SavePlaylist(playlists.Current(), base.c_str());
+  SavePlaylist(Program().playlists.Current(), base.c_str());
 }
 
 void NextPlaylist() {
@@ -375,7 +376,7 @@ void FullpathToFile(const WideString* path, WideString* name) {
 }
 
 void ResetPlaylistState() {
-  playlists.Reset();
+  Program().playlists.Reset();
 }
 
 }  // namespace player

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/skin_text.h"
 
 namespace player {
@@ -12,7 +13,7 @@ namespace {
 
 // The played line's text (its phone path) as UTF-8; empty when no line is played.
 std::string PlayedLinePath() {
-  const WideString* text = playlists.PlayedLineText();
+  const WideString* text = Program().playlists.PlayedLineText();
   if (text == nullptr) return {};
   std::string path(static_cast<std::size_t>(fw::Utf8Length(text)) + 1, '\0');
   const int length = fw::WideToUtf8(path.data(), path.size(), text);

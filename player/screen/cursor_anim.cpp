@@ -7,6 +7,7 @@
 // again, until its last frame (or SHOW_ANIMATION off) calls its end function, which resets its
 // state. A period of 0 ticks simply fires on the loop's next pass; nothing here waits in place.
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -22,13 +23,13 @@ constexpr int kOpenFrames = 6;
 constexpr int kRows = VIEW_ROWS;
 
 int Cursor() {
-  return playlists.Cursor(playlists.Current());
+  return Program().playlists.Cursor(Program().playlists.Current());
 }
 int Count() {
-  return playlists.LineCount(playlists.Current());
+  return Program().playlists.LineCount(Program().playlists.Current());
 }
 void MoveCursorTo(int line) {
-  playlists.SetCursor(playlists.Current(), line);
+  Program().playlists.SetCursor(Program().playlists.Current(), line);
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ void StopCursorMove() {
 void SwitchPlaylist(int direction) {
   StopMarquee();
   anim.switchDirection = static_cast<std::int16_t>(direction);
-  playlists.StepCurrent(direction);
+  Program().playlists.StepCurrent(direction);
   SwitchFrame();
   fw::RequestRedraw();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -86,9 +87,10 @@ int RowCount(int cursor, int count, RowBand* rows) {
 }
 
 HitBox RowsBox() {
-  const int list = playlists.Current();
+  const int list = Program().playlists.Current();
   RowBand rows[kRows];
-  const int shown = RowCount(playlists.Cursor(list), playlists.LineCount(list), rows);
+  const int shown =
+      RowCount(Program().playlists.Cursor(list), Program().playlists.LineCount(list), rows);
   if (shown == 0) return {};
   return {skin.coord[SkinCoord::PlaylistX], rows[0].top, fw::ScreenWidth() - 7,
           rows[shown - 1].bottom};

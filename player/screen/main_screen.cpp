@@ -5,6 +5,7 @@
 // time from its owners; the screen keeps only the state byte of its GUI record. Each image path is
 // built where it is used; the texts use font 7 and no background.
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -127,9 +128,10 @@ void DrawPlayer(int w, int h) {
   DrawTime(playback.elapsedSeconds, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
   DrawTime(playback.lengthSeconds, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
 
-  const int list = playlists.Current();
-  DrawList(playlists.Rows(list), playlists.Cursors(), playlists.PlayedLines(), nullptr,
-           playlists.Counts(), list, playlists.Played());
+  const int list = Program().playlists.Current();
+  DrawList(Program().playlists.Rows(list), Program().playlists.Cursors(),
+           Program().playlists.PlayedLines(), nullptr, Program().playlists.Counts(), list,
+           Program().playlists.Played());
 }
 
 }  // namespace

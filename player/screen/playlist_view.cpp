@@ -9,6 +9,7 @@
 // only the names taken from tags are cached (track_names.h). Below the rows come the counter text
 // and the scroll bar. An empty current playlist is replaced by the listing of the playlists folder.
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
@@ -105,7 +106,7 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
     if (marks != nullptr) {
       for (int k = 1; k <= count; ++k) marked += marks[k] == 1 ? 1 : 0;
     }
-    int currentCount = playlists.LineCount(playlists.Current());
+    int currentCount = Program().playlists.LineCount(Program().playlists.Current());
     fw::WideFormat(text, "%i/%i;%i(%i)", cursor, count, marked, currentCount);
   }
   const std::uint16_t* c = skin.coord;

@@ -6,6 +6,7 @@
 
 #include "platform/sections/sections.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 namespace {
@@ -18,7 +19,7 @@ bool AddOneLine(int list, const std::string& line) {
   if (!fits.Assign(line.c_str())) return true;  // too long for a line: left out
   fw::WideText text(fw::PATH_CHARS);
   fw::Utf8ToWide(text, line.c_str(), fw::PATH_CHARS);
-  return playlists.Add(list, text);
+  return Program().playlists.Add(list, text);
 }
 
 std::string NameOf(const char* phonePath) {

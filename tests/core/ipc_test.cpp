@@ -2,6 +2,7 @@
 // start, the configuration update, the auto-exit timer and the idle-screen icon.
 #include <cstring>
 
+#include "player/program.h"
 #include "tests/core/core_phone.h"
 #include "tests/support/case_names.h"
 
@@ -162,7 +163,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   EXPECT_EQ(startup.MAINCSM_ID, firstId);
   EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
-  EXPECT_EQ(player::playlists.LineCount(0), 2);  // the new copy's playlist is not loaded
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 2);  // the new copy's playlist is not loaded
   EXPECT_EQ(player::volume.SoundVolume, 11);
   for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
 

@@ -6,13 +6,15 @@
 
 #include "platform/internal.h"
 #include "player/input/actions.h"
+#include "player/program.h"
 #include "tests/core/core_phone.h"
+
+using player::Program;
 
 namespace coretest {
 namespace {
 
 using player::playback;
-using player::playlists;
 
 class ControlRequests : public CorePhone {
  protected:
@@ -67,7 +69,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::ENTER_BUTTON);  // plays line 3
-  ASSERT_EQ(playlists.PlayedLine(), 3);
+  ASSERT_EQ(Program().playlists.PlayedLine(), 3);
   Press(fw::UP_BUTTON);
   Press(fw::UP_BUTTON);  // the cursor on line 1
   Wait(1.5);
@@ -76,7 +78,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   GetParam().play(this);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int expected = GetParam().expectedLine == 0 ? 3 : GetParam().expectedLine;
-  EXPECT_EQ(playlists.PlayedLine(), expected);
+  EXPECT_EQ(Program().playlists.PlayedLine(), expected);
   EXPECT_EQ(playback.elapsedSeconds, 0);  // from its start
 }
 
@@ -152,9 +154,9 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   ASSERT_TRUE(player::KeysLocked());
   Command("play");
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  int line = playlists.PlayedLine(playlists.Played());
+  int line = Program().playlists.PlayedLine(Program().playlists.Played());
   Command("next");
-  EXPECT_NE(playlists.PlayedLine(playlists.Played()), line);
+  EXPECT_NE(Program().playlists.PlayedLine(Program().playlists.Played()), line);
   Command("mode 3");
   EXPECT_EQ(player::sequence.playmode, 3);
   Command("volume 4");
@@ -176,11 +178,11 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
   std::filesystem::create_directories(album + "/Disc 2");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), album + "/a.mp3");
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), album + "/Disc 2/b.mp3");
-  int before = playlists.LineCount(playlists.Current());
+  int before = Program().playlists.LineCount(Program().playlists.Current());
   Command("open " + album);
-  ASSERT_EQ(playlists.LineCount(playlists.Current()), before + 2);
+  ASSERT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(playlists.PlayedLine(playlists.Played()), before + 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(Program().playlists.Played()), before + 1);
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.playedPath.rfind("1:\\Album\\", 0), 0u) << snapshot.playedPath;
 
@@ -191,25 +193,25 @@ TEST_F(ControlRequests, OpenAddsAFolderAsATreeAndPlaysItsFirstLine) {
       fw::internal::ControlCommand("open " + album + "/a.mp3").rfind("error: nothing was added", 0),
       0u);
   RunUntilIdle();
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 2);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 2);
 }
 
 TEST_F(ControlRequests, OpenRefusesASoundFileThatCannotBePlayedAndSaysWhy) {
   std::string folder = MapDrive(1);
   std::ofstream(folder + "/empty.mp3");
   std::ofstream(folder + "/cut.mp3") << "ID3";
-  int before = playlists.LineCount(playlists.Current());
+  int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/empty.mp3"),
             "error: " + folder + "/empty.mp3 cannot be played: the file is empty");
   EXPECT_EQ(fw::internal::ControlCommand("open " + folder + "/cut.mp3"),
             "error: " + folder + "/cut.mp3 cannot be played: no sound could be read from it");
   RunUntilIdle();
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   // A good one is opened as before.
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Little Waltz.mp3"), folder + "/good.mp3");
   Command("open " + folder + "/good.mp3");
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 1);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 1);
 }
 
 TEST_F(ControlRequests, QuitEndsThePlayer) {

@@ -6,13 +6,15 @@
 #include <optional>
 
 #include "player/entry.h"
+#include "player/program.h"
 #include "tests/core/core_phone.h"
 #include "tests/support/media_files.h"
+
+using player::Program;
 
 namespace coretest {
 namespace {
 
-using player::playlists;
 using player::PlayStatus;
 using player::Session;
 
@@ -401,17 +403,17 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   KeepSessions(TracksSession(2, 90, PlayStatus::Playing));
   StartPlayer();
   ASSERT_TRUE(PlayerRunning());
-  EXPECT_EQ(playlists.Current(), 3);
-  EXPECT_EQ(playlists.Played(), 1);
-  EXPECT_EQ(playlists.LineCount(1), 4);
-  EXPECT_EQ(playlists.Cursor(1), 4);
-  EXPECT_EQ(playlists.PlayedLine(1), 2);
-  EXPECT_TRUE(playlists.HoldsTracks(1));
-  EXPECT_EQ(playlists.LineCount(3), 1);
-  EXPECT_FALSE(playlists.HoldsTracks(3));
-  EXPECT_EQ(playlists.LineCount(0), 0);  // no default playlist in place of the session
-  EXPECT_EQ(playlists.Queued().playlist, 1);
-  EXPECT_EQ(playlists.Queued().line, 1);
+  EXPECT_EQ(Program().playlists.Current(), 3);
+  EXPECT_EQ(Program().playlists.Played(), 1);
+  EXPECT_EQ(Program().playlists.LineCount(1), 4);
+  EXPECT_EQ(Program().playlists.Cursor(1), 4);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
+  EXPECT_TRUE(Program().playlists.HoldsTracks(1));
+  EXPECT_EQ(Program().playlists.LineCount(3), 1);
+  EXPECT_FALSE(Program().playlists.HoldsTracks(3));
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);  // no default playlist in place of the session
+  EXPECT_EQ(Program().playlists.Queued().playlist, 1);
+  EXPECT_EQ(Program().playlists.Queued().line, 1);
   EXPECT_EQ(player::volume.SoundVolume, 0);
   EXPECT_EQ(player::volume.volumeBeforeMute, 11);
   EXPECT_EQ(player::sequence.playmode, 3);
@@ -428,16 +430,16 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   Press(fw::KEY_0 + 5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Wait(9);
-  EXPECT_EQ(playlists.PlayedLine(1), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
   Wait(1.5);
-  EXPECT_EQ(playlists.PlayedLine(1), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(SessionPhone, AStoppedSessionComesBackStopped) {
   KeepSessions(TracksSession(2, 0, PlayStatus::Stopped));
   StartPlayer();
-  EXPECT_EQ(playlists.PlayedLine(1), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Wait(2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
@@ -449,7 +451,7 @@ TEST_F(SessionPhone, AMissingPlayedTrackComesBackStoppedWithoutPlayingAnother) {
   StartPlayer();
   Wait(2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playlists.PlayedLine(1), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnother) {
@@ -458,7 +460,7 @@ TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnoth
   StartPlayer();
   Wait(2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playlists.PlayedLine(1), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
 }
 
 TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
@@ -471,20 +473,20 @@ TEST_F(SessionPhone, LineNumbersOutOfTheirPlaylistAreBroughtIntoRange) {
   s.nextLine = 300;
   KeepSessions(s);
   StartPlayer();
-  EXPECT_EQ(playlists.Cursor(1), 4);
-  EXPECT_EQ(playlists.PlayedLine(1), 0);
-  EXPECT_EQ(playlists.Cursor(2), 1);
-  EXPECT_EQ(playlists.PlayedLine(2), 0);
-  EXPECT_EQ(playlists.Queued().line, 0);
+  EXPECT_EQ(Program().playlists.Cursor(1), 4);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 0);
+  EXPECT_EQ(Program().playlists.Cursor(2), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(2), 0);
+  EXPECT_EQ(Program().playlists.Queued().line, 0);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
 TEST_F(SessionPhone, APlaylistNamedAtTheStartWinsOverTheSession) {
   KeepSessions(TracksSession(2, 20, PlayStatus::Playing));
   StartPlayer("0:\\Music\\list.m3u");
-  EXPECT_EQ(playlists.Current(), 0);
-  EXPECT_EQ(playlists.LineCount(0), 4);
-  EXPECT_EQ(playlists.LineCount(1), 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.LineCount(0), 4);
+  EXPECT_EQ(Program().playlists.LineCount(1), 0);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
@@ -597,7 +599,7 @@ TEST_F(KeptSession, ADamagedVolumeKeepsTheConfiguredOne) {
   KeepWhileRunning(s);
   StartPlayer();
   EXPECT_EQ(player::volume.SoundVolume, player::kConfigDefaults.defaultVolume.value);
-  EXPECT_EQ(playlists.LineCount(1), 4);
+  EXPECT_EQ(Program().playlists.LineCount(1), 4);
 }
 
 }  // namespace

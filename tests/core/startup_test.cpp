@@ -2,15 +2,16 @@
 // the exit question and the clean-up of everything the player holds.
 #include <cstring>
 
+#include "player/program.h"
 #include "tests/core/core_phone.h"
 #include "tests/support/case_names.h"
+
+using player::Program;
 
 namespace coretest {
 namespace {
 
 using casenames::PrintTo;
-
-using player::playlists;
 
 // Which playlists the start fills, by the parameter and the default playlist setting.
 struct StartCase {
@@ -41,13 +42,13 @@ TEST_P(StartSequence, FillsThePlaylists) {
   StartWithSettings(c.parameterFile != nullptr ? parameter.c_str() : nullptr);
 
   ASSERT_TRUE(PlayerRunning());
-  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(playlists.LineCount(i), c.expectedCount[i]) << "playlist " << i;
-    EXPECT_EQ(playlists.HoldsTracks(i), c.expectedReady[i]) << "playlist " << i;
+    EXPECT_EQ(Program().playlists.LineCount(i), c.expectedCount[i]) << "playlist " << i;
+    EXPECT_EQ(Program().playlists.HoldsTracks(i), c.expectedReady[i]) << "playlist " << i;
   }
-  EXPECT_EQ(playlists.LineCount(3), 0);
-  EXPECT_FALSE(playlists.HoldsTracks(3));
+  EXPECT_EQ(Program().playlists.LineCount(3), 0);
+  EXPECT_FALSE(Program().playlists.HoldsTracks(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3"});
   StartWithSettings("0:\\Sounds\\nowhere.m3u");
-  EXPECT_EQ(playlists.LineCount(0), 1);
-  EXPECT_TRUE(playlists.HoldsTracks(1));
-  EXPECT_TRUE(playlists.HoldsTracks(2));
+  EXPECT_EQ(Program().playlists.LineCount(0), 1);
+  EXPECT_TRUE(Program().playlists.HoldsTracks(1));
+  EXPECT_TRUE(Program().playlists.HoldsTracks(2));
 }
 
 TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
@@ -129,7 +130,7 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
                          &player::anim.openTimer};
   for (fw::Timer* t : timers) fw::StartTimer(t, 100 * kSecond, NoOp);
   for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
-  ASSERT_EQ(playlists.LineCount(0), 2);
+  ASSERT_EQ(Program().playlists.LineCount(0), 2);
 
   fw::CloseProcess(MainProcess());
   RunUntilIdle();
@@ -138,7 +139,8 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
   EXPECT_FALSE(player::startup.running);
   EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
-  for (int i = 0; i < player::PLAYLIST_COUNT; ++i) EXPECT_EQ(playlists.LineCount(i), 0) << i;
+  for (int i = 0; i < player::PLAYLIST_COUNT; ++i)
+    EXPECT_EQ(Program().playlists.LineCount(i), 0) << i;
   EXPECT_EQ(player::lang.lgpLoaded, 0);
   EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
 
@@ -230,7 +232,7 @@ TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
   StartWithSettings();
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(player::startup.Quit_Required, 0);
-  EXPECT_EQ(playlists.LineCount(0), 1);
+  EXPECT_EQ(Program().playlists.LineCount(0), 1);
   AdvanceTicks(5 * kSecond);
   EXPECT_TRUE(PlayerRunning());
 }

@@ -11,6 +11,7 @@
 #include "platform/host_api.h"
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 namespace dialogs_test {
@@ -45,8 +46,8 @@ class DialogsTest : public TestPhone {
   // The lines of playlist `pl`, as UTF-8.
   static std::vector<std::string> Lines(int pl) {
     std::vector<std::string> out;
-    for (int n = 1; n <= player::playlists.LineCount(pl); ++n) {
-      out.push_back(Utf8(player::playlists.Line(pl, n)));
+    for (int n = 1; n <= player::Program().playlists.LineCount(pl); ++n) {
+      out.push_back(Utf8(player::Program().playlists.Line(pl, n)));
     }
     return out;
   }
@@ -54,7 +55,7 @@ class DialogsTest : public TestPhone {
   static void AddLine(const std::string& utf8) {
     fw::WideString* ws = fw::WideAlloc(256);
     fw::Utf8ToWide(ws, utf8.c_str(), 256);
-    player::playlists.Add(player::playlists.Current(), ws);
+    player::Program().playlists.Add(player::Program().playlists.Current(), ws);
     fw::WideFree(ws);
   }
 };

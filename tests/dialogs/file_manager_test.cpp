@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace dialogs_test {
@@ -119,8 +120,8 @@ TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
 
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   AddLine("0:\\Before.mp3");
-  player::playlists.SetCursor(0, 1);
-  player::playlists.SetHoldsTracks(0, true);  // a playlist of tracks
+  player::Program().playlists.SetCursor(0, 1);
+  player::Program().playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
   player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
@@ -132,32 +133,32 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   EXPECT_EQ(Sorted(Names(lines.begin() + 1, lines.end())),
             Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\b.MiD", "0:\\Other\\x.aac",
                     "0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
-  EXPECT_EQ(player::playlists.Cursor(0), 1);
+  EXPECT_EQ(player::Program().playlists.Cursor(0), 1);
   EXPECT_EQ(MarkCount(), 0);
   EXPECT_EQ(TopKind(), "filemanager");
 }
 
 TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlays) {
   Write("ZBin/Cadenzo/Playlists/saved.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
-  player::ListPlaylistFiles(player::playlists.Current(), player::PLAYLISTS);
-  ASSERT_EQ(player::playlists.HoldsTracks(0), 0);
+  player::ListPlaylistFiles(player::Program().playlists.Current(), player::PLAYLISTS);
+  ASSERT_EQ(player::Program().playlists.HoldsTracks(0), 0);
   ASSERT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
   Open();
   Press(fw::GREEN_BUTTON);  // nothing marked: the listing stays as it is
-  EXPECT_FALSE(player::playlists.HoldsTracks(0));
+  EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));
   EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
 
   player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
-  EXPECT_TRUE(player::playlists.HoldsTracks(0));
-  EXPECT_EQ(player::playlists.Cursor(0), 1);
+  EXPECT_TRUE(player::Program().playlists.HoldsTracks(0));
+  EXPECT_EQ(player::Program().playlists.Cursor(0), 1);
   Press(fw::LEFT_SOFT);
   // The added tracks play; a listing would have opened the first one as a playlist file.
   player::TogglePlayback();
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(player::playlists.PlayedLine(0), 1);
+  EXPECT_EQ(player::Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(Lines(0).size(), 2u);
 }
 
@@ -171,7 +172,7 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.withTrack ? "with a track" : "without tracks");
     player::ResetPlaylistState();
-    player::playlists.SetHoldsTracks(0, true);
+    player::Program().playlists.SetHoldsTracks(0, true);
     MakeFolder("Loop/in");
     if (c.withTrack) Write("Loop/in/t.mp3", "x");
     std::error_code ec;
@@ -182,7 +183,7 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
     Open();
     Press(fw::KEY_STAR);
     Press(fw::GREEN_BUTTON);
-    EXPECT_EQ(player::playlists.LineCount(0), c.lines);
+    EXPECT_EQ(player::Program().playlists.LineCount(0), c.lines);
     if (!c.withTrack) {
       EXPECT_EQ(Lines(0), Names{"0:\\Loop\\z.mp3"});
     }
@@ -247,14 +248,14 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
 
 TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackPlaysIt) {
   AddLine("0:\\Before.mp3");
-  player::playlists.SetCursor(0, 1);
-  player::playlists.SetHoldsTracks(0, true);  // a playlist of tracks
+  player::Program().playlists.SetCursor(0, 1);
+  player::Program().playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
   MoveTo(IndexOf("0:\\Music\\list.m3u"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), (Names{"0:\\Before.mp3", "0:\\Music\\Song.MP3"}));
-  EXPECT_EQ(player::playlists.Cursor(0), 2);
-  EXPECT_EQ(player::playlists.PlayedLine(0), 2);  // its first line plays
+  EXPECT_EQ(player::Program().playlists.Cursor(0), 2);
+  EXPECT_EQ(player::Program().playlists.PlayedLine(0), 2);  // its first line plays
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
@@ -269,8 +270,8 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
 TEST_F(FileManagerTest, EnterOnAnEmptyPlaylistPlaysNothing) {
   Write("Music/empty.m3u", "#EXTM3U\r\n");
   AddLine("0:\\Before.mp3");
-  player::playlists.SetCursor(0, 1);
-  player::playlists.SetHoldsTracks(0, true);
+  player::Program().playlists.SetCursor(0, 1);
+  player::Program().playlists.SetHoldsTracks(0, true);
   Open();
   MoveTo(IndexOf("0:\\Music\\empty.m3u"));
   Press(fw::ENTER_BUTTON);
@@ -318,12 +319,12 @@ TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
 TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
   for (int n = 1; n < player::PLAYLIST_MAX_LINES; ++n)
     AddLine("0:\\x" + std::to_string(n) + ".mp3");
-  player::playlists.SetHoldsTracks(0, true);
+  player::Program().playlists.SetHoldsTracks(0, true);
   Open();
   player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
   Press(fw::GREEN_BUTTON);
-  EXPECT_EQ(player::playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
 }
 
@@ -351,9 +352,9 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
   EXPECT_EQ(cutSaid(), saidBefore);  // the whole folder fits: nothing said
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 1200);
-  player::playlists.SetHoldsTracks(0, true);
+  player::Program().playlists.SetHoldsTracks(0, true);
   Press(fw::GREEN_BUTTON);  // the playlist takes its 511 and says what it left out
-  EXPECT_EQ(player::playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   EXPECT_TRUE(PopupShown("511 of 1,200 lines loaded"));
 }
 
@@ -375,7 +376,7 @@ TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
     EXPECT_EQ(player::fm.cursor, 1);
   }
   EXPECT_EQ(MarkCount(), 0);
-  EXPECT_EQ(player::playlists.LineCount(0), 0);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 0);
 }
 
 }  // namespace

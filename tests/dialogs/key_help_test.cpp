@@ -9,6 +9,7 @@
 
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -45,10 +46,10 @@ TEST_F(KeyHelp, TheHelpActionShowsThePlayerScreensKeysAsTheKeyMapHasThem) {
   EXPECT_FALSE(Lists("5: play / pause")) << All();
   EXPECT_FALSE(Lists("7: clear the playlist")) << All();
   // Any other key closes it; the player's screen is back and the key did nothing else.
-  int lines = player::playlists.LineCount(0);
+  int lines = player::Program().playlists.LineCount(0);
   Press(fw::KEY_0 + 7);
   EXPECT_EQ(TopKind(), "player");
-  EXPECT_EQ(player::playlists.LineCount(0), lines);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), lines);
   EXPECT_TRUE(player::KeyHelpLines().empty());
 }
 

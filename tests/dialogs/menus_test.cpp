@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace dialogs_test {
@@ -155,9 +156,9 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   tag.resize(128, '\0');
   tag[127] = 0;
   Write("Music/song.mp3", std::string(300, 'x') + tag);
-  player::CleanPlaylist(player::playlists.Current());
+  player::CleanPlaylist(player::Program().playlists.Current());
   AddLine("0:\\Music\\song.mp3");
-  player::playlists.SetCursor(player::playlists.Current(), 1);
+  player::Program().playlists.SetCursor(player::Program().playlists.Current(), 1);
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "dialog");
@@ -169,9 +170,9 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
 
   // A track without a tag opens nothing.
   Write("Music/plain.mp3", std::string(300, 'x'));
-  player::CleanPlaylist(player::playlists.Current());
+  player::CleanPlaylist(player::Program().playlists.Current());
   AddLine("0:\\Music\\plain.mp3");
-  player::playlists.SetCursor(player::playlists.Current(), 1);
+  player::Program().playlists.SetCursor(player::Program().playlists.Current(), 1);
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "player");

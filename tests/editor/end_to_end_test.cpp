@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   for (int n = 1; n <= 8; ++n) list += "0:\\Sounds\\t" + std::to_string(n) + ".mp3\r\n";
   WriteFile("0:\\Sounds\\Long.m3u", list);
   StartPlayer("0:\\Sounds\\Long.m3u");
-  ASSERT_EQ(player::playlists.LineCount(0), 8);
+  ASSERT_EQ(player::Program().playlists.LineCount(0), 8);
   ASSERT_EQ(TopKind(), "player");
   const int bandroll = 6;  // the scroll bar track's fill
   ASSERT_EQ(PixelsOf(255, 0, 255), 0);

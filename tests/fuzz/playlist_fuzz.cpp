@@ -11,6 +11,7 @@
 #include "platform/host_api.h"
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
+#include "player/program.h"
 #include "tests/fuzz/fuzz_phone.h"
 
 namespace {
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string path = std::string("0:\\Music\\list") + kExtensions[data[0] & kKindBits];
   fuzz::WriteFile(path, text);
-  player::CleanPlaylist(player::playlists.Current());
-  player::LoadPlaylist(player::playlists.Current(), path.c_str());
-  player::CleanPlaylist(player::playlists.Current());
+  player::CleanPlaylist(player::Program().playlists.Current());
+  player::LoadPlaylist(player::Program().playlists.Current(), path.c_str());
+  player::CleanPlaylist(player::Program().playlists.Current());
   const std::string folder = fuzz::DriveFolder(0) + "/Music";
   std::istringstream lines(text);
   std::string line;

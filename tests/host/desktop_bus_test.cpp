@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/internal.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 extern char** environ;
@@ -162,9 +163,9 @@ TEST_F(DesktopBus, PlayerctlDrivesThePlayer) {
   Playerctl("play");
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   Playerctl("next");
-  EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 2);
+  EXPECT_EQ(player::Program().playlists.PlayedLine(player::Program().playlists.Played()), 2);
   Playerctl("previous");
-  EXPECT_EQ(player::playlists.PlayedLine(player::playlists.Played()), 1);
+  EXPECT_EQ(player::Program().playlists.PlayedLine(player::Program().playlists.Played()), 1);
   Playerctl("pause");
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Playerctl("stop");
@@ -231,16 +232,18 @@ TEST_F(DesktopBus, OpenUriAddsAFileInsideADriveAndPlaysIt) {
   StartPublished();
   std::string folder = MapDrive(1);
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), folder + "/My Song.mp3");
-  int before = player::playlists.LineCount(player::playlists.Current());
+  int before = player::Program().playlists.LineCount(player::Program().playlists.Current());
   Playerctl("open 'file://" + folder + "/My%20Song.mp3'");
-  EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
+  EXPECT_EQ(player::Program().playlists.LineCount(player::Program().playlists.Current()),
+            before + 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + folder + "/My%20Song.mp3");
   EXPECT_EQ(Playerctl("metadata xesam:title"), "Morning Walk");  // the file's own tag
   // Outside every drive, or not a file URI: nothing is added.
   Playerctl("open file:///etc/hostname");
   Playerctl("open http://example.invalid/a.mp3");
-  EXPECT_EQ(player::playlists.LineCount(player::playlists.Current()), before + 1);
+  EXPECT_EQ(player::Program().playlists.LineCount(player::Program().playlists.Current()),
+            before + 1);
 }
 
 // A cue sheet opened from the desktop: its tracks are shown by their own titles, performers and
@@ -273,13 +276,13 @@ TEST_F(DesktopBus, OpenUriOfAFileOutsideTheUsersDrivesPlaysItThroughTheFileSyste
   const std::string outside = Root() + "-elsewhere";
   std::filesystem::create_directories(outside);
   std::filesystem::copy_file(HostPath("0:\\Sounds\\Morning Walk.mp3"), outside + "/A Song.mp3");
-  const int list = player::playlists.Current();
-  const int before = player::playlists.LineCount(list);
+  const int list = player::Program().playlists.Current();
+  const int before = player::Program().playlists.LineCount(list);
   Playerctl("open 'file://" + outside + "/A%20Song.mp3'");
-  ASSERT_EQ(player::playlists.LineCount(list), before + 1);
+  ASSERT_EQ(player::Program().playlists.LineCount(list), before + 1);
   std::string phone = "9:" + outside + "/A Song.mp3";
   std::replace(phone.begin(), phone.end(), '/', '\\');
-  EXPECT_EQ(fw::Utf16ToUtf8(player::playlists.Line(list, before + 1)->text), phone);
+  EXPECT_EQ(fw::Utf16ToUtf8(player::Program().playlists.Line(list, before + 1)->text), phone);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Playerctl("metadata xesam:url"), "file://" + outside + "/A%20Song.mp3");
   std::filesystem::remove_all(outside);

@@ -11,11 +11,13 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
+
+using player::Program;
 
 namespace {
 
-using player::playlists;
 using player::ui;
 
 class Dispatch : public TestPhone {
@@ -48,13 +50,15 @@ class Dispatch : public TestPhone {
       std::string text = std::string("0:\\") + name;
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::playlists.Add(player::playlists.Current(), w);
+      player::Program().playlists.Add(player::Program().playlists.Current(), w);
       fw::WideFree(w);
     }
-    playlists.SetCursor(0, cursor);
-    playlists.SetHoldsTracks(0, true);
+    Program().playlists.SetCursor(0, cursor);
+    Program().playlists.SetHoldsTracks(0, true);
   }
-  static std::string Line(int n) { return fw::Utf16ToUtf8(playlists.Line(0, n)->text).substr(3); }
+  static std::string Line(int n) {
+    return fw::Utf16ToUtf8(Program().playlists.Line(0, n)->text).substr(3);
+  }
 };
 
 TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
@@ -103,7 +107,7 @@ TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   player::keymap.rows[11].action = player::Action::StepPlayMode;  // "0"
   ui.EditPL = 1;
   Tap('0');
-  EXPECT_EQ(playlists.LineCount(0), 2);
+  EXPECT_EQ(Program().playlists.LineCount(0), 2);
   EXPECT_EQ(Line(2), "Z");
   EXPECT_EQ(player::sequence.playmode, 0);
 }
@@ -115,12 +119,12 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(ui.move, 1);
   Tap(fw::UP_BUTTON);  // Y up
   EXPECT_EQ(Line(1), "Y");
-  EXPECT_EQ(playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
   Key(fw::KEY_DOWN, fw::DOWN_BUTTON);
   Key(fw::LONG_PRESS, fw::DOWN_BUTTON);  // a long press moves the line again
   Key(fw::KEY_UP, fw::DOWN_BUTTON);
   EXPECT_EQ(Line(3), "Y");
-  EXPECT_EQ(playlists.Cursor(0), 3);
+  EXPECT_EQ(Program().playlists.Cursor(0), 3);
   Tap(fw::ENTER_BUTTON);
   EXPECT_EQ(ui.move, 0);
 
@@ -129,7 +133,7 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(ui.move, 1);
   EXPECT_EQ(ui.copy, 1);
   Tap(fw::UP_BUTTON);
-  EXPECT_EQ(playlists.LineCount(0), 4);
+  EXPECT_EQ(Program().playlists.LineCount(0), 4);
   EXPECT_EQ(Line(3), "Y");
   EXPECT_EQ(Line(4), "Y");
   EXPECT_EQ(ui.copy, 0);
@@ -145,10 +149,10 @@ TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
   ui.EditPL = 1;
   ui.move = 1;
   Tap(fw::RIGHT_BUTTON);
-  EXPECT_EQ(playlists.Current(), 1);
-  EXPECT_EQ(playlists.LineCount(1), 1);
-  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(1, 1)->text), "0:\\X");
-  EXPECT_EQ(playlists.LineCount(0), 2);
+  EXPECT_EQ(Program().playlists.Current(), 1);
+  EXPECT_EQ(Program().playlists.LineCount(1), 1);
+  EXPECT_EQ(fw::Utf16ToUtf8(Program().playlists.Line(1, 1)->text), "0:\\X");
+  EXPECT_EQ(Program().playlists.LineCount(0), 2);
 }
 
 TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
@@ -215,7 +219,7 @@ TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
 
 TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   Fill(1);
-  playlists.MarkPlayed(0, 1);
+  Program().playlists.MarkPlayed(0, 1);
   player::volume.SoundVolume = 5;
   ui.KeyLock = 1;  // the hook does not look at the lock
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
@@ -225,13 +229,13 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   EXPECT_EQ(ui.globalKeyLongPressed, 1);
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::volume.SoundVolume, 5);
   EXPECT_EQ(ui.N_keypressed, 0);
   EXPECT_EQ(ui.globalKeyLongPressed, 0);
 
   Press(fw::VOL_DOWN_BUTTON, 2);
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::volume.SoundVolume, 5);
   EXPECT_EQ(ui.P_keypressed, 0);
 }

@@ -15,15 +15,17 @@
 #include "platform/host_api.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
+
+using player::Program;
 
 namespace {
 
 using casenames::PrintTo;
 
 using player::playback;
-using player::playlists;
 using player::sequence;
 using player::skin;
 using player::volume;
@@ -126,12 +128,12 @@ class PlayerPointer : public TestPhone {
   using TestPhone::Wait;
   using TestPhone::WriteFile;
   void PlayLine(int line) {
-    playlists.SetCursor(0, line);
+    Program().playlists.SetCursor(0, line);
     player::PlayTrackUnderCursor();
     Wait(0.5);
   }
-  int Played() const { return playlists.PlayedLine(playlists.Played()); }
-  int Cursor() const { return playlists.Cursor(playlists.Current()); }
+  int Played() const { return Program().playlists.PlayedLine(Program().playlists.Played()); }
+  int Cursor() const { return Program().playlists.Cursor(Program().playlists.Current()); }
 };
 
 // ---- The table: a hit area of the skin, what is set up before, what the click must do ----------
@@ -344,9 +346,9 @@ TEST_F(Drops, AFolderInsideADriveIsAddedAsATree) {
         std::filesystem::path(music + "/album/" + name).parent_path());
     std::ofstream(music + "/album/" + name) << "x";
   }
-  const int before = playlists.LineCount(playlists.Current());
+  const int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_TRUE(host::DropOnWindow(music + "/album"));
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 3);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 3);
   EXPECT_TRUE(Popups().empty() || Popups().back().find("outside") == std::string::npos);
 }
 
@@ -354,12 +356,14 @@ TEST_F(Drops, APlaylistFileAddsItsLinesAndAPlainFileOneLine) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   std::ofstream(music + "/list.m3u") << "#EXTM3U\n1:\\one.mp3\n1:\\one.mp3\n";
-  const int before = playlists.LineCount(playlists.Current());
+  const int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_TRUE(host::DropOnWindow(music + "/list.m3u"));
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 2);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 2);
   EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before + 3);
-  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(playlists.Current(), before + 3)->text), "1:\\one.mp3");
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before + 3);
+  EXPECT_EQ(
+      fw::Utf16ToUtf8(Program().playlists.Line(Program().playlists.Current(), before + 3)->text),
+      "1:\\one.mp3");
   EXPECT_FALSE(host::DropOnWindow(music + "/list.txt"));  // nothing the player plays
 }
 
@@ -367,9 +371,9 @@ TEST_F(Drops, APathOutsideEveryDriveSaysHowToMapItsFolder) {
   const std::string outside = Root() + "-outside";
   std::filesystem::create_directories(outside);
   std::ofstream(outside + "/song.mp3") << "x";
-  const int before = playlists.LineCount(playlists.Current());
+  const int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_FALSE(host::DropOnWindow(outside + "/song.mp3"));
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before);
   ASSERT_FALSE(Popups().empty());
   EXPECT_NE(Popups().back().find("--drive 1=" + outside), std::string::npos) << Popups().back();
   std::filesystem::remove_all(outside);
@@ -395,15 +399,15 @@ TEST_F(Drops, WithTheFileSystemDriveAPathOutsideTheUsersDrivesIsAddedByItsFullPa
   const std::string outside = Root() + "-outside";
   std::filesystem::create_directories(outside + "/album");
   std::ofstream(outside + "/album/song.mp3") << "x";
-  const int list = playlists.Current();
-  const int before = playlists.LineCount(list);
+  const int list = Program().playlists.Current();
+  const int before = Program().playlists.LineCount(list);
   EXPECT_TRUE(host::DropOnWindow(outside + "/album/song.mp3"));
   EXPECT_TRUE(host::DropOnWindow(music + "/one.mp3"));
-  ASSERT_EQ(playlists.LineCount(list), before + 2);
+  ASSERT_EQ(Program().playlists.LineCount(list), before + 2);
   std::string phone = "9:" + outside + "/album/song.mp3";
   std::replace(phone.begin(), phone.end(), '/', '\\');
-  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(list, before + 1)->text), phone);
-  EXPECT_EQ(fw::Utf16ToUtf8(playlists.Line(list, before + 2)->text), "1:\\one.mp3");
+  EXPECT_EQ(fw::Utf16ToUtf8(Program().playlists.Line(list, before + 1)->text), phone);
+  EXPECT_EQ(fw::Utf16ToUtf8(Program().playlists.Line(list, before + 2)->text), "1:\\one.mp3");
   EXPECT_EQ(fw::host::HostPath(phone.c_str()), outside + "/album/song.mp3");
   EXPECT_EQ(fw::host::HostPath("9:\\"), "/");
   std::string stepOut = "9:" + outside + "/album/../album/song.mp3";
@@ -416,9 +420,9 @@ TEST_F(Drops, TheKeyLockRefusesDrops) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
   Hold(fw::KEY_HASH, 1.0);
-  const int before = playlists.LineCount(playlists.Current());
+  const int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_FALSE(host::DropOnWindow(music + "/one.mp3"));
-  EXPECT_EQ(playlists.LineCount(playlists.Current()), before);
+  EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before);
 }
 
 }  // namespace

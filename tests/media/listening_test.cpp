@@ -23,6 +23,7 @@
 #include "platform/tracks/loudness.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/media/media_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -178,7 +179,7 @@ class LoudnessCapture : public MediaPhone {
     EXPECT_TRUE(fw::host::UseCaptureAudio(capture));
     player::sequence.playmode = static_cast<std::uint16_t>(mode);
     player::StepVolumeTo(kFullVolume, player::ActionSource::Remote);
-    player::playlists.SetCursor(player::playlists.Current(), line);
+    player::Program().playlists.SetCursor(player::Program().playlists.Current(), line);
     Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
     if (mode != 3) {
       Wait(kToneSeconds + 1.0);

@@ -23,6 +23,7 @@
 #include "player/library/library_store.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/media/media_fixture.h"
 
 namespace {
@@ -105,7 +106,7 @@ class Places : public MediaPhone {
     ASSERT_FALSE(PlayerRunning());
   }
   void PlayLine(int line) {
-    player::playlists.SetCursor(player::playlists.Current(), line);
+    player::Program().playlists.SetCursor(player::Program().playlists.Current(), line);
     Press(fw::ENTER_BUTTON);
   }
   std::string StartCapture() {
@@ -282,7 +283,7 @@ class KeptLoudness : public Places {
     return player::library::LibraryStore::Open(database_, &notice);
   }
   void PlayOnce() {
-    player::playlists.SetCursor(player::playlists.Current(), 1);
+    player::Program().playlists.SetCursor(player::Program().playlists.Current(), 1);
     Press(fw::ENTER_BUTTON);
     Wait(0.5);
     Press(fw::KEY_0);

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "player/program.h"
 #include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
+
+using player::Program;
 
 namespace {
 
 using player::playback;
-using player::playlists;
 
 class Playback : public TestPhone {
  protected:
@@ -47,14 +49,14 @@ class Playback : public TestPhone {
     FillDriveZero();
     StartPlayer("0:\\Music\\list.m3u");
     ASSERT_TRUE(PlayerRunning());
-    ASSERT_EQ(playlists.HoldsTracks(0), 1);
+    ASSERT_EQ(Program().playlists.HoldsTracks(0), 1);
   }
   // The played lines seen while `seconds` pass, each change once.
   std::vector<int> Trace(double seconds) {
-    std::vector<int> seen = {playlists.PlayedLine(playlists.Played())};
+    std::vector<int> seen = {Program().playlists.PlayedLine(Program().playlists.Played())};
     for (double t = 0; t < seconds; t += 0.05) {
       Wait(0.05);
-      int now = playlists.PlayedLine(playlists.Played());
+      int now = Program().playlists.PlayedLine(Program().playlists.Played());
       if (now != seen.back()) seen.push_back(now);
     }
     return seen;
@@ -71,12 +73,12 @@ TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   player::sequence.playmode = 0;
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t1.wav");
   EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
             "Cadenzo - t3.wav");
 }
@@ -144,7 +146,7 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   int events = 0;
   int eventsWhenAllTried = 0;
   while (player::PlaybackNow().status != player::PlayStatus::Stopped && events < 20 * c.lines) {
-    tried.insert(playlists.PlayedLine(playlists.Played()));
+    tried.insert(Program().playlists.PlayedLine(Program().playlists.Played()));
     player::OnPlayerEvent(
         (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.playerHandle)) << 16) |
         fw::PLAYER_EVENT_ENDED);
@@ -181,10 +183,10 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   Start();
   player::sequence.playmode = 1;
   Press('5');
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   Wait(3.5);  // line 2 ends three times, line 1 fails in between
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
 }
 
 TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
@@ -206,7 +208,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
     ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing)
         << "stopped after " << t << " s";
     samples++;
-    if (playlists.PlayedLine(playlists.Played()) == 1) samplesOnGood++;
+    if (Program().playlists.PlayedLine(Program().playlists.Played()) == 1) samplesOnGood++;
   }
   EXPECT_GE(samplesOnGood, samples * 9 / 10);
 }
@@ -239,31 +241,31 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   WriteFile("0:\\Music\\other.m3u", "0:\\Music\\t3.wav\r\n0:\\Music\\t2.wav\r\n");
   Start();
   Press('5');
-  playlists.SetCurrent(2);
-  player::OpenPlaylistFile(player::playlists.Current(), "0:\\Music\\other.m3u");
-  playlists.SetCursor(2, 2);
+  Program().playlists.SetCurrent(2);
+  player::OpenPlaylistFile(player::Program().playlists.Current(), "0:\\Music\\other.m3u");
+  Program().playlists.SetCursor(2, 2);
   player::SetNextPlayed();
-  playlists.SetCurrent(0);
+  Program().playlists.SetCurrent(0);
   Wait(1.5);
-  EXPECT_EQ(playlists.Played(), 2);
-  EXPECT_EQ(playlists.PlayedLine(2), 2);
-  EXPECT_EQ(playlists.Cursor(2), 2);
-  EXPECT_EQ(playlists.PlayedLine(0), 0);
-  EXPECT_EQ(playlists.Queued().line, 0);
-  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.Played(), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(2), 2);
+  EXPECT_EQ(Program().playlists.Cursor(2), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 0);
+  EXPECT_EQ(Program().playlists.Queued().line, 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
 TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
   MakeList(3, 1.0);
   Start();
-  playlists.SetCursor(0, 3);
+  Program().playlists.SetCursor(0, 3);
   Press(fw::ENTER_BUTTON);
-  EXPECT_EQ(playlists.PlayedLine(0), 3);
-  playlists.SetCursor(0, 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
+  Program().playlists.SetCursor(0, 2);
   player::SetNextPlayed();
   Wait(1.5);
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
@@ -309,17 +311,17 @@ TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
 TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   MakeList(3, 5.0);
   Start();
-  playlists.SetCursor(0, 3);
+  Program().playlists.SetCursor(0, 3);
   Press(fw::ENTER_BUTTON);
   Wait(1.0);
   Press('0');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(playback.elapsedSeconds, 0);
-  EXPECT_EQ(playlists.PlayedLine(0), 3);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   Wait(10.0);  // a stopped track has no successor
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Press('5');
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
@@ -328,8 +330,8 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   FillDriveZero();
   WriteFile("0:\\Sounds\\Playlist.m3u", "#EXTM3U\r\n");
   StartPlayer("0:\\Music\\list.m3u");
-  ASSERT_EQ(playlists.LineCount(0), 0);
-  playlists.SetHoldsTracks(0, true);
+  ASSERT_EQ(Program().playlists.LineCount(0), 0);
+  Program().playlists.SetHoldsTracks(0, true);
   Press('5');
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
@@ -355,7 +357,7 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
   MakeList(301, 2.0, missing);
   Start();
   Press('5');
-  EXPECT_EQ(playlists.PlayedLine(0), 301);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 301);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))), 300);
 }
@@ -365,10 +367,10 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) missing.push_back(i);
   MakeList(player::PLAYLIST_MAX_LINES, 1.0, missing);
   Start();
-  ASSERT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  ASSERT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
             player::PLAYLIST_MAX_LINES);
 }
@@ -421,7 +423,7 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
     } else {
       Press('6');
     }
-    EXPECT_EQ(playlists.PlayedLine(0), static_cast<int>(i) + 1);
+    EXPECT_EQ(Program().playlists.PlayedLine(0), static_cast<int>(i) + 1);
     EXPECT_EQ(playback.lengthSeconds, 3);
     Wait(1.5);
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
@@ -433,15 +435,15 @@ TEST_F(Playback, PreviousWrapsToTheLastLine) {
   MakeList(3, 5.0);
   Start();
   Press('4');  // nothing played yet
-  EXPECT_EQ(playlists.PlayedLine(0), 3);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   Press('4');
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   Press('4');
   Press('4');
-  EXPECT_EQ(playlists.PlayedLine(0), 3);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   player::sequence.playmode = 0;
   Press('6');  // the next key wraps even in play-all mode
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
@@ -454,7 +456,7 @@ TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
   ASSERT_NE(playback.playerHandle, old);
   player::OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) |
                         fw::PLAYER_EVENT_ENDED);
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
 }
 
 TEST_F(Playback, TrackNameGoesToGrantee) {
@@ -514,7 +516,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   Start();
   Press('5');
   Wait(2.6);  // the first track ends; the second cannot be played, the third plays
-  EXPECT_EQ(playlists.PlayedLine(0), 3);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   const bool russian = std::string(player::lgp(player::TextId::LanguageCode)) == "ru";
   const std::string expected =

@@ -1,11 +1,13 @@
 // Editing the current playlist: delete, move up and down with wrapping, duplicate, move to the
 // neighbouring playlists; the cursor stays on the handled line and the played line on its track.
+#include "player/program.h"
 #include "tests/playlist/playlist_fixture.h"
+
+using player::Program;
 
 namespace playlist_test {
 namespace {
 
-using player::playlists;
 using Lines_t = std::vector<std::string>;
 
 class Editing : public PhoneFixture {
@@ -13,11 +15,11 @@ class Editing : public PhoneFixture {
   // Playlist 0 current and played with lines X, Y, Z (or the given ones).
   void Fill(const Lines_t& lines = {"X", "Y", "Z"}, int cursor = 1, int played = 0) {
     Add(lines);
-    playlists.SetCursor(0, cursor);
-    playlists.MarkPlayed(0, played);
+    Program().playlists.SetCursor(0, cursor);
+    Program().playlists.MarkPlayed(0, played);
   }
   // The played line's text, so that a test checks the track and not only the number.
-  static std::string PlayedText() { return Text(player::playlists.PlayedLineText()); }
+  static std::string PlayedText() { return Text(player::Program().playlists.PlayedLineText()); }
 };
 
 struct DeleteCase {
@@ -38,38 +40,38 @@ TEST_F(Editing, DeleteLine) {
     Fill({"X", "Y", "Z"}, c.cursor, c.played);
     player::DeleteLine();
     EXPECT_EQ(Lines(0), c.after) << c.cursor << "/" << c.played;
-    EXPECT_EQ(playlists.Cursor(0), c.cursorAfter) << c.cursor << "/" << c.played;
-    EXPECT_EQ(playlists.PlayedLine(0), c.playedAfter) << c.cursor << "/" << c.played;
+    EXPECT_EQ(Program().playlists.Cursor(0), c.cursorAfter) << c.cursor << "/" << c.played;
+    EXPECT_EQ(Program().playlists.PlayedLine(0), c.playedAfter) << c.cursor << "/" << c.played;
   }
 }
 
 TEST_F(Editing, DeletingTheOnlyLineAndDeletingNothing) {
   Fill({"X"}, 1);
   player::DeleteLine();
-  EXPECT_EQ(playlists.LineCount(0), 0);
-  EXPECT_EQ(playlists.Cursor(0), 1);
-  EXPECT_EQ(playlists.Line(0, 1), nullptr);
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.Line(0, 1), nullptr);
   player::DeleteLine();  // empty: nothing
-  EXPECT_EQ(playlists.LineCount(0), 0);
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
   player::MoveLineUp();
   player::MoveLineDown();
   player::MoveLineRight();
-  EXPECT_EQ(playlists.LineCount(0), 0);
-  EXPECT_EQ(playlists.LineCount(1), 0);
-  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
+  EXPECT_EQ(Program().playlists.LineCount(1), 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
 }
 
 TEST_F(Editing, MovesWrapAtTheEnds) {
   Fill({"X", "Y", "Z"}, 1);
   player::MoveLineUp();
   EXPECT_EQ(Lines(0), (Lines_t{"Y", "Z", "X"}));
-  EXPECT_EQ(playlists.Cursor(0), 3);
+  EXPECT_EQ(Program().playlists.Cursor(0), 3);
 
   player::ResetPlaylistState();
   Fill({"X", "Y", "Z"}, 3);
   player::MoveLineDown();
   EXPECT_EQ(Lines(0), (Lines_t{"Z", "X", "Y"}));
-  EXPECT_EQ(playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
 }
 
 TEST_F(Editing, PlayedLineFollowsItsTrack) {
@@ -96,7 +98,7 @@ TEST_F(Editing, PlayedLineFollowsItsTrack) {
     std::string track = PlayedText();
     c.op();
     EXPECT_EQ(Lines(0), c.after);
-    EXPECT_EQ(playlists.Cursor(0), c.cursorAfter);
+    EXPECT_EQ(Program().playlists.Cursor(0), c.cursorAfter);
     EXPECT_EQ(PlayedText(), track) << "cursor " << c.cursor << " played " << c.played;
   }
 }
@@ -106,8 +108,8 @@ TEST_F(Editing, OneLineMovesChangeNothing) {
   player::MoveLineUp();
   player::MoveLineDown();
   EXPECT_EQ(Lines(0), Lines_t{"X"});
-  EXPECT_EQ(playlists.Cursor(0), 1);
-  EXPECT_EQ(playlists.PlayedLine(0), 1);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
 }
 
 TEST_F(Editing, CopyFlagDuplicatesOnce) {
@@ -117,75 +119,75 @@ TEST_F(Editing, CopyFlagDuplicatesOnce) {
     player::ui.copy = 1;
     op();
     EXPECT_EQ(Lines(0), (Lines_t{"X", "X", "Y"}));
-    EXPECT_EQ(playlists.Cursor(0), 1);
+    EXPECT_EQ(Program().playlists.Cursor(0), 1);
     EXPECT_EQ(player::ui.copy, 0);
     EXPECT_EQ(PlayedText(), "Y");
-    EXPECT_EQ(playlists.PlayedLine(0), 3);
+    EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   }
 }
 
 TEST_F(Editing, AnotherPlaylistsPlayedLineIsLeftAlone) {
   Fill({"A", "B", "C", "D"}, 1, 4);
-  playlists.SetCurrent(1);
+  Program().playlists.SetCurrent(1);
   Add({"X", "Y", "Z"});
-  playlists.SetCursor(1, 1);
+  Program().playlists.SetCursor(1, 1);
   player::DeleteLine();
   player::MoveLineUp();
   player::MoveLineDown();
   player::ui.copy = 1;
   player::MoveLineDown();
-  EXPECT_EQ(playlists.Played(), 0);
-  EXPECT_EQ(playlists.PlayedLine(0), 4);
-  EXPECT_EQ(playlists.PlayedLine(1), 0);
+  EXPECT_EQ(Program().playlists.Played(), 0);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 4);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 0);
 }
 
 TEST_F(Editing, MoveRightFromTheLastPlaylistWrapsToTheFirst) {
-  playlists.SetCurrent(4);
+  Program().playlists.SetCurrent(4);
   Add({"X", "Y"});
-  playlists.SetCursor(4, 1);
-  playlists.SetCurrent(0);
+  Program().playlists.SetCursor(4, 1);
+  Program().playlists.SetCurrent(0);
   Add({"A"});
-  playlists.SetCurrent(4);
+  Program().playlists.SetCurrent(4);
   player::MoveLineRight();
-  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
   EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
-  EXPECT_EQ(playlists.Cursor(0), 2);
+  EXPECT_EQ(Program().playlists.Cursor(0), 2);
   EXPECT_EQ(Lines(4), Lines_t{"Y"});
 
-  playlists.SetCurrent(0);
+  Program().playlists.SetCurrent(0);
   player::ui.copy = 1;
   player::MoveLineLeft();  // copy of X back to playlist 4, X stays in 0
-  EXPECT_EQ(playlists.Current(), 4);
+  EXPECT_EQ(Program().playlists.Current(), 4);
   EXPECT_EQ(Lines(4), (Lines_t{"Y", "X"}));
   EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
   EXPECT_EQ(player::ui.copy, 0);
-  EXPECT_EQ(playlists.Cursor(4), 2);
+  EXPECT_EQ(Program().playlists.Cursor(4), 2);
 }
 
 TEST_F(Editing, MovingThePlayedLineAwayClearsIt) {
   Fill({"X", "Y"}, 2, 2);
   player::MoveLineRight();
-  EXPECT_EQ(playlists.PlayedLine(0), 0);
-  EXPECT_EQ(playlists.PlayedLine(1), 0);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 0);
+  EXPECT_EQ(Program().playlists.PlayedLine(1), 0);
   EXPECT_EQ(Lines(1), Lines_t{"Y"});
 }
 
 TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
-  playlists.SetCurrent(1);
+  Program().playlists.SetCurrent(1);
   std::vector<std::string> many;
   for (int i = 0; i < player::PLAYLIST_MAX_LINES; i++) many.push_back("L" + std::to_string(i));
   Add(many);
-  playlists.SetCursor(1, 1);
+  Program().playlists.SetCursor(1, 1);
   player::ui.copy = 1;
   player::MoveLineDown();  // no room for a duplicate
-  EXPECT_EQ(playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(Text(playlists.Line(1, 2)), "L1");
+  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Text(Program().playlists.Line(1, 2)), "L1");
 
-  playlists.SetCurrent(0);
+  Program().playlists.SetCurrent(0);
   Fill({"X"}, 1);
   player::MoveLineRight();  // the target is full: the line stays
   EXPECT_EQ(Lines(0), Lines_t{"X"});
-  EXPECT_EQ(playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <fstream>
 
 #include "player/playlist/playlist_internal.h"
+#include "player/program.h"
 #include "tests/playlist/playlist_fixture.h"
 #include "tests/support/media_files.h"
 
+using player::Program;
+
 namespace playlist_test {
 namespace {
-
-using player::playlists;
 
 // A silent mono 8 kHz WAV of a quarter second.
 std::string SilentWav() {
@@ -35,8 +36,8 @@ class ForeignLines : public PhoneFixture {
     std::string text = "#EXTM3U\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
     std::ofstream(drive1_ + "/Lists/mix.m3u", std::ios::binary) << text;
-    player::OpenPlaylistFile(player::playlists.Current(), "1:\\Lists\\mix.m3u");
-    return Lines(playlists.Current());
+    player::OpenPlaylistFile(player::Program().playlists.Current(), "1:\\Lists\\mix.m3u");
+    return Lines(Program().playlists.Current());
   }
   std::string drive1_;
   std::string drive2_;
@@ -108,17 +109,17 @@ TEST_F(ForeignLines, SavingWritesThePhonePaths) {
   player::PLAYLIST_ENDING = 1;
   LoadLines({"a.mp3", "file://" + drive2_ + "/b%20c.mp3"});
   char written[256] = {};
-  ASSERT_TRUE(
-      player::WritePlaylist(player::playlists.Current(), "0:\\saved", written, sizeof written));
+  ASSERT_TRUE(player::WritePlaylist(player::Program().playlists.Current(), "0:\\saved", written,
+                                    sizeof written));
   EXPECT_EQ(ReadFile(written), "#EXTM3U\r\n1:\\Lists\\a.mp3\r\n2:\\b c.mp3\r\n");
 }
 
 TEST_F(ForeignLines, TextWithoutAPlaylistFileKeepsRelativeLines) {
   std::string text = "a.mp3\r\n" + drive2_ + "/b.mp3\r\n";
-  EXPECT_EQ(player::ParsePlaylistText(player::playlists.Current(), text.data(),
+  EXPECT_EQ(player::ParsePlaylistText(player::Program().playlists.Current(), text.data(),
                                       static_cast<int>(text.size())),
             2);
-  EXPECT_EQ(Lines(playlists.Current()), (std::vector<std::string>{"a.mp3", "2:\\b.mp3"}));
+  EXPECT_EQ(Lines(Program().playlists.Current()), (std::vector<std::string>{"a.mp3", "2:\\b.mp3"}));
 }
 
 TEST_F(ForeignLines, WindowsCyrillicLinesReadAsCyrillic) {
@@ -137,10 +138,10 @@ TEST_F(ForeignLines, ALongWindowsCyrillicLineKeepsItsLastLetter) {
   // sequence would be.
   std::string line = "1:\\" + std::string(300, '\xFF');
   std::ofstream(drive1_ + "/Lists/long.m3u", std::ios::binary) << line << "\r\n";
-  player::OpenPlaylistFile(player::playlists.Current(), "1:\\Lists\\long.m3u");
-  ASSERT_EQ(playlists.LineCount(playlists.Current()), 1);
+  player::OpenPlaylistFile(player::Program().playlists.Current(), "1:\\Lists\\long.m3u");
+  ASSERT_EQ(Program().playlists.LineCount(Program().playlists.Current()), 1);
   std::u16string expected = u"1:\\" + std::u16string(252, u'\u044F');
-  EXPECT_EQ(playlists.Line(playlists.Current(), 1)->text, expected);
+  EXPECT_EQ(Program().playlists.Line(Program().playlists.Current(), 1)->text, expected);
 }
 
 TEST_F(ForeignLines, AWindowsCyrillicPlaylistPlaysItsTracks) {
@@ -170,7 +171,7 @@ TEST_F(ForeignLines, ALineOutsideEveryDriveIsReportedAndSkippedAsAMissingFile) {
   Press(fw::KEY_0 + 5);
   Wait(0.1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(playlists.PlayedLine(0), 2);
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   std::vector<std::string> popups = Popups();
   EXPECT_NE(std::find(popups.begin(), popups.end(), "Can not find file!"), popups.end());
 }

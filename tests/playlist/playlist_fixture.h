@@ -12,6 +12,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 namespace playlist_test {
@@ -40,8 +41,8 @@ class PhoneFixture : public TestPhone {
   // The lines of playlist p as UTF-8.
   static std::vector<std::string> Lines(int p) {
     std::vector<std::string> out;
-    for (int n = 1; n <= player::playlists.LineCount(p); n++) {
-      const player::WideString* line = player::playlists.Line(p, n);
+    for (int n = 1; n <= player::Program().playlists.LineCount(p); n++) {
+      const player::WideString* line = player::Program().playlists.Line(p, n);
       out.push_back(line == nullptr ? "<null>" : fw::Utf16ToUtf8(line->text));
     }
     return out;
@@ -51,7 +52,7 @@ class PhoneFixture : public TestPhone {
     for (const auto& text : lines) {
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::playlists.Add(player::playlists.Current(), w);
+      player::Program().playlists.Add(player::Program().playlists.Current(), w);
       fw::WideFree(w);
     }
   }

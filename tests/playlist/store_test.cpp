@@ -5,13 +5,14 @@
 #include <set>
 
 #include "player/playlist/playlist_internal.h"
+#include "player/program.h"
 #include "tests/playlist/playlist_fixture.h"
 #include "tests/support/scratch_disk.h"
 
+using player::Program;
+
 namespace playlist_test {
 namespace {
-
-using player::playlists;
 
 struct ReadCase {
   const char* name;
@@ -28,7 +29,7 @@ class ReadFile : public PhoneFixture, public ::testing::WithParamInterface<ReadC
 TEST_P(ReadFile, YieldsTheEntriesInFileOrder) {
   const ReadCase& c = GetParam();
   Write("Sounds\\list.m3u", c.bytes);
-  int added = player::LoadPlaylist(player::playlists.Current(), "0:\\Sounds\\list.m3u");
+  int added = player::LoadPlaylist(player::Program().playlists.Current(), "0:\\Sounds\\list.m3u");
   EXPECT_EQ(Lines(0), c.lines);
   EXPECT_EQ(added, static_cast<int>(c.lines.size()));
 }
@@ -74,26 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PhoneFixture, LoadingAppendsAndLeavesCursorAndReadyAlone) {
   Add({"0:\\old.mp3"});
-  playlists.SetHoldsTracks(0, false);
+  Program().playlists.SetHoldsTracks(0, false);
   Write("l.czl", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(), "0:\\l.czl"), 2);
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "0:\\l.czl"), 2);
   EXPECT_EQ(Lines(0), (std::vector<std::string>{"0:\\old.mp3", "0:\\a.mp3", "0:\\b.mp3"}));
-  EXPECT_EQ(playlists.Cursor(0), 1);
-  EXPECT_FALSE(playlists.HoldsTracks(0));
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_FALSE(Program().playlists.HoldsTracks(0));
 }
 
 TEST_F(PhoneFixture, MissingOrEmptyFiles) {
   Add({"0:\\keep.mp3"});
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(), "0:\\none.m3u"), 0);
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(), "9:\\unmapped.m3u"), 0);
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "0:\\none.m3u"), 0);
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "9:\\unmapped.m3u"), 0);
   Write("empty.m3u", "");
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(), "0:\\empty.m3u"), 0);
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "0:\\empty.m3u"), 0);
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\keep.mp3"});
 
-  player::OpenPlaylistFile(player::playlists.Current(), "0:\\none.m3u");
-  EXPECT_EQ(playlists.LineCount(0), 0);
-  EXPECT_TRUE(playlists.HoldsTracks(0));
-  EXPECT_EQ(player::playlists.CursorLine(), nullptr);
+  player::OpenPlaylistFile(player::Program().playlists.Current(), "0:\\none.m3u");
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
+  EXPECT_TRUE(Program().playlists.HoldsTracks(0));
+  EXPECT_EQ(player::Program().playlists.CursorLine(), nullptr);
 }
 
 // An MP3 (or a picture, or a UTF-16 file) named like a playlist is no playlist: reading it adds
@@ -101,12 +102,12 @@ TEST_F(PhoneFixture, MissingOrEmptyFiles) {
 // the file. Text with foreign bytes (Windows-1251, UTF-8) still reads.
 TEST_F(PhoneFixture, AFileThatIsNoTextIsNoPlaylistAndChangesNothing) {
   Add({"0:\\keep.mp3"});
-  playlists.SetCursor(0, 1);
+  Program().playlists.SetCursor(0, 1);
   Write("song.m3u", std::string("ID3\x04\x00\x00\x00\x00\x01\x7F\xFF\xFB\r\n", 14));
   EXPECT_EQ(player::LoadPlaylist(0, "0:\\song.m3u"), 0);
   player::OpenPlaylistFile(0, "0:\\song.m3u");
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\keep.mp3"});
-  EXPECT_EQ(playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
   ASSERT_FALSE(Popups().empty());
   EXPECT_EQ(Popups().back(), "song.m3u is not a playlist: it is not text");
 
@@ -115,19 +116,19 @@ TEST_F(PhoneFixture, AFileThatIsNoTextIsNoPlaylistAndChangesNothing) {
 }
 
 TEST_F(PhoneFixture, LoadingReplacesTheCurrentPlaylistOnly) {
-  playlists.SetCurrent(2);
+  Program().playlists.SetCurrent(2);
   Add({"0:\\x.mp3", "0:\\y.mp3"});
-  playlists.SetCursor(2, 2);
-  playlists.MarkPlayed(2, 2);
-  playlists.SetCurrent(0);
+  Program().playlists.SetCursor(2, 2);
+  Program().playlists.MarkPlayed(2, 2);
+  Program().playlists.SetCurrent(0);
   Add({"0:\\zero.mp3"});
-  playlists.SetCurrent(2);
+  Program().playlists.SetCurrent(2);
   Write("l.m3u", "#EXTM3U\r\n0:\\a.mp3\r\n");
-  player::OpenPlaylistFile(player::playlists.Current(), "0:\\l.m3u");
+  player::OpenPlaylistFile(player::Program().playlists.Current(), "0:\\l.m3u");
   EXPECT_EQ(Lines(2), std::vector<std::string>{"0:\\a.mp3"});
-  EXPECT_EQ(playlists.Cursor(2), 1);
-  EXPECT_EQ(playlists.PlayedLine(2), 0);
-  EXPECT_TRUE(playlists.HoldsTracks(2));
+  EXPECT_EQ(Program().playlists.Cursor(2), 1);
+  EXPECT_EQ(Program().playlists.PlayedLine(2), 0);
+  EXPECT_TRUE(Program().playlists.HoldsTracks(2));
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\zero.mp3"});
 }
 
@@ -136,7 +137,7 @@ TEST_F(PhoneFixture, APlaylistFileLongerThanThePlaylistSaysHowManyLinesWereLoade
   for (int i = 1; i <= 5000; i++) text += "#EXTINF:1,T\r\n0:\\t" + std::to_string(i) + ".mp3\r\n";
   Write("big.m3u", text);
   player::OpenPlaylistFile(0, "0:\\big.m3u");
-  EXPECT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   const std::vector<std::string> popups = Popups();
   EXPECT_NE(std::find(popups.begin(), popups.end(), "511 of 5,000 lines loaded"), popups.end());
 }
@@ -144,7 +145,7 @@ TEST_F(PhoneFixture, APlaylistFileLongerThanThePlaylistSaysHowManyLinesWereLoade
 TEST_F(PhoneFixture, APlaylistFileThatFitsSaysNothingOfLinesLoaded) {
   Write("small.m3u", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
   player::OpenPlaylistFile(0, "0:\\small.m3u");
-  EXPECT_EQ(playlists.LineCount(0), 2);
+  EXPECT_EQ(Program().playlists.LineCount(0), 2);
   for (const std::string& popup : Popups())
     EXPECT_EQ(popup.find("lines loaded"), std::string::npos);
 }
@@ -153,33 +154,33 @@ TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
   std::string text;
   for (int i = 1; i <= 600; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
   Write("big.czl", text);
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(), "0:\\big.czl"),
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "0:\\big.czl"),
             player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(Text(playlists.Line(0, 511)), "0:\\t511.mp3");
-  EXPECT_EQ(playlists.Line(0, 0), nullptr);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Text(Program().playlists.Line(0, 511)), "0:\\t511.mp3");
+  EXPECT_EQ(Program().playlists.Line(0, 0), nullptr);
 
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\more.mp3", 256);
-  EXPECT_FALSE(player::playlists.Add(player::playlists.Current(), w, true));
+  EXPECT_FALSE(player::Program().playlists.Add(player::Program().playlists.Current(), w, true));
   fw::WideFree(w);
-  EXPECT_EQ(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(playlists.Cursor(0), 1);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
   // The other playlists are untouched by the overflow.
-  EXPECT_EQ(playlists.LineCount(1), 0);
-  EXPECT_EQ(playlists.Line(1, 0), nullptr);
+  EXPECT_EQ(Program().playlists.LineCount(1), 0);
+  EXPECT_EQ(Program().playlists.Line(1, 0), nullptr);
 }
 
 TEST_F(PhoneFixture, AppendingToAPlaylistWithoutCursorPutsTheCursorOnLineOne) {
-  ASSERT_EQ(playlists.Cursor(0), 0);
+  ASSERT_EQ(Program().playlists.Cursor(0), 0);
   Add({"0:\\a.mp3", "0:\\b.mp3"});
-  EXPECT_EQ(playlists.Cursor(0), 1);
-  EXPECT_EQ(Text(player::playlists.CursorLine()), "0:\\a.mp3");
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_EQ(Text(player::Program().playlists.CursorLine()), "0:\\a.mp3");
   player::WideString* w = fw::WideAlloc(256);
   fw::Utf8ToWide(w, "0:\\c.mp3", 256);
-  EXPECT_TRUE(player::playlists.Add(player::playlists.Current(), w, true));
+  EXPECT_TRUE(player::Program().playlists.Add(player::Program().playlists.Current(), w, true));
   fw::WideFree(w);
-  EXPECT_EQ(playlists.Cursor(0), 3);
+  EXPECT_EQ(Program().playlists.Cursor(0), 3);
 }
 
 struct SaveCase {
@@ -207,8 +208,8 @@ TEST_P(SaveFile, WritesCrLfLinesAndReadsBackTheSame) {
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 1);
 
-  playlists.SetCurrent(1);
-  EXPECT_EQ(player::LoadPlaylist(player::playlists.Current(),
+  Program().playlists.SetCurrent(1);
+  EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(),
                                  (std::string("0:\\ZBin\\Cadenzo\\Playlists\\") + c.file).c_str()),
             2);
   EXPECT_EQ(Lines(1), lines);
@@ -249,7 +250,7 @@ TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
   Add({"0:\\a.mp3"});
   // The playlists folder does not exist, then the drive does not exist.
   player::SaveCurrentPlaylist();
-  player::SavePlaylist(player::playlists.Current(), "7:\\x\\playlist");
+  player::SavePlaylist(player::Program().playlists.Current(), "7:\\x\\playlist");
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save playlist.czl!"), 2);
@@ -259,7 +260,8 @@ TEST_F(PhoneFixture, AFailedSaveIsNotReportedAsSaved) {
 TEST_F(PhoneFixture, ANameLongerThanAPathIsRefusedNotCutIntoAnother) {
   Add({"0:\\a.mp3"});
   // With its ending the name is 257 characters: cut to fit, it would name another file.
-  player::SavePlaylist(player::playlists.Current(), ("0:\\" + std::string(250, 'a')).c_str());
+  player::SavePlaylist(player::Program().playlists.Current(),
+                       ("0:\\" + std::string(250, 'a')).c_str());
   auto popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "PlayList Saved!"), 0);
   EXPECT_EQ(popups.back().rfind("Can't save " + std::string(10, 'a'), 0), 0u) << popups.back();
@@ -334,14 +336,14 @@ TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
   Write("P\\Sub\\c.czl", "");
   Write("P\\Sub\\Deeper\\d.m3u", "");
   Write("P\\Sub\\e.mp3", "");
-  player::ListPlaylistFiles(player::playlists.Current(), "0:\\P\\");
+  player::ListPlaylistFiles(player::Program().playlists.Current(), "0:\\P\\");
   std::vector<std::string> lines = Lines(0);
   std::set<std::string> got(lines.begin(), lines.end());
   EXPECT_EQ(got, (std::set<std::string>{"0:\\P\\A.M3U", "0:\\P\\b.CzL", "0:\\P\\xm3u",
                                         "0:\\P\\Sub\\c.czl", "0:\\P\\Sub\\Deeper\\d.m3u"}));
   EXPECT_EQ(lines.size(), got.size());
-  EXPECT_FALSE(playlists.HoldsTracks(0));
-  EXPECT_EQ(playlists.Cursor(0), 1);
+  EXPECT_FALSE(Program().playlists.HoldsTracks(0));
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
   // A subfolder's files follow one another: the walk is depth first.
   auto at = [&](const std::string& s) {
     return std::find(lines.begin(), lines.end(), s) - lines.begin();
@@ -351,11 +353,11 @@ TEST_F(PhoneFixture, ListingFindsPlaylistFilesInSubfolders) {
 
 TEST_F(PhoneFixture, ListingAnEmptyFolderLeavesThePlaylistEmpty) {
   std::filesystem::create_directories(Host("P\\x").parent_path());
-  playlists.SetHoldsTracks(0, true);
-  player::ListPlaylistFiles(player::playlists.Current(), "0:\\P\\");
-  player::ListPlaylistFiles(player::playlists.Current(), "0:\\Missing\\");
-  EXPECT_EQ(playlists.LineCount(0), 0);
-  EXPECT_FALSE(playlists.HoldsTracks(0));
+  Program().playlists.SetHoldsTracks(0, true);
+  player::ListPlaylistFiles(player::Program().playlists.Current(), "0:\\P\\");
+  player::ListPlaylistFiles(player::Program().playlists.Current(), "0:\\Missing\\");
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
+  EXPECT_FALSE(Program().playlists.HoldsTracks(0));
 }
 
 // Two links of a folder to itself make an endless tree: the listing still ends, with the
@@ -367,41 +369,42 @@ TEST_F(PhoneFixture, ListingEndsInAFolderLinkedIntoItself) {
   ASSERT_FALSE(ec);
   std::filesystem::create_directory_symlink(".", Host("P\\y"), ec);
   ASSERT_FALSE(ec);
-  player::ListPlaylistFiles(player::playlists.Current(), "0:\\P\\");
-  ASSERT_GE(playlists.LineCount(0), 1);
-  EXPECT_LE(playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  player::ListPlaylistFiles(player::Program().playlists.Current(), "0:\\P\\");
+  ASSERT_GE(Program().playlists.LineCount(0), 1);
+  EXPECT_LE(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
   EXPECT_EQ(Lines(0)[0], "0:\\P\\list.m3u");
 }
 
 TEST_F(PhoneFixture, CleaningThePlayedPlaylist) {
   Add({"0:\\a.mp3", "0:\\b.mp3", "0:\\c.mp3"});
-  playlists.SetCursor(0, 3);
-  playlists.MarkPlayed(0, 2);
-  ASSERT_EQ(Text(player::playlists.PlayedLineText()), "0:\\b.mp3");
-  player::CleanPlaylist(player::playlists.Current());
-  EXPECT_EQ(playlists.LineCount(0), 0);
-  EXPECT_EQ(playlists.Cursor(0), 1);
-  EXPECT_EQ(player::playlists.PlayedLineText(), nullptr);
-  EXPECT_EQ(playlists.Line(0, 1), nullptr);
+  Program().playlists.SetCursor(0, 3);
+  Program().playlists.MarkPlayed(0, 2);
+  ASSERT_EQ(Text(player::Program().playlists.PlayedLineText()), "0:\\b.mp3");
+  player::CleanPlaylist(player::Program().playlists.Current());
+  EXPECT_EQ(Program().playlists.LineCount(0), 0);
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_EQ(player::Program().playlists.PlayedLineText(), nullptr);
+  EXPECT_EQ(Program().playlists.Line(0, 1), nullptr);
 }
 
 TEST_F(PhoneFixture, ClearingThePlaylistsEmptiesAllFiveAndKeepsTheCurrentOne) {
   for (int p = 0; p < player::PLAYLIST_COUNT; p++) {
-    playlists.SetCurrent(p);
+    Program().playlists.SetCurrent(p);
     Add({"0:\\a.mp3", "0:\\b.mp3"});
   }
-  playlists.SetCurrent(3);
+  Program().playlists.SetCurrent(3);
   player::ClearPlaylists();
-  EXPECT_EQ(playlists.Current(), 3);
-  for (int p = 0; p < player::PLAYLIST_COUNT; p++) EXPECT_EQ(playlists.LineCount(p), 0) << p;
+  EXPECT_EQ(Program().playlists.Current(), 3);
+  for (int p = 0; p < player::PLAYLIST_COUNT; p++)
+    EXPECT_EQ(Program().playlists.LineCount(p), 0) << p;
 }
 
 TEST_F(PhoneFixture, DefaultPlaylistLoadsFromTheSetting) {
   Write("Sounds\\Playlist.m3u", "#EXTM3U\r\n0:\\Sounds\\one.mp3\r\n");
   Add({"0:\\old.mp3"});
-  player::LoadDefaultPlaylist(player::playlists.Current());
+  player::LoadDefaultPlaylist(player::Program().playlists.Current());
   EXPECT_EQ(Lines(0), std::vector<std::string>{"0:\\Sounds\\one.mp3"});
-  EXPECT_TRUE(playlists.HoldsTracks(0));
+  EXPECT_TRUE(Program().playlists.HoldsTracks(0));
 }
 
 TEST_F(PhoneFixture, FixRemovesUnitSeparators) {
@@ -443,17 +446,17 @@ TEST_F(PhoneFixture, DisplayNames) {
 }
 
 TEST_F(PhoneFixture, SwitchingPlaylistsWrapsAndKeepsCursors) {
-  playlists.SetCurrent(4);
+  Program().playlists.SetCurrent(4);
   Add({"0:\\a.mp3", "0:\\b.mp3"});
-  playlists.SetCursor(4, 2);
+  Program().playlists.SetCursor(4, 2);
   player::NextPlaylist();
-  EXPECT_EQ(playlists.Current(), 0);
+  EXPECT_EQ(Program().playlists.Current(), 0);
   player::PreviousPlaylist();
-  EXPECT_EQ(playlists.Current(), 4);
-  EXPECT_EQ(playlists.Cursor(4), 2);
-  playlists.SetCurrent(0);
+  EXPECT_EQ(Program().playlists.Current(), 4);
+  EXPECT_EQ(Program().playlists.Cursor(4), 2);
+  Program().playlists.SetCurrent(0);
   player::PreviousPlaylist();
-  EXPECT_EQ(playlists.Current(), 4);
+  EXPECT_EQ(Program().playlists.Current(), 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Cursor moves and the animations of the playlist view on the virtual clock.
 #include <vector>
 
+#include "player/program.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -22,12 +23,14 @@ class CursorTest : public ScreenTest {
   }
   // The current playlist holds `count` empty lines, the cursor on `cursor`.
   static void List(int count, int cursor) {
-    player::playlists.SetCurrent(0);
-    player::playlists.Clear(0);
-    for (int n = 1; n <= count; ++n) player::playlists.Add(0, nullptr);
-    player::playlists.SetCursor(0, cursor);
+    player::Program().playlists.SetCurrent(0);
+    player::Program().playlists.Clear(0);
+    for (int n = 1; n <= count; ++n) player::Program().playlists.Add(0, nullptr);
+    player::Program().playlists.SetCursor(0, cursor);
   }
-  static int Cursor() { return player::playlists.Cursor(player::playlists.Current()); }
+  static int Cursor() {
+    return player::Program().playlists.Cursor(player::Program().playlists.Current());
+  }
 };
 
 struct MoveCase {
@@ -41,12 +44,12 @@ class CursorMoveTest : public CursorTest, public ::testing::WithParamInterface<M
 
 TEST_P(CursorMoveTest, MovesTheCursorOfTheCurrentPlaylist) {
   const MoveCase& m = GetParam();
-  for (int n = 1; n <= 9; ++n) player::playlists.Add(2, nullptr);
-  player::playlists.SetCursor(2, 9);  // another playlist's cursor stays
+  for (int n = 1; n <= 9; ++n) player::Program().playlists.Add(2, nullptr);
+  player::Program().playlists.SetCursor(2, 9);  // another playlist's cursor stays
   List(m.count, m.from);
   m.move();
   EXPECT_EQ(Cursor(), m.to) << m.name << " from " << m.from << " of " << m.count;
-  EXPECT_EQ(player::playlists.Cursor(2), 9);
+  EXPECT_EQ(player::Program().playlists.Cursor(2), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,10 +88,10 @@ TEST_F(CursorTest, MovesStopTheMarquee) {
 std::vector<int> FastScroll(void (*start)(), int steps) {
   std::vector<int> seen;
   start();
-  seen.push_back(player::playlists.Cursor(0));
+  seen.push_back(player::Program().playlists.Cursor(0));
   for (int k = 1; k < steps; ++k) {
     fw::host::Advance(10 * player::SCROLL_MULT);
-    seen.push_back(player::playlists.Cursor(0));
+    seen.push_back(player::Program().playlists.Cursor(0));
   }
   return seen;
 }
@@ -199,7 +202,7 @@ TEST_F(CursorTest, NoAnimationWithoutShowAnimation) {
   EXPECT_EQ(player::anim.cursorFrame, 0);
 
   player::SwitchPlaylist(1);
-  EXPECT_EQ(player::playlists.Current(), 1);
+  EXPECT_EQ(player::Program().playlists.Current(), 1);
   EXPECT_EQ(player::anim.switchFrame, 0);
   for (auto shift : player::anim.switchRowShift) EXPECT_EQ(shift, 0);
 }
@@ -210,9 +213,9 @@ TEST_F(CursorTest, SwitchWrapsAroundTheFivePlaylists) {
   };
   for (Case c : {Case{4, 1, 0}, Case{0, -1, 4}, Case{2, 1, 3}, Case{2, -1, 1}}) {
     player::ResetScreenState();
-    player::playlists.SetCurrent(c.from);
+    player::Program().playlists.SetCurrent(c.from);
     player::SwitchPlaylist(c.mode);
-    EXPECT_EQ(player::playlists.Current(), c.to) << c.from << " " << c.mode;
+    EXPECT_EQ(player::Program().playlists.Current(), c.to) << c.from << " " << c.mode;
   }
 }
 

@@ -1,5 +1,6 @@
 // The main screen: its methods, the splash screen and the drawn parts of the player screen, checked
 // on the pixels of rendered frames.
+#include "player/program.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -35,7 +36,7 @@ class MainScreenTest : public ScreenTest {
     // Everything that is not under test is placed out of the way, at the bottom right.
     for (auto& c : player::skin.coord) c = 170;
     SetLines(0, 3);
-    player::playlists.SetCursor(0, 1);
+    player::Program().playlists.SetCursor(0, 1);
     player::images.loadComplete = 1;
   }
 

@@ -15,6 +15,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
@@ -76,7 +77,7 @@ class ScreenTest : public TestPhone {
     TestPhone::TearDown();
   }
 
-  static void ClearStore() { player::playlists.Reset(); }
+  static void ClearStore() { player::Program().playlists.Reset(); }
 
   fs::path Img(const std::string& name) const { return root_ / "0" / "img" / name; }
 
@@ -107,7 +108,7 @@ class ScreenTest : public TestPhone {
       char text[256];
       std::snprintf(text, sizeof(text), pattern, n);
       fw::TextToWide(line, text, 255);
-      player::playlists.Add(list, line);
+      player::Program().playlists.Add(list, line);
     }
   }
 

@@ -3,6 +3,7 @@
 // an empty playlist. Rows are told apart by their text colours in rendered frames.
 #include <string>
 
+#include "player/program.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -88,13 +89,13 @@ class ViewTest : public ScreenTest {
   }
 
   Frame Render(int count, int cursor, int played = 0) {
-    if (player::playlists.LineCount(0) != count) {
+    if (player::Program().playlists.LineCount(0) != count) {
       ClearStore();
       SetLines(0, count);
     }
-    player::playlists.SetCursor(0, cursor);
-    player::playlists.MarkPlayed(0, played);
-    player::playlists.SetCurrent(0);
+    player::Program().playlists.SetCursor(0, cursor);
+    player::Program().playlists.MarkPlayed(0, played);
+    player::Program().playlists.SetCurrent(0);
     if (mainGui_ == nullptr) OpenMainScreen();
     return Shot();
   }
@@ -189,7 +190,7 @@ TEST_F(ViewTest, CursorImageSlidesWithTheCursorMove) {
   constexpr Rgb kBar = {9, 90, 160};
   WriteImage("cursor.png", 100, 2, kBar);
   SetLines(0, 20);
-  player::playlists.SetCursor(0, 1);
+  player::Program().playlists.SetCursor(0, 1);
   OpenMainScreen();
   auto barTop = [&] {
     Frame f = Shot();
@@ -240,9 +241,9 @@ class CounterTest : public ViewTest {
 
 TEST_F(CounterTest, MainScreenCounterNamesThePlayedPlaylist) {
   SetLines(1, 8);
-  player::playlists.MarkPlayed(1, 5);
+  player::Program().playlists.MarkPlayed(1, 5);
   SetLines(0, 25);
-  player::playlists.SetCursor(0, 3);
+  player::Program().playlists.SetCursor(0, 3);
   OpenMainScreen();
   Frame f = Shot();
   EXPECT_TRUE(f.SameRegion(Expected("3/25/1;5/2"), 1, 150, 125, 150 + fw::FontHeight(7)));
@@ -285,11 +286,11 @@ TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
   WriteHostFile(root_ / "0" / "lists" / "mine.czl", {'a', '\r', '\n'});
   player::fm.isOpen = 1;
   Render(0, 0);
-  EXPECT_EQ(player::playlists.LineCount(0), 0) << "the file manager shows its own list";
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 0) << "the file manager shows its own list";
   player::fm.isOpen = 0;
   Shot();
-  EXPECT_EQ(player::playlists.LineCount(0), 1);
-  EXPECT_FALSE(player::playlists.HoldsTracks(0));
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 1);
+  EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));
 }
 
 // ---- The marquee ----------------------------------------------------------------------------
@@ -307,7 +308,7 @@ class MarqueeTest : public ViewTest {
       text += "i";
     }
     SetLines(0, 3, text.c_str());
-    player::playlists.SetCursor(0, 1);
+    player::Program().playlists.SetCursor(0, 1);
     int m = fw::TextWidth(w, 7) - fw::ScreenWidth() + 9;
     fw::WideFree(w);
     return m;
@@ -375,7 +376,7 @@ TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
 
 TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
   SetLines(0, 3);
-  player::playlists.SetCursor(0, 1);
+  player::Program().playlists.SetCursor(0, 1);
   OpenMainScreen();
   EXPECT_EQ(player::view.marqueeMaxOffset, 0);
   EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
@@ -399,7 +400,7 @@ class RowOffsetTest : public ViewTest {
     ClearStore();
     for (int n = 1; n <= count; ++n) {
       fw::WideString* line = Staggered(n);
-      player::playlists.Add(0, line);
+      player::Program().playlists.Add(0, line);
       fw::WideFree(line);
     }
   }

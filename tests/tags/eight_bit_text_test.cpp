@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/support/test_phone.h"
 #include "tests/tags/music_tree.h"
@@ -77,7 +78,7 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
   fw::StrCpy(player::LANGFILE, (std::string("0:\\ZBin\\Cadenzo\\") + c.languagePack).c_str());
   player::lgpInitLangPack();
 
-  const fw::WideString* line = player::playlists.Line(0, 1);
+  const fw::WideString* line = player::Program().playlists.Line(0, 1);
   ShownRow(line);
   Wait(0.05);
   EXPECT_EQ(ShownRow(line), c.shownName);
@@ -126,8 +127,8 @@ TEST_F(TrackInfoOfOtherTags, DialogOpensWithTheOtherTagsFields) {
     EXPECT_EQ(popup.find(fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags))), std::string::npos);
   }
   recorded.clear();
-  player::BuildInfoLines(player::InfoFieldsOfTags(player::TagsOfLine(player::playlists.Line(0, 1))),
-                         Record);
+  player::BuildInfoLines(
+      player::InfoFieldsOfTags(player::TagsOfLine(player::Program().playlists.Line(0, 1))), Record);
   const std::string title = fw::Cp1251ToUtf8(player::lgp(player::TextId::Title));
   const std::string artist = fw::Cp1251ToUtf8(player::lgp(player::TextId::Artist));
   EXPECT_EQ(recorded,

@@ -14,6 +14,7 @@
 
 #include "platform/tracks/tracks.h"
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
@@ -204,8 +205,8 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
 
   // A row never reads a file while it is drawn: the file name stands until the loop has read
   // the tags, a tick later.
-  ASSERT_EQ(player::playlists.LineCount(0), 1);
-  const fw::WideString* line = player::playlists.Line(0, 1);
+  ASSERT_EQ(player::Program().playlists.LineCount(0), 1);
+  const fw::WideString* line = player::Program().playlists.Line(0, 1);
   std::string stem = fs::path(format.fileName).stem().string();
   EXPECT_EQ(ShownRow(line), stem);
   Wait(0.05);
@@ -249,12 +250,12 @@ TEST_F(ListedTitles, NameTheLinesWhoseFilesHaveNoTags) {
             "tagged.mp3\r\n");
   StartPlayer("1:\\Music\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
-  ASSERT_EQ(player::playlists.LineCount(0), 3);
+  ASSERT_EQ(player::Program().playlists.LineCount(0), 3);
   // The rows ask for their names; the loop reads the tags a tick later.
-  for (int n = 1; n <= 3; ++n) ShownRow(player::playlists.Line(0, n));
+  for (int n = 1; n <= 3; ++n) ShownRow(player::Program().playlists.Line(0, n));
   Wait(0.05);
   std::vector<std::string> shown;
-  for (int n = 1; n <= 3; ++n) shown.push_back(ShownRow(player::playlists.Line(0, n)));
+  for (int n = 1; n <= 3; ++n) shown.push_back(ShownRow(player::Program().playlists.Line(0, n)));
   EXPECT_EQ(shown, (std::vector<std::string>{"Listed Artist - Listed Title", "unlisted",
                                              "Tag Artist - Tag Title"}));
 }

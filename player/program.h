@@ -1,0 +1,25 @@
+// The player as one object: its parts, each the only writer of its own state. Parts reach one
+// another through Program(), the one way in for the platform's callbacks (key, redraw, timer and
+// message methods carry no pointer of ours), and call the operations in each part's own header.
+//
+// The parts and their rooms:
+//   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
+#pragma once
+
+#include "player/playlist/playlists.h"
+
+namespace player {
+
+class Player {
+ public:
+  Player() = default;
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  Playlists playlists;
+};
+
+// The running player (made at the first call and by ResetPlayerState).
+Player& Program();
+
+}  // namespace player
