@@ -9,7 +9,7 @@ packages=(
   libtag1-dev libfontconfig-dev libebur128-dev libarchive-dev libturbojpeg0-dev libsqlite3-dev
   libcue-dev libsonic-dev
   fonts-dejavu-core fonts-wqy-zenhei timgm6mb-soundfont
-  sox lame ffmpeg pulseaudio pulseaudio-utils libasound2-plugins
+  sox lame ffmpeg opus-tools pulseaudio pulseaudio-utils libasound2-plugins
   libgtest-dev libbenchmark-dev
   libsdbus-c++-dev dbus-daemon dbus-bin playerctl systemd
   dpkg-dev desktop-file-utils appstream man-db
