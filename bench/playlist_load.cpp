@@ -19,7 +19,7 @@ std::filesystem::path MakeDrive() {
   std::filesystem::create_directories(root / "0" / "Music");
   std::ofstream out(root / "0" / "Music" / "big.m3u", std::ios::binary);
   out << "#EXTM3U\r\n";
-  for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) {
+  for (int i = 1; i <= player::PLAYLIST_DEFAULT_LINES; i++) {
     out << "#EXTINF:215,Artist " << i << " - Title " << i << "\r\n";
     out << "0:\\Music\\Artist " << i % 37 << "\\"
         << (i % 3 == 0 ? "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F " : "Song ") << i << ".mp3\r\n";

@@ -20,9 +20,12 @@ namespace host {
 namespace {
 
 constexpr const char* kSessionFileName = "session.txt";
-// A session of five full playlists of long names stays far below this; anything larger is no
-// session of ours and is not read into memory.
-constexpr std::uintmax_t kMaxSessionBytes = 16 * 1024 * 1024;
+// A session of five playlists of the most lines the player takes, each line a name of 256
+// characters of two UTF-8 bytes, stays below this; anything larger is no session of ours and is
+// not read into memory.
+constexpr std::uintmax_t kSessionLineBytes = 16 + 2 * 256;
+constexpr std::uintmax_t kMaxSessionBytes =
+    player::PLAYLIST_COUNT * player::PLAYLIST_MOST_LINES * kSessionLineBytes + 64 * 1024;
 // A damaged file is kept beside the session file under its name and this ending.
 constexpr const char* kBackupEnding = ".bak";
 // The stderr line about a damaged file names at most this many of its damaged items.

@@ -15,9 +15,11 @@ constexpr const char* PROGRAM_FILE = "Cadenzo.elf";
 // The player's name: its process name (before " - track"), the name it is known by in
 // inter-process messages, and the window's title.
 constexpr const char* PROGRAM_NAME = "Cadenzo";
-// The player keeps this many playlists of at most PLAYLIST_MAX_LINES lines each.
+// The player keeps this many playlists. Each takes as many lines as the setting playlist_lines of
+// settings.txt says: PLAYLIST_DEFAULT_LINES unless it is raised, PLAYLIST_MOST_LINES at most.
 constexpr int PLAYLIST_COUNT = 5;
-constexpr int PLAYLIST_MAX_LINES = 511;
+constexpr int PLAYLIST_DEFAULT_LINES = 511;
+constexpr int PLAYLIST_MOST_LINES = 100000;
 
 // The entry, as the program loader calls it. The parameter is an 8-bit playlist path or null.
 int main(const char* exename, const char* parameter);
@@ -100,7 +102,9 @@ void ResetPlayerState();
 
 constexpr int SESSION_VERSION = 1;
 constexpr int SESSION_PLAYLIST_COUNT = PLAYLIST_COUNT;
-constexpr int SESSION_MAX_LINES = PLAYLIST_MAX_LINES;
+// A session keeps the lines of playlists of any size the setting allows; one that holds more than
+// the setting allows when it is put back is cut to the limit, and the cut is said.
+constexpr int SESSION_MAX_LINES = PLAYLIST_MOST_LINES;
 constexpr int SESSION_MAX_VOLUME = 15;
 constexpr int SESSION_MAX_PLAY_MODE = 3;
 constexpr int SESSION_MAX_POSITION = 2000000;

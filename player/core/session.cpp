@@ -12,10 +12,12 @@
 //   play-mode 0                  0 play all, 1 repeat all, 2 random, 3 repeat one
 //   current-playlist 0           0..4
 //   played-playlist 0            0..4
-//   next 0 0                     the line queued to play next: playlist 0..4, line 0..511 (0: none)
+//   next 0 0                     the line queued to play next: playlist 0..4, line 0..100000
+//                                (0: none)
 //   status paused                stopped, paused or playing
 //   position 73                  seconds into the played track, 0..2000000
-//   playlist 0 1 2 1 3           playlist 0..4, cursor, played line, ready 0/1, line count 0..511
+//   playlist 0 1 2 1 3           playlist 0..4, cursor, played line, ready 0/1, line count
+//                                0..100000 (cursor and played line 0..100000 too)
 //   line 0:\Sounds\a.mp3         one per line of that playlist, right after its playlist item
 //   ...                          (five playlist items, each once, in any order)
 //   end                          the last line; a file without it was cut short
@@ -26,7 +28,11 @@
 // keeps its default, a playlist item its playlist, a line that line), and only a file that is no
 // session of this version is left out whole. ParseSession takes a file only when it is whole. Line
 // numbers that no longer fit their playlist (a cursor past the last line) are brought into range
-// when the session is put back, not refused.
+// when the session is put back, not refused. A playlist of more lines than the setting
+// playlist_lines takes now is put back up to that limit, and a popup says how many lines were
+// left out ("511 of 20,000 lines loaded").
+//
+// Files of an older player, whose playlists held at most 511 lines, read as they are.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -61,6 +67,11 @@ struct SessionHookState {
 };
 SessionHookState hooks;
 
+struct LinesCut {
+  int taken = 0;
+  int offered = 0;
+};
+
 // One run's part: whether the session went out already, and the playback to put back once the
 // player's process exists.
 struct SessionRunState {
@@ -73,6 +84,8 @@ struct SessionRunState {
   fw::Timer keepTimer;
   bool keepQueued = false;
   bool restored = false;  // the start put a session back
+  // The lines the session held and those the playlists took, when the limit cut some.
+  LinesCut cut;
 };
 SessionRunState run;
 
@@ -442,6 +455,7 @@ void OnPlaylistsEditedCheck() {
 
 void StartSessionWatch(bool restored) {
   if (hooks.dataFolderReadOnly) ShowDataFolderReadOnly();
+  if (run.cut.offered > 0) ShowCut(CutCount::Lines, run.cut.taken, run.cut.offered);
   if (!Keeping()) return;
   // A session that came back is what the file holds already; any other start is kept at the
   // first check.
@@ -478,13 +492,21 @@ bool RestoreSession() {
   Session s = std::move(*hooks.start);
   hooks.start.reset();
 
+  run.cut = LinesCut{};
   for (int p = 0; p < PLAYLIST_COUNT; ++p) {
     const SessionPlaylist& list = s.playlists[p];
     CleanPlaylist(p);
     fw::WideText text(fw::PATH_CHARS);
-    for (const std::string& entry : list.lines) {
-      fw::Utf8ToWide(text, entry.c_str(), fw::PATH_CHARS);
+    // Lines past the playlists' limit are refused; the cut is said once the player shows.
+    const int offered = static_cast<int>(list.lines.size());
+    const int taken = std::min(offered, Program().playlists.Room(p));
+    for (int line = 0; line < taken; ++line) {
+      fw::Utf8ToWide(text, list.lines[static_cast<std::size_t>(line)].c_str(), fw::PATH_CHARS);
       Program().playlists.Add(p, text);
+    }
+    if (taken < offered) {
+      run.cut.taken += taken;
+      run.cut.offered += offered;
     }
     // A playlist with lines keeps its cursor on a line; the played line names a line that exists.
     Program().playlists.SetCursor(p, list.cursor);

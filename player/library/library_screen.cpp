@@ -709,7 +709,8 @@ void LibraryScreen::Perform(ScreenAction action, int key) {
         level.marks.clear();
         break;
       }
-      for (int row = 0; row < rows && row < PLAYLIST_MAX_LINES; ++row) level.marks.insert(row);
+      const int most = Program().playlists.LineLimit();
+      for (int row = 0; row < rows && row < most; ++row) level.marks.insert(row);
       break;
     }
     case ScreenAction::AddMarked:
@@ -759,7 +760,7 @@ std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
 }
 
 int FreeLines() {
-  return PLAYLIST_MAX_LINES - Program().playlists.LineCount(Program().playlists.Current());
+  return Program().playlists.Room(Program().playlists.Current());
 }
 
 // Adds one track to the current playlist; a playlist that lists the saved playlist files gives

@@ -145,6 +145,7 @@ void Listening::BookmarkHere() {
 
 void Listening::ApplySettings() {
   fw::SetPlaybackSpeed(static_cast<float>(settings_.Number(SettingKey::Speed)));
+  Program().playlists.SetLineLimit(settings_.Integer(SettingKey::PlaylistLines));
 }
 
 void Listening::ResetRun() {

@@ -61,7 +61,8 @@ class Listening {
 
  private:
   void Save(std::string* why);
-  // What the settings steer, told to the media player (the speed).
+  // What the settings steer, told to their owners: the media player (the speed) and the playlists
+  // (their line limit).
   void ApplySettings();
   static void SleepTick();
   static int ListKeyHook(void* menu, fw::GuiMessage* message);

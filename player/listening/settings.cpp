@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "player/entry.h"
+
 namespace player {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr SettingRow kSettingRows[] = {
     {SettingKey::ClipProtect, "clip_protect", SettingKind::Integer, "1", 0, 1, 1},
     {SettingKey::SleepExit, "sleep_exit", SettingKind::Integer, "0", 0, 1, 1},
     {SettingKey::FolderEntries, "folder_entries", SettingKind::Integer, "255", 255, 100000, 1000},
+    {SettingKey::PlaylistLines, "playlist_lines", SettingKind::Integer, "511",
+     PLAYLIST_DEFAULT_LINES, PLAYLIST_MOST_LINES, 1000},
     {SettingKey::Speed, "speed", SettingKind::Number, "1", 0.5, 2, 0.25},
     {SettingKey::ResumeMinutes, "resume_minutes", SettingKind::Integer, "20", 0, 1440, 5},
 };
@@ -29,6 +33,17 @@ constexpr bool RowsInKeyOrder() {
   return true;
 }
 static_assert(RowsInKeyOrder(), "kSettingRows is in SettingKey order");
+
+// The whole number a default's text writes (digits only), for the checks below.
+constexpr int WholeNumberOf(const char* text) {
+  int number = 0;
+  for (; *text != 0; ++text) number = number * 10 + (*text - '0');
+  return number;
+}
+static_assert(
+    WholeNumberOf(kSettingRows[static_cast<std::size_t>(SettingKey::PlaylistLines)].defaultValue) ==
+        PLAYLIST_DEFAULT_LINES,
+    "playlist_lines starts at the playlists' own default limit");
 
 // A number's longest text the file may give; anything longer is no number of ours.
 constexpr std::size_t kNumberTextMax = 16;

@@ -28,6 +28,7 @@ enum class SettingKey : int {
   ClipProtect,    // 1: the gain never lifts a track's peak above full scale
   SleepExit,      // 1: the sleep timer ends the player instead of pausing
   FolderEntries,  // the most entries the file manager lists of a folder, 255..100000
+  PlaylistLines,  // the most lines a playlist takes, 511..100000
   Speed,          // the playing speed, 0.5..2.0, the pitch kept
   ResumeMinutes,  // files at least this long keep their place (0: none), 0..1440
   Count

@@ -2,8 +2,8 @@
 #include "player/playlist/playlists.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace player {
 
@@ -26,6 +26,10 @@ fw::WideString* CopyOf(const fw::WideString* text) {
 }
 
 }  // namespace
+
+Playlists::Playlists() {
+  for (std::vector<fw::WideString*>& row : lines_) row.assign(1, nullptr);
+}
 
 Playlists::~Playlists() {
   linesChanged_ = nullptr;  // whoever listened may be gone already
@@ -55,7 +59,21 @@ const fw::WideString* Playlists::Line(int list, int line) const {
 }
 
 fw::WideString* const* Playlists::Rows(int list) const {
-  return IsList(list) ? lines_[list] : nullptr;
+  return IsList(list) ? lines_[list].data() : nullptr;
+}
+
+void Playlists::SetLineLimit(int lines) {
+  lineLimit_ = std::clamp(lines, PLAYLIST_DEFAULT_LINES, PLAYLIST_MOST_LINES);
+}
+
+int Playlists::Room(int list) const {
+  return IsList(list) ? std::max(lineLimit_ - count_[list], 0) : 0;
+}
+
+void Playlists::PutLine(int list, int line, const fw::WideString* text) {
+  std::vector<fw::WideString*>& row = lines_[list];
+  row.insert(row.begin() + line, CopyOf(text));
+  count_[list]++;
 }
 
 bool Playlists::HoldsTracks(int list) const {
@@ -68,12 +86,11 @@ void Playlists::SetHoldsTracks(int list, bool holdsTracks) {
 
 bool Playlists::Add(int list, const fw::WideString* text, bool moveCursor) {
   if (!IsList(list)) return false;
-  if (count_[list] >= PLAYLIST_MAX_LINES) {
+  if (IsFull(list)) {
     refused_++;
     return false;
   }
-  count_[list]++;
-  lines_[list][count_[list]] = CopyOf(text);
+  PutLine(list, count_[list] + 1, text);
   if (moveCursor) cursor_[list] = count_[list];
   // A playlist with lines keeps its cursor on a line.
   if (cursor_[list] < 1) cursor_[list] = 1;
@@ -82,12 +99,12 @@ bool Playlists::Add(int list, const fw::WideString* text, bool moveCursor) {
 }
 
 void Playlists::FreeRow(int list) {
-  for (int n = 1; n <= PLAYLIST_MAX_LINES; n++) {
-    if (lines_[list][n] != nullptr) {
-      fw::WideFree(lines_[list][n]);
-      lines_[list][n] = nullptr;
-    }
+  std::vector<fw::WideString*>& row = lines_[list];
+  for (fw::WideString* line : row) {
+    if (line != nullptr) fw::WideFree(line);
   }
+  row.assign(1, nullptr);
+  row.shrink_to_fit();
   count_[list] = 0;
   LinesChanged();
 }
@@ -117,23 +134,17 @@ void Playlists::Remove(int list, int line) {
       (*played)--;
     }
   }
-  fw::WideString** row = lines_[list];
-  fw::WideString* removed = row[line];
-  for (int i = line; i < n; i++) row[i] = row[i + 1];
-  row[n] = nullptr;
-  fw::WideFree(removed);
+  std::vector<fw::WideString*>& row = lines_[list];
+  fw::WideFree(row[line]);
+  row.erase(row.begin() + line);
   count_[list] = n - 1;
   if (cursor_[list] > count_[list] && count_[list] >= 1) cursor_[list] = count_[list];
   LinesChanged();
 }
 
 bool Playlists::InsertBefore(int list, int line, const fw::WideString* text) {
-  if (!IsLine(list, line) || count_[list] >= PLAYLIST_MAX_LINES) return false;
-  const int n = count_[list];
-  fw::WideString** row = lines_[list];
-  std::memmove(&row[line + 1], &row[line], static_cast<std::size_t>(n - line + 1) * sizeof row[0]);
-  row[line] = CopyOf(text);
-  count_[list] = n + 1;
+  if (!IsLine(list, line) || IsFull(list)) return false;
+  PutLine(list, line, text);
   if (std::int32_t* played = PlayedOf(list)) {
     if (*played >= line) (*played)++;
   }
@@ -144,7 +155,7 @@ bool Playlists::InsertBefore(int list, int line, const fw::WideString* text) {
 void Playlists::MoveUp(int list, int line) {
   if (!IsLine(list, line)) return;
   const int n = count_[list];
-  fw::WideString** row = lines_[list];
+  std::vector<fw::WideString*>& row = lines_[list];
   std::int32_t* played = PlayedOf(list);
   if (line == 1) {
     if (played != nullptr) {
@@ -154,9 +165,7 @@ void Playlists::MoveUp(int list, int line) {
         (*played)--;
       }
     }
-    fw::WideString* first = row[1];
-    for (int i = 1; i < n; i++) row[i] = row[i + 1];
-    row[n] = first;
+    std::rotate(row.begin() + 1, row.begin() + 2, row.end());
     cursor_[list] = n;
     LinesChanged();
     return;
@@ -176,7 +185,7 @@ void Playlists::MoveUp(int list, int line) {
 void Playlists::MoveDown(int list, int line) {
   if (!IsLine(list, line)) return;
   const int n = count_[list];
-  fw::WideString** row = lines_[list];
+  std::vector<fw::WideString*>& row = lines_[list];
   std::int32_t* played = PlayedOf(list);
   if (line == n) {
     if (played != nullptr) {
@@ -186,9 +195,7 @@ void Playlists::MoveDown(int list, int line) {
         (*played)++;
       }
     }
-    fw::WideString* last = row[n];
-    for (int i = n; i > 1; i--) row[i] = row[i - 1];
-    row[1] = last;
+    std::rotate(row.begin() + 1, row.end() - 1, row.end());
     cursor_[list] = 1;
     LinesChanged();
     return;
@@ -241,9 +248,9 @@ const fw::WideString* Playlists::PlayedLineText() const {
 }
 
 void Playlists::Queue(int list, int line) {
-  if (!IsList(list) || line < 0 || line > PLAYLIST_MAX_LINES) return;
-  queued_.playlist = static_cast<std::uint16_t>(list);
-  queued_.line = static_cast<std::uint16_t>(line);
+  if (!IsList(list) || line < 0 || line > PLAYLIST_MOST_LINES) return;
+  queued_.playlist = list;
+  queued_.line = line;
 }
 
 QueuedLine Playlists::TakeQueued() {

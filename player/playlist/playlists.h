@@ -1,16 +1,20 @@
-// The playlists: five playlists of at most PLAYLIST_MAX_LINES lines each, numbered from 0, whose
-// lines are numbered from 1. Every playlist has a cursor line, at most one playlist (the played
-// one) has a played line, and one line may be queued to play next. Every change goes through the
-// operations below, which keep these rules:
+// The playlists: five playlists numbered from 0, whose lines are numbered from 1. Every playlist
+// has a cursor line, at most one playlist (the played one) has a played line, and one line may be
+// queued to play next. Every change goes through the operations below, which keep these rules:
 //
 // - a playlist with lines has its cursor on one of them (an empty one keeps 0 or 1);
 // - only the played playlist has a played line (0: none);
-// - a full playlist refuses further lines instead of growing past its row, and counts them;
+// - a playlist grows up to the line limit (the setting playlist_lines, PLAYLIST_DEFAULT_LINES
+//   until it is set); a full one refuses further lines and counts them. A limit lowered below a
+//   playlist's size takes no line away: the playlist keeps them all and refuses new ones until
+//   it is below the limit again;
 // - a line's text is a copy owned here, freed when the line goes; editing moves lines as objects
 //   and keeps the played line on the same track.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/path_text.h"
 #include "platform/platform.h"
@@ -20,13 +24,13 @@ namespace player {
 
 // The line queued to play next.
 struct QueuedLine {
-  std::uint16_t playlist = 0;
-  std::uint16_t line = 0;  // 0: nothing queued
+  int playlist = 0;
+  int line = 0;  // 0: nothing queued
 };
 
 class Playlists {
  public:
-  Playlists() = default;
+  Playlists();
   Playlists(const Playlists&) = delete;
   Playlists& operator=(const Playlists&) = delete;
   ~Playlists();
@@ -43,7 +47,15 @@ class Playlists {
 
   // ---- A playlist's lines ---------------------------------------------------------------------
   int LineCount(int list) const;
-  bool IsFull(int list) const { return LineCount(list) >= PLAYLIST_MAX_LINES; }
+  // The most lines a playlist takes; PLAYLIST_DEFAULT_LINES until SetLineLimit.
+  int LineLimit() const { return lineLimit_; }
+  // The playlists take up to `lines` lines each (kept within PLAYLIST_DEFAULT_LINES and
+  // PLAYLIST_MOST_LINES). A playlist above a lowered limit keeps its lines. The limit stays
+  // through Reset: it is a setting, not a playlist's state.
+  void SetLineLimit(int lines);
+  // How many more lines `list` takes (0 when it is full or none such).
+  int Room(int list) const;
+  bool IsFull(int list) const { return Room(list) == 0; }
   // The text of a line; null outside the playlist.
   const fw::WideString* Line(int list, int line) const;
   // The 1-based lines of a playlist (index 0 unused), as the list view draws them.
@@ -120,13 +132,17 @@ class Playlists {
     return IsList(list) && line >= 1 && line <= count_[list];
   }
   void FreeRow(int list);
+  // A new line at `line` (1..count + 1) holding a copy of `text`.
+  void PutLine(int list, int line, const fw::WideString* text);
   // The played line of `list` when it is the played playlist, else null.
   std::int32_t* PlayedOf(int list);
   void LinesChanged() const {
     if (linesChanged_ != nullptr) linesChanged_();
   }
 
-  fw::WideString* lines_[PLAYLIST_COUNT][PLAYLIST_MAX_LINES + 1] = {};
+  // Each playlist's row: index 0 is always null, lines 1..count follow, each owned here.
+  std::array<std::vector<fw::WideString*>, PLAYLIST_COUNT> lines_ = {};
+  int lineLimit_ = PLAYLIST_DEFAULT_LINES;
   std::int32_t count_[PLAYLIST_COUNT] = {};
   std::int32_t cursor_[PLAYLIST_COUNT] = {};      // 1-based
   std::int32_t playedLine_[PLAYLIST_COUNT] = {};  // 0: none

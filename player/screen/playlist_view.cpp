@@ -8,6 +8,10 @@
 // (AnimationState) are applied here as offsets. Each redraw converts the visible lines afresh;
 // only the names taken from tags are cached (track_names.h). Below the rows come the counter text
 // and the scroll bar. An empty current playlist is replaced by the listing of the playlists folder.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "player/player.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
@@ -93,23 +97,55 @@ void CursorRow(int cursor, int count, int* row, int* scrolls) {
   }
 }
 
-void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const std::int32_t* marks,
-                 const std::int32_t* counts, int list, int playedList, int width) {
-  fw::WideText text(64);
-  int cursor = cursors[list];
-  int count = counts[list];
+// A number of the counter: whole, or from 10,000 on in whole thousands ("100k") when `thousands`.
+std::string CounterNumber(int number, bool thousands) {
+  constexpr int kThousandsFrom = 10000;
+  if (thousands && number >= kThousandsFrom) return std::to_string(number / 1000) + "k";
+  return std::to_string(number);
+}
+
+// How much a counter gives up to fit its room: first nothing, then its counts are shown in
+// thousands, then every number is.
+enum class CounterShortening { None, Counts, All };
+
+// The counter's text: "cursor/count/playlist;played/playlist" on the main screen,
+// "cursor/count;marked(lines of the current playlist)" in the file manager.
+std::string CounterText(const std::int32_t* cursors, const std::int32_t* played,
+                        const std::int32_t* marks, const std::int32_t* counts, int list,
+                        int playedList, CounterShortening shortening) {
+  const bool countsInThousands = shortening != CounterShortening::None;
+  const bool allInThousands = shortening == CounterShortening::All;
+  const int cursor = cursors[list];
+  const int count = counts[list];
   if (played != nullptr) {
     int playedLine = (playedList >= 0 && playedList < PLAYLIST_COUNT) ? played[playedList] : 0;
-    fw::WideFormat(text, "%i/%i/%i;%i/%i", cursor, count, list + 1, playedLine, playedList + 1);
-  } else {
-    int marked = 0;
-    if (marks != nullptr) {
-      for (int k = 1; k <= count; ++k) marked += marks[k] == 1 ? 1 : 0;
-    }
-    int currentCount = Program().playlists.LineCount(Program().playlists.Current());
-    fw::WideFormat(text, "%i/%i;%i(%i)", cursor, count, marked, currentCount);
+    return CounterNumber(cursor, allInThousands) + "/" + CounterNumber(count, countsInThousands) +
+           "/" + std::to_string(list + 1) + ";" + CounterNumber(playedLine, allInThousands) + "/" +
+           std::to_string(playedList + 1);
   }
+  int marked = 0;
+  if (marks != nullptr) {
+    for (int k = 1; k <= count; ++k) marked += marks[k] == 1 ? 1 : 0;
+  }
+  const int currentCount = Program().playlists.LineCount(Program().playlists.Current());
+  return CounterNumber(cursor, allInThousands) + "/" + CounterNumber(count, countsInThousands) +
+         ";" + CounterNumber(marked, allInThousands) + "(" +
+         CounterNumber(currentCount, countsInThousands) + ")";
+}
+
+// The counter in its room from CounterX to the screen's edge: with long lists (five and six
+// digits) it is shortened as little as fits rather than cut at the edge.
+void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const std::int32_t* marks,
+                 const std::int32_t* counts, int list, int playedList, int width) {
   const std::uint16_t* c = skin.coord;
+  fw::WideText text(64);
+  for (CounterShortening shortening :
+       {CounterShortening::None, CounterShortening::Counts, CounterShortening::All}) {
+    const std::string shown =
+        CounterText(cursors, played, marks, counts, list, playedList, shortening);
+    fw::TextToWide(text, shown.c_str(), 64);
+    if (c[SkinCoord::CounterX] + fw::TextWidth(text, kCounterFont) <= width) break;
+  }
   fw::DrawText(text, c[SkinCoord::CounterX], c[SkinCoord::CounterY], width,
                c[SkinCoord::CounterY] + fw::FontHeight(kCounterFont), kCounterFont, 0,
                SkinColour(SkinColourSlot::Line), nullptr);
@@ -225,16 +261,20 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
 void BandRoll(int cursor, int count) {
   if (count < 7) return;
   const std::uint16_t* c = skin.coord;
-  int span = c[SkinCoord::BandRollBottom] - c[SkinCoord::BandRollTop];
-  int pos = span * cursor / count;
-  fw::DrawFrame(c[SkinCoord::BandRollX], c[SkinCoord::BandRollTop],
-                c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1,
-                c[SkinCoord::BandRollBottom], 0, 0, 0, nullptr,
-                SkinColour(SkinColourSlot::BandRoll));
-  fw::DrawFrame(c[SkinCoord::BandRollCursorX], c[SkinCoord::BandRollTop] + pos - span / count,
-                c[SkinCoord::BandRollCursorX] + c[SkinCoord::BandRollCursorWidth] - 1,
-                c[SkinCoord::BandRollTop] + pos, 0, 0, 0, nullptr,
-                SkinColour(SkinColourSlot::BandRollCursor));
+  const int top = c[SkinCoord::BandRollTop];
+  const int span = c[SkinCoord::BandRollBottom] - top;
+  // The thumb ends at the cursor's share of the track and is one line's share high; both its rows
+  // are drawn, so it stays one pixel high however many lines there are. The product is taken in
+  // 64 bits: a tall skin's track times a hundred thousand lines passes an int.
+  const std::int64_t line = std::clamp(cursor, 1, count);
+  const int end = static_cast<int>(span * line / count);
+  const int height = span / count;
+  fw::DrawFrame(
+      c[SkinCoord::BandRollX], top, c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1,
+      c[SkinCoord::BandRollBottom], 0, 0, 0, nullptr, SkinColour(SkinColourSlot::BandRoll));
+  fw::DrawFrame(c[SkinCoord::BandRollCursorX], top + end - height,
+                c[SkinCoord::BandRollCursorX] + c[SkinCoord::BandRollCursorWidth] - 1, top + end, 0,
+                0, 0, nullptr, SkinColour(SkinColourSlot::BandRollCursor));
 }
 
 void ShowRowsAsSet() {

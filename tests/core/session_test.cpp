@@ -82,6 +82,26 @@ TEST(SessionFile, ReadsBackWhatItWrote) {
   ExpectSameSession(read, written);
 }
 
+TEST(SessionFile, AFileOfTheFirstPlayersReadsAsItIs) {
+  // As a player whose playlists held at most 511 lines wrote it.
+  std::string text =
+      "cadenzo-session 1\nvolume 6\nvolume-before-mute 0\nplay-mode 1\ncurrent-playlist 0\n"
+      "played-playlist 0\nnext 0 511\nstatus paused\nposition 12\nplaylist 0 511 2 1 511\n";
+  for (int n = 1; n <= 511; ++n) text += "line 0:\\Music\\" + std::to_string(n) + ".mp3\n";
+  for (int p = 1; p < player::SESSION_PLAYLIST_COUNT; ++p)
+    text += "playlist " + std::to_string(p) + " 0 0 0 0\n";
+  text += "end\n";
+  Session read;
+  std::string why;
+  ASSERT_TRUE(Parses(text, &read, &why)) << why;
+  ASSERT_EQ(read.playlists[0].lines.size(), 511u);
+  EXPECT_EQ(read.playlists[0].lines.back(), "0:\\Music\\511.mp3");
+  EXPECT_EQ(read.playlists[0].cursor, 511);
+  EXPECT_EQ(read.playlists[0].played, 2);
+  EXPECT_EQ(read.nextLine, 511);
+  EXPECT_EQ(player::FormatSession(read), text);
+}
+
 TEST(SessionFile, EveryCutOfAFileIsRefused) {
   std::string text = player::FormatSession(SampleSession());
   for (std::size_t length = 0; length < text.size(); ++length) {
@@ -130,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"RepeatedItem", "position 73\n", "position 73\nposition 1\n"},
         DamageCase{"MissingItem", "volume-before-mute 9\n", ""},
         DamageCase{"RepeatedPlaylist", "playlist 1 ", "playlist 0 "},
-        DamageCase{"MorePlaylistLinesThanAllowed", "playlist 1 0 0 0 0", "playlist 1 0 0 0 512"},
+        DamageCase{"MorePlaylistLinesThanAllowed", "playlist 1 0 0 0 0", "playlist 1 0 0 0 100001"},
         DamageCase{"FewerLinesThanCounted", "playlist 0 3 2 1 3", "playlist 0 3 2 1 4"},
         DamageCase{"MoreLinesThanCounted", "playlist 0 3 2 1 3", "playlist 0 3 2 1 2"},
         DamageCase{"LineWithoutItsName", "line 0:\\Music\\t1.wav", "0:\\Music\\t1.wav"},
@@ -501,6 +521,58 @@ TEST_F(SessionPhone, ASessionRoundTripThroughThePlayer) {
   std::string why;
   ASSERT_TRUE(Parses(saved_[0], &again, &why)) << why;
   ExpectSameSession(again, TracksSession(3, 17, PlayStatus::Paused));
+}
+
+// A session whose playlist 2 holds `lines` lines, the cursor near its end, its line 12,345 played
+// and its last line but one queued.
+Session LongSession(int lines) {
+  Session s;
+  for (int n = 1; n <= lines; ++n) {
+    s.playlists[2].lines.push_back("0:\\Music\\" + std::to_string(n) + " \xD0\x96.mp3");
+  }
+  s.playlists[2].cursor = lines - 2;
+  s.playlists[2].played = 12345;
+  s.playlists[2].ready = 1;
+  s.currentPlaylist = 2;
+  s.playedPlaylist = 2;
+  s.nextPlaylist = 2;
+  s.nextLine = lines - 1;
+  s.volume = 6;
+  return s;
+}
+
+TEST_F(SessionPhone, TwentyThousandLinesComeBackWholeAndAreHandedOverWhole) {
+  player::UseSettingsFile({"playlist_lines = 20000\n", {}});
+  const Session start = LongSession(20000);
+  ASSERT_TRUE(Parses(player::FormatSession(start)));
+  KeepSessions(start);
+  StartPlayer();
+  ASSERT_EQ(Program().playlists.LineCount(2), 20000);
+  EXPECT_EQ(Program().playlists.Cursor(2), 19998);
+  EXPECT_EQ(Program().playlists.PlayedLine(2), 12345);
+  EXPECT_EQ(Program().playlists.Queued().line, 19999);
+  for (const std::string& popup : Popups())
+    EXPECT_EQ(popup.find("lines loaded"), std::string::npos);
+  Press(fw::RIGHT_SOFT);
+  Press(fw::LEFT_SOFT);
+  ASSERT_EQ(saved_.size(), 1u);
+  Session again;
+  std::string why;
+  ASSERT_TRUE(Parses(saved_[0], &again, &why)) << why;
+  ExpectSameSession(again, start);
+}
+
+TEST_F(SessionPhone, ASessionLongerThanTheLimitComesBackCutAndSaysSo) {
+  KeepSessions(LongSession(20000));
+  StartPlayer();
+  ASSERT_EQ(Program().playlists.LineCount(2), player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(Program().playlists.Cursor(2), player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(Program().playlists.PlayedLine(2), 0);  // line 12,345 is not there
+  EXPECT_EQ(Program().playlists.Queued().line, 0);
+  // In the language of the phone's pack.
+  EXPECT_EQ(PopupCount("511 of 20,000 lines loaded") + PopupCount("Загружено строк: 511 из 20 000"),
+            1)
+      << ::testing::PrintToString(Popups());
 }
 
 // ---- Kept while the player runs -----------------------------------------------------------------

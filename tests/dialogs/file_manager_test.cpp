@@ -168,7 +168,7 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
     bool withTrack;  // a usable file inside the looping folder
     int lines;       // lines of the playlist afterwards
   };
-  const Case cases[] = {{false, 1}, {true, player::PLAYLIST_MAX_LINES}};
+  const Case cases[] = {{false, 1}, {true, player::PLAYLIST_DEFAULT_LINES}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.withTrack ? "with a track" : "without tracks");
     player::ResetPlaylistState();
@@ -317,14 +317,14 @@ TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
 }
 
 TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
-  for (int n = 1; n < player::PLAYLIST_MAX_LINES; ++n)
+  for (int n = 1; n < player::PLAYLIST_DEFAULT_LINES; ++n)
     AddLine("0:\\x" + std::to_string(n) + ".mp3");
   player::Program().playlists.SetHoldsTracks(0, true);
   Open();
   player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
   player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
   Press(fw::GREEN_BUTTON);
-  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
 }
 
@@ -354,7 +354,7 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
   EXPECT_EQ(MarkCount(), 1200);
   player::Program().playlists.SetHoldsTracks(0, true);
   Press(fw::GREEN_BUTTON);  // the playlist takes its 511 and says what it left out
-  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_TRUE(PopupShown("511 of 1,200 lines loaded"));
 }
 

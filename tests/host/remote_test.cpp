@@ -355,6 +355,34 @@ TEST_F(RemoteControl, OpenSaysWhatAFullPlaylistLeftOutAndFailsWhenNothingWasAdde
   EXPECT_EQ(FirstPlaylistLineCount(Status()), 511);
 }
 
+TEST_F(RemoteControl, RaisedPlaylistLinesLetOpenTakeAWholeBigFile) {
+  StartPlayerProcess();
+  const int demoLines = FirstPlaylistLineCount(Status());
+  ASSERT_GT(demoLines, 0);
+  std::string text = "#EXTM3U\n";
+  for (int n = 1; n <= 5000; ++n) text += "0:\\Sounds\\Morning Walk.mp3\n";
+  const std::string big = dataRoot_ + "/0/Sounds/big.m3u";
+  std::ofstream(big, std::ios::binary) << text;
+
+  // Out of its range: refused, and the player keeps its limit.
+  for (const char* refused : {"510", "100001"}) {
+    Outcome outcome = RunRemote(std::string("set playlist_lines ") + refused);
+    EXPECT_NE(outcome.exitCode, 0) << refused << ": " << outcome.output;
+    EXPECT_NE(outcome.output.find("playlist_lines takes a whole number from 511 to 100000"),
+              std::string::npos)
+        << outcome.output;
+  }
+  EXPECT_EQ(RunRemote("get playlist_lines").output, "511\n");
+
+  ASSERT_EQ(RunRemote("set playlist_lines 6000").exitCode, 0);
+  EXPECT_EQ(RunRemote("get playlist_lines").output, "6000\n");
+  Outcome whole = RunRemote("open '" + big + "'");
+  EXPECT_EQ(whole.exitCode, 0) << whole.output;
+  EXPECT_EQ(whole.output.find("lines loaded"), std::string::npos) << whole.output;
+  EXPECT_EQ(FirstPlaylistLineCount(Status()), demoLines + 5000);
+  EXPECT_NE(Status().find("\"playlist_lines\": \"6000\""), std::string::npos);
+}
+
 TEST_F(RemoteControl, HostileClientsDelayNobody) {
   StartPlayerProcess();
   ASSERT_EQ(RunRemote("play").exitCode, 0);

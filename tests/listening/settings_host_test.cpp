@@ -52,7 +52,8 @@ TEST_F(SettingsHost, RemoteSetWritesTheFileWholeKeepingTheLinesItDoesNotKnow) {
   EXPECT_NE(
       State().find("\"settings\": {\"loudness\": \"album\", \"preamp\": \"-6\", "
                    "\"clip_protect\": \"1\", \"sleep_exit\": \"0\", "
-                   "\"folder_entries\": \"255\", \"speed\": \"1\", \"resume_minutes\": \"20\"}"),
+                   "\"folder_entries\": \"255\", \"playlist_lines\": \"511\", \"speed\": \"1\", "
+                   "\"resume_minutes\": \"20\"}"),
       std::string::npos)
       << State();
 }
@@ -71,6 +72,29 @@ TEST_F(SettingsHost, RemoteGetPrintsTheValueInForce) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(Run("remote get clip_protect\nremote get loudness\n"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "0\nauto\n");
+}
+
+TEST_F(SettingsHost, PlaylistLinesIsSetAndReadByTheRemoteWithinItsRange) {
+  // Below the default and above the most the playlists take: refused, the file stays as it was.
+  for (const char* refused : {"510", "100001", "5000.5", "many"}) {
+    std::ofstream(settingsFile_) << "playlist_lines = 2000\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(std::string("remote set playlist_lines ") + refused + "\n"), 2) << refused;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("playlist_lines takes a whole number from 511 to 100000"),
+              std::string::npos)
+        << refused << ": " << errors;
+    EXPECT_EQ(Slurp(settingsFile_), "playlist_lines = 2000\n") << refused;
+  }
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run("remote get playlist_lines\nremote set playlist_lines 100000\n"
+                "remote get playlist_lines\nstate " +
+                Root() + "/state.json\n"),
+            0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "2000\n100000\n");
+  EXPECT_EQ(Slurp(settingsFile_), "playlist_lines = 100000\n");
+  EXPECT_NE(State().find("\"playlist_lines\": \"100000\""), std::string::npos) << State();
 }
 
 TEST_F(SettingsHost, TheSettingsListAtTheEndOfTheSettingsMenuStepsTheRowUnderItsCursor) {

@@ -364,15 +364,15 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
 
 TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   std::vector<int> missing;
-  for (int i = 1; i <= player::PLAYLIST_MAX_LINES; i++) missing.push_back(i);
-  MakeList(player::PLAYLIST_MAX_LINES, 1.0, missing);
+  for (int i = 1; i <= player::PLAYLIST_DEFAULT_LINES; i++) missing.push_back(i);
+  MakeList(player::PLAYLIST_DEFAULT_LINES, 1.0, missing);
   Start();
-  ASSERT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  ASSERT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
-            player::PLAYLIST_MAX_LINES);
+            player::PLAYLIST_DEFAULT_LINES);
 }
 
 // Names with letters that the phone code page lacks ("é", "ł", CJK) still play, with their

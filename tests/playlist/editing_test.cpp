@@ -175,19 +175,75 @@ TEST_F(Editing, MovingThePlayedLineAwayClearsIt) {
 TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
   Program().playlists.SetCurrent(1);
   std::vector<std::string> many;
-  for (int i = 0; i < player::PLAYLIST_MAX_LINES; i++) many.push_back("L" + std::to_string(i));
+  for (int i = 0; i < player::PLAYLIST_DEFAULT_LINES; i++) many.push_back("L" + std::to_string(i));
   Add(many);
   Program().playlists.SetCursor(1, 1);
   player::ui.copy = 1;
   player::MoveLineDown();  // no room for a duplicate
-  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_EQ(Text(Program().playlists.Line(1, 2)), "L1");
 
   Program().playlists.SetCurrent(0);
   Fill({"X"}, 1);
   player::MoveLineRight();  // the target is full: the line stays
   EXPECT_EQ(Lines(0), Lines_t{"X"});
-  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_DEFAULT_LINES);
+}
+
+TEST_F(Editing, ARaisedLimitTakesMoreLinesAndALoweredOneKeepsThoseItHas) {
+  const auto limitOf = [](int lines) {
+    player::UseSettingsFile({"playlist_lines = " + std::to_string(lines) + "\n", {}});
+  };
+  limitOf(600);
+  Program().playlists.SetCurrent(1);
+  std::vector<std::string> many;
+  for (int i = 0; i < 599; i++) many.push_back("L" + std::to_string(i));
+  Add(many);
+  ASSERT_EQ(Program().playlists.LineCount(1), 599);
+  Program().playlists.SetCursor(1, 1);
+  player::ui.copy = 1;
+  player::MoveLineDown();  // the 600th line: a duplicate of the first
+  EXPECT_EQ(Program().playlists.LineCount(1), 600);
+  EXPECT_EQ(Text(Program().playlists.Line(1, 2)), "L0");
+  EXPECT_TRUE(Program().playlists.IsFull(1));
+  player::ui.copy = 1;
+  player::MoveLineDown();  // no room for another
+  EXPECT_EQ(Program().playlists.LineCount(1), 600);
+
+  // Lowered below the playlist's size: no line goes, and none comes until it is below the limit.
+  limitOf(player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(1), 600);
+  EXPECT_EQ(Text(Program().playlists.Line(1, 600)), "L598");
+  Program().playlists.SetCurrent(0);
+  Fill({"X"}, 1);
+  player::MoveLineRight();  // the target is over its limit: the line stays
+  EXPECT_EQ(Lines(0), Lines_t{"X"});
+  EXPECT_EQ(Program().playlists.LineCount(1), 600);
+  Program().playlists.SetCurrent(1);
+  while (Program().playlists.LineCount(1) > player::PLAYLIST_DEFAULT_LINES - 1)
+    player::DeleteLine();
+  Program().playlists.SetCurrent(0);
+  player::MoveLineRight();  // room again
+  EXPECT_EQ(Lines(0), Lines_t{});
+  EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(Text(Program().playlists.Line(1, player::PLAYLIST_DEFAULT_LINES)), "X");
+}
+
+TEST_F(Editing, MovingTheEndsOfALongPlaylistWrapsRound) {
+  player::UseSettingsFile({"playlist_lines = 100000\n", {}});
+  std::vector<std::string> many;
+  for (int i = 1; i <= 20000; i++) many.push_back("L" + std::to_string(i));
+  Fill(many, 20000, 1);
+  player::MoveLineDown();  // the last line goes to the start
+  EXPECT_EQ(Text(Program().playlists.Line(0, 1)), "L20000");
+  EXPECT_EQ(Text(Program().playlists.Line(0, 2)), "L1");
+  EXPECT_EQ(Program().playlists.Cursor(0), 1);
+  EXPECT_EQ(PlayedText(), "L1");
+  player::MoveLineUp();  // and back to the end
+  EXPECT_EQ(Text(Program().playlists.Line(0, 20000)), "L20000");
+  EXPECT_EQ(Program().playlists.Cursor(0), 20000);
+  EXPECT_EQ(PlayedText(), "L1");
+  EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The playlist store and its files: reading (CR LF, bare LF, bare CR, BOM, 0x1F, "#" lines, a last
-// line without an end, long lines), the 511-line limit, saving and reading back, the listing of
-// playlist files, and the helpers that turn a line into a display name.
+// line without an end, long lines), the line limit and its setting, saving and reading back, the
+// listing of playlist files, and the helpers that turn a line into a display name.
 #include <algorithm>
 #include <set>
 
+#include "player/playlist/playlist_files.h"
 #include "player/playlist/playlist_internal.h"
 #include "player/program.h"
 #include "tests/playlist/playlist_fixture.h"
@@ -137,10 +138,60 @@ TEST_F(PhoneFixture, APlaylistFileLongerThanThePlaylistSaysHowManyLinesWereLoade
   for (int i = 1; i <= 5000; i++) text += "#EXTINF:1,T\r\n0:\\t" + std::to_string(i) + ".mp3\r\n";
   Write("big.m3u", text);
   player::OpenPlaylistFile(0, "0:\\big.m3u");
-  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   const std::vector<std::string> popups = Popups();
   EXPECT_NE(std::find(popups.begin(), popups.end(), "511 of 5,000 lines loaded"), popups.end());
 }
+
+struct LineLimitCase {
+  const char* name;
+  std::string settings;  // settings.txt
+  int lines;             // the lines a 5,000-line file leaves in the playlist
+  std::string popup;     // what is said of the cut, empty: nothing
+};
+
+void PrintTo(const LineLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LineLimit : public PhoneFixture, public ::testing::WithParamInterface<LineLimitCase> {};
+
+// The file is opened, saved as a playlist file of its own and that file read back into another
+// playlist: every step keeps as many lines as the setting playlist_lines lets a playlist take.
+TEST_P(LineLimit, DecidesHowMuchOfABigPlaylistFileLoadsAndIsSavedAgain) {
+  const LineLimitCase& c = GetParam();
+  player::UseSettingsFile({c.settings, {}});
+  std::string text = "#EXTM3U\r\n";
+  for (int i = 1; i <= 5000; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
+  Write("big.m3u", text);
+  player::OpenPlaylistFile(0, "0:\\big.m3u");
+  ASSERT_EQ(Program().playlists.LineCount(0), c.lines);
+  EXPECT_EQ(Text(Program().playlists.Line(0, c.lines)), "0:\\t" + std::to_string(c.lines) + ".mp3");
+  const std::vector<std::string> popups = Popups();
+  const auto cutSaid = std::find_if(popups.begin(), popups.end(), [](const std::string& popup) {
+    return popup.find("lines loaded") != std::string::npos;
+  });
+  if (c.popup.empty()) {
+    EXPECT_EQ(cutSaid, popups.end()) << *cutSaid;
+  } else {
+    ASSERT_NE(cutSaid, popups.end());
+    EXPECT_EQ(*cutSaid, c.popup);
+  }
+
+  char written[fw::PathText::BYTES] = {};
+  ASSERT_TRUE(player::WritePlaylist(0, "0:\\saved", written, sizeof written));
+  EXPECT_EQ(player::LoadPlaylist(1, written), c.lines);
+  EXPECT_EQ(Lines(1), Lines(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaylistLines, LineLimit,
+    ::testing::Values(LineLimitCase{"Default", "", 511, "511 of 5,000 lines loaded"},
+                      LineLimitCase{"RaisedBelowTheFile", "playlist_lines = 4000\n", 4000,
+                                    "4,000 of 5,000 lines loaded"},
+                      LineLimitCase{"RaisedToTheFile", "playlist_lines = 5000\n", 5000, ""},
+                      LineLimitCase{"AtTheMost", "playlist_lines = 100000\n", 5000, ""}),
+    [](const ::testing::TestParamInfo<LineLimitCase>& info) { return info.param.name; });
 
 TEST_F(PhoneFixture, APlaylistFileThatFitsSaysNothingOfLinesLoaded) {
   Write("small.m3u", "0:\\a.mp3\r\n0:\\b.mp3\r\n");
@@ -155,8 +206,8 @@ TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
   for (int i = 1; i <= 600; i++) text += "0:\\t" + std::to_string(i) + ".mp3\r\n";
   Write("big.czl", text);
   EXPECT_EQ(player::LoadPlaylist(player::Program().playlists.Current(), "0:\\big.czl"),
-            player::PLAYLIST_MAX_LINES);
-  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+            player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_EQ(Text(Program().playlists.Line(0, 511)), "0:\\t511.mp3");
   EXPECT_EQ(Program().playlists.Line(0, 0), nullptr);
 
@@ -164,7 +215,7 @@ TEST_F(PhoneFixture, FullPlaylistRefusesFurtherLines) {
   fw::Utf8ToWide(w, "0:\\more.mp3", 256);
   EXPECT_FALSE(player::Program().playlists.Add(player::Program().playlists.Current(), w, true));
   fw::WideFree(w);
-  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_EQ(Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_EQ(Program().playlists.Cursor(0), 1);
   // The other playlists are untouched by the overflow.
   EXPECT_EQ(Program().playlists.LineCount(1), 0);
@@ -371,7 +422,7 @@ TEST_F(PhoneFixture, ListingEndsInAFolderLinkedIntoItself) {
   ASSERT_FALSE(ec);
   player::ListPlaylistFiles(player::Program().playlists.Current(), "0:\\P\\");
   ASSERT_GE(Program().playlists.LineCount(0), 1);
-  EXPECT_LE(Program().playlists.LineCount(0), player::PLAYLIST_MAX_LINES);
+  EXPECT_LE(Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_EQ(Lines(0)[0], "0:\\P\\list.m3u");
 }
 

@@ -226,6 +226,22 @@ TEST_F(ViewTest, ScrollBarFromSevenLines) {
   EXPECT_EQ(f.At(130, 60), Rgb({0, 0, 0}));
 }
 
+TEST_F(ViewTest, TheScrollBarsThumbStaysAPixelHighAtTheMostLines) {
+  player::UseSettingsFile({"playlist_lines = 100000\n", {}});
+  SetLines(0, player::PLAYLIST_MOST_LINES);
+  ASSERT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_MOST_LINES);
+  // Span 100: the thumb is one row at the cursor's share of the track.
+  struct Case {
+    int cursor;
+    int row;
+  };
+  for (const Case c : {Case{1, 40}, Case{50000, 90}, Case{99999, 139}, Case{100000, 140}}) {
+    Frame f = Render(player::PLAYLIST_MOST_LINES, c.cursor);
+    EXPECT_EQ(f.Count(127, 40, 129, 140, kThumb), 3) << c.cursor;
+    EXPECT_EQ(f.Count(127, c.row, 129, c.row, kThumb), 3) << c.cursor;
+  }
+}
+
 class CounterTest : public ViewTest {
  protected:
   Frame Expected(const char* text) {
@@ -248,6 +264,31 @@ TEST_F(CounterTest, MainScreenCounterNamesThePlayedPlaylist) {
   Frame f = Shot();
   EXPECT_TRUE(f.SameRegion(Expected("3/25/1;5/2"), 1, 150, 125, 150 + fw::FontHeight(7)));
   EXPECT_EQ(f.Count(kX, kTop, 125, 130, kPlayText), 0) << "no played row in playlist 1";
+}
+
+TEST_F(CounterTest, SixDigitNumbersAreShortenedToFitRatherThanCut) {
+  player::UseSettingsFile({"playlist_lines = 100000\n", {}});
+  SetLines(0, player::PLAYLIST_MOST_LINES);
+  player::Program().playlists.SetCursor(0, 100000);
+  player::Program().playlists.MarkPlayed(0, 100000);
+  OpenMainScreen();
+  const auto widthOf = [](const char* text) {
+    fw::WideText wide(64);
+    fw::TextToWide(wide, text, 64);
+    return fw::TextWidth(wide, 7);
+  };
+  const int room = fw::ScreenWidth() - 4;
+  ASSERT_GT(widthOf("100000/100000/1;100000/1"), room);  // whole, it would be cut
+  ASSERT_LE(widthOf("100000/100k/1;100000/1"), room);
+  EXPECT_TRUE(Shot().SameRegion(Expected("100000/100k/1;100000/1"), 1, 150, fw::ScreenWidth() - 1,
+                                150 + fw::FontHeight(7)));
+  // Five digits fit whole.
+  ClearStore();
+  SetLines(0, 54321);
+  player::Program().playlists.SetCursor(0, 54321);
+  player::Program().playlists.MarkPlayed(0, 12345);
+  EXPECT_TRUE(Shot().SameRegion(Expected("54321/54321/1;12345/1"), 1, 150, fw::ScreenWidth() - 1,
+                                150 + fw::FontHeight(7)));
 }
 
 struct FileList {
