@@ -97,10 +97,8 @@ void SetUpPhone(int lines, bool coverBox = false) {
   playlists.MarkPlayed(0, lines / 2);
   playlists.SetCurrent(0);
   player::view.rowTextKind = 1;
-  player::playback.status = player::PlayStatus::Playing;
-  player::playback.elapsedSeconds = 75;
-  player::playback.lengthSeconds = 241;
-  player::volume.SoundVolume = 9;
+  player::Program().playback.ShowTrackState(player::PlayStatus::Playing, 75, 241);
+  player::Program().playback.SetVolume(9);
 
   bench.gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(bench.gui, sizeof(fw::Gui));

@@ -524,7 +524,6 @@ void ResetPlayerState();
 // Each folder offers the reset of its own parts.
 void ResetCoreState();
 void ResetPlaylistState();
-void ResetPlaybackState();
 void ResetScreenState();
 void ResetInputState();
 void ResetDialogState();

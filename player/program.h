@@ -4,8 +4,10 @@
 //
 // The parts and their rooms:
 //   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
+//   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 #pragma once
 
+#include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
 
 namespace player {
@@ -17,6 +19,7 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   Playlists playlists;
+  Playback playback{playlists};
 };
 
 // The running player (made at the first call and by ResetPlayerState).

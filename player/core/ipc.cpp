@@ -22,6 +22,7 @@
 
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -83,7 +84,7 @@ void DrawIdleIcon() {
   if (item == nullptr || item->canvas == nullptr) return;
 
   static const char* const kStatusWords[] = {"stop", "pause", "play"};
-  const char* word = kStatusWords[static_cast<int>(CurrentPlayStatus())];
+  const char* word = kStatusWords[static_cast<int>(Program().playback.Status())];
   fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, word, "_idle",
                  ".png");
   int w = fw::ImageWidth(startup.sfname);
@@ -122,7 +123,7 @@ int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
       SameText(reinterpret_cast<const char*>(message->data), loaded_config_path)) {
     Reconfigure();
   }
-  if (message->msg == fw::MSG_PLAYER) OnPlayerEvent(message->submess);
+  if (message->msg == fw::MSG_PLAYER) Program().playback.OnPlayerEvent(message->submess);
   return 1;
 }
 

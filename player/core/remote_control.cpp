@@ -41,13 +41,15 @@ void Request(Action action) {
 }
 
 bool IsPlaying() {
-  return CurrentPlayStatus() == PlayStatus::Playing;
+  return Program().playback.Status() == PlayStatus::Playing;
 }
 
 // The play mode by steps of the mode switch (it goes round all of them).
 void StepPlayModeTo(int mode) {
   if (mode < 0 || mode >= fw::CONTROL_PLAY_MODE_COUNT) return;
-  for (int steps = 0; steps < fw::CONTROL_PLAY_MODE_COUNT && sequence.playmode != mode; ++steps) {
+  for (int steps = 0;
+       steps < fw::CONTROL_PLAY_MODE_COUNT && static_cast<int>(Program().playback.Mode()) != mode;
+       ++steps) {
     Request(Action::StepPlayMode);
   }
 }
@@ -114,16 +116,17 @@ void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
     case fw::IpcSubmessage::ChangeVolume: {
       auto change = static_cast<int>(
           std::clamp<std::intptr_t>(data, -fw::CONTROL_VOLUME_MAX, fw::CONTROL_VOLUME_MAX));
-      StepVolumeTo(std::clamp(volume.SoundVolume + change, 0, fw::CONTROL_VOLUME_MAX),
+      StepVolumeTo(std::clamp(Program().playback.Volume() + change, 0, fw::CONTROL_VOLUME_MAX),
                    ActionSource::Remote);
       break;
     }
     case fw::IpcSubmessage::SeekTo:
-      SeekTrackTo(data);
+      Program().playback.SeekTo(data);
       break;
     case fw::IpcSubmessage::SeekBy:
-      SeekTrackTo(static_cast<std::int64_t>(playback.elapsedSeconds) * kMillisecondsPerSecond +
-                  data);
+      Program().playback.SeekTo(static_cast<std::int64_t>(Program().playback.ElapsedSeconds()) *
+                                    kMillisecondsPerSecond +
+                                data);
       break;
     case fw::IpcSubmessage::SetPlayMode:
       StepPlayModeTo(static_cast<int>(data));

@@ -410,9 +410,9 @@ Session CaptureSession() {
   s.nextPlaylist = std::clamp(snapshot.nextPlaylist, 0, SESSION_PLAYLIST_COUNT - 1);
   s.nextLine = std::clamp(snapshot.nextLine, 0, SESSION_MAX_LINES);
   s.volume = std::clamp(snapshot.volume, 0, SESSION_MAX_VOLUME);
-  s.volumeBeforeMute = std::clamp(static_cast<int>(volume.volumeBeforeMute), 0, SESSION_MAX_VOLUME);
+  s.volumeBeforeMute = std::clamp(Program().playback.VolumeBeforeMute(), 0, SESSION_MAX_VOLUME);
   s.playMode = std::clamp(snapshot.playmode, 0, SESSION_MAX_PLAY_MODE);
-  s.status = playback.status;
+  s.status = Program().playback.Status();
   s.positionSeconds = std::clamp(snapshot.elapsed, 0, SESSION_MAX_POSITION);
   return s;
 }
@@ -519,9 +519,10 @@ bool RestoreSession() {
   if (s.nextLine >= 1 && s.nextLine <= Program().playlists.LineCount(s.nextPlaylist)) {
     Program().playlists.Queue(s.nextPlaylist, s.nextLine);
   }
-  if (s.volumeRead) volume.SoundVolume = static_cast<std::uint16_t>(s.volume);
-  volume.volumeBeforeMute = static_cast<std::uint16_t>(s.volumeBeforeMute);
-  if (s.playModeRead) sequence.playmode = static_cast<std::uint16_t>(s.playMode);
+  Playback& playback = Program().playback;
+  playback.SetVolume(s.volumeRead ? s.volume : playback.Volume(), s.volumeBeforeMute);
+  if (PlayMode mode; s.playModeRead && PlayModeOfNumber(s.playMode, &mode))
+    playback.SetPlayMode(mode);
   run.playbackPending = s.status != PlayStatus::Stopped && Program().playlists.PlayedLine() != 0 &&
                         Program().playlists.HoldsTracks(Program().playlists.Played());
   run.positionSeconds = s.positionSeconds;
@@ -532,7 +533,7 @@ bool RestoreSession() {
 void RestoreSessionPlayback() {
   if (run.playbackPending) {
     run.playbackPending = false;
-    OpenPlayedTrackPaused(run.positionSeconds);
+    Program().playback.OpenPlayedTrackPaused(run.positionSeconds);
   }
   StartSessionWatch(run.restored);
 }

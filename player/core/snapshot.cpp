@@ -41,11 +41,12 @@ const char* PlayStatusWord(PlayStatus status) {
 
 PlaybackSnapshot PlaybackNow() {
   PlaybackSnapshot s;
-  s.status = playback.status;
-  s.elapsed = playback.elapsedSeconds;
-  s.length = playback.lengthSeconds;
-  s.volume = volume.SoundVolume;
-  s.playmode = sequence.playmode;
+  const Playback& playback = Program().playback;
+  s.status = playback.Status();
+  s.elapsed = playback.ElapsedSeconds();
+  s.length = playback.LengthSeconds();
+  s.volume = playback.Volume();
+  s.playmode = static_cast<int>(playback.Mode());
   const int list = Program().playlists.Played();
   s.playedPlaylist = list;
   s.playedPlaylistLines = Program().playlists.LineCount(list);
@@ -59,22 +60,23 @@ PlaybackSnapshot PlaybackNow() {
     s.artist = tags.artist;
     s.album = tags.album;
   }
-  s.seeks = playback.seeks;
+  s.seeks = playback.Seeks();
   s.running = startup.running;
   return s;
 }
 
 PlayerSnapshot Snapshot() {
   PlayerSnapshot s;
-  s.status = playback.status;
+  const Playback& playback = Program().playback;
+  s.status = playback.Status();
   const fw::TrackTags& tags = PlayedTrackTags();
   s.title = tags.title;
   s.artist = tags.artist;
   s.album = tags.album;
-  s.elapsed = playback.elapsedSeconds;
-  s.length = playback.lengthSeconds;
-  s.volume = volume.SoundVolume;
-  s.playmode = sequence.playmode;
+  s.elapsed = playback.ElapsedSeconds();
+  s.length = playback.LengthSeconds();
+  s.volume = playback.Volume();
+  s.playmode = static_cast<int>(playback.Mode());
   s.currentPlaylist = Program().playlists.Current();
   s.playedPlaylist = Program().playlists.Played();
   s.nextPlaylist = Program().playlists.Queued().playlist;
@@ -104,15 +106,15 @@ void ResetCoreState() {
 }
 
 void ResetPlayerState() {
-  Timer* timers[] = {&ipc.offtm,         &playback.elapsedTimer, &volume.windTimer,
-                     &view.marqueeTimer, &anim.fastScrollTimer,  &anim.cursorMoveTimer,
-                     &anim.switchTimer,  &anim.openTimer};
+  Timer* timers[] = {
+      &ipc.offtm,        &view.marqueeTimer, &anim.fastScrollTimer, &anim.cursorMoveTimer,
+      &anim.switchTimer, &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(GlobalKeyHook);
   library::Library().Stop();
   ResetCoreState();
   ResetPlaylistState();
-  ResetPlaybackState();
+  Program().playback.Reset();
   ResetScreenState();
   ResetInputState();
   ResetDialogState();

@@ -53,8 +53,9 @@ int main(const char* exename, const char* parameter) {
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred(LoadPng);
 
-  sequence.playmode = static_cast<std::uint16_t>(DEFAULT_PLAY_MODE);
-  volume.SoundVolume = static_cast<std::uint16_t>(DEFAULT_VOLUME);
+  if (PlayMode mode; PlayModeOfNumber(DEFAULT_PLAY_MODE, &mode))
+    Program().playback.SetPlayMode(mode);
+  Program().playback.SetVolume(DEFAULT_VOLUME);
   ShowRowsAsSet();
 
   // A playlist named at the start wins; without one the last run's session comes back, if the
@@ -83,7 +84,7 @@ namespace {
 
 void CreateMainProcess() {
   fw::LockScheduler();
-  playback.playerHandle = -1;
+  Program().playback.ForgetMediaPlayer();
   startup.MAINCSM_ID = static_cast<std::uint32_t>(fw::CreateProcess(&MAINCSM));
   fw::AddKeyHook(GlobalKeyHook);
   fw::UnlockScheduler();
@@ -136,10 +137,8 @@ void ElfKiller() {
   SaveSessionNow();
   StopSessionWatch();
   fw::StopTimer(&ipc.offtm);
-  fw::StopTimer(&playback.elapsedTimer);
-  StopAllPlayback();
+  Program().playback.EndRun();
   library::Library().Stop();
-  fw::StopTimer(&volume.windTimer);
   MemoryFree();
   lgpFreeLangPack();
   fw::RemoveKeyHook(GlobalKeyHook);

@@ -234,7 +234,7 @@ void AddPlaylistFileAndPlay(const char* path) {
   AddToCurrentPlaylist(path);
   if (Program().playlists.LineCount(list) <= before) return;
   Program().playlists.SetCursor(list, before + 1);
-  PlayTrackUnderCursor();
+  Program().playback.PlayCursorLine();
 }
 
 LinesAdded AddToCurrentPlaylist(const char* path) {
@@ -393,8 +393,8 @@ void OpenEntryUnderCursor() {
     if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) return;
     OpenFolder(path.c_str());
   } else if (!IsPlaylistName(path.c_str()) && !IsCueSheetFileName(path.c_str())) {
-    StopAllPlayback();
-    PlayTrackFile(entry);
+    Program().playback.StopAll();
+    Program().playback.PlayTrack(entry);
   } else {
     AddPlaylistFileAndPlay(path.c_str());
   }

@@ -221,7 +221,7 @@ void Disp_Sets_Menu() {
 // ---- Main menu rows ---------------------------------------------------------------------------
 
 void SetNextPlayedOn() {
-  SetNextPlayed();
+  QueueCursorLine();
   CloseMenu();
 }
 

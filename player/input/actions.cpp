@@ -17,7 +17,7 @@ UiFlags ui;
 namespace {
 
 void StopHolds() {
-  StopRewind();
+  Program().playback.StopWinding();
   StopFastScroll();
 }
 
@@ -41,7 +41,7 @@ void PerformAction(Action action) {
       LoadDefaultPlaylist(Program().playlists.Current());
       break;
     case Action::PlayTrackUnderCursor:
-      PlayTrackUnderCursor();
+      Program().playback.PlayCursorLine();
       break;
     case Action::CursorUp:
       CursorUp();
@@ -62,46 +62,46 @@ void PerformAction(Action action) {
       PreviousPlaylist();
       break;
     case Action::VolumeUp:
-      VolumeUp();
+      Program().playback.VolumeUp();
       break;
     case Action::VolumeDown:
-      VolumeDown();
+      Program().playback.VolumeDown();
       break;
     case Action::ToggleMute:
-      ToggleVolume();
+      Program().playback.ToggleMute();
       break;
     case Action::TogglePlayback:
-      TogglePlayback();
+      Program().playback.TogglePlayback();
       break;
     case Action::StopPlayback:
-      StopAllPlayback();
+      Program().playback.StopAll();
       break;
     case Action::NextTrack:
       ui.N_keypressed = 1;
-      NextTrackInPlayMode();
+      Program().playback.NextInPlayMode();
       break;
     case Action::PreviousTrack:
       ui.P_keypressed = 1;
-      player::PreviousTrack();
+      Program().playback.Previous();
       break;
     case Action::StepPlayMode:
-      StepPlayModeOn();
+      Program().playback.StepPlayModeOn();
       ui.Mode_keypressed = 1;
       break;
     case Action::FileManager:
       ShowFM();
       break;
     case Action::QueueNextPlayed:
-      SetNextPlayed();
+      QueueCursorLine();
       break;
     case Action::ClearPlaylist:
       CleanPlaylist(Program().playlists.Current());
       break;
     case Action::WindToEnd:
-      StartRewindToEnd();
+      Program().playback.StartWindingToEnd();
       break;
     case Action::WindToBegin:
-      StartRewindToBegin();
+      Program().playback.StartWindingToStart();
       break;
     case Action::SavePlaylist:
       SaveCurrentPlaylist();
@@ -140,7 +140,7 @@ void PerformAction(Action action) {
       ui.KeyLock = 1;
       // The hold began with a press of "#", which steps the play mode on; the lock keeps the mode
       // the user had.
-      StepPlayModeBack();
+      Program().playback.StepPlayModeBack();
       break;
     case Action::UnlockKeys:
       fw::KeypadUnlock();
@@ -151,7 +151,7 @@ void PerformAction(Action action) {
     case Action::EnterEditMode:
       ui.EditPL = 1;
       // The hold began with a press of "*", which toggles the mute; edit mode keeps the volume.
-      ToggleVolume();
+      Program().playback.ToggleMute();
       break;
     case Action::LeaveEditMode:
       ui.EditPL = 0;
@@ -206,7 +206,7 @@ bool RequestAction(Action action, ActionSource source) {
   // The desktop's controls play a stopped track again; the keypad keeps its own rule.
   bool fromDesktop = source == ActionSource::MediaKeys || source == ActionSource::Remote;
   if (fromDesktop && action == Action::TogglePlayback) {
-    TogglePlaybackResumingStopped();
+    Program().playback.TogglePlaybackResumingStopped();
     return true;
   }
   PerformAction(action);
@@ -214,10 +214,11 @@ bool RequestAction(Action action, ActionSource source) {
 }
 
 void StepVolumeTo(int step, ActionSource source) {
-  while (volume.SoundVolume != step) {
-    const auto before = volume.SoundVolume;
-    RequestAction(volume.SoundVolume < step ? Action::VolumeUp : Action::VolumeDown, source);
-    if (volume.SoundVolume == before) break;
+  const Playback& playback = Program().playback;
+  while (playback.Volume() != step) {
+    const int before = playback.Volume();
+    RequestAction(playback.Volume() < step ? Action::VolumeUp : Action::VolumeDown, source);
+    if (playback.Volume() == before) break;
   }
 }
 

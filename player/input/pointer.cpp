@@ -87,7 +87,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
       RunAction(Action::StepPlayMode);
       break;
     case HitArea::Progress:
-      if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) SeekTrackTo(ms);
+      if (const int ms = ProgressMillisecondsAt(event.x); ms >= 0) Program().playback.SeekTo(ms);
       break;
     case HitArea::Volume:
       StepVolumeTo(VolumeStepAt(event.x, event.y), ActionSource::Mouse);

@@ -99,7 +99,7 @@ void Listening::BeforeTrackStarts(const char* phonePath) {
     loudness.measured = places_.KeptLoudness(phonePath);
   }
   // In order: play all or repeat all through a playlist of more than one track.
-  const bool inOrder = sequence.playmode < PLAY_MODE_RANDOM &&
+  const bool inOrder = Program().playback.Mode() < PlayMode::Random &&
                        Program().playlists.LineCount(Program().playlists.Played()) > 1;
   gain_ = ChooseGain(settings_, loudness, inOrder);
   fw::SetTrackGain(static_cast<float>(gain_.Linear()));

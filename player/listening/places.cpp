@@ -49,7 +49,7 @@ std::string JsonText(const std::string& raw) {
 
 // The played track's phone path (UTF-8), empty when none.
 std::string PlayedPath() {
-  if (CurrentPlayStatus() == PlayStatus::Stopped) return {};
+  if (Program().playback.Status() == PlayStatus::Stopped) return {};
   const fw::WideString* track = Program().playlists.PlayedLineText();
   if (track == nullptr) return {};
   fw::PathText path;
@@ -60,9 +60,11 @@ std::string PlayedPath() {
 }  // namespace
 
 std::int64_t FilePlaces::PlayedMillis() {
-  const int position = playback.playerHandle == -1 ? -1 : fw::PlayerPosition(playback.playerHandle);
+  const Playback& playback = Program().playback;
+  const int handle = playback.PlayerHandle();
+  const int position = handle == -1 ? -1 : fw::PlayerPosition(handle);
   if (position >= 0) return position;
-  return static_cast<std::int64_t>(playback.elapsedSeconds) * kMillisecondsPerSecond;
+  return static_cast<std::int64_t>(playback.ElapsedSeconds()) * kMillisecondsPerSecond;
 }
 
 void FilePlaces::TrackStarted(const std::string& path, int lengthSeconds, int resumeMinutes) {
@@ -83,8 +85,9 @@ void FilePlaces::TrackStarted(const std::string& path, int lengthSeconds, int re
     }
   }
   const std::int64_t length = static_cast<std::int64_t>(lengthSeconds) * kMillisecondsPerSecond;
-  if (place <= 0 || place >= length || playback.playerHandle == -1) return;  // from the start
-  fw::PlayerSetPosition(playback.playerHandle, static_cast<int>(place));
+  const int handle = Program().playback.PlayerHandle();
+  if (place <= 0 || place >= length || handle == -1) return;  // from the start
+  fw::PlayerSetPosition(handle, static_cast<int>(place));
 }
 
 void FilePlaces::KeepPlace() {

@@ -9,6 +9,7 @@
 #include "platform/tracks/loudness.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -74,7 +75,7 @@ void Listening::SleepTick() {
       fw::SendMessage(static_cast<int>(startup.MAINCSM_ID), fw::MSG_IPC, 0, 0);
       return;
     }
-    if (CurrentPlayStatus() == PlayStatus::Playing)
+    if (Program().playback.Status() == PlayStatus::Playing)
       RequestAction(Action::TogglePlayback, ActionSource::Remote);
     fw::SetSoundFade(1.0f);  // the pause has silenced it: the next play is at the volume set
     return;

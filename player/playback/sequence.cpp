@@ -1,178 +1,178 @@
 // Track sequencing: which line of the played playlist plays next, after a track has ended (by the
-// play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one), on the next and previous
-// commands, and when a line has been queued to be played next. The sequence always runs in the
-// played playlist; only the queued line can move playback to another playlist. Nothing happens
-// while the played playlist lists playlist files (HoldsTracks 0).
+// play mode), on the next and previous commands, and when a line has been queued to be played
+// next. The sequence always runs in the played playlist; only the queued line can move playback
+// to another playlist. Nothing happens while the played playlist lists playlist files.
 #include <iterator>
 
 #include "player/listening/listening.h"
-#include "player/playback/playback_internal.h"
+#include "player/playback/playback.h"
 #include "player/player.h"
 #include "player/program.h"
 
 namespace player {
 
-SequenceState sequence;
-
-namespace {
-
-// The common start; false when the played playlist holds no tracks.
-bool BeginChange() {
-  if (!Program().playlists.HoldsTracks(Program().playlists.Played())) return false;
-  ListeningPart().Places().TrackLeft();
-  if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
+bool PlayModeOfNumber(int number, PlayMode* mode) {
+  if (number < 0 || number >= PLAY_MODE_COUNT) return false;
+  *mode = static_cast<PlayMode>(number);
   return true;
 }
 
-bool Queued() {
-  return Program().playlists.HasQueued();
+bool Playback::BeginChange() {
+  if (!playlists_.HoldsTracks(playlists_.Played())) return false;
+  ListeningPart().Places().TrackLeft();
+  if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
+  return true;
 }
 
-// The played playlist's line `line` becomes the played one.
-void MarkPlayedLine(int line) {
-  Program().playlists.MarkPlayed(Program().playlists.Played(), line);
-}
-
-}  // namespace
-
-bool ChooseNextLineOrStop() {
+bool Playback::ChooseNextLineOrStop() {
   if (!BeginChange()) return false;
-  int p = Program().playlists.PlayedLine();
-  int n = Program().playlists.LineCount(Program().playlists.Played());
-  if (p < n || Queued()) {
-    if (Queued()) {
+  const int list = playlists_.Played();
+  const int played = playlists_.PlayedLine(list);
+  if (played < playlists_.LineCount(list) || playlists_.HasQueued()) {
+    if (playlists_.HasQueued()) {
       PlayQueuedLine();
     } else {
-      MarkPlayedLine(p + 1);
+      playlists_.MarkPlayed(list, played + 1);
     }
     return true;
   }
   MarkStopped();
-  MarkPlayedLine(1);
+  playlists_.MarkPlayed(list, 1);
   return false;
 }
 
-void NextTrackOrStop() {
-  if (ChooseNextLineOrStop()) PlayTrackFile(Program().playlists.PlayedLineText());
+void Playback::NextOrStop() {
+  if (ChooseNextLineOrStop()) PlayTrack(playlists_.PlayedLineText());
 }
 
-void NextTrack() {
+void Playback::Next() {
   if (!BeginChange()) return;
-  if (Queued()) {
+  if (playlists_.HasQueued()) {
     PlayQueuedLine();
   } else {
-    int p = Program().playlists.PlayedLine();
-    MarkPlayedLine(p < Program().playlists.LineCount(Program().playlists.Played()) ? p + 1 : 1);
+    const int list = playlists_.Played();
+    const int played = playlists_.PlayedLine(list);
+    playlists_.MarkPlayed(list, played < playlists_.LineCount(list) ? played + 1 : 1);
   }
-  PlayTrackFile(Program().playlists.PlayedLineText());
+  PlayTrack(playlists_.PlayedLineText());
 }
 
-void NextTrackInPlayMode() {
-  if (sequence.playmode == PLAY_MODE_RANDOM) {
-    RandomTrack();
+void Playback::NextInPlayMode() {
+  if (mode_ == PlayMode::Random) {
+    RandomLine();
   } else {
-    NextTrack();
+    Next();
   }
 }
 
-void StepPlayModeOn() {
-  sequence.playmode = sequence.playmode >= PLAY_MODE_LAST ? 0 : sequence.playmode + 1;
+void Playback::SetPlayMode(PlayMode mode) {
+  mode_ = mode;
 }
 
-void StepPlayModeBack() {
-  sequence.playmode = sequence.playmode == 0 ? PLAY_MODE_LAST : sequence.playmode - 1;
+void Playback::StepPlayModeOn() {
+  const int number = static_cast<int>(mode_);
+  mode_ = static_cast<PlayMode>(number + 1 < PLAY_MODE_COUNT ? number + 1 : 0);
 }
 
-void RepeatTrack() {
+void Playback::StepPlayModeBack() {
+  const int number = static_cast<int>(mode_);
+  mode_ = static_cast<PlayMode>(number == 0 ? PLAY_MODE_COUNT - 1 : number - 1);
+}
+
+void Playback::RepeatLine() {
   if (!BeginChange()) return;
-  if (Queued()) PlayQueuedLine();
-  PlayTrackFile(Program().playlists.PlayedLineText());
+  if (playlists_.HasQueued()) PlayQueuedLine();
+  PlayTrack(playlists_.PlayedLineText());
 }
 
-void PreviousTrack() {
+void Playback::Previous() {
   if (!BeginChange()) return;
-  int p = Program().playlists.PlayedLine();
-  MarkPlayedLine(p >= 2 ? p - 1 : Program().playlists.LineCount(Program().playlists.Played()));
-  PlayTrackFile(Program().playlists.PlayedLineText());
+  const int list = playlists_.Played();
+  const int played = playlists_.PlayedLine(list);
+  playlists_.MarkPlayed(list, played >= 2 ? played - 1 : playlists_.LineCount(list));
+  PlayTrack(playlists_.PlayedLineText());
 }
 
-void RandomTrack() {
+void Playback::RandomLine() {
   if (!BeginChange()) return;
-  if (Queued()) {
+  if (playlists_.HasQueued()) {
     PlayQueuedLine();
   } else {
-    int pl = Program().playlists.Played();
-    int old = Program().playlists.PlayedLine(pl);
-    int n = Program().playlists.LineCount(pl);
-    int drawn = random(n);
+    const int list = playlists_.Played();
+    const int old = playlists_.PlayedLine(list);
+    const int lines = playlists_.LineCount(list);
+    int drawn = randomLines_.Draw(lines);
     // The new line differs from the old one. With one line (or none) no other line exists: the
     // same line plays again. A bounded number of draws, then the line after the old one.
-    if (n >= 2) {
-      for (int tries = 0; drawn == old && tries < 64; tries++) drawn = random(n);
-      if (drawn == old) drawn = old % n + 1;
+    constexpr int kMostDraws = 64;
+    if (lines >= 2) {
+      for (int tries = 0; drawn == old && tries < kMostDraws; tries++)
+        drawn = randomLines_.Draw(lines);
+      if (drawn == old) drawn = old % lines + 1;
     }
-    if (drawn > n) drawn = 1;
-    Program().playlists.MarkPlayed(pl, drawn);
-    if (Program().playlists.Current() == pl &&
-        (Program().playlists.Cursor(pl) == old || old == 0)) {
-      Program().playlists.SetCursor(pl, drawn);
+    if (drawn > lines) drawn = 1;
+    playlists_.MarkPlayed(list, drawn);
+    if (playlists_.Current() == list && (playlists_.Cursor(list) == old || old == 0)) {
+      playlists_.SetCursor(list, drawn);
     }
   }
-  PlayTrackFile(Program().playlists.PlayedLineText());
+  PlayTrack(playlists_.PlayedLineText());
 }
 
-int random(int n) {
+int RandomLines::Draw(int lines) {
   fw::TDate date;
   fw::TTime time;
   fw::GetDateTime(&date, &time);
-  std::uint32_t s = time.hour + static_cast<std::uint32_t>(time.min) * time.sec + time.millisec +
-                    date.year + date.month + date.day + time.sec * time.millisec;
+  const std::uint32_t clock = time.hour + static_cast<std::uint32_t>(time.min) * time.sec +
+                              time.millisec + date.year + date.month + date.day +
+                              time.sec * time.millisec;
   // The clock alone repeats within a tick; a generator of our own moves on at every draw.
-  std::uint32_t x = playback_private.randomState ^ s;
-  if (x == 0) x = 0x9E3779B9u;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  playback_private.randomState = x;
-  if (n <= 0) return 1;
-  return static_cast<int>(x % static_cast<std::uint32_t>(n)) + 1;
+  std::uint32_t state = state_ ^ clock;
+  if (state == 0) state = kSeed;
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  state_ = state;
+  if (lines <= 0) return 1;
+  return static_cast<int>(state % static_cast<std::uint32_t>(lines)) + 1;
 }
 
-void NoteFailedLine() {
-  if (playback_private.failedPlaylist != Program().playlists.Played()) {
-    playback_private.failedLines.clear();
-    playback_private.failedPlaylist = Program().playlists.Played();
+void Playback::NoteFailedLine() {
+  if (failed_.playlist != playlists_.Played()) {
+    failed_.lines.clear();
+    failed_.playlist = playlists_.Played();
   }
-  playback_private.failedLines.insert(Program().playlists.PlayedLine());
+  failed_.lines.insert(playlists_.PlayedLine());
 }
 
-void ForgetFailedLines() {
-  playback_private.failedLines.clear();
-  playback_private.failedPlaylist = -1;
+void Playback::ForgetFailedLines() {
+  failed_.lines.clear();
+  failed_.playlist = -1;
 }
 
-bool EveryLineFailed() {
-  if (playback_private.failedPlaylist != Program().playlists.Played()) return false;
+bool Playback::EveryLineFailed() const {
+  if (failed_.playlist != playlists_.Played()) return false;
   // Lines deleted since may have left numbers past the end: only the lines there are count.
-  const int lines = Program().playlists.LineCount(Program().playlists.Played());
-  const auto failedInRange = std::distance(playback_private.failedLines.lower_bound(1),
-                                           playback_private.failedLines.upper_bound(lines));
+  const int lines = playlists_.LineCount(playlists_.Played());
+  const auto failedInRange =
+      std::distance(failed_.lines.lower_bound(1), failed_.lines.upper_bound(lines));
   return lines > 0 && failedInRange >= lines;
 }
 
-void SetNextPlayed() {
-  const int list = Program().playlists.Current();
-  Program().playlists.Queue(list, Program().playlists.Cursor(list));
-}
-
-void PlayQueuedLine() {
-  QueuedLine q = Program().playlists.TakeQueued();
-  if (q.playlist >= PLAYLIST_COUNT) return;
-  Program().playlists.MarkPlayed(q.playlist, q.line);
+void Playback::PlayQueuedLine() {
+  const QueuedLine queued = playlists_.TakeQueued();
+  if (queued.playlist >= PLAYLIST_COUNT) return;
+  playlists_.MarkPlayed(queued.playlist, queued.line);
   // The queue is a line number: lines deleted since may have taken it past the end, and the
   // cursor stays on a line.
-  if (q.line <= Program().playlists.LineCount(q.playlist))
-    Program().playlists.SetCursor(q.playlist, q.line);
+  if (queued.line <= playlists_.LineCount(queued.playlist))
+    playlists_.SetCursor(queued.playlist, queued.line);
+}
+
+void QueueCursorLine() {
+  Playlists& playlists = Program().playlists;
+  const int list = playlists.Current();
+  playlists.Queue(list, playlists.Cursor(list));
 }
 
 }  // namespace player

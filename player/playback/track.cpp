@@ -1,19 +1,19 @@
 // Track playback: starting, pausing, resuming and stopping tracks through the firmware's media
 // player, the elapsed-time timer, and the media player's events. The player keeps at most one
-// firmware player handle (playerHandle, -1 = none); a stopped player's handle stays until the next
-// track starts. status says whether it is stopped, paused or playing; elapsedSeconds counts the
-// whole seconds played since the start event (paused time is not counted), lengthSeconds is the
+// firmware player handle (-1 = none); a stopped player's handle stays until the next track
+// starts. The status says whether it is stopped, paused or playing; the elapsed seconds count the
+// whole seconds played since the start event (paused time is not counted), the length is the
 // track's length in whole seconds.
 //
 // A missing file is skipped to the next line without wrapping; a run of missing files is skipped
-// in one loop of PlayTrackFile, so a playlist of 511 missing files costs no stack.
+// in one loop of PlayTrack, so a playlist of 511 missing files costs no stack.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "player/library/library.h"
 #include "player/listening/listening.h"
-#include "player/playback/playback_internal.h"
+#include "player/playback/playback.h"
 #include "player/player.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
@@ -21,61 +21,59 @@
 
 namespace player {
 
-PlaybackState playback;
-PlaybackPrivate playback_private;
-
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
 // The timer's seconds and the sound's own clock meet within this much.
 constexpr int kPositionToleranceMs = 100;
 constexpr const char* kSoundLostNotice = "Sound output lost";
-
-// The count of seconds rounds up by a second at a resume or a jump; the sound itself is the
-// measure: the count stays within a second of what has been heard, and never passes the length.
-void FollowTheSound() {
-  if (playback.playerHandle != -1) {
-    const int playedMs = fw::PlayerPosition(playback.playerHandle);
-    if (playedMs >= 0) {
-      const int played = (playedMs + kPositionToleranceMs) / kMillisecondsPerSecond;
-      playback.elapsedSeconds = std::clamp(playback.elapsedSeconds, played, played + 1);
-    }
-  }
-  if (playback.lengthSeconds > 0 && playback.elapsedSeconds > playback.lengthSeconds)
-    playback.elapsedSeconds = playback.lengthSeconds;
-}
+// The longest text sent to "Grantee", in bytes with its end.
+constexpr std::size_t kAnnouncedBytes = 256;
 
 // The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty,
-// and "No Tags!" said, when it has none) or the file name without folder and extension (1). Kept in
-// playback.announced until the next announcement.
+// and "No Tags!" said, when it has none) or the file name without folder and extension (1).
 void AnnounceTrack(const WideString* track) {
-  fw::WideText text(256);
+  fw::WideText text(kAnnouncedBytes);
   if (SEND_FILE_NAME == 2) {
     const fw::TrackTags& tags = PlayedTrackTags();
     // A file with no tag of any kind has no name to send: said as the tag reader always did.
     if (tags.Empty() && SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
-    fw::Utf8ToWide(text, tags.DisplayName().c_str(), 255);
+    fw::Utf8ToWide(text, tags.DisplayName().c_str(), kAnnouncedBytes - 1);
   } else {
     FullpathToFilename(track, text);
   }
-  fw::WideToUtf8(playback.announced, sizeof playback.announced, text);
-  SendGrantee(playback.announced);
+  char announced[kAnnouncedBytes] = {};
+  fw::WideToUtf8(announced, sizeof announced, text);
+  SendGrantee(announced);
 }
 
-// What came of starting one track.
-enum class StartResult : std::uint8_t {
-  Done,     // it plays, or there was nothing to do
-  Missing,  // its file is missing: the next line's turn
-};
+}  // namespace
 
-// Starts one track.
-StartResult PlayOne(const WideString* track) {
+void Playback::ElapsedTimerFired() {
+  Program().playback.OnElapsedSecond();
+}
+
+// The count of seconds rounds up by a second at a resume or a jump; the sound itself is the
+// measure: the count stays within a second of what has been heard, and never passes the length.
+void Playback::FollowTheSound() {
+  if (track_.playerHandle != -1) {
+    const int playedMs = fw::PlayerPosition(track_.playerHandle);
+    if (playedMs >= 0) {
+      const int played = (playedMs + kPositionToleranceMs) / kMillisecondsPerSecond;
+      track_.elapsedSeconds = std::clamp(track_.elapsedSeconds, played, played + 1);
+    }
+  }
+  if (track_.lengthSeconds > 0 && track_.elapsedSeconds > track_.lengthSeconds)
+    track_.elapsedSeconds = track_.lengthSeconds;
+}
+
+Playback::StartResult Playback::PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
-  if (Program().playlists.LineCount(Program().playlists.Played()) == 0) {
+  if (playlists_.LineCount(playlists_.Played()) == 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
-    if (playback.status != PlayStatus::Stopped) {
-      if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
+    if (track_.status != PlayStatus::Stopped) {
+      if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
       MarkStopped();
     }
     return StartResult::Done;
@@ -86,8 +84,7 @@ StartResult PlayOne(const WideString* track) {
   // turn letters it lacks (an "é" in a file name) into '?' and lose the file.
   fw::PathText path;
   if (track != nullptr) path.FromWide(track);
-  // A missing file (or a line that no longer exists) is skipped: PlayTrackFile plays the next
-  // line.
+  // A missing file (or a line that no longer exists) is skipped: PlayTrack plays the next line.
   if (track == nullptr || fw::FileStat(FileOfLine(path.c_str()).c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() == 0) return StartResult::Done;
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
@@ -98,8 +95,8 @@ StartResult PlayOne(const WideString* track) {
   // a long one keeps its place.
   ListeningPart().Places().TrackLeft();
   library::Library().TrackLeft();
-  CancelRewind();
-  StopElapsedTimer(1);
+  CancelWinding();
+  StopElapsedTimer(true);
   // Folder (with its backslash) and file name, which the media player takes apart. Each may be as
   // long as a playlist line (256 characters), so that every track a line can name plays: a folder
   // cut at the phone's 128 characters would name no file at all.
@@ -116,24 +113,24 @@ StartResult PlayOne(const WideString* track) {
   fw::Utf8ToWide(wideFile, file, fw::PATH_CHARS);
   // Hand the file to the media player; its events come back as MSG_PLAYER messages.
   const fw::PlayOptions options = fw::TrackPlayOptions();
-  playback_private.trackStarted = false;
-  if (playback.status == PlayStatus::Stopped) ForgetFailedLines();  // a fresh start
+  track_.started = false;
+  if (track_.status == PlayStatus::Stopped) ForgetFailedLines();  // a fresh start
   // The track starts at the player's volume, not at the one the media player was last given (at
   // start-up, its own default) with a glide to the player's once the sound has come.
-  fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
+  fw::PlayerSetVolume(track_.playerHandle, volume_.level);
   ListeningPart().BeforeTrackStarts(path.c_str());  // the track's loudness gain
-  playback.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
-                                       fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
+  track_.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
+                                     fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
   // digit.
   const char* colon = std::strrchr(path.c_str(), ':');
   const char* from = (colon != nullptr && colon > path.c_str()) ? colon - 1 : path.c_str();
-  playback_private.lengthPath.Assign(from);
-  playback.lengthSeconds = TrackLengthSeconds(from);
-  ListeningPart().AfterTrackStarts(path.c_str(), playback.lengthSeconds);
+  track_.lengthPath.Assign(from);
+  track_.lengthSeconds = TrackLengthSeconds(from);
+  ListeningPart().AfterTrackStarts(path.c_str(), track_.lengthSeconds);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
-  playback.status = PlayStatus::Playing;
+  track_.status = PlayStatus::Playing;
   library::Library().TrackStarted(path.c_str());
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
@@ -144,13 +141,11 @@ StartResult PlayOne(const WideString* track) {
   return StartResult::Done;
 }
 
-}  // namespace
-
-void PlayTrackFile(const WideString* track) {
+void Playback::PlayTrack(const WideString* track) {
   // Each missing file hands on to the line after it, until one plays or the playlist ends.
   while (PlayOne(track) == StartResult::Missing) {
     if (!ChooseNextLineOrStop()) return;
-    track = Program().playlists.PlayedLineText();
+    track = playlists_.PlayedLineText();
   }
 }
 
@@ -169,33 +164,33 @@ int TrackLengthSeconds(const char* path) {
   }
   info.path = widePath;
   fw::MediaInfo(&info);
-  return info.duration / 1000;
+  return info.duration / kMillisecondsPerSecond;
 }
 
-void TogglePlayback() {
+void Playback::TogglePlayback() {
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  switch (playback.status) {
+  switch (track_.status) {
     case PlayStatus::Stopped:
-      // PlayTrackFile sets the status itself once a track really starts; an empty playlist or a
-      // list of missing files leaves it stopped.
-      if (Program().playlists.HoldsTracks(Program().playlists.Played())) {
-        Program().playlists.MarkPlayed(Program().playlists.Played(), 1);
-        PlayTrackFile(Program().playlists.PlayedLineText());
+      // PlayTrack sets the status itself once a track really starts; an empty playlist or a list
+      // of missing files leaves it stopped.
+      if (playlists_.HoldsTracks(playlists_.Played())) {
+        playlists_.MarkPlayed(playlists_.Played(), 1);
+        PlayTrack(playlists_.PlayedLineText());
       }
       break;
     case PlayStatus::Paused:
-      if (playback.playerHandle != -1) {
-        fw::PlayerResume(playback.playerHandle);
-        ElapsedSecondTick();
-        playback.status = PlayStatus::Playing;
+      if (track_.playerHandle != -1) {
+        fw::PlayerResume(track_.playerHandle);
+        OnElapsedSecond();
+        track_.status = PlayStatus::Playing;
       }
       break;
     case PlayStatus::Playing:
-      if (playback.playerHandle != -1) {
+      if (track_.playerHandle != -1) {
         ListeningPart().Places().TrackPaused();
-        fw::PlayerPause(playback.playerHandle);
-        StopElapsedTimer(0);
-        playback.status = PlayStatus::Paused;
+        fw::PlayerPause(track_.playerHandle);
+        StopElapsedTimer(false);
+        track_.status = PlayStatus::Paused;
       }
       break;
     default:
@@ -203,43 +198,43 @@ void TogglePlayback() {
   }
 }
 
-void TogglePlaybackResumingStopped() {
-  const int list = Program().playlists.Played();
-  const int line = Program().playlists.PlayedLine(list);
-  const bool stoppedOnALine = playback.status == PlayStatus::Stopped &&
-                              Program().playlists.HoldsTracks(list) && line >= 1 &&
-                              line <= Program().playlists.LineCount(list);
+void Playback::TogglePlaybackResumingStopped() {
+  const int list = playlists_.Played();
+  const int line = playlists_.PlayedLine(list);
+  const bool stoppedOnALine = track_.status == PlayStatus::Stopped &&
+                              playlists_.HoldsTracks(list) && line >= 1 &&
+                              line <= playlists_.LineCount(list);
   if (!stoppedOnALine) {
     TogglePlayback();
     return;
   }
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  PlayTrackFile(Program().playlists.PlayedLineText());
+  PlayTrack(playlists_.PlayedLineText());
 }
 
-void StopAllPlayback() {
+void Playback::StopAll() {
   SendNULL();
-  StopElapsedTimer(1);
+  StopElapsedTimer(true);
   SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
-  if (playback.status != PlayStatus::Stopped && playback.playerHandle != -1) {
-    CancelRewind();
+  if (track_.status != PlayStatus::Stopped && track_.playerHandle != -1) {
+    CancelWinding();
     ListeningPart().Places().TrackLeft();
-    fw::PlayerStop(playback.playerHandle);
-    playback.status = PlayStatus::Stopped;
+    fw::PlayerStop(track_.playerHandle);
+    track_.status = PlayStatus::Stopped;
   }
 }
 
-void PlayTrackUnderCursor() {
-  const int list = Program().playlists.Current();
-  if (Program().playlists.HoldsTracks(list)) {
+void Playback::PlayCursorLine() {
+  const int list = playlists_.Current();
+  if (playlists_.HoldsTracks(list)) {
     SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
     ListeningPart().Places().TrackLeft();
-    if (playback.playerHandle != -1) fw::PlayerStop(playback.playerHandle);
-    Program().playlists.MarkPlayed(list, Program().playlists.Cursor(list));
-    PlayTrackFile(Program().playlists.PlayedLineText());
+    if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
+    playlists_.MarkPlayed(list, playlists_.Cursor(list));
+    PlayTrack(playlists_.PlayedLineText());
     return;
   }
-  const WideString* line = Program().playlists.CursorLine();
+  const WideString* line = playlists_.CursorLine();
   if (line == nullptr) return;
   fw::PathText path;
   path.FromWide(line);
@@ -247,157 +242,171 @@ void PlayTrackUnderCursor() {
   OpenAnim();
 }
 
-void OpenPlayedTrackPaused(int seconds) {
-  const WideString* track = Program().playlists.PlayedLineText();
+void Playback::OpenPlayedTrackPaused(int seconds) {
+  const WideString* track = playlists_.PlayedLineText();
   if (track == nullptr) return;
   fw::PathText path;
   path.FromWide(track);
   // A missing file would be skipped to the next line, which would then play: nothing starts.
   if (fw::FileStat(path.c_str()) < 0) return;
-  PlayTrackFile(track);
-  if (playback.status != PlayStatus::Playing || playback.playerHandle == -1) return;
+  PlayTrack(track);
+  if (track_.status != PlayStatus::Playing || track_.playerHandle == -1) return;
   // The length is known now; a position past it starts the track again.
-  if (seconds < 0 || (playback.lengthSeconds > 0 && seconds >= playback.lengthSeconds)) seconds = 0;
-  fw::PlayerSetPosition(playback.playerHandle, 1000 * seconds);
-  fw::PlayerPause(playback.playerHandle);
-  StopElapsedTimer(0);
-  playback.elapsedSeconds = seconds;
-  playback.status = PlayStatus::Paused;
+  if (seconds < 0 || (track_.lengthSeconds > 0 && seconds >= track_.lengthSeconds)) seconds = 0;
+  fw::PlayerSetPosition(track_.playerHandle, kMillisecondsPerSecond * seconds);
+  fw::PlayerPause(track_.playerHandle);
+  StopElapsedTimer(false);
+  track_.elapsedSeconds = seconds;
+  track_.status = PlayStatus::Paused;
 }
 
-void ElapsedSecondTick() {
+void Playback::ShowTrackState(PlayStatus status, int elapsedSeconds, int lengthSeconds) {
+  track_.status = status;
+  track_.elapsedSeconds = elapsedSeconds;
+  track_.lengthSeconds = lengthSeconds;
+}
+
+void Playback::OnElapsedSecond() {
   if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) fw::RequestRedraw();
-  if (playback.elapsedSeconds != 0 || playback.firstSecondSkipped == 1) {
-    playback.elapsedSeconds++;
+  if (track_.elapsedSeconds != 0 || track_.firstSecondSkipped) {
+    track_.elapsedSeconds++;
   } else {
-    playback.firstSecondSkipped = 1;
+    track_.firstSecondSkipped = true;
   }
   FollowTheSound();
-  library::Library().TrackPlayedFor(playback.elapsedSeconds, playback.lengthSeconds);
+  library::Library().TrackPlayedFor(track_.elapsedSeconds, track_.lengthSeconds);
   ListeningPart().Places().TrackPlaying();
-  fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
+  fw::StartTimer(&track_.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedTimerFired);
 }
 
-void StopElapsedTimer(int reset) {
-  fw::StopTimer(&playback.elapsedTimer);
-  if (reset != 0) {
-    playback.elapsedSeconds = 0;
-    playback.lengthSeconds = 0;
-    playback.firstSecondSkipped = 0;
+bool Playback::ElapsedClockRuns() const {
+  return fw::IsTimerRunning(&track_.elapsedTimer) != 0;
+}
+
+void Playback::StopElapsedTimer(bool reset) {
+  fw::StopTimer(&track_.elapsedTimer);
+  if (reset) {
+    track_.elapsedSeconds = 0;
+    track_.lengthSeconds = 0;
+    track_.firstSecondSkipped = false;
   }
 }
 
-void MarkStopped() {
-  CancelRewind();
-  StopElapsedTimer(1);
-  playback.status = PlayStatus::Stopped;
+void Playback::MarkStopped() {
+  CancelWinding();
+  StopElapsedTimer(true);
+  track_.status = PlayStatus::Stopped;
 }
 
-PlayStatus CurrentPlayStatus() {
-  return playback.status;
+void Playback::OnTrackEnded() {
+  // A track that the user stopped has no successor.
+  if (track_.status == PlayStatus::Stopped) return;
+  // A track paused before it ever sounded (a session coming back) that cannot be decoded stops
+  // there: playback does not start on its own.
+  if (track_.status == PlayStatus::Paused && !track_.started) {
+    MarkStopped();
+    fw::RequestRedraw();
+    return;
+  }
+  if (track_.started) {
+    ForgetFailedLines();
+    ListeningPart().Places().TrackEnded();  // played to its end: its place goes
+  } else {
+    NoteFailedLine();
+    ShowCannotPlay(playlists_.PlayedLineText());
+  }
+  // The modes that come round again (repeat all, random, repeat one) stop when nothing in the
+  // played playlist plays: every line has failed since a track last started, or the one line
+  // that the repeat-one mode would try again. Play all ends at the last line anyway.
+  if (!track_.started && mode_ != PlayMode::PlayAll &&
+      (mode_ == PlayMode::RepeatOne || EveryLineFailed())) {
+    ForgetFailedLines();
+    MarkStopped();
+    fw::RequestRedraw();
+    return;
+  }
+  // When nothing follows (the played playlist now lists playlist files), the track has ended all
+  // the same: the player stops.
+  if (!playlists_.HoldsTracks(playlists_.Played())) MarkStopped();
+  switch (mode_) {
+    case PlayMode::PlayAll:
+      NextOrStop();
+      break;
+    case PlayMode::RepeatAll:
+      Next();
+      break;
+    case PlayMode::Random:
+      RandomLine();
+      break;
+    case PlayMode::RepeatOne:
+      RepeatLine();
+      break;
+  }
+  fw::RequestRedraw();
 }
 
-void OnPlayerEvent(std::uint32_t submess) {
-  std::int16_t handle = static_cast<std::int16_t>(submess >> 16);
-  if (playback.playerHandle == -1 || handle != playback.playerHandle) return;
-  switch (submess & 0xFFFF) {
+void Playback::OnPlayerEvent(std::uint32_t submessage) {
+  const auto handle = static_cast<std::int16_t>(submessage >> 16);
+  if (track_.playerHandle == -1 || handle != track_.playerHandle) return;
+  switch (submessage & 0xFFFF) {
     case fw::PLAYER_EVENT_ENDED:
-      // A track that the user stopped has no successor.
-      if (playback.status == PlayStatus::Stopped) break;
-      // A track paused before it ever sounded (a session coming back) that cannot be decoded
-      // stops there: playback does not start on its own.
-      if (playback.status == PlayStatus::Paused && !playback_private.trackStarted) {
-        MarkStopped();
-        fw::RequestRedraw();
-        break;
-      }
-      if (playback_private.trackStarted) {
-        ForgetFailedLines();
-        ListeningPart().Places().TrackEnded();  // played to its end: its place goes
-      } else {
-        NoteFailedLine();
-        ShowCannotPlay(Program().playlists.PlayedLineText());
-      }
-      // The modes that come round again (repeat all, random, repeat one) stop when nothing in
-      // the played playlist plays: every line has failed since a track last started, or the one
-      // line that the repeat-one mode would try again. Play all ends at the last line anyway.
-      if (!playback_private.trackStarted && sequence.playmode >= 1 && sequence.playmode <= 3 &&
-          (sequence.playmode == 3 || EveryLineFailed())) {
-        ForgetFailedLines();
-        MarkStopped();
-        fw::RequestRedraw();
-        break;
-      }
-      // When nothing follows (the played playlist now lists playlist files, or the play mode is
-      // none of the four), the track has ended all the same: the player stops.
-      if (!Program().playlists.HoldsTracks(Program().playlists.Played()) || sequence.playmode > 3)
-        MarkStopped();
-      switch (sequence.playmode) {
-        case 0:
-          NextTrackOrStop();
-          break;
-        case 1:
-          NextTrack();
-          break;
-        case 2:
-          RandomTrack();
-          break;
-        case 3:
-          RepeatTrack();
-          break;
-        default:
-          break;
-      }
-      fw::RequestRedraw();
+      OnTrackEnded();
       break;
     case fw::PLAYER_EVENT_LENGTH_KNOWN:
       // A variable-bitrate file without a length header showed an estimate until its scan ended.
-      playback.lengthSeconds = TrackLengthSeconds(playback_private.lengthPath.c_str());
-      if (playback.elapsedSeconds > playback.lengthSeconds)
-        playback.elapsedSeconds = playback.lengthSeconds;
+      track_.lengthSeconds = TrackLengthSeconds(track_.lengthPath.c_str());
+      if (track_.elapsedSeconds > track_.lengthSeconds)
+        track_.elapsedSeconds = track_.lengthSeconds;
       fw::RequestRedraw();
       break;
     case fw::PLAYER_EVENT_SOUND_LOST:
       // The sound went: the track holds where its sound stopped, and says so.
-      if (playback.status == PlayStatus::Playing) {
-        CancelRewind();
-        fw::PlayerPause(playback.playerHandle);
-        StopElapsedTimer(0);
+      if (track_.status == PlayStatus::Playing) {
+        CancelWinding();
+        fw::PlayerPause(track_.playerHandle);
+        StopElapsedTimer(false);
         FollowTheSound();
-        playback.status = PlayStatus::Paused;
-        playback_private.heldForLostSound = true;
+        track_.status = PlayStatus::Paused;
+        track_.heldForLostSound = true;
       }
       fw::ShowMessage(fw::MESSAGE_NOTICE, kSoundLostNotice);
       fw::RequestRedraw();
       break;
     case fw::PLAYER_EVENT_SOUND_BACK:
-      if (playback_private.heldForLostSound && playback.status == PlayStatus::Paused) {
-        playback_private.heldForLostSound = false;
+      if (track_.heldForLostSound && track_.status == PlayStatus::Paused) {
+        track_.heldForLostSound = false;
         TogglePlayback();
         fw::RequestRedraw();
       }
       break;
     case fw::PLAYER_EVENT_STARTED:
-      playback_private.trackStarted = true;
+      track_.started = true;
       ForgetFailedLines();
-      // A track paused before its sound came (a session coming back) counts no time until it
-      // is resumed.
-      if (playback.status == PlayStatus::Playing) ElapsedSecondTick();
-      if (playback.playerHandle != -1)
-        fw::PlayerSetVolume(playback.playerHandle, volume.SoundVolume);
+      // A track paused before its sound came (a session coming back) counts no time until it is
+      // resumed.
+      if (track_.status == PlayStatus::Playing) OnElapsedSecond();
+      if (track_.playerHandle != -1) fw::PlayerSetVolume(track_.playerHandle, volume_.level);
       break;
     default:
       break;
   }
 }
 
-void ResetPlaybackState() {
-  fw::StopTimer(&playback.elapsedTimer);
-  fw::StopTimer(&volume.windTimer);
-  playback = PlaybackState{};
-  playback_private = PlaybackPrivate{};
-  sequence = SequenceState{};
-  volume = VolumeState{};
+void Playback::EndRun() {
+  fw::StopTimer(&track_.elapsedTimer);
+  StopAll();
+  fw::StopTimer(&winding_.timer);
+}
+
+void Playback::Reset() {
+  fw::StopTimer(&track_.elapsedTimer);
+  fw::StopTimer(&winding_.timer);
+  track_ = Track{};
+  failed_ = FailedLines{};
+  mode_ = PlayMode::PlayAll;
+  volume_ = VolumeLevel{};
+  winding_ = Winding{};
+  randomLines_ = RandomLines{};
 }
 
 }  // namespace player

@@ -1,141 +1,153 @@
-// Volume and winding. The volume runs 0..14 through the keys (15 only from the configuration);
-// mute keeps the volume it replaced in volumeBeforeMute (0 = not muted). Winding pauses the
-// firmware player, moves the shown elapsed time by STEP_REW seconds every SPEED_REW ticks, holds at
-// the start and at the end of the track, and applies the position reached once, when the key is
-// released.
+// Volume, seeking and winding. Winding pauses the firmware player, moves the shown elapsed time by
+// STEP_REW seconds every SPEED_REW ticks, holds at the start and at the end of the track, and
+// applies the position reached once, when the key is released.
 #include <algorithm>
 
-#include "player/playback/playback_internal.h"
+#include "player/playback/playback.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
-
-VolumeState volume;
 
 namespace {
 
 constexpr std::int64_t kMillisecondsPerSecond = 1000;
-
-void ApplyVolume(int level) {
-  if (playback.playerHandle != -1) fw::PlayerSetVolume(playback.playerHandle, level);
-}
+// Winding stops at this many seconds, so that its position in milliseconds stays within 32 bits.
+constexpr std::int64_t kMostWindingSeconds = 2000000;
 
 }  // namespace
 
-void SeekTrackTo(std::int64_t milliseconds) {
-  if (playback.status == PlayStatus::Stopped || playback.playerHandle == -1) return;
-  CancelRewind();
-  std::int64_t end =
-      static_cast<std::int64_t>(std::max(playback.lengthSeconds, 0)) * kMillisecondsPerSecond;
-  std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
-  bool paused = playback.status == PlayStatus::Paused;
-  StopElapsedTimer(0);
-  fw::PlayerSetPosition(playback.playerHandle, static_cast<int>(target));
-  playback.seeks++;
-  playback.elapsedSeconds = static_cast<int>(target / kMillisecondsPerSecond);
-  playback.firstSecondSkipped = 1;
+void Playback::WindTimerFired() {
+  Program().playback.WindStep();
+}
+
+void Playback::ApplyVolume(int level) {
+  if (track_.playerHandle != -1) fw::PlayerSetVolume(track_.playerHandle, level);
+}
+
+void Playback::SeekTo(std::int64_t milliseconds) {
+  if (track_.status == PlayStatus::Stopped || track_.playerHandle == -1) return;
+  CancelWinding();
+  const std::int64_t end =
+      static_cast<std::int64_t>(std::max(track_.lengthSeconds, 0)) * kMillisecondsPerSecond;
+  const std::int64_t target = std::clamp<std::int64_t>(milliseconds, 0, end);
+  const bool paused = track_.status == PlayStatus::Paused;
+  StopElapsedTimer(false);
+  fw::PlayerSetPosition(track_.playerHandle, static_cast<int>(target));
+  track_.seeks++;
+  track_.elapsedSeconds = static_cast<int>(target / kMillisecondsPerSecond);
+  track_.firstSecondSkipped = true;
   if (paused) {
-    fw::PlayerPause(
-        playback.playerHandle);  // setting the position plays on; a paused track stays so
+    // Setting the position plays on; a paused track stays so.
+    fw::PlayerPause(track_.playerHandle);
   } else {
-    playback.status = PlayStatus::Playing;
-    fw::StartTimer(&playback.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedSecondTick);
+    track_.status = PlayStatus::Playing;
+    fw::StartTimer(&track_.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedTimerFired);
   }
   fw::RequestRedraw();
 }
 
-void VolumeUp() {
-  if (volume.SoundVolume < 14) volume.SoundVolume++;
-  ApplyVolume(volume.SoundVolume);
+void Playback::VolumeUp() {
+  if (volume_.level < KEY_VOLUME_MAX) volume_.level++;
+  ApplyVolume(volume_.level);
   fw::RequestRedraw();
 }
 
-void VolumeDown() {
-  if (volume.SoundVolume != 0) volume.SoundVolume--;
-  ApplyVolume(volume.SoundVolume);
+void Playback::VolumeDown() {
+  if (volume_.level != 0) volume_.level--;
+  ApplyVolume(volume_.level);
   fw::RequestRedraw();
 }
 
-void ToggleVolume() {
-  if (volume.volumeBeforeMute != 0) {
-    volume.SoundVolume = volume.volumeBeforeMute;
-    volume.volumeBeforeMute = 0;
-    ApplyVolume(volume.SoundVolume);
+void Playback::ToggleMute() {
+  if (volume_.beforeMute != 0) {
+    volume_.level = volume_.beforeMute;
+    volume_.beforeMute = 0;
+    ApplyVolume(volume_.level);
   } else {
-    volume.volumeBeforeMute = volume.SoundVolume;
-    volume.SoundVolume = 0;
+    volume_.beforeMute = volume_.level;
+    volume_.level = 0;
     ApplyVolume(0);
   }
   fw::RequestRedraw();
 }
 
-void StartRewindToEnd() {
-  if (playback.status == PlayStatus::Stopped) return;
-  volume.windDirection = 1;
+void Playback::SetVolume(int level, int beforeMute) {
+  volume_.level = static_cast<std::uint16_t>(level);
+  volume_.beforeMute = static_cast<std::uint16_t>(beforeMute);
+}
+
+void Playback::StartWindingToEnd() {
+  if (track_.status == PlayStatus::Stopped) return;
   SetSkinButton(SkinButton::Next, ButtonLook::Winding);
-  StartRewind();
+  StartWinding(1);
 }
 
-void StartRewindToBegin() {
-  if (playback.status == PlayStatus::Stopped) return;
-  volume.windDirection = -1;
+void Playback::StartWindingToStart() {
+  if (track_.status == PlayStatus::Stopped) return;
   SetSkinButton(SkinButton::Previous, ButtonLook::Winding);
-  StartRewind();
+  StartWinding(-1);
 }
 
-void StartRewind() {
-  if (playback.playerHandle == -1) return;
-  if (playback.status == PlayStatus::Playing) {
-    volume.winding = 1;
-    fw::PlayerPause(playback.playerHandle);
-    StopElapsedTimer(0);
-    RewindStep();
-  } else if (playback.status == PlayStatus::Paused) {
-    volume.winding = 1;
-    RewindStep();
+void Playback::StartWinding(int direction) {
+  winding_.direction = static_cast<std::int16_t>(direction);
+  if (track_.playerHandle == -1) return;
+  if (track_.status == PlayStatus::Playing) {
+    winding_.active = true;
+    fw::PlayerPause(track_.playerHandle);
+    StopElapsedTimer(false);
+    WindStep();
+  } else if (track_.status == PlayStatus::Paused) {
+    winding_.active = true;
+    WindStep();
   }
 }
 
-void RewindStep() {
+void Playback::WindStep() {
   StopMarquee();
-  if (volume.windAtBound == 0) {
-    std::int64_t target = static_cast<std::int64_t>(playback.elapsedSeconds) +
-                          static_cast<std::int64_t>(volume.windDirection) * STEP_REW;
+  if (!winding_.atBound) {
+    std::int64_t target = static_cast<std::int64_t>(track_.elapsedSeconds) +
+                          static_cast<std::int64_t>(winding_.direction) * STEP_REW;
     if (target < 1) {
-      volume.windPositionMs = 0;
-      playback.elapsedSeconds = 0;
-      volume.windAtBound = 1;
+      winding_.positionMs = 0;
+      track_.elapsedSeconds = 0;
+      winding_.atBound = true;
     } else {
-      if (target > 2000000) target = 2000000;  // milliseconds stay within 32 bits
-      volume.windPositionMs = static_cast<std::int32_t>(1000 * target);
-      playback.elapsedSeconds = volume.windPositionMs / 1000;
+      target = std::min(target, kMostWindingSeconds);
+      winding_.positionMs = static_cast<std::int32_t>(kMillisecondsPerSecond * target);
+      track_.elapsedSeconds =
+          static_cast<std::int32_t>(winding_.positionMs / kMillisecondsPerSecond);
     }
   }
-  if (playback.elapsedSeconds >= playback.lengthSeconds) {
-    playback.elapsedSeconds = playback.lengthSeconds;
-    volume.windAtBound = 1;
+  if (track_.elapsedSeconds >= track_.lengthSeconds) {
+    track_.elapsedSeconds = track_.lengthSeconds;
+    winding_.atBound = true;
   }
   fw::RequestRedraw();
-  // A period below one tick would rewind forever within one moment.
-  fw::StartTimer(&volume.windTimer, SPEED_REW > 0 ? SPEED_REW : 1, RewindStep);
+  // A period below one tick would wind forever within one moment.
+  fw::StartTimer(&winding_.timer, SPEED_REW > 0 ? SPEED_REW : 1, WindTimerFired);
 }
 
-void StopRewind() {
-  if (volume.winding == 0) return;
-  volume.windAtBound = 0;
-  fw::PlayerSetPosition(playback.playerHandle, volume.windPositionMs);
-  playback.seeks++;
-  playback.status = PlayStatus::Playing;
-  ElapsedSecondTick();
-  volume.winding = 0;
-  fw::StopTimer(&volume.windTimer);
+bool Playback::WindingClockRuns() const {
+  return fw::IsTimerRunning(&winding_.timer) != 0;
 }
 
-void CancelRewind() {
-  if (volume.winding == 0) return;
-  volume.winding = 0;
-  volume.windAtBound = 0;
-  fw::StopTimer(&volume.windTimer);
+void Playback::StopWinding() {
+  if (!winding_.active) return;
+  winding_.atBound = false;
+  fw::PlayerSetPosition(track_.playerHandle, winding_.positionMs);
+  track_.seeks++;
+  track_.status = PlayStatus::Playing;
+  OnElapsedSecond();
+  winding_.active = false;
+  fw::StopTimer(&winding_.timer);
+}
+
+void Playback::CancelWinding() {
+  if (!winding_.active) return;
+  winding_.active = false;
+  winding_.atBound = false;
+  fw::StopTimer(&winding_.timer);
 }
 
 }  // namespace player

@@ -199,7 +199,7 @@ void StopOpenAnim() {
 
 void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, int fast) {
   if (scroll != 0) StopMarquee();
-  if (rewind != 0) StopRewind();
+  if (rewind != 0) Program().playback.StopWinding();
   if (open != 0) StopOpenAnim();
   if (plSwitch != 0) StopSwitch();
   if (cursor != 0) StopCursorMove();

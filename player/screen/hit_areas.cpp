@@ -36,12 +36,12 @@ HitBox ImageBox(int xSlot, int ySlot, const char* name) {
 
 const char* StatusImage() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
-  return kStatusNames[static_cast<int>(playback.status)];
+  return kStatusNames[static_cast<int>(Program().playback.Status())];
 }
 
 const char* ModeImage() {
   static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
-  return kModeNames[sequence.playmode <= 3 ? sequence.playmode : 0];
+  return kModeNames[static_cast<int>(Program().playback.Mode())];
 }
 
 // The rows of the playlist view (as DrawList lays them out with no animation running): the line
@@ -148,11 +148,12 @@ int VolumeStepAt(int x, int y) {
 }
 
 int ProgressMillisecondsAt(int x) {
-  if (playback.lengthSeconds <= 0) return -1;
+  const int lengthSeconds = Program().playback.LengthSeconds();
+  if (lengthSeconds <= 0) return -1;
   const int span =
       std::max(1, skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1);
   const int along = std::clamp(x - skin.coord[SkinCoord::ProgressLeft] - 1, 0, span);
-  return static_cast<int>(static_cast<long long>(along) * playback.lengthSeconds * 1000 / span);
+  return static_cast<int>(static_cast<long long>(along) * lengthSeconds * 1000 / span);
 }
 
 int ListLineAt(int cursor, int count, int y) {

@@ -42,7 +42,7 @@ void DrawVolume() {
   const fw::PathText knob = SkinImagePath("volume", "1");
   int knobW = fw::ImageWidth(knob.c_str());
   int knobH = fw::ImageHeight(knob.c_str());
-  int level = volume.SoundVolume;
+  int level = Program().playback.Volume();
   int x = 0;
   int y = 0;
   if (scaleH < scaleW) {
@@ -63,11 +63,11 @@ void DrawButtons() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
   static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
 
-  const int status = static_cast<int>(playback.status);
+  const int status = static_cast<int>(Program().playback.Status());
   DrawSkinImage(c[SkinCoord::StatusX], c[SkinCoord::StatusY], kStatusNames[status],
                 ui.Stat_keypressed == 1 ? "_down" : "");
 
-  int mode = sequence.playmode;
+  int mode = static_cast<int>(Program().playback.Mode());
   if (mode > 3) mode = 0;
   DrawSkinImage(c[SkinCoord::PlayModeX], c[SkinCoord::PlayModeY], kModeNames[mode],
                 ui.Mode_keypressed == 1 ? "_down" : "");
@@ -95,10 +95,11 @@ void DrawProgress() {
                 SkinColour(SkinColourSlot::ProgressBackgroundFrame),
                 SkinColour(SkinColourSlot::ProgressBackground));
   std::int64_t elapsed = 0;
-  if (playback.lengthSeconds != 0) {
-    elapsed = (static_cast<std::int64_t>(playback.elapsedSeconds) *
+  const Playback& playback = Program().playback;
+  if (playback.LengthSeconds() != 0) {
+    elapsed = (static_cast<std::int64_t>(playback.ElapsedSeconds()) *
                (c[SkinCoord::ProgressRight] - c[SkinCoord::ProgressLeft] - 1)) /
-              playback.lengthSeconds;
+              playback.LengthSeconds();
   }
   auto part = static_cast<std::int32_t>(elapsed);
   if (part != 0) {
@@ -125,8 +126,8 @@ void DrawPlayer(int w, int h) {
   DrawVolume();
   DrawButtons();
   DrawProgress();
-  DrawTime(playback.elapsedSeconds, c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
-  DrawTime(playback.lengthSeconds, c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
+  DrawTime(Program().playback.ElapsedSeconds(), c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
+  DrawTime(Program().playback.LengthSeconds(), c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
 
   const int list = Program().playlists.Current();
   DrawList(Program().playlists.Rows(list), Program().playlists.Cursors(),

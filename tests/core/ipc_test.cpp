@@ -121,7 +121,7 @@ TEST_F(CorePhone, SkippingAMissingLineWhileHiddenStillBringsThePlayerToTheFront)
   fw::host::ShowIdleScreen();
   RunUntilIdle();
   ASSERT_FALSE(fw::IsGuiOnTop(MainGui()));
-  player::TogglePlayback();  // the first line is missing: skipped for the second
+  player::Program().playback.TogglePlayback();  // the first line is missing: skipped for the second
   RunUntilIdle();
   EXPECT_EQ(PopupCount("Can not find file!"), 1);
   EXPECT_EQ(fw::host::NowPlaying(), "here");
@@ -154,7 +154,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   WritePlaylist("0:\\Sounds\\other.m3u", {"0:\\x1.mp3", "0:\\x2.mp3", "0:\\x3.mp3"});
   StartWithSettings();
   const std::uint32_t firstId = startup.MAINCSM_ID;
-  player::volume.SoundVolume = 11;  // changed by the user since the start
+  player::Program().playback.SetVolume(11);  // changed by the user since the start
 
   StartPlayer("0:\\Sounds\\other.m3u");  // the loader starts a second copy
 
@@ -164,7 +164,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(player::Program().playlists.LineCount(0), 2);  // the new copy's playlist is not loaded
-  EXPECT_EQ(player::volume.SoundVolume, 11);
+  EXPECT_EQ(player::PlaybackNow().volume, 11);
   for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
 
   // The first copy goes on as before.
@@ -252,8 +252,8 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
   EXPECT_TRUE(fw::IsTimerRunning(&ipc.offtm));
   EXPECT_EQ(ipc.AutoExitCounter, 0u);
-  EXPECT_EQ(player::sequence.playmode, 0);
-  EXPECT_EQ(player::volume.SoundVolume, 6);
+  EXPECT_EQ(player::PlaybackNow().playmode, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, 6);
   EXPECT_TRUE(PlayerRunning());
 }
 
@@ -373,7 +373,7 @@ TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
   WritePng("0:\\ZBin\\Cadenzo\\img\\pause_idle.png", 10, 0, 250, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\play_idle.png", 10, 0, 0, 250);
   StartWithSettings();
-  player::playback.status = GetParam().status;
+  player::Program().playback.ShowTrackState(GetParam().status, 0, 0);
   fw::host::ShowIdleScreen();
   AdvanceTicks(2 * kSecond);
   ASSERT_EQ(TopKind(), "idle");

@@ -14,8 +14,6 @@ using player::Program;
 namespace coretest {
 namespace {
 
-using player::playback;
-
 class ControlRequests : public CorePhone {
  protected:
   void SetUp() override {
@@ -79,7 +77,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int expected = GetParam().expectedLine == 0 ? 3 : GetParam().expectedLine;
   EXPECT_EQ(Program().playlists.PlayedLine(), expected);
-  EXPECT_EQ(playback.elapsedSeconds, 0);  // from its start
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);  // from its start
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,44 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("play");
   Wait(1.5);
-  ASSERT_GT(playback.lengthSeconds, 8);
+  ASSERT_GT(player::PlaybackNow().length, 8);
   Command("seek 5");
-  EXPECT_EQ(playback.elapsedSeconds, 5);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 5);
   Wait(2.2);
-  EXPECT_EQ(playback.elapsedSeconds, 7);  // the elapsed time goes on from there
+  EXPECT_EQ(player::PlaybackNow().elapsed, 7);  // the elapsed time goes on from there
   Command("seek -3.5");
-  EXPECT_EQ(playback.elapsedSeconds, 3);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 3);
   Command("pause");
   Command("seek +2");
-  EXPECT_EQ(playback.elapsedSeconds, 5);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Wait(2);
-  EXPECT_EQ(playback.elapsedSeconds, 5);  // still paused
+  EXPECT_EQ(player::PlaybackNow().elapsed, 5);  // still paused
   Command("seek 99999");
-  EXPECT_EQ(playback.elapsedSeconds, playback.lengthSeconds);  // held at the end
+  EXPECT_EQ(player::PlaybackNow().elapsed, player::PlaybackNow().length);  // held at the end
   Command("seek -99999");
-  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
 }
 
 TEST_F(ControlRequests, SeekWhileStoppedDoesNothing) {
   Command("seek 5");
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
 }
 
 TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAsTheVolumeKeysStepIt) {
   Command("volume 9");
-  EXPECT_EQ(player::volume.SoundVolume, 9);
+  EXPECT_EQ(player::PlaybackNow().volume, 9);
   Command("volume +9");
-  EXPECT_EQ(player::volume.SoundVolume, fw::CONTROL_VOLUME_MAX);
+  EXPECT_EQ(player::PlaybackNow().volume, fw::CONTROL_VOLUME_MAX);
   Command("volume -3");
-  EXPECT_EQ(player::volume.SoundVolume, fw::CONTROL_VOLUME_MAX - 3);
-  player::ToggleVolume();  // mute
-  ASSERT_EQ(player::volume.SoundVolume, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, fw::CONTROL_VOLUME_MAX - 3);
+  player::Program().playback.ToggleMute();  // mute
+  ASSERT_EQ(player::PlaybackNow().volume, 0);
   Command("volume +1");  // from the muted level, as the volume-up key goes
-  EXPECT_EQ(player::volume.SoundVolume, 1);
+  EXPECT_EQ(player::PlaybackNow().volume, 1);
   Command("volume -14");
-  EXPECT_EQ(player::volume.SoundVolume, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
 }
 
 // The remote is not the keypad: the key lock does not hold it back, and a request leaves no skin
@@ -158,9 +156,9 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   Command("next");
   EXPECT_NE(Program().playlists.PlayedLine(Program().playlists.Played()), line);
   Command("mode 3");
-  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(player::PlaybackNow().playmode, 3);
   Command("volume 4");
-  EXPECT_EQ(player::volume.SoundVolume, 4);
+  EXPECT_EQ(player::PlaybackNow().volume, 4);
   EXPECT_EQ(player::ui.N_keypressed, 0);
   EXPECT_EQ(player::ui.Mode_keypressed, 0);
   EXPECT_TRUE(player::KeysLocked());
@@ -169,7 +167,7 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
 TEST_F(ControlRequests, ModeSetsThePlayMode) {
   for (int mode : {3, 2, 1, 0}) {
     Command("mode " + std::to_string(mode));
-    EXPECT_EQ(player::sequence.playmode, mode);
+    EXPECT_EQ(player::PlaybackNow().playmode, mode);
   }
 }
 

@@ -325,7 +325,7 @@ TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   Press(fw::RIGHT_BUTTON);  // playlist 1 becomes the current one
   Wait(0.5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  int before = player::playback.elapsedSeconds;
+  int before = player::PlaybackNow().elapsed;
 
   way.leave(this);
   EXPECT_FALSE(PlayerRunning());
@@ -434,17 +434,17 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   EXPECT_EQ(Program().playlists.LineCount(0), 0);  // no default playlist in place of the session
   EXPECT_EQ(Program().playlists.Queued().playlist, 1);
   EXPECT_EQ(Program().playlists.Queued().line, 1);
-  EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.volumeBeforeMute, 11);
-  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
+  EXPECT_EQ(player::Program().playback.VolumeBeforeMute(), 11);
+  EXPECT_EQ(player::PlaybackNow().playmode, 3);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  EXPECT_EQ(player::playback.elapsedSeconds, 90);
-  EXPECT_EQ(player::playback.lengthSeconds, 100);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 90);
+  EXPECT_EQ(player::PlaybackNow().length, 100);
 
   // Paused time counts nothing.
   Wait(5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  EXPECT_EQ(player::playback.elapsedSeconds, 90);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 90);
 
   // Resumed, it plays from second 90: the queued line 1 follows ten seconds later.
   Press(fw::KEY_0 + 5);
@@ -613,7 +613,7 @@ TEST_F(KeptSession, APlaylistEditIsKeptAtOnceAndAnyOtherChangeWithinThirtySecond
   Press(fw::VOL_UP_BUTTON);
   Wait(30);
   ASSERT_EQ(kept_.size(), 2u);
-  EXPECT_EQ(LastKept().volume, player::volume.SoundVolume);
+  EXPECT_EQ(LastKept().volume, player::PlaybackNow().volume);
 
   // Clearing the playlist (key 7) is a playlist edit: kept before any time passes.
   Press(fw::KEY_0 + 7);
@@ -670,7 +670,7 @@ TEST_F(KeptSession, ADamagedVolumeKeepsTheConfiguredOne) {
   s.volumeRead = false;
   KeepWhileRunning(s);
   StartPlayer();
-  EXPECT_EQ(player::volume.SoundVolume, player::kConfigDefaults.defaultVolume.value);
+  EXPECT_EQ(player::PlaybackNow().volume, player::kConfigDefaults.defaultVolume.value);
   EXPECT_EQ(Program().playlists.LineCount(1), 4);
 }
 

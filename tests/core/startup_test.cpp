@@ -75,10 +75,10 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   settings_.showNames.value = 1;      // SHOW_NAMES
   StartWithSettings();
 
-  EXPECT_EQ(player::sequence.playmode, 2);
-  EXPECT_EQ(player::volume.SoundVolume, 9);
+  EXPECT_EQ(player::PlaybackNow().playmode, 2);
+  EXPECT_EQ(player::PlaybackNow().volume, 9);
   EXPECT_EQ(player::view.rowTextKind, 1);
-  EXPECT_EQ(player::playback.playerHandle, -1);
+  EXPECT_EQ(player::Program().playback.PlayerHandle(), -1);
   ASSERT_NE(player::startup.MAINCSM_ID, 0u);
   ASSERT_NE(player::startup.MAINGUI_ID, 0u);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
@@ -117,20 +117,37 @@ TEST_F(CorePhone, ProcessNameFollowsTheLatestTrack) {
 void NoOp() {}
 
 // Everything the clean-up must release, checked after the player has gone.
-TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
+// What the track does when the player closes: it plays (the elapsed-time timer runs) or a wind
+// key is held (the winding timer runs).
+enum class TrackAtClose { Playing, Winding };
+
+class CleanUp : public CorePhone, public ::testing::WithParamInterface<TrackAtClose> {};
+
+TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   settings_.autoExitMinutes.value = 3;  // AUTO_EXIT_MIN: the auto-exit timer runs
-  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
+  constexpr double kTrackSeconds = 30.0;
+  for (const char* track : {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"})
+    WriteFile(track, testfiles::WavFile(8000, 1, kTrackSeconds, testfiles::WavSound::Silence));
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"});
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
   ASSERT_EQ(player::lang.lgpLoaded, 1);
   ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.offtm));
-  fw::Timer* timers[] = {&player::playback.elapsedTimer, &player::volume.windTimer,
-                         &player::view.marqueeTimer,     &player::anim.fastScrollTimer,
-                         &player::anim.cursorMoveTimer,  &player::anim.switchTimer,
+  fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
+                         &player::anim.cursorMoveTimer, &player::anim.switchTimer,
                          &player::anim.openTimer};
   for (fw::Timer* t : timers) fw::StartTimer(t, 100 * kSecond, NoOp);
   for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
   ASSERT_EQ(Program().playlists.LineCount(0), 2);
+  player::Playback& playback = Program().playback;
+  Press(fw::ENTER_BUTTON);  // plays the first line
+  Wait(1.5);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
+  ASSERT_TRUE(playback.ElapsedClockRuns());
+  if (GetParam() == TrackAtClose::Winding) {
+    KeyDown(fw::KEY_3);  // held: winds towards the end
+    ASSERT_TRUE(playback.WindingClockRuns());
+  }
 
   fw::CloseProcess(MainProcess());
   RunUntilIdle();
@@ -139,18 +156,28 @@ TEST_F(CorePhone, CleanUpStopsEveryTimerAndUnloadsTheProgram) {
   EXPECT_FALSE(player::startup.running);
   EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
+  EXPECT_FALSE(playback.ElapsedClockRuns());
+  EXPECT_FALSE(playback.WindingClockRuns());
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   for (int i = 0; i < player::PLAYLIST_COUNT; ++i)
     EXPECT_EQ(Program().playlists.LineCount(i), 0) << i;
   EXPECT_EQ(player::lang.lgpLoaded, 0);
   EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
 
   // The key hook is gone: a volume key reaches nobody, and nothing of the player runs later.
-  std::uint16_t volumeBefore = player::volume.SoundVolume;
+  const int volumeBefore = player::PlaybackNow().volume;
   Press(fw::VOL_UP_BUTTON);
   AdvanceTicks(200 * kSecond);
-  EXPECT_EQ(player::volume.SoundVolume, volumeBefore);
+  EXPECT_EQ(player::PlaybackNow().volume, volumeBefore);
   EXPECT_FALSE(PlayerRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(TrackAtClose, CleanUp,
+                         ::testing::Values(TrackAtClose::Playing, TrackAtClose::Winding),
+                         [](const ::testing::TestParamInfo<TrackAtClose>& info) {
+                           return info.param == TrackAtClose::Playing ? "WhilePlaying"
+                                                                      : "WhileWinding";
+                         });
 
 TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
   settings_.sendFileName.value = 1;  // SEND_FILE_NAME

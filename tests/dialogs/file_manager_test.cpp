@@ -156,7 +156,7 @@ TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlay
   EXPECT_EQ(player::Program().playlists.Cursor(0), 1);
   Press(fw::LEFT_SOFT);
   // The added tracks play; a listing would have opened the first one as a playlist file.
-  player::TogglePlayback();
+  player::Program().playback.TogglePlayback();
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(player::Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(Lines(0).size(), 2u);
@@ -260,7 +260,7 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
   EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(player::fm.entryCount, 4);
   EXPECT_EQ(TopKind(), "filemanager");
-  player::StopAllPlayback();
+  player::Program().playback.StopAll();
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);

@@ -28,7 +28,6 @@ extern char** environ;
 
 namespace {
 
-using player::playback;
 using std::chrono::milliseconds;
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile) {
@@ -179,30 +178,31 @@ TEST_F(DesktopBus, PlayerctlReadsMetadataAndSetsVolumeModeAndPosition) {
   std::string metadata = Playerctl(
       "metadata --format '{{mpris:trackid}}|{{xesam:title}}|{{mpris:length}}|{{xesam:url}}'");
   std::string url = "file://" + HostPath("0:\\Sounds") + "/Evening%20Lights.mp3";
-  EXPECT_EQ(metadata, "'/org/cadenzo/track/playlist0/line1'|Evening Lights|" +
-                          std::to_string(static_cast<long long>(playback.lengthSeconds) * 1000000) +
-                          "|" + url);
+  EXPECT_EQ(metadata,
+            "'/org/cadenzo/track/playlist0/line1'|Evening Lights|" +
+                std::to_string(static_cast<long long>(player::PlaybackNow().length) * 1000000) +
+                "|" + url);
 
   Playerctl("volume 0.5");
-  EXPECT_EQ(player::volume.SoundVolume, 7);
+  EXPECT_EQ(player::PlaybackNow().volume, 7);
   EXPECT_EQ(Playerctl("volume"), "0.500000");
 
   Playerctl("loop Track");
-  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(player::PlaybackNow().playmode, 3);
   EXPECT_EQ(Playerctl("loop"), "Track");
   Playerctl("shuffle On");
-  EXPECT_EQ(player::sequence.playmode, 2);
+  EXPECT_EQ(player::PlaybackNow().playmode, 2);
   EXPECT_EQ(Playerctl("shuffle"), "On");
   Playerctl("shuffle Off");
-  EXPECT_EQ(player::sequence.playmode, 1);
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);
   Playerctl("loop None");
-  EXPECT_EQ(player::sequence.playmode, 0);
+  EXPECT_EQ(player::PlaybackNow().playmode, 0);
 
   Playerctl("position 6");
-  EXPECT_EQ(playback.elapsedSeconds, 6);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 6);
   EXPECT_NEAR(std::stod(Playerctl("position")), 6.0, 0.5);  // the client adds its own latency
   Playerctl("position 2-");
-  EXPECT_EQ(playback.elapsedSeconds, 4);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 4);
 }
 
 TEST_F(DesktopBus, KeyPressInThePlayerShowsUpAsPropertiesChanged) {

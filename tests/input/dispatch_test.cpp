@@ -62,44 +62,44 @@ class Dispatch : public TestPhone {
 };
 
 TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
-  player::sequence.playmode = 1;
+  player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Hold('#');
   EXPECT_EQ(ui.KeyLock, 1);
-  EXPECT_EQ(player::sequence.playmode, 1);  // the press stepped it on, the hold back
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);  // the press stepped it on, the hold back
   EXPECT_EQ(ui.Mode_keypressed, 0);
   EXPECT_EQ(Popups("Keypad Lock"), 1);
 
-  player::volume.SoundVolume = 5;
+  player::Program().playback.SetVolume(5);
   Tap('#');
   Tap('*');
   Tap('5');
   EXPECT_EQ(ui.KeyLock, 1);
-  EXPECT_EQ(player::sequence.playmode, 1);
-  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
 
   Hold('#');
   EXPECT_EQ(ui.KeyLock, 0);
   EXPECT_EQ(Popups("Keypad Unlock"), 1);
-  EXPECT_EQ(player::sequence.playmode, 1);
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);
 }
 
 TEST_F(Dispatch, KeyLockFromPlayModeZeroGoesBackToThree) {
   player::SHOW_POPUP = 0;
   Key(fw::LONG_PRESS, '#');  // a hold whose press went elsewhere
   EXPECT_EQ(ui.KeyLock, 1);
-  EXPECT_EQ(player::sequence.playmode, 3);
+  EXPECT_EQ(player::PlaybackNow().playmode, 3);
   EXPECT_EQ(Popups("Keypad Lock"), 0);
 }
 
 TEST_F(Dispatch, HoldingStarEntersEditModeAndKeepsTheVolume) {
-  player::volume.SoundVolume = 7;
+  player::Program().playback.SetVolume(7);
   Hold('*');
   EXPECT_EQ(ui.EditPL, 1);
-  EXPECT_EQ(player::volume.SoundVolume, 7);
-  EXPECT_EQ(player::volume.volumeBeforeMute, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, 7);
+  EXPECT_EQ(player::Program().playback.VolumeBeforeMute(), 0);
   Tap('*');
   EXPECT_EQ(ui.EditPL, 0);
-  EXPECT_EQ(player::volume.SoundVolume, 7);
+  EXPECT_EQ(player::PlaybackNow().volume, 7);
 }
 
 TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
@@ -109,7 +109,7 @@ TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   Tap('0');
   EXPECT_EQ(Program().playlists.LineCount(0), 2);
   EXPECT_EQ(Line(2), "Z");
-  EXPECT_EQ(player::sequence.playmode, 0);
+  EXPECT_EQ(player::PlaybackNow().playmode, 0);
 }
 
 TEST_F(Dispatch, EditModeMovesLines) {
@@ -183,7 +183,7 @@ TEST_F(Dispatch, SwitchModeCycles) {
   const int expected[] = {1, 2, 3, 0, 1};
   for (int want : expected) {
     player::PerformAction(player::Action::StepPlayMode);
-    EXPECT_EQ(player::sequence.playmode, want);
+    EXPECT_EQ(player::PlaybackNow().playmode, want);
   }
 }
 
@@ -205,22 +205,22 @@ class Hook : public Dispatch {
 };
 
 TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
-  player::volume.SoundVolume = 5;
+  player::Program().playback.SetVolume(5);
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
-  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
-  EXPECT_EQ(player::volume.SoundVolume, 6);
+  EXPECT_EQ(player::PlaybackNow().volume, 6);
   Press(fw::VOL_DOWN_BUTTON, 0.1);
   Press(fw::VOL_DOWN_BUTTON, 0.1);
-  EXPECT_EQ(player::volume.SoundVolume, 4);
+  EXPECT_EQ(player::PlaybackNow().volume, 4);
 }
 
 TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   Fill(1);
   Program().playlists.MarkPlayed(0, 1);
-  player::volume.SoundVolume = 5;
+  player::Program().playback.SetVolume(5);
   ui.KeyLock = 1;  // the hook does not look at the lock
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
@@ -230,13 +230,13 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
-  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
   EXPECT_EQ(ui.N_keypressed, 0);
   EXPECT_EQ(ui.globalKeyLongPressed, 0);
 
   Press(fw::VOL_DOWN_BUTTON, 2);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(player::volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
   EXPECT_EQ(ui.P_keypressed, 0);
 }
 

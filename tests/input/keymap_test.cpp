@@ -11,6 +11,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/test_phone.h"
 
 namespace {
@@ -71,15 +72,15 @@ TEST_F(KeymapTest, StartsWithTheDefaultBindings) {
 
 TEST_F(KeymapTest, RunKeyMapPressRunsTheSlotOfTheKeyCode) {
   player::RunKeyMapPress('#');
-  EXPECT_EQ(player::sequence.playmode, 1);
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);
   EXPECT_EQ(player::ui.Mode_keypressed, 1);
-  player::volume.SoundVolume = 6;
+  player::Program().playback.SetVolume(6);
   player::RunKeyMapPress('*');
-  EXPECT_EQ(player::volume.SoundVolume, 0);
-  EXPECT_EQ(player::volume.volumeBeforeMute, 6);
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
+  EXPECT_EQ(player::Program().playback.VolumeBeforeMute(), 6);
   player::RunKeyMapPress(9999);  // no such key
   player::RunKeyMapPress(39);    // the play key has no slot
-  EXPECT_EQ(player::sequence.playmode, 1);
+  EXPECT_EQ(player::PlaybackNow().playmode, 1);
 }
 
 TEST_F(KeymapTest, ShippedKeyMapFileHoldsTheDefaults) {

@@ -25,10 +25,7 @@ namespace {
 
 using casenames::PrintTo;
 
-using player::playback;
-using player::sequence;
 using player::skin;
-using player::volume;
 
 using Slot = int;  // a position of player::skin.coord, named by player::SkinCoord
 using player::SkinCoord;
@@ -129,7 +126,7 @@ class PlayerPointer : public TestPhone {
   using TestPhone::WriteFile;
   void PlayLine(int line) {
     Program().playlists.SetCursor(0, line);
-    player::PlayTrackUnderCursor();
+    Program().playback.PlayCursorLine();
     Wait(0.5);
   }
   int Played() const { return Program().playlists.PlayedLine(Program().playlists.Played()); }
@@ -179,18 +176,18 @@ const HitCase kHitCases[] = {
      [](PlayerPointer* t) { EXPECT_EQ(t->Played(), 2); }},
     {"PlayModeImageStepsTheMode", nullptr,
      [] { return CentreOf(SkinCoord::PlayModeX, SkinCoord::PlayModeY, "playall"); }, false,
-     [](PlayerPointer*) { EXPECT_EQ(sequence.playmode, 1); }},
+     [](PlayerPointer*) { EXPECT_EQ(player::PlaybackNow().playmode, 1); }},
     {"ProgressBarSeeksThePlayingTrack", [](PlayerPointer* t) { t->PlayLine(1); },
      [] { return OnProgress(0.75); }, false,
      [](PlayerPointer*) {
-       ASSERT_GT(playback.lengthSeconds, 8);
-       EXPECT_NEAR(playback.elapsedSeconds, playback.lengthSeconds * 3 / 4, 1);
+       ASSERT_GT(player::PlaybackNow().length, 8);
+       EXPECT_NEAR(player::PlaybackNow().elapsed, player::PlaybackNow().length * 3 / 4, 1);
        EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
      }},
     {"VolumeScaleLowEndIsStepZero", nullptr, [] { return VolumeEnds().first; }, false,
-     [](PlayerPointer*) { EXPECT_EQ(volume.SoundVolume, 0); }},
+     [](PlayerPointer*) { EXPECT_EQ(player::PlaybackNow().volume, 0); }},
     {"VolumeScaleHighEndIsTheTopStep", nullptr, [] { return VolumeEnds().second; }, false,
-     [](PlayerPointer*) { EXPECT_EQ(volume.SoundVolume, 14); }},
+     [](PlayerPointer*) { EXPECT_EQ(player::PlaybackNow().volume, 14); }},
     {"RowClickPutsTheCursorThere", nullptr, [] { return RowBelowCursor(3); }, false,
      [](PlayerPointer* t) {
        EXPECT_EQ(t->Cursor(), 4);
@@ -209,8 +206,8 @@ const HitCase kHitCases[] = {
      [](PlayerPointer* t) {
        EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
        EXPECT_EQ(t->Cursor(), 1);
-       EXPECT_EQ(volume.SoundVolume, 6);
-       EXPECT_EQ(sequence.playmode, 0);
+       EXPECT_EQ(player::PlaybackNow().volume, 6);
+       EXPECT_EQ(player::PlaybackNow().playmode, 0);
      }},
 };
 
@@ -219,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases), C
 TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys
   ASSERT_EQ(player::ui.KeyLock, 1);
-  const int modeWhenLocked = sequence.playmode;
+  const int modeWhenLocked = player::PlaybackNow().playmode;
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
   Click(CentreOf(SkinCoord::PlayModeX, SkinCoord::PlayModeY, "playall"));
   Click(VolumeEnds().second);
@@ -227,8 +224,8 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Wheel(FirstRow(), -2);
   Click(FirstRow(), fw::PointerButton::Right);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(sequence.playmode, modeWhenLocked);
-  EXPECT_EQ(volume.SoundVolume, 6);
+  EXPECT_EQ(player::PlaybackNow().playmode, modeWhenLocked);
+  EXPECT_EQ(player::PlaybackNow().volume, 6);
   EXPECT_EQ(Cursor(), 1);
   EXPECT_EQ(TopKind(), "player");
 
@@ -256,23 +253,23 @@ TEST_F(PlayerPointer, TheWheelOverTheVolumeScaleStepsTheVolume) {
   const auto [low, high] = VolumeEnds();
   const Point middle{(low.x + high.x) / 2, (low.y + high.y) / 2};
   Wheel(middle, 2);
-  EXPECT_EQ(volume.SoundVolume, 8);
+  EXPECT_EQ(player::PlaybackNow().volume, 8);
   Wheel(middle, -5);
-  EXPECT_EQ(volume.SoundVolume, 3);
+  EXPECT_EQ(player::PlaybackNow().volume, 3);
   EXPECT_EQ(Cursor(), 1);
 }
 
 TEST_F(PlayerPointer, DraggingOnTheVolumeScaleFollowsThePointer) {
   const auto [low, high] = VolumeEnds();
   Send(fw::PointerAction::Press, fw::PointerButton::Left, low);
-  EXPECT_EQ(volume.SoundVolume, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
   Send(fw::PointerAction::Drag, fw::PointerButton::Left,
        {(low.x + high.x) / 2, (low.y + high.y) / 2});
-  EXPECT_GT(volume.SoundVolume, 3);
-  EXPECT_LT(volume.SoundVolume, 11);
+  EXPECT_GT(player::PlaybackNow().volume, 3);
+  EXPECT_LT(player::PlaybackNow().volume, 11);
   Send(fw::PointerAction::Drag, fw::PointerButton::Left, high);
   Send(fw::PointerAction::Release, fw::PointerButton::Left, high);
-  EXPECT_EQ(volume.SoundVolume, 14);
+  EXPECT_EQ(player::PlaybackNow().volume, 14);
 }
 
 TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
@@ -319,14 +316,14 @@ TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   Wait(0.5);
   EXPECT_EQ(Played(), 1);
   player::PressMediaKey(player::MediaKey::VolumeUp);
-  EXPECT_EQ(volume.SoundVolume, 7);
+  EXPECT_EQ(player::PlaybackNow().volume, 7);
   player::PressMediaKey(player::MediaKey::VolumeDown);
   player::PressMediaKey(player::MediaKey::VolumeDown);
-  EXPECT_EQ(volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
   player::PressMediaKey(player::MediaKey::Mute);
-  EXPECT_EQ(volume.SoundVolume, 0);
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
   player::PressMediaKey(player::MediaKey::Mute);
-  EXPECT_EQ(volume.SoundVolume, 5);
+  EXPECT_EQ(player::PlaybackNow().volume, 5);
   player::PressMediaKey(player::MediaKey::Stop);
   Wait(0.2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);

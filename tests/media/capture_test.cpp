@@ -18,6 +18,7 @@
 #include "platform/media/media_player.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/media/media_fixture.h"
 
 namespace {
@@ -329,8 +330,8 @@ TEST_P(GaplessTest, ASineSplitIntoTwoTracksComesOutWhole) {
   FillDriveZero();
   StartPlayer("0:\\Media\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
-  player::sequence.playmode = 0;
-  player::volume.SoundVolume = 14;
+  player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
+  player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
   Wait(kSeconds + 1.5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped) << "both tracks played";
@@ -379,8 +380,8 @@ TEST_F(CaptureTest, ARateChangeBetweenTracksLeavesAtMostFiftyMillisecondsOfSilen
   WriteMedia("list.m3u", "0:\\Media\\a.wav\r\n0:\\Media\\b.wav\r\n");
   FillDriveZero();
   StartPlayer("0:\\Media\\list.m3u");
-  player::sequence.playmode = 0;
-  player::volume.SoundVolume = 14;
+  player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
+  player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
   Wait(3.0);
   const Capture capture = Finish();
@@ -743,11 +744,11 @@ TEST_F(CaptureTest, ThePlayerShowsTheExactLengthOnceTheScanTellsIt) {
   // The scan may have ended already: the player shows the estimate at most until then.
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + std::chrono::seconds(20);
-  while (player::playback.lengthSeconds != exactSeconds && Clock::now() < until) {
+  while (player::PlaybackNow().length != exactSeconds && Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     RunUntilIdle();
   }
-  EXPECT_EQ(player::playback.lengthSeconds, exactSeconds);
+  EXPECT_EQ(player::PlaybackNow().length, exactSeconds);
   EXPECT_EQ(player::Snapshot().length, exactSeconds) << "what the remote and the bus are told";
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }

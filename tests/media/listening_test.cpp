@@ -177,7 +177,7 @@ class LoudnessCapture : public MediaPhone {
   std::vector<std::int16_t> PlayCaptured(int line, int mode) {
     const std::string capture = Root() + "/capture" + std::to_string(++captures_) + ".wav";
     EXPECT_TRUE(fw::host::UseCaptureAudio(capture));
-    player::sequence.playmode = static_cast<std::uint16_t>(mode);
+    player::Program().playback.SetPlayMode(static_cast<player::PlayMode>(mode));
     player::StepVolumeTo(kFullVolume, player::ActionSource::Remote);
     player::Program().playlists.SetCursor(player::Program().playlists.Current(), line);
     Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
@@ -417,7 +417,7 @@ TEST_F(LoudnessCapture, TheSleepTimerFadesOutOverItsLastTenSecondsAndPauses) {
   Set("loudness", "off");
   const std::string capture = Root() + "/sleep.wav";
   ASSERT_TRUE(fw::host::UseCaptureAudio(capture));
-  player::sequence.playmode = 3;  // the tone again and again
+  player::Program().playback.SetPlayMode(player::PlayMode::RepeatOne);  // the tone again and again
   player::StepVolumeTo(kFullVolume, player::ActionSource::Remote);
   Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
   ASSERT_EQ(player::ListeningCommand("sleep 1"), "ok");
@@ -444,7 +444,7 @@ TEST_F(LoudnessCapture, WithSleepExitTheSleepTimerEndsThePlayer) {
   Encode(flac, Sine(0.25, 5.0), "tone.flac", {});
   StartWithPlaylist({"tone.flac"});
   Set("sleep_exit", "1");
-  player::sequence.playmode = 3;
+  player::Program().playback.SetPlayMode(player::PlayMode::RepeatOne);
   Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
   ASSERT_EQ(player::ListeningCommand("sleep 1"), "ok");
   Wait(59.0);
@@ -544,7 +544,7 @@ TEST_F(LoudnessCapture, AtDoubleSpeedThePositionIsTheTracksOwnTime) {
   ASSERT_TRUE(fw::host::UseCaptureAudio(Root() + "/capture.wav"));
   Press(fw::ENTER_BUTTON);
   Wait(2.0);
-  const int position = fw::PlayerPosition(player::playback.playerHandle);
+  const int position = fw::PlayerPosition(player::Program().playback.PlayerHandle());
   fw::host::UseNullAudio();
   EXPECT_NEAR(position, 4000, 250) << "two seconds heard at speed 2 are four of the track";
 }

@@ -137,7 +137,9 @@ class Places : public MediaPhone {
     sqlite3_close(db);
     return place;
   }
-  int PositionSeconds() { return fw::PlayerPosition(player::playback.playerHandle) / 1000; }
+  int PositionSeconds() {
+    return fw::PlayerPosition(player::Program().playback.PlayerHandle()) / 1000;
+  }
 
   std::string database_;
   int captures_ = 0;

@@ -23,6 +23,7 @@
 #include "platform/host_api.h"
 #include "platform/media/media_player.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/media/media_fixture.h"
 
 namespace {
@@ -156,7 +157,7 @@ class SoundServerTest : public MediaPhone {
     RunUntil([] { return false; }, seconds);
   }
 
-  int PositionMs() const { return fw::PlayerPosition(player::playback.playerHandle); }
+  int PositionMs() const { return fw::PlayerPosition(player::Program().playback.PlayerHandle()); }
 
   // The peak of what the server plays in the next `seconds`, from its null sink's monitor.
   double PeakHeard(double seconds) {
@@ -212,7 +213,7 @@ void SoundServerTest::StartTone() {
   FillDriveZero();
   StartPlayer("0:\\Media\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
-  player::volume.SoundVolume = 14;
+  player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 2000; }, 10))
@@ -237,12 +238,12 @@ TEST_F(SoundServerTest, PauseVolumeAndJumpsAreHeardAtOnce) {
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_NEAR(PeakHeard(0.5), loud, 0.03) << "the track plays on";
 
-  fw::PlayerSetVolume(player::playback.playerHandle, 4);
+  fw::PlayerSetVolume(player::Program().playback.PlayerHandle(), 4);
   const double quiet = PeakHeard(0.5);
   EXPECT_NEAR(quiet, kToneAmplitude * fw::media::VolumeGain(4), 0.01)
       << "the volume waited for the server's buffer";
 
-  player::SeekTrackTo(20000);
+  player::Program().playback.SeekTo(20000);
   ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 20000; }, 2))
       << "the jump waited for the server's buffer";
   EXPECT_LT(PositionMs(), 21500);
@@ -260,11 +261,11 @@ void SoundServerTest::LoseTheServerAndBringItBack() {
   const std::vector<std::string> popups = fw::host::PopupHistory();
   ASSERT_FALSE(popups.empty());
   EXPECT_EQ(popups.back(), "Sound output lost");
-  const int heldSeconds = player::playback.elapsedSeconds;
+  const int heldSeconds = player::PlaybackNow().elapsed;
   EXPECT_GE(heldSeconds, 2);
   RunFor(3);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  EXPECT_EQ(player::playback.elapsedSeconds, heldSeconds) << "the clock ran on in silence";
+  EXPECT_EQ(player::PlaybackNow().elapsed, heldSeconds) << "the clock ran on in silence";
 
   ASSERT_TRUE(server_->Start());
   ASSERT_TRUE(

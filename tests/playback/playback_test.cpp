@@ -14,8 +14,6 @@ using player::Program;
 
 namespace {
 
-using player::playback;
-
 class Playback : public TestPhone {
  protected:
   // A silent mono 8 kHz WAV of `seconds`, with an ID3v1 tag when artist or title is given.
@@ -70,7 +68,7 @@ class Playback : public TestPhone {
 TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   MakeList(3, 1.0);
   Start();
-  player::sequence.playmode = 0;
+  player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
@@ -99,7 +97,7 @@ TEST_P(Modes, AtTheEndOfATrack) {
   const ModeCase& c = GetParam();
   MakeList(c.lines, 1.0);
   Start();
-  player::sequence.playmode = static_cast<std::uint16_t>(c.mode);
+  player::Program().playback.SetPlayMode(static_cast<player::PlayMode>(c.mode));
   Press('5');
   std::vector<int> trace = Trace(3.6);
   EXPECT_EQ(trace, c.trace);
@@ -139,17 +137,18 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   }
   WriteFile("0:\\Music\\list.m3u", list);
   Start();
-  player::sequence.playmode = static_cast<std::uint16_t>(c.mode);
-  player::TogglePlayback();
+  player::Program().playback.SetPlayMode(static_cast<player::PlayMode>(c.mode));
+  player::Program().playback.TogglePlayback();
   // Random mode draws broken lines more than once; it stops at the event that completes the set.
   std::set<int> tried;
   int events = 0;
   int eventsWhenAllTried = 0;
   while (player::PlaybackNow().status != player::PlayStatus::Stopped && events < 20 * c.lines) {
     tried.insert(Program().playlists.PlayedLine(Program().playlists.Played()));
-    player::OnPlayerEvent(
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(playback.playerHandle)) << 16) |
-        fw::PLAYER_EVENT_ENDED);
+    player::Program().playback.OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(
+                                                  player::Program().playback.PlayerHandle()))
+                                              << 16) |
+                                             fw::PLAYER_EVENT_ENDED);
     events++;
     if (static_cast<int>(tried.size()) == c.linesTriedToStop && eventsWhenAllTried == 0)
       eventsWhenAllTried = events;
@@ -160,9 +159,9 @@ TEST_P(Undecodable, PlaybackStopsOnceNothingInThePlaylistPlays) {
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   RunUntilIdle();  // the end events posted meanwhile belong to replaced players
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(fw::IsTimerRunning(&playback.elapsedTimer), 0);
+  EXPECT_FALSE(player::Program().playback.ElapsedClockRuns());
   // A new start tries the playlist again.
-  player::TogglePlayback();
+  player::Program().playback.TogglePlayback();
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
 
@@ -181,7 +180,7 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   WriteFile("0:\\Music\\good.wav", Wav(1.0));
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\bad.mp3\r\n0:\\Music\\good.wav\r\n");
   Start();
-  player::sequence.playmode = 1;
+  player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Press('5');
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   Wait(3.5);  // line 2 ends three times, line 1 fails in between
@@ -198,7 +197,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
   WriteFile("0:\\Music\\list.m3u",
             "0:\\Music\\good.wav\r\n0:\\Music\\bad1.mp3\r\n0:\\Music\\bad2.mp3\r\n");
   Start();
-  player::sequence.playmode = 2;
+  player::Program().playback.SetPlayMode(player::PlayMode::Random);
   Press('5');
   // The broken lines fail at once, so the good one is on nearly all the time.
   int samples = 0;
@@ -216,7 +215,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
 TEST_F(Playback, RandomStaysInRangeAndNeverRepeatsTheLineThatEnded) {
   MakeList(5, 0.5);
   Start();
-  player::sequence.playmode = 2;
+  player::Program().playback.SetPlayMode(player::PlayMode::Random);
   Press('5');
   std::vector<int> trace = Trace(6.0);
   ASSERT_GE(trace.size(), 8u);
@@ -228,9 +227,10 @@ TEST_F(Playback, RandomStaysInRangeAndNeverRepeatsTheLineThatEnded) {
 }
 
 TEST_F(Playback, RandomDoesNotDivideByZero) {
-  for (int n : {0, -3, 1}) EXPECT_EQ(player::random(n), 1);
+  player::RandomLines random;
+  for (int n : {0, -3, 1}) EXPECT_EQ(random.Draw(n), 1);
   for (int i = 0; i < 50; i++) {
-    int r = player::random(7);
+    int r = random.Draw(7);
     EXPECT_GE(r, 1);
     EXPECT_LE(r, 7);
   }
@@ -244,7 +244,7 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   Program().playlists.SetCurrent(2);
   player::OpenPlaylistFile(player::Program().playlists.Current(), "0:\\Music\\other.m3u");
   Program().playlists.SetCursor(2, 2);
-  player::SetNextPlayed();
+  player::QueueCursorLine();
   Program().playlists.SetCurrent(0);
   Wait(1.5);
   EXPECT_EQ(Program().playlists.Played(), 2);
@@ -263,7 +263,7 @@ TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   Program().playlists.SetCursor(0, 2);
-  player::SetNextPlayed();
+  player::QueueCursorLine();
   Wait(1.5);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
@@ -274,17 +274,17 @@ TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
   Start();
   Press('5');
   Wait(3.5);
-  int before = playback.elapsedSeconds;
+  int before = player::PlaybackNow().elapsed;
   EXPECT_GE(before, 2);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   Wait(5.0);
-  EXPECT_EQ(playback.elapsedSeconds, before);
+  EXPECT_EQ(player::PlaybackNow().elapsed, before);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(playback.elapsedSeconds, before + 1);
+  EXPECT_EQ(player::PlaybackNow().elapsed, before + 1);
   Wait(1.0);
-  EXPECT_EQ(playback.elapsedSeconds, before + 2);
+  EXPECT_EQ(player::PlaybackNow().elapsed, before + 2);
 }
 
 // Every resume counts a second at once; many pauses in one track once put the clock seconds ahead
@@ -299,12 +299,12 @@ TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
     ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
     Wait(0.2);
     Press('5');
-    const int playedMs = fw::PlayerPosition(playback.playerHandle);
+    const int playedMs = fw::PlayerPosition(player::Program().playback.PlayerHandle());
     if (playedMs < 0) break;  // it ended
     // The clock shows whole seconds; it is read a tenth of a second early at most.
-    EXPECT_LE(playback.elapsedSeconds * 1000, playedMs + 1100)
+    EXPECT_LE(player::PlaybackNow().elapsed * 1000, playedMs + 1100)
         << "after " << pause + 1 << " pauses";
-    EXPECT_LE(playback.elapsedSeconds, playback.lengthSeconds);
+    EXPECT_LE(player::PlaybackNow().elapsed, player::PlaybackNow().length);
   }
 }
 
@@ -316,7 +316,7 @@ TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   Wait(1.0);
   Press('0');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   Wait(10.0);  // a stopped track has no successor
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
@@ -340,7 +340,7 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
 TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
   MakeList(2, 1.0);
   Start();
-  player::sequence.playmode = 1;
+  player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Press('5');
   Press('7');  // cleanpl
   Wait(2.0);
@@ -348,7 +348,7 @@ TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
   // nothing follows the track and the player is stopped.
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Wait(2.0);
-  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
 }
 
 TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
@@ -395,7 +395,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     }
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-    EXPECT_EQ(playback.lengthSeconds, 3);
+    EXPECT_EQ(player::PlaybackNow().length, 3);
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
     EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
               "Cadenzo - " + fw::host::NowPlaying());
@@ -424,10 +424,10 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
       Press('6');
     }
     EXPECT_EQ(Program().playlists.PlayedLine(0), static_cast<int>(i) + 1);
-    EXPECT_EQ(playback.lengthSeconds, 3);
+    EXPECT_EQ(player::PlaybackNow().length, 3);
     Wait(1.5);
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-    EXPECT_EQ(playback.elapsedSeconds, 1);  // it started: the elapsed time runs
+    EXPECT_EQ(player::PlaybackNow().elapsed, 1);  // it started: the elapsed time runs
   }
 }
 
@@ -441,7 +441,7 @@ TEST_F(Playback, PreviousWrapsToTheLastLine) {
   Press('4');
   Press('4');
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
-  player::sequence.playmode = 0;
+  player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
   Press('6');  // the next key wraps even in play-all mode
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
@@ -451,11 +451,11 @@ TEST_F(Playback, EventsOfAReplacedPlayerAreIgnored) {
   MakeList(3, 5.0);
   Start();
   Press('5');
-  std::int16_t old = playback.playerHandle;
+  const int old = player::Program().playback.PlayerHandle();
   Press('6');
-  ASSERT_NE(playback.playerHandle, old);
-  player::OnPlayerEvent((static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) |
-                        fw::PLAYER_EVENT_ENDED);
+  ASSERT_NE(player::Program().playback.PlayerHandle(), old);
+  player::Program().playback.OnPlayerEvent(
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(old)) << 16) | fw::PLAYER_EVENT_ENDED);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
 }
 
@@ -549,37 +549,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Playback, VolumeSteps) {
   MakeList(1, 5.0);
   Start();
-  auto& v = player::volume;
+  player::Playback& playback = player::Program().playback;
   struct Case {
     int start;
-    void (*op)();
+    void (player::Playback::*op)();
     int after;
   };
-  const Case cases[] = {{14, player::VolumeUp, 14},
-                        {15, player::VolumeUp, 15},
-                        {3, player::VolumeUp, 4},
-                        {0, player::VolumeDown, 0},
-                        {5, player::VolumeDown, 4}};
+  const Case cases[] = {{14, &player::Playback::VolumeUp, 14},
+                        {15, &player::Playback::VolumeUp, 15},
+                        {3, &player::Playback::VolumeUp, 4},
+                        {0, &player::Playback::VolumeDown, 0},
+                        {5, &player::Playback::VolumeDown, 4}};
   for (const Case& c : cases) {
-    v.SoundVolume = static_cast<std::uint16_t>(c.start);
-    c.op();
-    EXPECT_EQ(v.SoundVolume, c.after) << c.start;
+    playback.SetVolume(c.start);
+    (playback.*c.op)();
+    EXPECT_EQ(player::PlaybackNow().volume, c.after) << c.start;
   }
   // Mute, two steps up, restore: back to the volume from before muting.
-  v.SoundVolume = 9;
-  player::ToggleVolume();
-  EXPECT_EQ(v.SoundVolume, 0);
-  player::VolumeUp();
-  player::VolumeUp();
-  player::ToggleVolume();
-  EXPECT_EQ(v.SoundVolume, 9);
-  EXPECT_EQ(v.volumeBeforeMute, 0);
+  playback.SetVolume(9);
+  playback.ToggleMute();
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
+  playback.VolumeUp();
+  playback.VolumeUp();
+  playback.ToggleMute();
+  EXPECT_EQ(player::PlaybackNow().volume, 9);
+  EXPECT_EQ(playback.VolumeBeforeMute(), 0);
   // Mute at 0 keeps nothing to restore: the next toggle mutes again.
-  v.SoundVolume = 0;
-  player::ToggleVolume();
-  EXPECT_EQ(v.volumeBeforeMute, 0);
-  player::ToggleVolume();
-  EXPECT_EQ(v.SoundVolume, 0);
+  playback.SetVolume(0);
+  playback.ToggleMute();
+  EXPECT_EQ(playback.VolumeBeforeMute(), 0);
+  playback.ToggleMute();
+  EXPECT_EQ(player::PlaybackNow().volume, 0);
 }
 
 TEST_F(Playback, WindingHoldsAtTheStart) {
@@ -587,18 +587,18 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   Start();
   player::STEP_REW = 2;
   Press('5');
-  while (playback.elapsedSeconds < 3) Wait(0.1);
+  while (player::PlaybackNow().elapsed < 3) Wait(0.1);
   KeyDown('1');  // wind back
   EXPECT_EQ(player::ui.P_keypressed, 2);
-  EXPECT_EQ(playback.elapsedSeconds, 1);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 1);
   Wait(static_cast<double>(player::SPEED_REW) / fw::TICKS_PER_SECOND);
-  EXPECT_EQ(playback.elapsedSeconds, 0);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
   Wait(0.5);
-  EXPECT_EQ(playback.elapsedSeconds, 0);
-  EXPECT_EQ(player::volume.windAtBound, 1);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 0);
+  EXPECT_TRUE(player::Program().playback.WindingAtBound());
   KeyUp('1');
-  EXPECT_EQ(player::volume.windPositionMs, 0);
-  EXPECT_EQ(player::volume.winding, 0);
+  EXPECT_EQ(player::Program().playback.WindingPositionMs(), 0);
+  EXPECT_FALSE(player::Program().playback.IsWinding());
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(player::ui.P_keypressed, 0);
 }
@@ -608,16 +608,16 @@ TEST_F(Playback, WindingForwardHoldsAtTheLength) {
   Start();
   Press('5');
   Wait(1.2);
-  ASSERT_EQ(playback.lengthSeconds, 4);
+  ASSERT_EQ(player::PlaybackNow().length, 4);
   KeyDown('3');
   EXPECT_EQ(player::ui.N_keypressed, 2);
   Wait(2.0);
-  EXPECT_EQ(playback.elapsedSeconds, 4);
-  EXPECT_EQ(player::volume.windAtBound, 1);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 4);
+  EXPECT_TRUE(player::Program().playback.WindingAtBound());
   Wait(1.0);
-  EXPECT_EQ(playback.elapsedSeconds, 4);
+  EXPECT_EQ(player::PlaybackNow().elapsed, 4);
   KeyUp('3');
-  EXPECT_EQ(player::volume.winding, 0);
+  EXPECT_FALSE(player::Program().playback.IsWinding());
 }
 
 TEST_F(Playback, WindingFromPauseResumesPlaying) {
@@ -627,16 +627,16 @@ TEST_F(Playback, WindingFromPauseResumesPlaying) {
   Wait(2.5);
   Press('5');
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  int before = playback.elapsedSeconds;
+  int before = player::PlaybackNow().elapsed;
   KeyDown('3');
   Wait(0.05);
   KeyUp('3');
-  EXPECT_EQ(player::volume.windPositionMs, (before + 1) * 1000);
+  EXPECT_EQ(player::Program().playback.WindingPositionMs(), (before + 1) * 1000);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_NE(fw::IsTimerRunning(&playback.elapsedTimer), 0);
-  int resumed = playback.elapsedSeconds;
+  EXPECT_TRUE(player::Program().playback.ElapsedClockRuns());
+  int resumed = player::PlaybackNow().elapsed;
   Wait(1.0);
-  EXPECT_EQ(playback.elapsedSeconds, resumed + 1);
+  EXPECT_EQ(player::PlaybackNow().elapsed, resumed + 1);
 }
 
 TEST_F(Playback, WindingWhileStoppedDoesNothing) {
@@ -644,7 +644,7 @@ TEST_F(Playback, WindingWhileStoppedDoesNothing) {
   Start();
   KeyDown('3');
   EXPECT_EQ(player::ui.N_keypressed, 0);
-  EXPECT_EQ(player::volume.winding, 0);
+  EXPECT_FALSE(player::Program().playback.IsWinding());
   KeyUp('3');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
@@ -655,10 +655,10 @@ TEST_F(Playback, StoppingWhileWindingStaysStopped) {
   Press('5');
   Wait(2.0);
   KeyDown('3');
-  player::StopAllPlayback();
+  player::Program().playback.StopAll();
   KeyUp('3');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(fw::IsTimerRunning(&player::volume.windTimer), 0);
+  EXPECT_FALSE(player::Program().playback.WindingClockRuns());
 }
 
 }  // namespace

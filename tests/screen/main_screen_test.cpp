@@ -135,8 +135,7 @@ class ProgressTest : public MainScreenTest, public ::testing::WithParamInterface
 TEST_P(ProgressTest, ElapsedPartEndsAtItsColumn) {
   const ProgressCase& pc = GetParam();
   PlaceProgress(10, 100, 71, 108);
-  player::playback.elapsedSeconds = pc.elapsed;
-  player::playback.lengthSeconds = pc.length;
+  player::Program().playback.ShowTrackState(player::PlayStatus::Stopped, pc.elapsed, pc.length);
   OpenMainScreen();
   Frame f = Shot();
   const int y = 104;
@@ -175,7 +174,7 @@ TEST_P(KnobTest, KnobSitsAtItsLevel) {
   auto& c = player::skin.coord;
   c[SkinCoord::VolumeX] = 20;
   c[SkinCoord::VolumeY] = 30;
-  player::volume.SoundVolume = static_cast<std::uint16_t>(k.level);
+  player::Program().playback.SetVolume(k.level);
   OpenMainScreen();
   Frame f = Shot();
   const int x = 20 + k.dx;
@@ -213,8 +212,7 @@ TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
   c[SkinCoord::ElapsedY] = 20;
   c[SkinCoord::LengthX] = 4;
   c[SkinCoord::LengthY] = 60;
-  player::playback.elapsedSeconds = t.seconds;
-  player::playback.lengthSeconds = 59;
+  player::Program().playback.ShowTrackState(player::PlayStatus::Stopped, t.seconds, 59);
   OpenMainScreen();
   Frame f = Shot();
   const std::uint8_t* colour = player::SkinColour(player::SkinColourSlot::Line);
@@ -258,7 +256,7 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   c[SkinCoord::NextTrackX] = 30, c[SkinCoord::NextTrackY] = 10;          // next
   c[SkinCoord::PreviousTrackX] = 40, c[SkinCoord::PreviousTrackY] = 10;  // previous
   c[SkinCoord::KeyLockX] = 50, c[SkinCoord::KeyLockY] = 10;              // key lock
-  player::sequence.playmode = 2;
+  player::Program().playback.SetPlayMode(player::PlayMode::Random);
   player::ui.N_keypressed = 2;
   player::ui.P_keypressed = 1;
   OpenMainScreen();
@@ -269,14 +267,14 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   EXPECT_EQ(f.At(41, 11), kPrevDown);
   EXPECT_EQ(f.Count(50, 10, 53, 13, kLock), 0) << "no lock image while unlocked";
 
-  player::playback.status = player::PlayStatus::Paused;
+  player::Program().playback.ShowTrackState(player::PlayStatus::Paused, 0, 0);
   player::ui.Stat_keypressed = 1;
   player::ui.KeyLock = 1;
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPauseDown);
   EXPECT_EQ(f.At(51, 11), kLock);
 
-  player::playback.status = player::PlayStatus::Playing;
+  player::Program().playback.ShowTrackState(player::PlayStatus::Playing, 0, 0);
   player::ui.Stat_keypressed = 0;
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPlay);
