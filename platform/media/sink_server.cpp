@@ -7,7 +7,9 @@
 //
 // An idle sink costs the server nothing: once nothing has been heard for a few seconds (stopped,
 // or at the end of the playlist) the stream goes, and it is opened again when there is sound to
-// play; a paused stream stays corked, without the timing updates a playing one asks for.
+// play; a paused stream stays corked, without the timing updates a playing one asks for, and a
+// pause that lasts closes it too: a few seconds into the pause the stream goes, and when the track
+// plays on it goes on from the sound last heard in a stream opened for it.
 //
 // A lost server (it quits or crashes) pauses the track with a notice to the player; the loop then
 // tries to reach the server again once a second, and once it answers, the track goes on from the
@@ -37,6 +39,9 @@ constexpr std::uint32_t kRequestMs = 200;
 constexpr std::int64_t kMicrosecondsPerMs = 1000;
 // How often a playing stream asks the server where it is.
 constexpr auto kTimingUpdateEvery = std::chrono::seconds(1);
+// How long a paused stream stays open: a pause that lasts costs the server nothing, and one that
+// is undone at once plays on from the server's buffer without opening a stream.
+constexpr std::uint32_t kPausedStreamSeconds = 3;
 
 std::uint32_t BytesFor(std::uint32_t ms) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(kOutputRate) * ms / 1000) *
@@ -72,6 +77,7 @@ class PulseSink final : public EngineSink, public OutputControl {
  public:
   ~PulseSink() override {
     CancelRetry();
+    CancelPauseRest();
     if (mainloop_ == nullptr) return;
     {
       MainloopLock lock(mainloop_);
@@ -117,6 +123,7 @@ class PulseSink final : public EngineSink, public OutputControl {
       MainloopLock lock(mainloop_);
       userPaused_ = false;
     }
+    ForgetPauseRest();
     if (!EngineSink::Start(hostPath, handle, info, join, trackGain)) return false;
     if (Lost()) {
       HoldAt(handle, 0);
@@ -126,9 +133,12 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   void Pause() override {
-    MainloopLock lock(mainloop_);
-    userPaused_ = true;
-    Cork(true);
+    {
+      MainloopLock lock(mainloop_);
+      userPaused_ = true;
+      Cork(true);
+    }
+    if (!Lost()) SchedulePauseRest();
   }
 
   void Resume() override {
@@ -136,14 +146,22 @@ class PulseSink final : public EngineSink, public OutputControl {
       MainloopLock lock(mainloop_);
       userPaused_ = false;
     }
+    CancelPauseRest();
     if (Lost()) {
       HoldWhileLost();
       return;
+    }
+    if (restedHandle_ >= 0) {
+      // The stream went during the pause with what the server still held: the engine goes back
+      // to the sound last heard, and a new stream plays on from there.
+      if (restedHandle_ == engine_->CurrentHandle()) engine_->Seek(restedAtMs_);
+      ForgetPauseRest();
     }
     EngineSink::Resume();
   }
 
   void Stop() override {
+    ForgetPauseRest();
     EngineSink::Stop();
     AfterChange();
   }
@@ -153,6 +171,7 @@ class PulseSink final : public EngineSink, public OutputControl {
       MainloopLock lock(mainloop_);
       userPaused_ = false;
     }
+    ForgetPauseRest();
     EngineSink::SetPosition(ms);
     if (Lost()) {
       HoldAt(engine_->CurrentHandle(), ms);
@@ -171,6 +190,7 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   std::int64_t PlayedMs(std::int16_t handle) override {
+    if (restedHandle_ >= 0 && handle == restedHandle_) return restedAtMs_;
     const std::int64_t rendered = engine_->PlayedMs(handle);
     if (rendered < 0) return rendered;
     return std::max<std::int64_t>(0, rendered - ServerLatencyMs());
@@ -216,6 +236,7 @@ class PulseSink final : public EngineSink, public OutputControl {
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
     corked_ = true;
+    freshStream_ = true;
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, &volume, nullptr) < 0) {
       Failed();
     }
@@ -315,11 +336,15 @@ class PulseSink final : public EngineSink, public OutputControl {
         pa_stream_cancel_write(stream);
         return;
       }
+      // A new stream's first request (most of a second) waits for the decoder where it has not
+      // made that much yet (the stream opened as a track starts or plays on from a jump):
+      // rendered at once, most of it would be silence before the sound.
       self->engine_->Render(static_cast<std::int16_t*>(data), static_cast<int>(size / kFrameBytes),
-                            false);
+                            self->freshStream_);
       if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
       bytes -= size;
     }
+    self->freshStream_ = false;
     pa_usec_t latency = 0;
     int negative = 0;
     if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
@@ -354,19 +379,26 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   // ---- Decoder thread
+  // The decoder thread never takes the mainloop's lock: a new stream's first request waits for
+  // the decoder while holding it. What the decoder asks for is done on the loop thread.
 
   void Wake() override {
-    MainloopLock lock(mainloop_);
-    if (closing_ || userPaused_) return;
-    EnsureStream();
-    Cork(false);
+    ToLoopThread([this] {
+      MainloopLock lock(mainloop_);
+      if (closing_ || userPaused_) return;
+      EnsureStream();
+      Cork(false);
+    });
   }
 
   // Nothing has been heard for a while (what the server held has played out): the stream goes.
   void Rest() override {
-    MainloopLock lock(mainloop_);
-    Cork(true);
-    if (!closing_ && !Lost()) DropStream();
+    ToLoopThread([this] {
+      MainloopLock lock(mainloop_);    // (the output side's state is read under it)
+      if (engine_->Audible()) return;  // sound came again since
+      Cork(true);
+      if (!closing_ && !Lost()) DropStream();
+    });
   }
 
   // ---- Loop thread
@@ -405,11 +437,14 @@ class PulseSink final : public EngineSink, public OutputControl {
       latencyMs = lastLatencyMs_;
       DropConnection();
     }
-    if (heldPositionMs_ < 0) {
+    if (heldPositionMs_ < 0 && restedHandle_ >= 0) {
+      HoldAt(restedHandle_, restedAtMs_);  // the pause had closed the stream already
+    } else if (heldPositionMs_ < 0) {
       heldHandle_ = engine_->PlayingHandle();
       const std::int64_t rendered = engine_->PlayedMs(heldHandle_);
       heldPositionMs_ = std::max<std::int64_t>(0, rendered - latencyMs);
     }
+    ForgetPauseRest();
     HoldWhileLost();
     ScheduleRetry();
   }
@@ -450,6 +485,44 @@ class PulseSink final : public EngineSink, public OutputControl {
     retry_ = 0;
   }
 
+  // ---- A pause that lasts (loop thread)
+
+  void SchedulePauseRest() {
+    CancelPauseRest();
+    const std::uint64_t generation = Generation();
+    pauseRest_ = internal::CallAt(CurrentTicks() + kPausedStreamSeconds * TICKS_PER_SECOND,
+                                  [this, generation] {
+                                    if (generation != Generation()) return;
+                                    pauseRest_ = 0;
+                                    RestWhilePaused();
+                                  });
+  }
+
+  void CancelPauseRest() {
+    if (pauseRest_ != 0) internal::CancelAt(pauseRest_);
+    pauseRest_ = 0;
+  }
+
+  void ForgetPauseRest() {
+    CancelPauseRest();
+    restedHandle_ = -1;
+    restedAtMs_ = 0;
+  }
+
+  // Still paused: where the sound stopped is kept, and the stream goes with what the server held.
+  void RestWhilePaused() {
+    if (Lost() || restedHandle_ >= 0) return;
+    const std::int16_t handle = engine_->PlayingHandle();
+    if (handle < 0) return;
+    const std::int64_t heardMs = PlayedMs(handle);
+    if (heardMs < 0) return;
+    MainloopLock lock(mainloop_);
+    if (!userPaused_ || closing_ || stream_ == nullptr) return;
+    DropStream();
+    restedHandle_ = handle;
+    restedAtMs_ = heardMs;
+  }
+
   // The server answers again: the track goes on from where its sound stopped, paused or playing
   // as the player has it.
   void OnBack() {
@@ -475,6 +548,9 @@ class PulseSink final : public EngineSink, public OutputControl {
 
   pa_threaded_mainloop* mainloop_ = nullptr;
   std::uint64_t retry_ = 0;           // loop thread
+  std::uint64_t pauseRest_ = 0;       // loop thread: the paused stream's closing, when due
+  std::int16_t restedHandle_ = -1;    // loop thread: the paused track whose stream went
+  std::int64_t restedAtMs_ = 0;       // loop thread: where its sound stopped
   std::int64_t heldPositionMs_ = -1;  // loop thread: where the sound stopped when lost
   std::int16_t heldHandle_ = -1;      // loop thread
   std::atomic<bool> lost_{false};
@@ -486,6 +562,7 @@ class PulseSink final : public EngineSink, public OutputControl {
   bool corked_ = true;
   bool corkWanted_ = true;   // for a stream that is not ready yet
   bool timingStale_ = true;  // a timing update is due with the next write
+  bool freshStream_ = true;  // no sound has been written to the stream yet
   std::chrono::steady_clock::time_point lastTimingUpdate_;
   bool inUse_ = false;  // the first connection was made: a failure from now on is a loss
   bool userPaused_ = false;

@@ -180,6 +180,18 @@ class SoundServerTest : public MediaPhone {
     return peak;
   }
 
+  // The streams the server plays now (ours is the only client).
+  int SinkInputs() const {
+    const std::string command = server_->Client("pactl list short sink-inputs 2>/dev/null");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    int lines = 0;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
+      if (c == '\n') ++lines;
+    ::pclose(pipe);
+    return lines;
+  }
+
   void StartTone();
   void LoseTheServerAndBringItBack();
 
@@ -247,6 +259,35 @@ TEST_F(SoundServerTest, PauseVolumeAndJumpsAreHeardAtOnce) {
   ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 20000; }, 2))
       << "the jump waited for the server's buffer";
   EXPECT_LT(PositionMs(), 21500);
+}
+
+// A pause that lasts closes the player's stream, so that the server has nothing of ours to wake
+// for; the track then plays on from where it was heard to stop, not from what the server held.
+TEST_F(SoundServerTest, ALongPauseClosesTheStreamAndTheTrackGoesOnFromWhereItWasHeard) {
+  StartTone();
+  ASSERT_EQ(SinkInputs(), 1) << "the player plays through one stream of its own";
+
+  Press(fw::KEY_0 + 5);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
+  const int pausedAt = PositionMs();
+  RunFor(1.0);
+  EXPECT_EQ(SinkInputs(), 1) << "a short pause keeps the stream, corked";
+  RunFor(3.0);
+  EXPECT_EQ(SinkInputs(), 0) << "the stream stayed open through a long pause";
+  EXPECT_NEAR(PositionMs(), pausedAt, 50) << "the paused position moved when the stream went";
+
+  Press(fw::KEY_0 + 5);
+  ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
+  const auto resumed = std::chrono::steady_clock::now();
+  EXPECT_GT(PeakHeard(1.0), 0.1) << "the track did not sound again";
+  // The new stream plays on from the sound last heard: the clock has moved on by no more than
+  // the time since, not by the most of a second that the server held when the stream went.
+  const double sinceMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - resumed).count();
+  const int playedOnMs = PositionMs() - pausedAt;
+  EXPECT_GE(playedOnMs, 300) << "the track did not play on";
+  EXPECT_LE(playedOnMs, sinceMs + 200) << "the sound the server held was skipped";
+  EXPECT_EQ(SinkInputs(), 1);
 }
 
 // The server is killed while the tone plays, and started again three seconds later.
