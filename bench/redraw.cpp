@@ -1,12 +1,14 @@
 // One full redraw of the player screen at 132 x 176 with the default skin, the marquee of a long
-// cursor line running and a track playing: with a full playlist of 511 lines and with 6 lines.
-// The redraw converts only the six visible lines, so both figures should be about the same. The
+// cursor line running and a track playing: with a full playlist of 511 lines, with one of the most
+// lines the setting playlist_lines allows (100,000) and with 6 lines. The redraw converts only the
+// six visible lines, so all figures should be about the same. The
 // same with a cover box in the skin (skin.txt) showing the played track's folder picture, made
 // ready before the measurement.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -81,6 +83,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   fw::host::RunUntilIdle();
 
   player::Playlists& playlists = player::Program().playlists;
+  playlists.SetLineLimit(std::max(lines, player::PLAYLIST_DEFAULT_LINES));
   for (int n = 1; n <= lines; ++n) {
     fw::WideString* line = fw::WideAlloc(256);
     char text[200];
@@ -129,7 +132,11 @@ void BM_PlayerRedraw(benchmark::State& state) {
   state.counters["marquee_offset"] = player::view.marqueeOffset;
   TearDownPhone();
 }
-BENCHMARK(BM_PlayerRedraw)->Arg(511)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerRedraw)
+    ->Arg(player::PLAYLIST_DEFAULT_LINES)
+    ->Arg(player::PLAYLIST_MOST_LINES)
+    ->Arg(6)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerRedrawWithCoverBox(benchmark::State& state) {
   SetUpPhone(static_cast<int>(state.range(0)), true);

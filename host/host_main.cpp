@@ -278,7 +278,7 @@ int RunHost(const Options& options, bool editorOnly) {
         if (fw::TopGuiId() != 0) fw::host::Quit();
         return;
       }
-      player::PlayerSnapshot s = player::Snapshot();
+      const player::PlayerScreenSnapshot s = player::PlayerScreenNow();
       if (s.running && !s.splash && s.mainGuiId != 0 &&
           static_cast<std::uint32_t>(fw::TopGuiId()) == s.mainGuiId) {
         fw::host::Quit();

@@ -98,7 +98,7 @@ std::string LibraryCountsReply() {
 }
 
 std::string TopForState() {
-  player::PlayerSnapshot s = player::Snapshot();
+  const player::PlayerScreenSnapshot s = player::PlayerScreenNow();
   int top = fw::host::TopGuiIdForState();
   if (s.running && top != 0 && static_cast<std::uint32_t>(top) == s.mainGuiId) {
     return s.splash ? "splash" : "player";

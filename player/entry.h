@@ -60,7 +60,18 @@ struct PlayerSnapshot {
   bool splash = true;           // the image check has not finished
   bool running = false;
 };
+// Every playlist's lines are copied: with long playlists, read PlayerScreenNow where the screen
+// alone matters.
 PlayerSnapshot Snapshot();
+
+// Whether the player runs and its screen is up, cheap enough to read after every frame (the state
+// document's "top", the end after the first frame).
+struct PlayerScreenSnapshot {
+  bool running = false;
+  bool splash = true;  // the image check has not finished
+  std::uint32_t mainGuiId = 0;
+};
+PlayerScreenSnapshot PlayerScreenNow();
 
 // The played track and the playback state, cheap enough to read after every frame (the
 // desktop's media controls).

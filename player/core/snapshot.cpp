@@ -65,6 +65,14 @@ PlaybackSnapshot PlaybackNow() {
   return s;
 }
 
+PlayerScreenSnapshot PlayerScreenNow() {
+  PlayerScreenSnapshot s;
+  s.running = startup.running;
+  s.splash = images.loadComplete != 1;
+  s.mainGuiId = startup.MAINGUI_ID;
+  return s;
+}
+
 PlayerSnapshot Snapshot() {
   PlayerSnapshot s;
   const Playback& playback = Program().playback;
@@ -86,11 +94,12 @@ PlayerSnapshot Snapshot() {
   s.playedPath = LineText(Program().playlists.PlayedLineText());
   s.keylock = ui.KeyLock;
   s.editpl = InEditMode() ? 1 : 0;
-  s.mainGuiId = startup.MAINGUI_ID;
+  const PlayerScreenSnapshot screen = PlayerScreenNow();
+  s.mainGuiId = screen.mainGuiId;
   s.processId = startup.MAINCSM_ID;
   s.skin = SkinInUse();
-  s.splash = images.loadComplete != 1;
-  s.running = startup.running;
+  s.splash = screen.splash;
+  s.running = screen.running;
   return s;
 }
 

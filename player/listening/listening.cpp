@@ -20,6 +20,21 @@ Listening listeningPart;
 // The steps of the key-map action `speed`, the first after the last.
 constexpr double kSpeedSteps[] = {1.0, 1.25, 1.5, 2.0, 0.75};
 
+// The playlists a lowered line limit leaves above it, which keep their lines ("playlist 2 keeps
+// its 600 lines and takes new ones below 511"), numbered as the counter shows them; empty: none.
+std::string PlaylistsAboveTheirLimit() {
+  const Playlists& playlists = Program().playlists;
+  std::string said;
+  for (int list = 0; list < PLAYLIST_COUNT; ++list) {
+    const int lines = playlists.LineCount(list);
+    if (lines <= playlists.LineLimit()) continue;
+    said += (said.empty() ? "" : "; ") + std::string("playlist ") + std::to_string(list + 1) +
+            " keeps its " + std::to_string(lines) + " lines and takes new ones below " +
+            std::to_string(playlists.LineLimit());
+  }
+  return said;
+}
+
 }  // namespace
 
 Listening& ListeningPart() {
@@ -86,7 +101,11 @@ std::string Listening::RemoteCommand(const std::string& command) {
     if (gap == std::string::npos) return "error: set takes KEY VALUE";
     std::string why;
     if (!ChangeSetting(rest.substr(0, gap), rest.substr(gap + 1), &why)) return "error: " + why;
-    return why.empty() ? "ok" : "ok (" + why + ")";
+    const std::string failure = why.empty() ? std::string() : " (" + why + ")";
+    // A lowered line limit takes no line away: the reply says which playlists stay above it.
+    const std::string kept =
+        rest.substr(0, gap) == "playlist_lines" ? PlaylistsAboveTheirLimit() : std::string();
+    return kept.empty() ? "ok" + failure : "ok: " + kept + failure;
   }
   return {};
 }

@@ -358,6 +358,28 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
   EXPECT_TRUE(PopupShown("511 of 1,200 lines loaded"));
 }
 
+TEST_F(FileManagerTest, TheSettingPlaylistLinesLetsAPlaylistTakeAWholeBigFolder) {
+  for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
+  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::UseSettingsFile({"folder_entries = 5000\nplaylist_lines = 1500\n", {}});
+  player::Program().playlists.SetHoldsTracks(0, true);
+  Open();
+  Press(fw::KEY_STAR);
+  ASSERT_EQ(MarkCount(), 1200);
+  Press(fw::GREEN_BUTTON);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 1200);
+  for (const std::string& popup : Popups())
+    EXPECT_EQ(popup.find("lines loaded"), std::string::npos);
+  EXPECT_EQ(Utf8(player::Program().playlists.Line(0, 1200)), "0:\\Big\\f11199.mp3");
+
+  // Once more: 300 fit, and the popup says what was left out.
+  Open();
+  Press(fw::KEY_STAR);
+  Press(fw::GREEN_BUTTON);
+  EXPECT_EQ(player::Program().playlists.LineCount(0), 1500);
+  EXPECT_TRUE(PopupShown("300 of 1,200 lines loaded"));
+}
+
 TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
   Open();
   EXPECT_EQ(player::fm.entryCount, 4);

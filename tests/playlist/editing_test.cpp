@@ -1,5 +1,6 @@
 // Editing the current playlist: delete, move up and down with wrapping, duplicate, move to the
 // neighbouring playlists; the cursor stays on the handled line and the played line on its track.
+#include "player/entry.h"
 #include "player/program.h"
 #include "tests/playlist/playlist_fixture.h"
 
@@ -191,10 +192,7 @@ TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
 }
 
 TEST_F(Editing, ARaisedLimitTakesMoreLinesAndALoweredOneKeepsThoseItHas) {
-  const auto limitOf = [](int lines) {
-    player::UseSettingsFile({"playlist_lines = " + std::to_string(lines) + "\n", {}});
-  };
-  limitOf(600);
+  player::UseSettingsFile({"playlist_lines = 600\n", {}});
   Program().playlists.SetCurrent(1);
   std::vector<std::string> many;
   for (int i = 0; i < 599; i++) many.push_back("L" + std::to_string(i));
@@ -211,7 +209,11 @@ TEST_F(Editing, ARaisedLimitTakesMoreLinesAndALoweredOneKeepsThoseItHas) {
   EXPECT_EQ(Program().playlists.LineCount(1), 600);
 
   // Lowered below the playlist's size: no line goes, and none comes until it is below the limit.
-  limitOf(player::PLAYLIST_DEFAULT_LINES);
+  EXPECT_EQ(player::ListeningCommand("set playlist_lines 511"),
+            "ok: playlist 2 keeps its 600 lines and takes new ones below 511");
+  EXPECT_EQ(player::ListeningCommand("set playlist_lines 600"), "ok");
+  EXPECT_EQ(player::ListeningCommand("set playlist_lines 511"),
+            "ok: playlist 2 keeps its 600 lines and takes new ones below 511");
   EXPECT_EQ(Program().playlists.LineCount(1), 600);
   EXPECT_EQ(Text(Program().playlists.Line(1, 600)), "L598");
   Program().playlists.SetCurrent(0);
