@@ -699,13 +699,17 @@ struct PlayOptions {
   std::uint32_t value20 = 0;
   std::uint8_t padding2[8] = {};
 };
-// The options the programs hand PlayFile for a track: the firmware's values for a whole file,
-// played from its start.
+// The firmware's values of PlayOptions for a track: the flag that the values apply, and the two
+// values that make it play the whole file from its start.
+constexpr std::uint16_t PLAY_OPTIONS_APPLY = 1;
+constexpr std::uint32_t PLAY_WHOLE_FILE = 0x80000000u;  // value16
+constexpr std::uint32_t PLAY_FROM_START = 1;            // value20
+// The options the programs hand PlayFile for a track: a whole file, played from its start.
 inline PlayOptions TrackPlayOptions() {
   PlayOptions options;
-  options.flag = 1;
-  options.value16 = 0x80000000u;
-  options.value20 = 1;
+  options.flag = PLAY_OPTIONS_APPLY;
+  options.value16 = PLAY_WHOLE_FILE;
+  options.value20 = PLAY_FROM_START;
   return options;
 }
 // Starts playing a file, stopping what played; returns the new handle. Its events go to `process`
@@ -726,6 +730,13 @@ inline std::int16_t PlayFile(std::uint32_t flags, const WideString* folder, cons
   (void)options;
   return static_cast<std::int16_t>(PlayTrack(folder, name, process, msg));
 }
+// Plays a whole file on a drive from its start (PlayFile with the track options); returns the new
+// handle, whose events go to `process` as message `msg`.
+inline std::int16_t PlayWholeFile(const WideString* folder, const WideString* name, int process,
+                                  int msg) {
+  const PlayOptions options = TrackPlayOptions();
+  return PlayFile(PLAY_DRIVE_FILE, folder, name, 0, process, msg, &options);
+}
 void PlayerSetVolume(int handle, int volume);  // 0..15
 void PlayerPause(int handle);
 void PlayerResume(int handle);
@@ -735,8 +746,10 @@ void PlayerSetPosition(int handle, int milliseconds);  // plays on from there, a
 // handle, or a jump whose sound has not come yet).
 int PlayerPosition(int handle);
 
+// The kind of media information that MediaInfo fills in: the duration.
+constexpr std::uint16_t MEDIA_INFO_DURATION = 0x2000;
 struct MediaInfoRecord {
-  std::uint16_t kind = 0;
+  std::uint16_t kind = 0;  // MEDIA_INFO_DURATION
   const WideString* path = nullptr;
   std::int32_t duration = 0;  // milliseconds, filled in
 };

@@ -111,16 +111,15 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   fw::WideText wideFile(fw::PATH_CHARS);
   fw::Utf8ToWide(wideFolder, folder.c_str(), fw::PATH_CHARS);
   fw::Utf8ToWide(wideFile, file, fw::PATH_CHARS);
-  // Hand the file to the media player; its events come back as MSG_PLAYER messages.
-  const fw::PlayOptions options = fw::TrackPlayOptions();
   track_.started = false;
   if (track_.status == PlayStatus::Stopped) ForgetFailedLines();  // a fresh start
   // The track starts at the player's volume, not at the one the media player was last given (at
   // start-up, its own default) with a glide to the player's once the sound has come.
   fw::PlayerSetVolume(track_.playerHandle, volume_.level);
   ListeningPart().BeforeTrackStarts(path.c_str());  // the track's loudness gain
-  track_.playerHandle = fw::PlayFile(fw::PLAY_DRIVE_FILE, wideFolder, wideFile, 0,
-                                     fw::CurrentProcessId(), fw::MSG_PLAYER, &options);
+  // Hand the file to the media player; its events come back as MSG_PLAYER messages.
+  track_.playerHandle =
+      fw::PlayWholeFile(wideFolder, wideFile, fw::CurrentProcessId(), fw::MSG_PLAYER);
   // The track's length, for the progress bar and the time shown; the query starts at the drive
   // digit.
   const char* colon = std::strrchr(path.c_str(), ':');
@@ -151,7 +150,7 @@ void Playback::PlayTrack(const WideString* track) {
 
 int TrackLengthSeconds(const char* path) {
   fw::MediaInfoRecord info;
-  info.kind = 0x2000;
+  info.kind = fw::MEDIA_INFO_DURATION;
   // The whole path, as long as a playlist line: a path cut at 128 characters gives no length.
   fw::WideText widePath(fw::PATH_CHARS);
   // An 8-bit path is UTF-8 when it is valid UTF-8, else the phone code page (the file rule).

@@ -52,10 +52,7 @@ int MediaPhone::PlayPath(const std::string& phonePath) {
   fw::WideString* file = fw::WideAlloc(128);
   fw::Utf8ToWide(folder, phonePath.substr(0, split).c_str(), 128);
   fw::Utf8ToWide(file, phonePath.substr(split).c_str(), 128);
-  fw::PlayOptions options;
-  options.flag = 1;
-  options.value16 = 0x80000000u;
-  options.value20 = 1;
+  const fw::PlayOptions options = fw::TrackPlayOptions();
   const int handle =
       fw::PlayFile(fw::PLAY_DRIVE_FILE, folder, file, 0, listenerId, fw::MSG_PLAYER, &options);
   fw::WideFree(folder);
@@ -90,7 +87,7 @@ int MediaPhone::DurationMs(const std::string& phonePath) {
   fw::WideString* path = fw::WideAlloc(256);
   fw::Utf8ToWide(path, phonePath.c_str(), 256);
   fw::MediaInfoRecord info;
-  info.kind = 0x2000;
+  info.kind = fw::MEDIA_INFO_DURATION;
   info.path = path;
   fw::MediaInfo(&info);
   fw::WideFree(path);
