@@ -4,6 +4,8 @@
 // writing a file) and in what that output does when the sound changes (AfterChange).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +16,36 @@
 #include "platform/media/playback_engine.h"
 
 namespace fw::media {
+
+// A call on the loop thread some ticks from now, made for a sink: it does not run once its sink has
+// gone (a newer generation), and it is cancelled with its owner.
+class SinkTimer {
+ public:
+  SinkTimer() = default;
+  SinkTimer(const SinkTimer&) = delete;
+  SinkTimer& operator=(const SinkTimer&) = delete;
+  ~SinkTimer() { Cancel(); }
+
+  bool Pending() const { return call_ != 0; }
+  // A pending call is replaced.
+  void Start(std::uint64_t ticksFromNow, std::function<void()> work) {
+    Cancel();
+    const std::uint64_t generation = Generation();
+    call_ =
+        internal::CallAt(CurrentTicks() + ticksFromNow, [this, generation, work = std::move(work)] {
+          if (generation != Generation()) return;
+          call_ = 0;
+          work();
+        });
+  }
+  void Cancel() {
+    if (call_ != 0) internal::CancelAt(call_);
+    call_ = 0;
+  }
+
+ private:
+  std::uint64_t call_ = 0;
+};
 
 class EngineSink : public Sink {
  public:

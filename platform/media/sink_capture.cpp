@@ -29,7 +29,7 @@ void PutLe16(std::uint8_t* at, std::uint16_t value) {
 class CaptureSink final : public EngineSink {
  public:
   ~CaptureSink() override {
-    CancelTimer();
+    timer_.Cancel();
     engine_.reset();
     if (file_) {
       WriteHeader();
@@ -51,24 +51,14 @@ class CaptureSink final : public EngineSink {
  private:
   // Starts the timer when it is not running; the time written counts from now.
   void AfterChange() override {
-    if (timer_ != 0) return;
+    if (timer_.Pending()) return;
     baseTick_ = CurrentTicks();
     framesSinceBase_ = 0;
     Schedule();
   }
 
   void Schedule() {
-    const std::uint64_t generation = Generation();
-    timer_ = internal::CallAt(CurrentTicks() + kRenderEveryTicks, [this, generation] {
-      if (generation != Generation()) return;
-      timer_ = 0;
-      Tick();
-    });
-  }
-
-  void CancelTimer() {
-    if (timer_ != 0) internal::CancelAt(timer_);
-    timer_ = 0;
+    timer_.Start(kRenderEveryTicks, [this] { Tick(); });
   }
 
   void Tick() {
@@ -108,7 +98,7 @@ class CaptureSink final : public EngineSink {
   }
 
   std::FILE* file_ = nullptr;
-  std::uint64_t timer_ = 0;
+  SinkTimer timer_;
   std::uint64_t baseTick_ = 0;
   std::uint64_t framesSinceBase_ = 0;
   std::uint64_t framesWritten_ = 0;

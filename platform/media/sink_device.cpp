@@ -36,7 +36,7 @@ constexpr std::int64_t kDeviceBufferMs = kDeviceBufferFrames * kMillisecondsPerS
 class DeviceSink final : public EngineSink, public OutputControl {
  public:
   ~DeviceSink() override {
-    CancelWatch();
+    watch_.Cancel();
     {
       std::lock_guard lock(deviceMutex_);
       closing_ = true;
@@ -48,7 +48,7 @@ class DeviceSink final : public EngineSink, public OutputControl {
 
   // Once paused, SDL calls the callback no more, so the engine may go while the device stays.
   void LeaveDeviceToExit() override {
-    CancelWatch();
+    watch_.Cancel();
     std::lock_guard lock(deviceMutex_);
     closing_ = true;
     leftToExit_ = true;
@@ -162,18 +162,7 @@ class DeviceSink final : public EngineSink, public OutputControl {
   bool Lost() const { return lost_.load(); }
 
   void ScheduleWatch() {
-    if (watch_ != 0) return;
-    const std::uint64_t generation = Generation();
-    watch_ = internal::CallAt(CurrentTicks() + TICKS_PER_SECOND, [this, generation] {
-      if (generation != Generation()) return;
-      watch_ = 0;
-      Watch();
-    });
-  }
-
-  void CancelWatch() {
-    if (watch_ != 0) internal::CancelAt(watch_);
-    watch_ = 0;
+    if (!watch_.Pending()) watch_.Start(TICKS_PER_SECOND, [this] { Watch(); });
   }
 
   void Watch() {
@@ -251,7 +240,7 @@ class DeviceSink final : public EngineSink, public OutputControl {
     SoundBack();
   }
 
-  std::uint64_t watch_ = 0;           // loop thread
+  SinkTimer watch_;                   // loop thread
   std::int64_t heldPositionMs_ = -1;  // loop thread: where the sound stopped when lost
   std::int16_t heldHandle_ = -1;      // loop thread
   std::atomic<bool> lost_{false};

@@ -76,8 +76,8 @@ void Forget(pa_operation* operation) {
 class PulseSink final : public EngineSink, public OutputControl {
  public:
   ~PulseSink() override {
-    CancelRetry();
-    CancelPauseRest();
+    retry_.Cancel();
+    pauseRest_.Cancel();
     if (mainloop_ == nullptr) return;
     {
       MainloopLock lock(mainloop_);
@@ -146,7 +146,7 @@ class PulseSink final : public EngineSink, public OutputControl {
       MainloopLock lock(mainloop_);
       userPaused_ = false;
     }
-    CancelPauseRest();
+    pauseRest_.Cancel();
     if (Lost()) {
       HoldWhileLost();
       return;
@@ -463,11 +463,8 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   void ScheduleRetry() {
-    if (retry_ != 0) return;
-    const std::uint64_t generation = Generation();
-    retry_ = internal::CallAt(CurrentTicks() + TICKS_PER_SECOND, [this, generation] {
-      if (generation != Generation()) return;
-      retry_ = 0;
+    if (retry_.Pending()) return;
+    retry_.Start(TICKS_PER_SECOND, [this] {
       if (!Lost()) return;
       {
         MainloopLock lock(mainloop_);
@@ -480,31 +477,14 @@ class PulseSink final : public EngineSink, public OutputControl {
     });
   }
 
-  void CancelRetry() {
-    if (retry_ != 0) internal::CancelAt(retry_);
-    retry_ = 0;
-  }
-
   // ---- A pause that lasts (loop thread)
 
   void SchedulePauseRest() {
-    CancelPauseRest();
-    const std::uint64_t generation = Generation();
-    pauseRest_ = internal::CallAt(CurrentTicks() + kPausedStreamSeconds * TICKS_PER_SECOND,
-                                  [this, generation] {
-                                    if (generation != Generation()) return;
-                                    pauseRest_ = 0;
-                                    RestWhilePaused();
-                                  });
-  }
-
-  void CancelPauseRest() {
-    if (pauseRest_ != 0) internal::CancelAt(pauseRest_);
-    pauseRest_ = 0;
+    pauseRest_.Start(kPausedStreamSeconds * TICKS_PER_SECOND, [this] { RestWhilePaused(); });
   }
 
   void ForgetPauseRest() {
-    CancelPauseRest();
+    pauseRest_.Cancel();
     restedHandle_ = -1;
     restedAtMs_ = 0;
   }
@@ -528,7 +508,7 @@ class PulseSink final : public EngineSink, public OutputControl {
   void OnBack() {
     if (!Lost()) return;
     lost_.store(false);
-    CancelRetry();
+    retry_.Cancel();
     if (heldPositionMs_ >= 0 && heldHandle_ >= 0 && heldHandle_ == engine_->CurrentHandle()) {
       engine_->Seek(heldPositionMs_);
     } else if (engine_->CurrentHandle() >= 0) {
@@ -547,8 +527,8 @@ class PulseSink final : public EngineSink, public OutputControl {
   }
 
   pa_threaded_mainloop* mainloop_ = nullptr;
-  std::uint64_t retry_ = 0;           // loop thread
-  std::uint64_t pauseRest_ = 0;       // loop thread: the paused stream's closing, when due
+  SinkTimer retry_;                   // loop thread
+  SinkTimer pauseRest_;               // loop thread: the paused stream's closing, when due
   std::int16_t restedHandle_ = -1;    // loop thread: the paused track whose stream went
   std::int64_t restedAtMs_ = 0;       // loop thread: where its sound stopped
   std::int64_t heldPositionMs_ = -1;  // loop thread: where the sound stopped when lost
