@@ -46,7 +46,7 @@ void SaveCurrentPlaylist();
 void NextPlaylist();
 void PreviousPlaylist();
 void fix(char* path);
-// True when the last three characters are "czl" or "m3u" (any case).
+// True when the name ends in "czl", "m3u" or "m3u8" (any case).
 bool IsPlaylistName(const char* name);
 void FullpathToFilename(const WideString* path, WideString* name);
 void FullpathToFile(const WideString* path, WideString* name);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/player.h"
@@ -95,15 +96,16 @@ bool ProcessLine(int list, char* line, bool cut, const std::string& playlistHost
 }  // namespace
 
 bool IsPlaylistName(const char* name) {
-  std::size_t len = std::strlen(name);
-  if (len < 3) return false;
-  char tail[4] = {};
-  for (int i = 0; i < 3; i++) {
-    char c = name[len - 3 + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    tail[i] = c;
+  const std::string_view whole(name);
+  for (std::string_view ending : {"czl", "m3u", "m3u8"}) {
+    if (whole.size() < ending.size()) continue;
+    const std::string_view tail = whole.substr(whole.size() - ending.size());
+    if (std::equal(tail.begin(), tail.end(), ending.begin(), [](char a, char b) {
+          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+        }))
+      return true;
   }
-  return std::strcmp(tail, "czl") == 0 || std::strcmp(tail, "m3u") == 0;
+  return false;
 }
 
 AddingTally::AddingTally(int list)

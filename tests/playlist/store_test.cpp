@@ -2,6 +2,7 @@
 // line without an end, long lines), the line limit and its setting, saving and reading back, the
 // listing of playlist files, and the helpers that turn a line into a display name.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "player/playlist/playlist_files.h"
@@ -494,6 +495,19 @@ TEST_F(PhoneFixture, DisplayNames) {
   }
   fw::WideFree(path);
   fw::WideFree(name);
+}
+
+// The listing of saved playlists shows every playlist file the player reads, M3U8 (other
+// players' UTF-8 playlists) among them, and nothing else.
+TEST_F(PhoneFixture, TheListingOfSavedPlaylistsHasEveryKindOfPlaylistFile) {
+  std::filesystem::create_directories(Host("Lists"));
+  for (const char* name : {"a.czl", "b.m3u", "C.M3U8", "d.m3u8", "e.txt", "f.mp3", "g.m3u8.bak"})
+    Write(std::string("Lists/") + name, "0:\\a.mp3\r\n");
+  player::ListPlaylistFiles(0, "0:\\Lists\\");
+  std::vector<std::string> listed = Lines(0);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"0:\\Lists\\C.M3U8", "0:\\Lists\\a.czl",
+                                              "0:\\Lists\\b.m3u", "0:\\Lists\\d.m3u8"}));
 }
 
 TEST_F(PhoneFixture, SwitchingPlaylistsWrapsAndKeepsCursors) {
