@@ -22,6 +22,7 @@
 #include "platform/host_api.h"
 #include "player/dialogs/skins_list.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void BM_SkinSwitchFirstFrame(benchmark::State& state) {
     }
   }
   fw::host::MapDrive(0, (root / "0").string());
-  player::images.loadComplete = 1;
+  player::Program().screen.Images().SetProgress(player::SkinImages::IMAGE_COUNT, true);
   fw::Gui* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
   fw::SetRect(&player::startup.Canvas, 0, 0, 131, 175);

@@ -78,8 +78,8 @@ void SetUpPhone(int lines, bool coverBox = false) {
   }
   fw::host::MapDrive(0, (bench.root / "0").string());
   fw::StrCpy(player::PIC_DIR, "0:\\img\\");
-  player::LoadSkinFiles();
-  player::LoadPng();
+  player::Program().screen.Skin().ReadFiles();
+  player::Program().screen.Images().Preload();
   fw::host::RunUntilIdle();
 
   player::Playlists& playlists = player::Program().playlists;

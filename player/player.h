@@ -18,6 +18,8 @@
 #include "player/playback/playback.h"
 #include "player/playlist/playlist_files.h"
 #include "player/playlist/playlists.h"
+#include "player/screen/skin.h"
+#include "player/screen/skin_images.h"
 #include "player/screen/skin_text.h"
 
 namespace player {
@@ -199,78 +201,6 @@ void SendGrantee(const char* utf8);
 // =================================================================================================
 // screen/: skin files, images, main screen, playlist view, cursor and animations
 // =================================================================================================
-// The positions the player draws at, made from the 45 one-byte slots of "skin.cfg": most are an x
-// slot and a y that is the sum of a "_y" and a "_y+" slot.
-struct SkinCoord {
-  enum : int {
-    BandRollX,  // the scroll bar: x, top, bottom and width
-    BandRollTop,
-    BandRollBottom,
-    BandRollWidth,
-    BandRollCursorX,  // its cursor: x and width
-    BandRollCursorWidth,
-    RowInterval,  // height of a playlist row
-    PlaylistX,
-    PlaylistY,
-    VolumeX,
-    VolumeY,
-    StatusX,  // play-status button
-    StatusY,
-    CounterX,  // the line counter text
-    CounterY,
-    PlayModeX,
-    PlayModeY,
-    KeyLockX,
-    KeyLockY,
-    NextTrackX,
-    NextTrackY,
-    PreviousTrackX,
-    PreviousTrackY,
-    ElapsedX,  // elapsed time
-    ElapsedY,
-    LengthX,  // track length
-    LengthY,
-    ProgressLeft,  // the progress bar's corners
-    ProgressTop,
-    ProgressRight,
-    ProgressBottom,
-    Count
-  };
-};
-// The 12 colours of "colour.cfg", four bytes each, named for what the player draws with them.
-struct SkinColourSlot {
-  enum : int {
-    CursorRowText,
-    Line,  // the counter and the times
-    Background,
-    CursorBackground,  // not drawn by the player
-    OtherRowText,
-    PlayedText,
-    BandRoll,
-    BandRollCursor,
-    ProgressBackground,
-    ProgressBackgroundFrame,
-    ProgressMain,
-    ProgressMainFrame,
-    Count
-  };
-};
-constexpr int SKIN_COLOUR_BYTES = 4;
-
-struct SkinState {
-  std::uint16_t coord[SkinCoord::Count] = {};
-  std::uint8_t COLOR[SKIN_COLOUR_BYTES * SkinColourSlot::Count] = {};
-  SkinTextLayout layout;  // from the optional "skin.txt"
-};
-extern SkinState skin;
-inline fw::Colour SkinColour(int slot) {
-  return &skin.COLOR[SKIN_COLOUR_BYTES * slot];
-}
-
-void load_skin(const char* path);
-// Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh"), and the
-// optional "skin.txt".
-void LoadSkinFiles();
 // Draws the played line's album cover in the skin's cover box, when the skin has one.
 void DrawCoverBox();
 // The cover of the track at `trackPath` (a phone path, UTF-8) in the skin's cover box, as the main
@@ -278,26 +208,12 @@ void DrawCoverBox();
 void DrawCoverBoxOf(const std::string& trackPath);
 // The Skins list's check of the skin in use (dialogs/skins_list.cpp), at each redraw.
 void CheckSkinFolder();
-// The skin image PIC_DIR `name` `suffix` ".png" ("volume", "1": the volume knob).
-fw::PathText SkinImagePath(const char* name, const char* suffix = "");
-
-struct ImagesState {
-  std::uint16_t loadedCount = 0;   // skin images looked at so far
-  std::uint16_t loadComplete = 0;  // 1 once every image has been looked at
-  char path[256] = {};             // the loader's own path buffer
-};
-extern ImagesState images;
-
-void LoadPng();
-
 extern const fw::GuiMethods gui_methods;
 void OnRedraw(fw::Gui* gui);
 void onCreate(fw::Gui* gui);
 void onClose(fw::Gui* gui);
 void onFocus(fw::Gui* gui);
 void onUnfocus(fw::Gui* gui);
-int method8();
-int method9();
 
 constexpr int VIEW_ROWS = 6;  // rows of a list on screen
 

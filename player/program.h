@@ -5,10 +5,12 @@
 // The parts and their rooms:
 //   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
+//   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 #pragma once
 
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
+#include "player/screen/screen.h"
 
 namespace player {
 
@@ -20,6 +22,7 @@ class Player {
 
   Playlists playlists;
   Playback playback{playlists};
+  Screen screen;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

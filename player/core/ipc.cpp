@@ -101,7 +101,7 @@ void DrawIdleIcon() {
 
 void Reconfigure() {
   InitConfig();
-  LoadSkinFiles();
+  Program().screen.Skin().ReadFiles();
   LoadKeys();
   lgpInitLangPack();  // frees the table in force first
   ShowRowsAsSet();

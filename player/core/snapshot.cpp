@@ -68,7 +68,7 @@ PlaybackSnapshot PlaybackNow() {
 PlayerScreenSnapshot PlayerScreenNow() {
   PlayerScreenSnapshot s;
   s.running = startup.running;
-  s.splash = images.loadComplete != 1;
+  s.splash = !Program().screen.Images().Ready();
   s.mainGuiId = startup.MAINGUI_ID;
   return s;
 }

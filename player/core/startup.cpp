@@ -48,10 +48,10 @@ int main(const char* exename, const char* parameter) {
   Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
   InitConfig();
-  LoadSkinFiles();
+  Program().screen.Skin().ReadFiles();
   lgpInitLangPack();
   fw::RunDeferred(LoadKeys);
-  fw::RunDeferred(LoadPng);
+  fw::RunDeferred([] { Program().screen.Images().Preload(); });
 
   if (PlayMode mode; PlayModeOfNumber(DEFAULT_PLAY_MODE, &mode))
     Program().playback.SetPlayMode(mode);

@@ -106,7 +106,7 @@ void OpenFolder(const char* folder) {
 void OnRedrawFM(fw::Gui* gui) {
   if (gui->state != 2) return;
   fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
-                SkinColour(SkinColourSlot::Background));
+                Program().screen.Skin().Colour(SkinColourSlot::Background));
   fw::DrawImage(0, 0, SkinImagePath("background").c_str());
   // The drive list shows the drives whole, a folder its entries with their folder.
   DrawList(fm.entries.data(), &fm.cursor, nullptr, fm.marks.data(), &fm.entryCount, 0, 0,

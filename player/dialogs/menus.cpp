@@ -7,6 +7,7 @@
 #include "player/library/library_screen.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -285,7 +286,7 @@ void Colours() {
 }
 
 void Refresh() {
-  LoadSkinFiles();
+  Program().screen.Skin().ReadFiles();
   CloseMenu();
 }
 

@@ -7,6 +7,7 @@
 
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -136,7 +137,7 @@ void UseSkinFolder(const char* folder) {
       !fw::FileWriteWhole(loaded_config_path, &config, static_cast<int>(sizeof config))) {
     ShowSaveFailed(loaded_config_path);
   }
-  LoadSkinFiles();
+  Program().screen.Skin().ReadFiles();
   fw::RequestRedraw();
 }
 

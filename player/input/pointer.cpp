@@ -109,7 +109,8 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 }  // namespace
 
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
-  if (event == nullptr || startup.Quit_Required != 0 || images.loadComplete != 1) return 0;
+  if (event == nullptr || startup.Quit_Required != 0 || !Program().screen.Images().Ready())
+    return 0;
   NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
     // What the left soft key's press and release do: the key lock, edit mode and the key map
@@ -166,7 +167,7 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
     return 0;
   }
   const int line = ListLineAt(fm.cursor, fm.entryCount, event->y);
-  if (line == 0 || event->x < skin.coord[SkinCoord::PlaylistX]) return 0;
+  if (line == 0 || event->x < Program().screen.Skin().Coord(SkinCoord::PlaylistX)) return 0;
   ChooseFileManagerRow(line);
   if (event->action == fw::PointerAction::DoubleClick) {
     PerformFileManagerAction(FileManagerAction::Open);
@@ -176,7 +177,7 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
 }
 
 void PressMediaKey(MediaKey key) {
-  if (!startup.running || images.loadComplete != 1) return;
+  if (!startup.running || !Program().screen.Images().Ready()) return;
   switch (key) {
     case MediaKey::PlayPause:
       RunAction(Action::TogglePlayback, ActionSource::MediaKeys);

@@ -28,7 +28,7 @@ void DrawCoverBox() {
 }
 
 void DrawCoverBoxOf(const std::string& track) {
-  const SkinTextLayout& layout = skin.layout;
+  const SkinTextLayout& layout = Program().screen.Skin().TextLayout();
   if (!layout.hasCover) return;
   fw::CoverState state = fw::CoverState::None;
   if (!track.empty()) {

@@ -113,7 +113,7 @@ void StopFastScroll() {
 
 void CursorMoveFrame() {
   if (anim.cursorFrame < kCursorFrames && SHOW_ANIMATION != 0) {
-    int interval = skin.coord[SkinCoord::RowInterval];
+    int interval = Program().screen.Skin().Coord(SkinCoord::RowInterval);
     ++anim.cursorFrame;
     anim.rowOffset = static_cast<std::int16_t>(anim.rowOffset - interval / 4);
     anim.cursorImageOffset = anim.rowOffset;
@@ -148,7 +148,7 @@ void SwitchPlaylist(int direction) {
 
 void SwitchFrame() {
   if (anim.switchFrame < kSwitchFrames && SHOW_ANIMATION != 0) {
-    int left = skin.coord[SkinCoord::PlaylistX];
+    int left = Program().screen.Skin().Coord(SkinCoord::PlaylistX);
     int rest = kSwitchFrames - anim.switchFrame;
     for (int row = 0; row < kRows; ++row) {
       auto shift = static_cast<std::int16_t>(anim.switchDirection *
@@ -212,8 +212,7 @@ void ResetScreenState() {
   fw::StopTimer(&anim.cursorMoveTimer);
   fw::StopTimer(&anim.switchTimer);
   fw::StopTimer(&anim.openTimer);
-  skin = SkinState{};
-  images = ImagesState{};
+  Program().screen.Reset();
   view = ViewState{};
   anim = AnimationState{};
   ResetTrackNamesState();

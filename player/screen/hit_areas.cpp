@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kVolumeSteps = 14;  // the knob's travel is split into this many steps
 
+int SkinPosition(int slot) {
+  return Program().screen.Skin().Coord(slot);
+}
+
 struct ImageSize {
   int width = 0;
   int height = 0;
@@ -27,8 +31,8 @@ HitBox ImageBox(int xSlot, int ySlot, const char* name) {
   const ImageSize size = SizeOf(name);
   HitBox box;
   if (size.width <= 0 || size.height <= 0) return box;
-  box.x1 = skin.coord[xSlot];
-  box.y1 = skin.coord[ySlot];
+  box.x1 = SkinPosition(xSlot);
+  box.y1 = SkinPosition(ySlot);
   box.x2 = box.x1 + size.width - 1;
   box.y2 = box.y1 + size.height - 1;
   return box;
@@ -68,9 +72,9 @@ int RowCount(int cursor, int count, RowBand* rows) {
     }
   }
   const int first = cursor - cursorRow;
-  const int lineHeight = SHOW_ALL_ROWS != 0 ? skin.coord[SkinCoord::RowInterval] : 0;
+  const int lineHeight = SHOW_ALL_ROWS != 0 ? SkinPosition(SkinCoord::RowInterval) : 0;
   const int textHeight = std::max(1, fw::FontHeight(FONT_SIZE));
-  int y = skin.coord[SkinCoord::PlaylistY];
+  int y = SkinPosition(SkinCoord::PlaylistY);
   int shown = 0;
   for (int row = 0; row < kRows && row < count; ++row) {
     const bool isCursor = row == cursorRow;
@@ -92,7 +96,7 @@ HitBox RowsBox() {
   const int shown =
       RowCount(Program().playlists.Cursor(list), Program().playlists.LineCount(list), rows);
   if (shown == 0) return {};
-  return {skin.coord[SkinCoord::PlaylistX], rows[0].top, fw::ScreenWidth() - 7,
+  return {SkinPosition(SkinCoord::PlaylistX), rows[0].top, fw::ScreenWidth() - 7,
           rows[shown - 1].bottom};
 }
 
@@ -109,8 +113,8 @@ HitBox AreaBox(HitArea area) {
     case HitArea::DEFAULT_PLAY_MODE:
       return ImageBox(SkinCoord::PlayModeX, SkinCoord::PlayModeY, ModeImage());
     case HitArea::Progress:
-      return {skin.coord[SkinCoord::ProgressLeft], skin.coord[SkinCoord::ProgressTop],
-              skin.coord[SkinCoord::ProgressRight], skin.coord[SkinCoord::ProgressBottom]};
+      return {SkinPosition(SkinCoord::ProgressLeft), SkinPosition(SkinCoord::ProgressTop),
+              SkinPosition(SkinCoord::ProgressRight), SkinPosition(SkinCoord::ProgressBottom)};
     case HitArea::Volume:
       return ImageBox(SkinCoord::VolumeX, SkinCoord::VolumeY, "volume");
     case HitArea::PlaylistRow:
@@ -139,20 +143,20 @@ int VolumeStepAt(int x, int y) {
   // point.
   if (scale.height < scale.width) {
     const int travel = std::max(1, scale.width - knob.width - 2);
-    const int along = x - skin.coord[SkinCoord::VolumeX] - 1 - knob.width / 2;
+    const int along = x - SkinPosition(SkinCoord::VolumeX) - 1 - knob.width / 2;
     return std::clamp((along * kVolumeSteps + travel / 2) / travel, 0, kVolumeSteps);
   }
   const int travel = std::max(1, scale.height - knob.height - 2);
-  const int along = y - skin.coord[SkinCoord::VolumeY] - 1 - knob.height / 2;
+  const int along = y - SkinPosition(SkinCoord::VolumeY) - 1 - knob.height / 2;
   return kVolumeSteps - std::clamp((along * kVolumeSteps + travel / 2) / travel, 0, kVolumeSteps);
 }
 
 int ProgressMillisecondsAt(int x) {
   const int lengthSeconds = Program().playback.LengthSeconds();
   if (lengthSeconds <= 0) return -1;
-  const int span =
-      std::max(1, skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1);
-  const int along = std::clamp(x - skin.coord[SkinCoord::ProgressLeft] - 1, 0, span);
+  const int span = std::max(
+      1, SkinPosition(SkinCoord::ProgressRight) - SkinPosition(SkinCoord::ProgressLeft) - 1);
+  const int along = std::clamp(x - SkinPosition(SkinCoord::ProgressLeft) - 1, 0, span);
   return static_cast<int>(static_cast<long long>(along) * lengthSeconds * 1000 / span);
 }
 

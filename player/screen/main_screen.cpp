@@ -12,8 +12,12 @@ namespace player {
 namespace {
 
 constexpr int kTextFont = 7;
-constexpr int kImageCount = 39;
 constexpr int kVolumeSteps = 14;
+
+// The two methods of the table that the platform never calls.
+int AnswerZero() {
+  return 0;
+}
 
 void DrawSkinImage(int x, int y, const char* name, const char* suffix) {
   fw::DrawImage(x, y, SkinImagePath(name, suffix).c_str());
@@ -27,16 +31,17 @@ void DrawSplash(int w, int h) {
   fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1), fw::PaletteColour(1));
   DrawSkinImage(0, 0, "splash", "");
   fw::DrawFrame(0, h - 6, w - v - 2, h, 4, 4, 0, fw::PaletteColour(1), fw::PaletteColour(0));
-  unsigned fill = (static_cast<unsigned>(w - v - 4) * images.loadedCount) / kImageCount;
+  unsigned fill = (static_cast<unsigned>(w - v - 4) * Program().screen.Images().ExaminedCount()) /
+                  SkinImages::IMAGE_COUNT;
   fw::DrawFrame(2, h - 4, static_cast<int>(fill), h - 2, 4, 4, 0, nullptr, fw::PaletteColour(1));
   fw::DrawText(version, 0, h - fw::FontHeight(kTextFont), w - 2, h, kTextFont, fw::TEXT_ALIGNRIGHT,
                fw::PaletteColour(0), nullptr);
 }
 
 void DrawVolume() {
-  const std::uint16_t* c = skin.coord;
+  const Skin& skin = Program().screen.Skin();
   const fw::PathText scale = SkinImagePath("volume");
-  fw::DrawImage(c[SkinCoord::VolumeX], c[SkinCoord::VolumeY], scale.c_str());
+  fw::DrawImage(skin.Coord(SkinCoord::VolumeX), skin.Coord(SkinCoord::VolumeY), scale.c_str());
   int scaleW = fw::ImageWidth(scale.c_str());
   int scaleH = fw::ImageHeight(scale.c_str());
   const fw::PathText knob = SkinImagePath("volume", "1");
@@ -47,66 +52,69 @@ void DrawVolume() {
   int y = 0;
   if (scaleH < scaleW) {
     auto offset = static_cast<std::uint16_t>((level * (scaleW - knobW - 2)) / kVolumeSteps + 1);
-    x = c[SkinCoord::VolumeX] + offset;
-    y = c[SkinCoord::VolumeY] + (3 * scaleH) / 5;
+    x = skin.Coord(SkinCoord::VolumeX) + offset;
+    y = skin.Coord(SkinCoord::VolumeY) + (3 * scaleH) / 5;
   } else {
     auto offset = static_cast<std::uint16_t>(
         ((kVolumeSteps - level) * (scaleH - knobH - 2)) / kVolumeSteps + 1);
-    x = c[SkinCoord::VolumeX] + scaleW / 5;
-    y = c[SkinCoord::VolumeY] + offset;
+    x = skin.Coord(SkinCoord::VolumeX) + scaleW / 5;
+    y = skin.Coord(SkinCoord::VolumeY) + offset;
   }
   fw::DrawImage(x, y, knob.c_str());
 }
 
 void DrawButtons() {
-  const std::uint16_t* c = skin.coord;
+  const Skin& skin = Program().screen.Skin();
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
   static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
 
   const int status = static_cast<int>(Program().playback.Status());
-  DrawSkinImage(c[SkinCoord::StatusX], c[SkinCoord::StatusY], kStatusNames[status],
-                ui.Stat_keypressed == 1 ? "_down" : "");
+  DrawSkinImage(skin.Coord(SkinCoord::StatusX), skin.Coord(SkinCoord::StatusY),
+                kStatusNames[status], ui.Stat_keypressed == 1 ? "_down" : "");
 
   int mode = static_cast<int>(Program().playback.Mode());
   if (mode > 3) mode = 0;
-  DrawSkinImage(c[SkinCoord::PlayModeX], c[SkinCoord::PlayModeY], kModeNames[mode],
-                ui.Mode_keypressed == 1 ? "_down" : "");
+  DrawSkinImage(skin.Coord(SkinCoord::PlayModeX), skin.Coord(SkinCoord::PlayModeY),
+                kModeNames[mode], ui.Mode_keypressed == 1 ? "_down" : "");
 
   if (ui.N_keypressed == 2) {
-    DrawSkinImage(c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY], "rewte", "");
+    DrawSkinImage(skin.Coord(SkinCoord::NextTrackX), skin.Coord(SkinCoord::NextTrackY), "rewte",
+                  "");
   } else {
-    DrawSkinImage(c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY], "next",
+    DrawSkinImage(skin.Coord(SkinCoord::NextTrackX), skin.Coord(SkinCoord::NextTrackY), "next",
                   ui.N_keypressed == 1 ? "_down" : "");
   }
   if (ui.P_keypressed == 2) {
-    DrawSkinImage(c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY], "rewtb", "");
+    DrawSkinImage(skin.Coord(SkinCoord::PreviousTrackX), skin.Coord(SkinCoord::PreviousTrackY),
+                  "rewtb", "");
   } else {
-    DrawSkinImage(c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY], "prev",
-                  ui.P_keypressed == 1 ? "_down" : "");
+    DrawSkinImage(skin.Coord(SkinCoord::PreviousTrackX), skin.Coord(SkinCoord::PreviousTrackY),
+                  "prev", ui.P_keypressed == 1 ? "_down" : "");
   }
 
-  if (ui.KeyLock != 0) DrawSkinImage(c[SkinCoord::KeyLockX], c[SkinCoord::KeyLockY], "keylock", "");
+  if (ui.KeyLock != 0)
+    DrawSkinImage(skin.Coord(SkinCoord::KeyLockX), skin.Coord(SkinCoord::KeyLockY), "keylock", "");
 }
 
 void DrawProgress() {
-  const std::uint16_t* c = skin.coord;
-  fw::DrawFrame(c[SkinCoord::ProgressLeft], c[SkinCoord::ProgressTop], c[SkinCoord::ProgressRight],
-                c[SkinCoord::ProgressBottom], 2, 2, 0,
-                SkinColour(SkinColourSlot::ProgressBackgroundFrame),
-                SkinColour(SkinColourSlot::ProgressBackground));
+  const Skin& skin = Program().screen.Skin();
+  fw::DrawFrame(skin.Coord(SkinCoord::ProgressLeft), skin.Coord(SkinCoord::ProgressTop),
+                skin.Coord(SkinCoord::ProgressRight), skin.Coord(SkinCoord::ProgressBottom), 2, 2,
+                0, skin.Colour(SkinColourSlot::ProgressBackgroundFrame),
+                skin.Colour(SkinColourSlot::ProgressBackground));
   std::int64_t elapsed = 0;
   const Playback& playback = Program().playback;
   if (playback.LengthSeconds() != 0) {
     elapsed = (static_cast<std::int64_t>(playback.ElapsedSeconds()) *
-               (c[SkinCoord::ProgressRight] - c[SkinCoord::ProgressLeft] - 1)) /
+               (skin.Coord(SkinCoord::ProgressRight) - skin.Coord(SkinCoord::ProgressLeft) - 1)) /
               playback.LengthSeconds();
   }
   auto part = static_cast<std::int32_t>(elapsed);
   if (part != 0) {
-    fw::DrawFrame(c[SkinCoord::ProgressLeft] + 1, c[SkinCoord::ProgressTop],
-                  c[SkinCoord::ProgressLeft] + part, c[SkinCoord::ProgressBottom], 2, 2, 0,
-                  SkinColour(SkinColourSlot::ProgressMainFrame),
-                  SkinColour(SkinColourSlot::ProgressMain));
+    fw::DrawFrame(skin.Coord(SkinCoord::ProgressLeft) + 1, skin.Coord(SkinCoord::ProgressTop),
+                  skin.Coord(SkinCoord::ProgressLeft) + part, skin.Coord(SkinCoord::ProgressBottom),
+                  2, 2, 0, skin.Colour(SkinColourSlot::ProgressMainFrame),
+                  skin.Colour(SkinColourSlot::ProgressMain));
   }
 }
 
@@ -114,20 +122,22 @@ void DrawTime(std::int32_t seconds, int x, int y) {
   fw::WideText text(32);
   fw::WideFormat(text, "%02i:%02i", seconds / 60, seconds % 60);
   fw::DrawText(text, x, y, x + fw::TextWidth(text, kTextFont), y + fw::FontHeight(kTextFont),
-               kTextFont, 0, SkinColour(SkinColourSlot::Line), nullptr);
+               kTextFont, 0, Program().screen.Skin().Colour(SkinColourSlot::Line), nullptr);
 }
 
 void DrawPlayer(int w, int h) {
-  const std::uint16_t* c = skin.coord;
+  const Skin& skin = Program().screen.Skin();
   fw::DrawFrame(0, 0, w - 1, h - 1, 0, 0, 0, fw::PaletteColour(1),
-                SkinColour(SkinColourSlot::Background));
+                skin.Colour(SkinColourSlot::Background));
   DrawSkinImage(0, 0, "background", "");
   DrawCoverBox();
   DrawVolume();
   DrawButtons();
   DrawProgress();
-  DrawTime(Program().playback.ElapsedSeconds(), c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY]);
-  DrawTime(Program().playback.LengthSeconds(), c[SkinCoord::LengthX], c[SkinCoord::LengthY]);
+  DrawTime(Program().playback.ElapsedSeconds(), skin.Coord(SkinCoord::ElapsedX),
+           skin.Coord(SkinCoord::ElapsedY));
+  DrawTime(Program().playback.LengthSeconds(), skin.Coord(SkinCoord::LengthX),
+           skin.Coord(SkinCoord::LengthY));
 
   const int list = Program().playlists.Current();
   DrawList(Program().playlists.Rows(list), Program().playlists.Cursors(),
@@ -137,17 +147,11 @@ void DrawPlayer(int w, int h) {
 
 }  // namespace
 
-fw::PathText SkinImagePath(const char* name, const char* suffix) {
-  fw::PathText path;
-  path.Format("%s%s%s%s", PIC_DIR, name, suffix, ".png");
-  return path;
-}
-
 void OnRedraw(fw::Gui* /*gui*/) {
   if (!fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID))) return;
   int w = fw::ScreenWidth();
   int h = fw::ScreenHeight();
-  if (images.loadComplete != 1) {
+  if (!Program().screen.Images().Ready()) {
     DrawSplash(w, h);
   } else {
     CheckSkinFolder();
@@ -174,17 +178,9 @@ void onUnfocus(fw::Gui* gui) {
   fw::DisableIdleTimer();
 }
 
-int method8() {
-  return 0;
-}
-
-int method9() {
-  return 0;
-}
-
 extern const fw::GuiMethods gui_methods = {
-    OnRedraw, onCreate,  onClose, onFocus, onUnfocus, OnKey,
-    nullptr,  kill_data, method8, method9, nullptr,
+    OnRedraw, onCreate,  onClose,    onFocus,    onUnfocus, OnKey,
+    nullptr,  kill_data, AnswerZero, AnswerZero, nullptr,
 };
 
 }  // namespace player

@@ -137,23 +137,23 @@ std::string CounterText(const std::int32_t* cursors, const std::int32_t* played,
 // digits) it is shortened as little as fits rather than cut at the edge.
 void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const std::int32_t* marks,
                  const std::int32_t* counts, int list, int playedList, int width) {
-  const std::uint16_t* c = skin.coord;
+  const Skin& skin = Program().screen.Skin();
   fw::WideText text(64);
   for (CounterShortening shortening :
        {CounterShortening::None, CounterShortening::Counts, CounterShortening::All}) {
     const std::string shown =
         CounterText(cursors, played, marks, counts, list, playedList, shortening);
     fw::TextToWide(text, shown.c_str(), 64);
-    if (c[SkinCoord::CounterX] + fw::TextWidth(text, kCounterFont) <= width) break;
+    if (skin.Coord(SkinCoord::CounterX) + fw::TextWidth(text, kCounterFont) <= width) break;
   }
-  fw::DrawText(text, c[SkinCoord::CounterX], c[SkinCoord::CounterY], width,
-               c[SkinCoord::CounterY] + fw::FontHeight(kCounterFont), kCounterFont, 0,
-               SkinColour(SkinColourSlot::Line), nullptr);
+  fw::DrawText(text, skin.Coord(SkinCoord::CounterX), skin.Coord(SkinCoord::CounterY), width,
+               skin.Coord(SkinCoord::CounterY) + fw::FontHeight(kCounterFont), kCounterFont, 0,
+               skin.Colour(SkinColourSlot::Line), nullptr);
 }
 
 void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
               const std::int32_t* marks, const std::int32_t* counts, int list, int width) {
-  const std::uint16_t* c = skin.coord;
+  const Skin& skin = Program().screen.Skin();
   int count = counts[list];
   int playedLine = played != nullptr ? played[list] : 0;
   // A cursor outside 1..count (0 after a list was emptied) is shown on the nearest line.
@@ -165,7 +165,8 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   if (SHOW_FORMAT_LINE != 0) BuildFormatText(formatText);
 
   // The distance between rows; 0 when only the cursor row is shown.
-  auto pitch = static_cast<std::int16_t>(SHOW_ALL_ROWS != 0 ? c[SkinCoord::RowInterval] : 0);
+  auto pitch =
+      static_cast<std::int16_t>(SHOW_ALL_ROWS != 0 ? skin.Coord(SkinCoord::RowInterval) : 0);
   fw::WideText text(128);
   int textHeight = fw::FontHeight(FONT_SIZE);
 
@@ -178,8 +179,8 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   int shiftAfterCursor = 0;  // the row after the cursor row follows its slide
   for (int row = 0; row < kRows && row < count; ++row) {
     int lineNo = first + row;
-    int y = c[SkinCoord::PlaylistY] + rowTop;
-    int left = c[SkinCoord::PlaylistX] + anim.switchRowShift[row];
+    int y = skin.Coord(SkinCoord::PlaylistY) + rowTop;
+    int left = skin.Coord(SkinCoord::PlaylistX) + anim.switchRowShift[row];
     int right = width - 7;
     bool highlighted =
         (played != nullptr && lineNo == playedLine) || (marks != nullptr && marks[lineNo] == 1);
@@ -203,13 +204,13 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
                   (anim.cursorTextOffset * anim.movingDown + anim.rowTextOffset * anim.movingUp);
       fw::DrawScrollText(
           text, left, y - shift, right, y - shift + textHeight, view.marqueeOffset + 1, FONT_SIZE,
-          0, SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
+          0, skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
           nullptr);
       if (highlighted && SHOW_FORMAT_LINE != 0 && played != nullptr &&
           anim.cursorImageOffset == 0) {
-        fw::DrawText(formatText, left, y - shift + c[SkinCoord::RowInterval], right,
-                     y - shift + 2 * c[SkinCoord::RowInterval], FONT_SIZE, 0,
-                     SkinColour(SkinColourSlot::PlayedText), nullptr);
+        fw::DrawText(formatText, left, y - shift + skin.Coord(SkinCoord::RowInterval), right,
+                     y - shift + 2 * skin.Coord(SkinCoord::RowInterval), FONT_SIZE, 0,
+                     skin.Colour(SkinColourSlot::PlayedText), nullptr);
       }
       shiftAfterCursor = -(anim.cursorTextOffset * anim.movingUp);
     } else {
@@ -218,7 +219,7 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
         int shift = scrolls * (shiftAfterCursor - anim.rowTextOffset * anim.cursorDirection);
         fw::DrawScrollText(
             text, left, y + shift, right, y + shift + textHeight, 1, FONT_SIZE, 0,
-            SkinColour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
+            skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
             nullptr);
       }
       shiftAfterCursor = 0;
@@ -260,21 +261,23 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
 
 void BandRoll(int cursor, int count) {
   if (count < 7) return;
-  const std::uint16_t* c = skin.coord;
-  const int top = c[SkinCoord::BandRollTop];
-  const int span = c[SkinCoord::BandRollBottom] - top;
+  const Skin& skin = Program().screen.Skin();
+  const int top = skin.Coord(SkinCoord::BandRollTop);
+  const int span = skin.Coord(SkinCoord::BandRollBottom) - top;
   // The thumb ends at the cursor's share of the track and is one line's share high; both its rows
   // are drawn, so it stays one pixel high however many lines there are. The product is taken in
   // 64 bits: a tall skin's track times a hundred thousand lines passes an int.
   const std::int64_t line = std::clamp(cursor, 1, count);
   const int end = static_cast<int>(span * line / count);
   const int height = span / count;
+  fw::DrawFrame(skin.Coord(SkinCoord::BandRollX), top,
+                skin.Coord(SkinCoord::BandRollX) + skin.Coord(SkinCoord::BandRollWidth) - 1,
+                skin.Coord(SkinCoord::BandRollBottom), 0, 0, 0, nullptr,
+                skin.Colour(SkinColourSlot::BandRoll));
   fw::DrawFrame(
-      c[SkinCoord::BandRollX], top, c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1,
-      c[SkinCoord::BandRollBottom], 0, 0, 0, nullptr, SkinColour(SkinColourSlot::BandRoll));
-  fw::DrawFrame(c[SkinCoord::BandRollCursorX], top + end - height,
-                c[SkinCoord::BandRollCursorX] + c[SkinCoord::BandRollCursorWidth] - 1, top + end, 0,
-                0, 0, nullptr, SkinColour(SkinColourSlot::BandRollCursor));
+      skin.Coord(SkinCoord::BandRollCursorX), top + end - height,
+      skin.Coord(SkinCoord::BandRollCursorX) + skin.Coord(SkinCoord::BandRollCursorWidth) - 1,
+      top + end, 0, 0, 0, nullptr, skin.Colour(SkinColourSlot::BandRollCursor));
 }
 
 void ShowRowsAsSet() {

@@ -6,18 +6,19 @@
 // length and reads at most 255 bytes of it into a zeroed buffer, so the slots beyond the end of a
 // short file read as 0, never as leftover memory. A missing or unreadable file leaves the tables
 // as they were, and so does a file too short to hold its kind byte.
+#include <initializer_list>
+
 #include "player/player.h"
+#include "player/screen/skin.h"
 
 namespace player {
-
-SkinState skin;
 
 namespace {
 
 constexpr int kReadSize = 255;
 constexpr int kKindOffset = 2;
 constexpr int kSlotsOffset = 3;
-constexpr int kColourBytes = sizeof(SkinState::COLOR);
+constexpr int kColourBytes = SKIN_COLOUR_BYTES * SkinColourSlot::Count;
 
 // The first nine slots of a coordinate file, then twelve positions of three slots each: x, "_y"
 // and "_y+".
@@ -40,8 +41,10 @@ std::uint16_t Sum(std::uint8_t first, std::uint8_t second) {
   return static_cast<std::uint16_t>(first + second);
 }
 
-void FillCoordinates(const std::uint8_t* slots) {
-  std::uint16_t* coord = skin.coord;
+}  // namespace
+
+void Skin::FillCoordinates(const std::uint8_t* slots) {
+  std::uint16_t* coord = coord_;
   coord[SkinCoord::BandRollX] = slots[kSlotBandRollX];
   coord[SkinCoord::BandRollTop] = Sum(slots[kSlotBandRollTop], slots[kSlotBandRollTopPlus]);
   coord[SkinCoord::BandRollBottom] =
@@ -57,9 +60,7 @@ void FillCoordinates(const std::uint8_t* slots) {
   }
 }
 
-}  // namespace
-
-void load_skin(const char* path) {
+void Skin::ReadFile(const char* path) {
   if (path == nullptr) return;
   if (fw::FileStat(path) < 0) {
     if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, "Can't find file!");
@@ -78,20 +79,30 @@ void load_skin(const char* path) {
     if (buffer[kKindOffset] == 1) {
       FillCoordinates(buffer + kSlotsOffset);
     } else {
-      fw::MemCopy(skin.COLOR, buffer + kSlotsOffset, kColourBytes);
+      fw::MemCopy(colours_, buffer + kSlotsOffset, kColourBytes);
     }
   }
   fw::MemFree(buffer);
   fw::FileClose(file);
 }
 
-void LoadSkinFiles() {
-  char* sfname = startup.sfname;
-  fw::FormatText(sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "skin.cfg");
-  load_skin(sfname);
-  fw::FormatText(sfname, sizeof(startup.sfname), "%s%s", PIC_DIR, "colour.cfg");
-  load_skin(sfname);
-  LoadSkinText();
+void Skin::ReadFiles() {
+  for (const char* name : {"skin.cfg", "colour.cfg"}) {
+    fw::PathText path;
+    if (path.Format("%s%s", PIC_DIR, name)) ReadFile(path.c_str());
+  }
+  ReadTextFile();
+}
+
+void Skin::SetCoord(int slot, int value) {
+  if (IsCoord(slot)) coord_[slot] = static_cast<std::uint16_t>(value);
+}
+
+void Skin::SetColour(int slot, const SkinRgba& rgba) {
+  if (!IsColour(slot)) return;
+  for (int channel = 0; channel < SKIN_COLOUR_BYTES; ++channel) {
+    colours_[SKIN_COLOUR_BYTES * slot + channel] = rgba[static_cast<std::size_t>(channel)];
+  }
 }
 
 }  // namespace player

@@ -1,45 +1,34 @@
-// The image loader: runs once, deferred, after start. It looks at each of the skin's 39 PNG files
-// in a fixed order, draws every present one once at the top-left corner (the splash picture only
-// counted) so that its first decode happens behind the splash screen, counts the examined files
-// in loadedCount for the splash progress bar, and asks for redraws along the way. When it is done
-// it sets loadComplete, which replaces the splash screen by the player, and reports how many files
-// are missing. It formats its paths in its own buffer (images.path), never in the redraw's sfname.
+// The skin's images and their loader (see skin_images.h). Each image path is formatted where it is
+// used, never in a buffer another part draws with.
+#include "player/screen/skin_images.h"
+
 #include "player/player.h"
 
 namespace player {
 
-ImagesState images;
+fw::PathText SkinImagePath(const char* name, const char* suffix) {
+  fw::PathText path;
+  path.Format("%s%s%s%s", PIC_DIR, name, suffix, ".png");
+  return path;
+}
 
-namespace {
-
-struct LoaderState {
-  int missing = 0;
-};
-LoaderState loader;
-
-void Examine(const char* name, const char* suffix, bool draw) {
-  fw::FormatText(images.path, sizeof(images.path), "%s%s%s%s", PIC_DIR, name, suffix, ".png");
-  if (fw::FileStat(images.path) < 0) {
-    ++loader.missing;
+void SkinImages::Examine(const char* name, const char* suffix, bool draw) {
+  const fw::PathText path = SkinImagePath(name, suffix);
+  if (fw::FileStat(path.c_str()) < 0) {
+    ++missing_;
   } else if (draw) {
-    fw::DrawImage(0, 0, images.path);
+    fw::DrawImage(0, 0, path.c_str());
   }
-  ++images.loadedCount;
+  ++examined_;
 }
 
-void Plain(const char* name) {
-  Examine(name, "", true);
-}
-
-}  // namespace
-
-void LoadPng() {
-  loader = LoaderState{};
+void SkinImages::Preload() {
+  missing_ = 0;
 
   Examine("splash", "", false);
-  Plain("background");
-  Plain("cursor");
-  Plain("volume");
+  ExamineAndDraw("background");
+  ExamineAndDraw("cursor");
+  ExamineAndDraw("volume");
   fw::RequestRedraw();
 
   Examine("volume", "1", true);
@@ -47,19 +36,19 @@ void LoadPng() {
   static const char* const kMainMenu[] = {"setnexttrack", "showid3", "fm",  "setsmenu",
                                           "settings",     "about",   "exit"};
   for (const char* name : kMainMenu) {
-    Plain(name);
+    ExamineAndDraw(name);
     fw::RequestRedraw();
   }
 
   static const char* const kSettingsMenu[] = {"coordinates", "colours", "refresh"};
   for (const char* name : kSettingsMenu) {
-    Plain(name);
+    ExamineAndDraw(name);
     fw::RequestRedraw();
   }
 
   static const char* const kStatus[] = {"stop", "pause", "play"};
   for (const char* name : kStatus) {
-    Plain(name);
+    ExamineAndDraw(name);
     Examine(name, "_down", true);
     Examine(name, "_idle", true);
     fw::RequestRedraw();
@@ -67,7 +56,7 @@ void LoadPng() {
 
   static const char* const kModes[] = {"playall", "repeat", "random", "repeatone"};
   for (const char* name : kModes) {
-    Plain(name);
+    ExamineAndDraw(name);
     Examine(name, "_down", true);
     fw::RequestRedraw();
   }
@@ -75,22 +64,27 @@ void LoadPng() {
   static const char* const kTrackButtons[] = {"next", "prev"};
   for (const char* name : kTrackButtons) {
     Examine(name, "_down", true);
-    Plain(name);
+    ExamineAndDraw(name);
     fw::RequestRedraw();
   }
 
-  Plain("keylock");
-  Plain("rewtb");
-  Plain("rewte");
+  ExamineAndDraw("keylock");
+  ExamineAndDraw("rewtb");
+  ExamineAndDraw("rewte");
 
-  images.loadComplete = 1;
+  ready_ = true;
   fw::RequestRedraw();
 
-  if (loader.missing != 0) {
-    fw::FormatText(images.path, sizeof(images.path), "%d%s", loader.missing,
-                   lgp(TextId::PngFilesAbsent));
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, images.path);
+  if (missing_ != 0) {
+    char text[256];
+    fw::FormatText(text, sizeof text, "%d%s", missing_, lgp(TextId::PngFilesAbsent));
+    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, text);
   }
+}
+
+void SkinImages::SetProgress(int examined, bool ready) {
+  examined_ = examined;
+  ready_ = ready;
 }
 
 }  // namespace player

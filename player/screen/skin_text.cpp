@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/player.h"
+#include "player/screen/skin.h"
 
 namespace player {
 
@@ -76,8 +77,8 @@ SkinTextLayout ParseSkinText(std::string_view text) {
   return layout;
 }
 
-void LoadSkinText() {
-  skin.layout = SkinTextLayout{};
+void Skin::ReadTextFile() {
+  layout_ = SkinTextLayout{};
   fw::PathText path;
   path.Format("%s%s", PIC_DIR, "skin.txt");
   int file = fw::FileOpen(path.c_str(), fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
@@ -87,7 +88,7 @@ void LoadSkinText() {
   fw::FileClose(file);
   if (got <= 0) return;
   bytes.resize(static_cast<std::size_t>(got));
-  skin.layout = ParseSkinText(bytes);
+  layout_ = ParseSkinText(bytes);
 }
 
 }  // namespace player

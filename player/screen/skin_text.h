@@ -31,7 +31,4 @@ struct SkinTextLayout {
 // Reads a skin.txt's bytes (any bytes).
 SkinTextLayout ParseSkinText(std::string_view text);
 
-// Reads PIC_DIR "skin.txt" into the skin's layout: an empty layout when there is none.
-void LoadSkinText();
-
 }  // namespace player

@@ -77,11 +77,12 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   ASSERT_EQ(TopKind(), "menu");  // the settings menu stayed open
 
   // The player still has its old colour until it reads its skin files again.
-  EXPECT_NE(player::skin.COLOR[4 * bandroll + 1], 0);
+  EXPECT_NE(player::Program().screen.Skin().Colour(bandroll)[1], 0);
   Choose(1);  // "Refresh", one row below "Colours"
   ASSERT_EQ(TopKind(), "player");
   const std::uint8_t expected[4] = {255, 0, 255, 100};
-  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(player::skin.COLOR[4 * bandroll + ch], expected[ch]);
+  for (int ch = 0; ch < 4; ++ch)
+    EXPECT_EQ(player::Program().screen.Skin().Colour(bandroll)[ch], expected[ch]);
   fw::RedrawScreen();
   EXPECT_GT(PixelsOf(255, 0, 255), 0);
 }

@@ -8,6 +8,7 @@
 #include "player/core/config.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/fuzz/fuzz_phone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path =
       std::string(player::PIC_DIR) + ((data[0] & 1) != 0 ? "skin.cfg" : "colour.cfg");
   fuzz::WriteFile(path, data + 1, size - 1);
-  player::LoadSkinFiles();
+  player::Program().screen.Skin().ReadFiles();
   int width = 0;
   int height = 0;
   fw::host::Snapshot(&width, &height);

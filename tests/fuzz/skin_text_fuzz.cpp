@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/skin_text.h"
 #include "tests/fuzz/fuzz_phone.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!started) return 0;
   }
   fuzz::WriteFile(std::string(player::PIC_DIR) + "skin.txt", data, size);
-  player::LoadSkinFiles();
+  player::Program().screen.Skin().ReadFiles();
   int width = 0;
   int height = 0;
   fw::host::Snapshot(&width, &height);

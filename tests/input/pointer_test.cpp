@@ -25,10 +25,12 @@ namespace {
 
 using casenames::PrintTo;
 
-using player::skin;
-
-using Slot = int;  // a position of player::skin.coord, named by player::SkinCoord
+using Slot = int;  // a position of the skin, named by player::SkinCoord
 using player::SkinCoord;
+
+int SkinPosition(Slot slot) {
+  return player::Program().screen.Skin().Coord(slot);
+}
 
 constexpr int kLongPlaylistLines = 9;
 
@@ -44,15 +46,16 @@ std::string Picture(const char* name) {
 // The centre of a picture drawn at a skin position.
 Point CentreOf(Slot x, Slot y, const char* picture) {
   const std::string path = Picture(picture);
-  return {skin.coord[x] + fw::ImageWidth(path.c_str()) / 2,
-          skin.coord[y] + fw::ImageHeight(path.c_str()) / 2};
+  return {SkinPosition(x) + fw::ImageWidth(path.c_str()) / 2,
+          SkinPosition(y) + fw::ImageHeight(path.c_str()) / 2};
 }
 
 // A point of the progress bar at `fraction` of its inner width.
 Point OnProgress(double fraction) {
-  const int inner = skin.coord[SkinCoord::ProgressRight] - skin.coord[SkinCoord::ProgressLeft] - 1;
-  return {skin.coord[SkinCoord::ProgressLeft] + 1 + static_cast<int>(fraction * inner),
-          (skin.coord[SkinCoord::ProgressTop] + skin.coord[SkinCoord::ProgressBottom]) / 2};
+  const int inner =
+      SkinPosition(SkinCoord::ProgressRight) - SkinPosition(SkinCoord::ProgressLeft) - 1;
+  return {SkinPosition(SkinCoord::ProgressLeft) + 1 + static_cast<int>(fraction * inner),
+          (SkinPosition(SkinCoord::ProgressTop) + SkinPosition(SkinCoord::ProgressBottom)) / 2};
 }
 
 // The volume scale's two ends along its longer side (low end first).
@@ -60,21 +63,21 @@ std::pair<Point, Point> VolumeEnds() {
   const std::string path = Picture("volume");
   const int w = fw::ImageWidth(path.c_str());
   const int h = fw::ImageHeight(path.c_str());
-  const int x = skin.coord[SkinCoord::VolumeX];
-  const int y = skin.coord[SkinCoord::VolumeY];
+  const int x = SkinPosition(SkinCoord::VolumeX);
+  const int y = SkinPosition(SkinCoord::VolumeY);
   if (h < w) return {{x + 1, y + h / 2}, {x + w - 2, y + h / 2}};
   return {{x + w / 2, y + h - 2}, {x + w / 2, y + 1}};
 }
 
 // The first row of the playlist view (its first line while the cursor is on line 1).
 Point FirstRow() {
-  return {skin.coord[SkinCoord::PlaylistX] + 10, skin.coord[SkinCoord::PlaylistY] + 2};
+  return {SkinPosition(SkinCoord::PlaylistX) + 10, SkinPosition(SkinCoord::PlaylistY) + 2};
 }
 // Row `row` (0-based) below the cursor row on line 1: the cursor row is two line heights tall.
 Point RowBelowCursor(int row) {
-  return {skin.coord[SkinCoord::PlaylistX] + 10,
-          skin.coord[SkinCoord::PlaylistY] + 2 * skin.coord[SkinCoord::RowInterval] +
-              (row - 1) * skin.coord[SkinCoord::RowInterval] + 2};
+  return {SkinPosition(SkinCoord::PlaylistX) + 10,
+          SkinPosition(SkinCoord::PlaylistY) + 2 * SkinPosition(SkinCoord::RowInterval) +
+              (row - 1) * SkinPosition(SkinCoord::RowInterval) + 2};
 }
 
 class PlayerPointer : public TestPhone {
@@ -285,7 +288,7 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
   constexpr int kPrevSlot = 3 + 9 + 3 * 7;
   for (int k = 0; k < 3; ++k) std::swap(bytes[kNextSlot + k], bytes[kPrevSlot + k]);
   WriteFile(skinFile, bytes);
-  player::LoadSkinFiles();  // what "Refresh" does
+  player::Program().screen.Skin().ReadFiles();  // what "Refresh" does
   EXPECT_EQ(CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next").x, oldPrev.x);
   Click(oldNext);
   Wait(0.5);

@@ -163,7 +163,7 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
 }
 
 TEST_F(CursorTest, CursorMoveFrames) {
-  player::skin.coord[player::SkinCoord::RowInterval] = 16;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::RowInterval, 16);
   player::anim.rowOffset = 16;  // as the view leaves them with all rows shown
   player::anim.cursorRowOffset = 32;
   List(10, 3);
@@ -192,7 +192,7 @@ TEST_F(CursorTest, CursorMoveFrames) {
 
 TEST_F(CursorTest, NoAnimationWithoutShowAnimation) {
   player::SHOW_ANIMATION = 0;
-  player::skin.coord[player::SkinCoord::RowInterval] = 16;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::RowInterval, 16);
   player::anim.rowOffset = 16;
   player::anim.cursorRowOffset = 32;
   List(10, 3);
@@ -220,7 +220,7 @@ TEST_F(CursorTest, SwitchWrapsAroundTheFivePlaylists) {
 }
 
 TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
-  player::skin.coord[player::SkinCoord::PlaylistX] = 0;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::PlaylistX, 0);
   player::SwitchPlaylist(1);
   std::vector<int> row5;
   std::vector<int> row0;
@@ -236,7 +236,7 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
   EXPECT_FALSE(fw::IsTimerRunning(&player::anim.switchTimer));
 
   // From the left: the values negated, zero where they are at or right of "Playlist_x".
-  player::skin.coord[player::SkinCoord::PlaylistX] = 10;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::PlaylistX, 10);
   player::SwitchPlaylist(-1);
   EXPECT_EQ(player::anim.switchRowShift[5], -192);
   EXPECT_EQ(player::anim.switchRowShift[0], -117);
@@ -272,7 +272,7 @@ TEST_F(CursorTest, DisableAnStopsWhatItsFlagsName) {
   List(20, 5);
   player::OpenAnim();
   player::SwitchPlaylist(1);
-  player::skin.coord[player::SkinCoord::RowInterval] = 16;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::RowInterval, 16);
   player::CursorDown();
   player::FastScrollDown();
   player::view.marqueeMaxOffset = 20;
@@ -307,8 +307,8 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   player::SwitchPlaylist(1);
   player::CursorDown();
   player::FastScrollDown();
-  player::skin.coord[player::SkinCoord::BandRollWidth] = 9;
-  player::images.loadedCount = 5;
+  player::Program().screen.Skin().SetCoord(player::SkinCoord::BandRollWidth, 9);
+  player::Program().screen.Images().SetProgress(5, false);
   player::ResetScreenState();
   const int cursor = Cursor();
   fw::host::Advance(1000);
@@ -316,8 +316,8 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   EXPECT_EQ(player::anim.openProgress, 0);
   EXPECT_EQ(player::anim.switchFrame, 0);
   EXPECT_EQ(player::anim.fastScrollStopped, 1);
-  EXPECT_EQ(player::skin.coord[player::SkinCoord::BandRollWidth], 0);
-  EXPECT_EQ(player::images.loadedCount, 0);
+  EXPECT_EQ(player::Program().screen.Skin().Coord(player::SkinCoord::BandRollWidth), 0);
+  EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 0);
 }
 
 }  // namespace

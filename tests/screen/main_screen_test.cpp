@@ -34,18 +34,19 @@ class MainScreenTest : public ScreenTest {
     SetColour(10, kElapsed);
     SetColour(11, kElapsed);
     // Everything that is not under test is placed out of the way, at the bottom right.
-    for (auto& c : player::skin.coord) c = 170;
+    for (int slot = 0; slot < SkinCoord::Count; ++slot)
+      player::Program().screen.Skin().SetCoord(slot, 170);
     SetLines(0, 3);
     player::Program().playlists.SetCursor(0, 1);
-    player::images.loadComplete = 1;
+    player::Program().screen.Images().SetProgress(player::SkinImages::IMAGE_COUNT, true);
   }
 
   void PlaceProgress(int x1, int y1, int x2, int y2) {
-    auto& c = player::skin.coord;
-    c[SkinCoord::ProgressLeft] = static_cast<std::uint16_t>(x1);
-    c[SkinCoord::ProgressTop] = static_cast<std::uint16_t>(y1);
-    c[SkinCoord::ProgressRight] = static_cast<std::uint16_t>(x2);
-    c[SkinCoord::ProgressBottom] = static_cast<std::uint16_t>(y2);
+    player::Skin& skin = player::Program().screen.Skin();
+    skin.SetCoord(SkinCoord::ProgressLeft, static_cast<std::uint16_t>(x1));
+    skin.SetCoord(SkinCoord::ProgressTop, static_cast<std::uint16_t>(y1));
+    skin.SetCoord(SkinCoord::ProgressRight, static_cast<std::uint16_t>(x2));
+    skin.SetCoord(SkinCoord::ProgressBottom, static_cast<std::uint16_t>(y2));
   }
 };
 
@@ -77,7 +78,7 @@ TEST_F(MainScreenTest, MethodTableAndScreenStates) {
 }
 
 TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
-  player::images.loadComplete = 0;
+  player::Program().screen.Images().SetProgress(0, false);
   OpenMainScreen();
   fw::WideString* version = fw::WideAlloc(16);
   fw::TextToWide(version, player::VERSION, 16);
@@ -88,7 +89,7 @@ TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
   ASSERT_NE(Palette(0), Palette(1));
 
   for (int examined : {13, 26, 39}) {
-    player::images.loadedCount = static_cast<std::uint16_t>(examined);
+    player::Program().screen.Images().SetProgress(examined, false);
     const int fill = ((w - v - 4) * examined) / 39;
     Frame f = Shot();
     EXPECT_EQ(f.At(fill, h - 3), Palette(1)) << examined;
@@ -100,13 +101,12 @@ TEST_F(MainScreenTest, SplashProgressFollowsExaminedImages) {
 }
 
 TEST_F(MainScreenTest, SplashUntilTheLoaderIsDone) {
-  player::images.loadComplete = 0;
-  player::images.loadedCount = 0;
+  player::Program().screen.Images().SetProgress(0, false);
   SetColour(2, {90, 10, 10});
   OpenMainScreen();
   Frame splash = Shot();
   EXPECT_EQ(splash.Count(1, 1, 60, 60, {90, 10, 10}), 0) << "the player's fill is not drawn";
-  player::images.loadComplete = 1;
+  player::Program().screen.Images().SetProgress(player::SkinImages::IMAGE_COUNT, true);
   Frame playerFrame = Shot();
   EXPECT_EQ(playerFrame.At(30, 30), Rgb({90, 10, 10}));
 }
@@ -171,9 +171,9 @@ TEST_P(KnobTest, KnobSitsAtItsLevel) {
   const KnobCase& k = GetParam();
   WriteImage("volume.png", k.scaleW, k.scaleH, kScale);
   WriteImage("volume1.png", k.knobW, k.knobH, kKnob);
-  auto& c = player::skin.coord;
-  c[SkinCoord::VolumeX] = 20;
-  c[SkinCoord::VolumeY] = 30;
+  player::Skin& skin = player::Program().screen.Skin();
+  skin.SetCoord(SkinCoord::VolumeX, 20);
+  skin.SetCoord(SkinCoord::VolumeY, 30);
   player::Program().playback.SetVolume(k.level);
   OpenMainScreen();
   Frame f = Shot();
@@ -207,15 +207,15 @@ class TimeTest : public MainScreenTest, public ::testing::WithParamInterface<Tim
 
 TEST_P(TimeTest, ElapsedAndLengthPrintMinutesAndSeconds) {
   const TimeCase& t = GetParam();
-  auto& c = player::skin.coord;
-  c[SkinCoord::ElapsedX] = 4;
-  c[SkinCoord::ElapsedY] = 20;
-  c[SkinCoord::LengthX] = 4;
-  c[SkinCoord::LengthY] = 60;
+  player::Skin& skin = player::Program().screen.Skin();
+  skin.SetCoord(SkinCoord::ElapsedX, 4);
+  skin.SetCoord(SkinCoord::ElapsedY, 20);
+  skin.SetCoord(SkinCoord::LengthX, 4);
+  skin.SetCoord(SkinCoord::LengthY, 60);
   player::Program().playback.ShowTrackState(player::PlayStatus::Stopped, t.seconds, 59);
   OpenMainScreen();
   Frame f = Shot();
-  const std::uint8_t* colour = player::SkinColour(player::SkinColourSlot::Line);
+  const std::uint8_t* colour = player::Program().screen.Skin().Colour(player::SkinColourSlot::Line);
   auto text = [](const char* s) {
     fw::WideString* w = fw::WideAlloc(32);
     fw::TextToWide(w, s, 32);
@@ -250,12 +250,17 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   WriteImage("rewte.png", 4, 4, kRewTe);
   WriteImage("prev_down.png", 4, 4, kPrevDown);
   WriteImage("keylock.png", 4, 4, kLock);
-  auto& c = player::skin.coord;
-  c[SkinCoord::StatusX] = 10, c[SkinCoord::StatusY] = 10;                // status
-  c[SkinCoord::PlayModeX] = 20, c[SkinCoord::PlayModeY] = 10;            // play mode
-  c[SkinCoord::NextTrackX] = 30, c[SkinCoord::NextTrackY] = 10;          // next
-  c[SkinCoord::PreviousTrackX] = 40, c[SkinCoord::PreviousTrackY] = 10;  // previous
-  c[SkinCoord::KeyLockX] = 50, c[SkinCoord::KeyLockY] = 10;              // key lock
+  player::Skin& skin = player::Program().screen.Skin();
+  skin.SetCoord(SkinCoord::StatusX, 10);
+  skin.SetCoord(SkinCoord::StatusY, 10);  // status
+  skin.SetCoord(SkinCoord::PlayModeX, 20);
+  skin.SetCoord(SkinCoord::PlayModeY, 10);  // play mode
+  skin.SetCoord(SkinCoord::NextTrackX, 30);
+  skin.SetCoord(SkinCoord::NextTrackY, 10);  // next
+  skin.SetCoord(SkinCoord::PreviousTrackX, 40);
+  skin.SetCoord(SkinCoord::PreviousTrackY, 10);  // previous
+  skin.SetCoord(SkinCoord::KeyLockX, 50);
+  skin.SetCoord(SkinCoord::KeyLockY, 10);  // key lock
   player::Program().playback.SetPlayMode(player::PlayMode::Random);
   player::ui.N_keypressed = 2;
   player::ui.P_keypressed = 1;

@@ -97,8 +97,9 @@ class ScreenTest : public TestPhone {
 
   // Every coordinate and colour set directly (the reader is tested on its own).
   static void SetColour(int n, Rgb c) {
-    for (int k = 0; k < 3; ++k) player::skin.COLOR[4 * n + k] = static_cast<std::uint8_t>(c[k]);
-    player::skin.COLOR[4 * n + 3] = 100;
+    player::Program().screen.Skin().SetColour(
+        n, {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+            static_cast<std::uint8_t>(c[2]), 100});
   }
 
   // Appends `count` lines made from `pattern` and their number to `list`.

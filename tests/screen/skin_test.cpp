@@ -39,12 +39,18 @@ class SkinFileTest : public ScreenTest {
  protected:
   void Load(const std::string& name) {
     std::string path = "0:\\img\\" + name;
-    player::load_skin(path.c_str());
+    player::Program().screen.Skin().ReadFile(path.c_str());
   }
   std::array<int, player::SkinCoord::Count> Coordinates() const {
     std::array<int, player::SkinCoord::Count> c{};
-    for (int k = 0; k < player::SkinCoord::Count; ++k) c[k] = player::skin.coord[k];
+    for (int k = 0; k < player::SkinCoord::Count; ++k)
+      c[k] = player::Program().screen.Skin().Coord(k);
     return c;
+  }
+  // Byte k of the colour table: the four bytes of each colour slot in turn.
+  static int ColourByte(int k) {
+    return player::Program().screen.Skin().Colour(
+        k / player::SKIN_COLOUR_BYTES)[k % player::SKIN_COLOUR_BYTES];
   }
 };
 
@@ -52,7 +58,7 @@ TEST_F(SkinFileTest, CoordinateFileFillsEntriesWithSums) {
   WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
   Load("skin.cfg");
   EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
-  for (std::uint8_t c : player::skin.COLOR) EXPECT_EQ(c, 0);
+  for (int k = 0; k < 48; ++k) EXPECT_EQ(ColourByte(k), 0) << k;
 }
 
 TEST_F(SkinFileTest, HighRowsAddTheirTwoSlots) {
@@ -64,8 +70,8 @@ TEST_F(SkinFileTest, HighRowsAddTheirTwoSlots) {
   b[3 + 44] = 255;  // "Progress_y2+"
   WriteHostFile(Img("skin.cfg"), b);
   Load("skin.cfg");
-  EXPECT_EQ(player::skin.coord[player::SkinCoord::ProgressTop], 300);
-  EXPECT_EQ(player::skin.coord[player::SkinCoord::ProgressBottom], 510);
+  EXPECT_EQ(player::Program().screen.Skin().Coord(player::SkinCoord::ProgressTop), 300);
+  EXPECT_EQ(player::Program().screen.Skin().Coord(player::SkinCoord::ProgressBottom), 510);
 }
 
 TEST_F(SkinFileTest, KindByteDecidesNotTheName) {
@@ -78,7 +84,7 @@ TEST_F(SkinFileTest, KindByteDecidesNotTheName) {
   colours[2] = 0;
   WriteHostFile(Img("skin.cfg"), colours);
   Load("skin.cfg");
-  for (int k = 0; k < 48; ++k) EXPECT_EQ(player::skin.COLOR[k], colours[3 + k]) << k;
+  for (int k = 0; k < 48; ++k) EXPECT_EQ(ColourByte(k), colours[3 + k]) << k;
   EXPECT_EQ(Coordinates(), ExpectedCoordinates(45)) << "a colour file leaves coord alone";
 }
 
@@ -105,16 +111,16 @@ TEST_F(SkinFileTest, ShortColourFileReadsZerosBeyondItsEnd) {
   Bytes cut = {0, 0, 0, 10, 20, 30, 40, 50};
   WriteHostFile(Img("colour.cfg"), cut);
   Load("colour.cfg");
-  EXPECT_EQ(player::skin.COLOR[0], 10);
-  EXPECT_EQ(player::skin.COLOR[4], 50);
-  for (int k = 5; k < 48; ++k) EXPECT_EQ(player::skin.COLOR[k], 0) << k;
+  EXPECT_EQ(ColourByte(0), 10);
+  EXPECT_EQ(ColourByte(4), 50);
+  for (int k = 5; k < 48; ++k) EXPECT_EQ(ColourByte(k), 0) << k;
 }
 
 TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
   WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
   Load("skin.cfg");
   const auto before = Coordinates();
-  player::skin.COLOR[9] = 77;
+  player::Program().screen.Skin().SetColour(2, {0, 77, 0, 0});  // byte 9
 
   player::SHOW_POPUP = 1;
   Load("nothing.cfg");
@@ -123,7 +129,7 @@ TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
   WriteHostFile(Img("two.cfg"), {0, 0});
   Load("two.cfg");
   EXPECT_EQ(Coordinates(), before);
-  EXPECT_EQ(player::skin.COLOR[9], 77);
+  EXPECT_EQ(ColourByte(9), 77);
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0], "Can't find file!");
@@ -138,10 +144,9 @@ TEST_F(SkinFileTest, LoadSkinFilesReadsBothFromThePictureFolder) {
   Bytes colours(52, 9);
   colours[2] = 0;
   WriteHostFile(Img("colour.cfg"), colours);
-  player::LoadSkinFiles();
+  player::Program().screen.Skin().ReadFiles();
   EXPECT_EQ(Coordinates(), ExpectedCoordinates(45));
-  EXPECT_EQ(player::skin.COLOR[47], 9);
-  EXPECT_STREQ(player::startup.sfname, "0:\\img\\colour.cfg");
+  EXPECT_EQ(ColourByte(47), 9);
 }
 
 TEST_F(SkinFileTest, DefaultSkinFilesHaveTheirLayout) {
@@ -168,8 +173,8 @@ TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
   for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
     fs::copy_file(entry.path(), Img(entry.path().filename().string()));
   }
-  player::LoadSkinFiles();
-  const auto& c = player::skin.coord;
+  player::Program().screen.Skin().ReadFiles();
+  const player::Skin& skin = player::Program().screen.Skin();
   const int W = fw::ScreenWidth();
   const int H = fw::ScreenHeight();
   const int font = fw::FontHeight(7);
@@ -191,25 +196,29 @@ TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
   fw::WideFree(time);
 
   const Box parts[] = {
-      image("previous", "prev", c[SkinCoord::PreviousTrackX], c[SkinCoord::PreviousTrackY]),
-      image("status", "play", c[SkinCoord::StatusX], c[SkinCoord::StatusY]),
-      image("next", "next", c[SkinCoord::NextTrackX], c[SkinCoord::NextTrackY]),
-      image("play mode", "playall", c[SkinCoord::PlayModeX], c[SkinCoord::PlayModeY]),
-      image("key lock", "keylock", c[SkinCoord::KeyLockX], c[SkinCoord::KeyLockY]),
-      image("volume", "volume", c[SkinCoord::VolumeX], c[SkinCoord::VolumeY]),
-      Box{"progress", c[SkinCoord::ProgressLeft], c[SkinCoord::ProgressTop],
-          c[SkinCoord::ProgressRight], c[SkinCoord::ProgressBottom]},
-      Box{"elapsed", c[SkinCoord::ElapsedX], c[SkinCoord::ElapsedY],
-          c[SkinCoord::ElapsedX] + timeWidth, c[SkinCoord::ElapsedY] + font - 1},
-      Box{"length", c[SkinCoord::LengthX], c[SkinCoord::LengthY], c[SkinCoord::LengthX] + timeWidth,
-          c[SkinCoord::LengthY] + font - 1},
+      image("previous", "prev", skin.Coord(SkinCoord::PreviousTrackX),
+            skin.Coord(SkinCoord::PreviousTrackY)),
+      image("status", "play", skin.Coord(SkinCoord::StatusX), skin.Coord(SkinCoord::StatusY)),
+      image("next", "next", skin.Coord(SkinCoord::NextTrackX), skin.Coord(SkinCoord::NextTrackY)),
+      image("play mode", "playall", skin.Coord(SkinCoord::PlayModeX),
+            skin.Coord(SkinCoord::PlayModeY)),
+      image("key lock", "keylock", skin.Coord(SkinCoord::KeyLockX),
+            skin.Coord(SkinCoord::KeyLockY)),
+      image("volume", "volume", skin.Coord(SkinCoord::VolumeX), skin.Coord(SkinCoord::VolumeY)),
+      Box{"progress", skin.Coord(SkinCoord::ProgressLeft), skin.Coord(SkinCoord::ProgressTop),
+          skin.Coord(SkinCoord::ProgressRight), skin.Coord(SkinCoord::ProgressBottom)},
+      Box{"elapsed", skin.Coord(SkinCoord::ElapsedX), skin.Coord(SkinCoord::ElapsedY),
+          skin.Coord(SkinCoord::ElapsedX) + timeWidth, skin.Coord(SkinCoord::ElapsedY) + font - 1},
+      Box{"length", skin.Coord(SkinCoord::LengthX), skin.Coord(SkinCoord::LengthY),
+          skin.Coord(SkinCoord::LengthX) + timeWidth, skin.Coord(SkinCoord::LengthY) + font - 1},
       // rows at rest: six rows, the cursor row two pitches high, the last one a font high
-      Box{"rows", c[SkinCoord::PlaylistX] - 1, c[SkinCoord::PlaylistY] - 3, W - 7,
-          c[SkinCoord::PlaylistY] + 6 * c[SkinCoord::RowInterval] + font - 1},
-      Box{"scroll bar", c[SkinCoord::BandRollX], c[SkinCoord::BandRollTop],
-          c[SkinCoord::BandRollX] + c[SkinCoord::BandRollWidth] - 1, c[SkinCoord::BandRollBottom]},
-      Box{"counter", c[SkinCoord::CounterX], c[SkinCoord::CounterY], W - 1,
-          c[SkinCoord::CounterY] + font - 1},
+      Box{"rows", skin.Coord(SkinCoord::PlaylistX) - 1, skin.Coord(SkinCoord::PlaylistY) - 3, W - 7,
+          skin.Coord(SkinCoord::PlaylistY) + 6 * skin.Coord(SkinCoord::RowInterval) + font - 1},
+      Box{"scroll bar", skin.Coord(SkinCoord::BandRollX), skin.Coord(SkinCoord::BandRollTop),
+          skin.Coord(SkinCoord::BandRollX) + skin.Coord(SkinCoord::BandRollWidth) - 1,
+          skin.Coord(SkinCoord::BandRollBottom)},
+      Box{"counter", skin.Coord(SkinCoord::CounterX), skin.Coord(SkinCoord::CounterY), W - 1,
+          skin.Coord(SkinCoord::CounterY) + font - 1},
   };
   for (const Box& a : parts) {
     EXPECT_GE(a.x1, 0) << a.what;
@@ -224,12 +233,12 @@ TEST_F(SkinFileTest, DefaultSkinKeepsItsPartsApartOnTheScreen) {
   }
   // The scroll bar's thumb runs in its track; the knob on its scale; the cursor bar ends before
   // the scroll bar.
-  EXPECT_EQ(c[SkinCoord::BandRollCursorX], c[SkinCoord::BandRollX]);
-  EXPECT_LE(c[SkinCoord::BandRollCursorWidth], c[SkinCoord::BandRollWidth]);
-  const Box cursor =
-      image("cursor", "cursor", c[SkinCoord::PlaylistX] - 1, c[SkinCoord::PlaylistY] - 3);
-  EXPECT_LT(cursor.x2, c[SkinCoord::BandRollX]);
-  EXPECT_LE(cursor.y2 - cursor.y1 + 1, 2 * c[SkinCoord::RowInterval])
+  EXPECT_EQ(skin.Coord(SkinCoord::BandRollCursorX), skin.Coord(SkinCoord::BandRollX));
+  EXPECT_LE(skin.Coord(SkinCoord::BandRollCursorWidth), skin.Coord(SkinCoord::BandRollWidth));
+  const Box cursor = image("cursor", "cursor", skin.Coord(SkinCoord::PlaylistX) - 1,
+                           skin.Coord(SkinCoord::PlaylistY) - 3);
+  EXPECT_LT(cursor.x2, skin.Coord(SkinCoord::BandRollX));
+  EXPECT_LE(cursor.y2 - cursor.y1 + 1, 2 * skin.Coord(SkinCoord::RowInterval))
       << "the cursor bar stays within its two pitches";
   const Box knob = image("knob", "volume1", 0, 0);
   const Box scale = image("scale", "volume", 0, 0);
@@ -261,9 +270,9 @@ TEST_F(SkinFileTest, LoaderWithEveryImagePresentIsSilent) {
     fs::copy_file(entry.path(), Img(entry.path().filename().string()));
   }
   player::SHOW_POPUP = 1;
-  player::LoadPng();
-  EXPECT_EQ(player::images.loadedCount, 39);
-  EXPECT_EQ(player::images.loadComplete, 1);
+  player::Program().screen.Images().Preload();
+  EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
+  EXPECT_TRUE(player::Program().screen.Images().Ready());
   EXPECT_TRUE(fw::host::PopupHistory().empty());
 }
 
@@ -276,9 +285,9 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
   }
   WriteImage("unrelated.png", 2, 2, {1, 2, 3});
   player::SHOW_POPUP = 1;
-  player::LoadPng();
-  EXPECT_EQ(player::images.loadedCount, 39);
-  EXPECT_EQ(player::images.loadComplete, 1);
+  player::Program().screen.Images().Preload();
+  EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
+  EXPECT_TRUE(player::Program().screen.Images().Ready());
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
   std::string text = player::lgp(player::TextId::PngFilesAbsent)
@@ -289,23 +298,23 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
 
 TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
   player::SHOW_POPUP = 1;
-  player::LoadPng();
-  EXPECT_EQ(player::images.loadedCount, 39);
-  EXPECT_EQ(player::images.loadComplete, 1);
+  player::Program().screen.Images().Preload();
+  EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
+  EXPECT_TRUE(player::Program().screen.Images().Ready());
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].rfind("39 ", 0), 0u) << popups[0];
 
-  player::ResetScreenState();
+  player::Program().screen.Reset();
   player::SHOW_POPUP = 0;
-  player::LoadPng();
-  EXPECT_EQ(player::images.loadComplete, 1);
+  player::Program().screen.Images().Preload();
+  EXPECT_TRUE(player::Program().screen.Images().Ready());
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
 }
 
 TEST_F(SkinFileTest, LoaderKeepsOffTheRedrawPathBuffer) {
   fw::StrCpy(player::startup.sfname, "untouched");
-  player::LoadPng();
+  player::Program().screen.Images().Preload();
   EXPECT_STREQ(player::startup.sfname, "untouched");
 }
 

@@ -40,28 +40,33 @@ class ViewTest : public ScreenTest {
     SetColour(5, kPlayText);
     SetColour(6, kTrack);
     SetColour(7, kThumb);
-    auto& c = player::skin.coord;
-    for (auto& v : c) v = 0;
-    c[SkinCoord::RowInterval] = kPitch;
-    c[SkinCoord::PlaylistX] = kX;
-    c[SkinCoord::PlaylistY] = kTop;
-    c[SkinCoord::CounterX] = 4;
-    c[SkinCoord::CounterY] = 150;
+    player::Skin& skin = player::Program().screen.Skin();
+    for (int slot = 0; slot < SkinCoord::Count; ++slot) skin.SetCoord(slot, 0);
+    skin.SetCoord(SkinCoord::RowInterval, kPitch);
+    skin.SetCoord(SkinCoord::PlaylistX, kX);
+    skin.SetCoord(SkinCoord::PlaylistY, kTop);
+    skin.SetCoord(SkinCoord::CounterX, 4);
+    skin.SetCoord(SkinCoord::CounterY, 150);
     // scroll bar: x 127, width 3, from y 40 to 140; the thumb in the same column
-    c[SkinCoord::BandRollX] = 127, c[SkinCoord::BandRollTop] = 40,
-    c[SkinCoord::BandRollBottom] = 140, c[SkinCoord::BandRollWidth] = 3,
-    c[SkinCoord::BandRollCursorX] = 127, c[SkinCoord::BandRollCursorWidth] = 3;
+    skin.SetCoord(SkinCoord::BandRollX, 127);
+    skin.SetCoord(SkinCoord::BandRollTop, 40);
+    skin.SetCoord(SkinCoord::BandRollBottom, 140);
+    skin.SetCoord(SkinCoord::BandRollWidth, 3);
+    skin.SetCoord(SkinCoord::BandRollCursorX, 127);
+    skin.SetCoord(SkinCoord::BandRollCursorWidth, 3);
     for (auto p :
          {SkinCoord::ProgressLeft, SkinCoord::ProgressTop, SkinCoord::ProgressRight,
           SkinCoord::ProgressBottom, SkinCoord::VolumeX, SkinCoord::VolumeY, SkinCoord::StatusX,
           SkinCoord::StatusY, SkinCoord::PlayModeX, SkinCoord::PlayModeY, SkinCoord::KeyLockX,
           SkinCoord::KeyLockY, SkinCoord::NextTrackX, SkinCoord::NextTrackY,
           SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY}) {
-      c[p] = 175;  // below the screen
+      skin.SetCoord(p, 175);  // below the screen
     }
-    c[SkinCoord::ElapsedX] = 0, c[SkinCoord::ElapsedY] = 175, c[SkinCoord::LengthX] = 0,
-    c[SkinCoord::LengthY] = 175;  // times below the screen
-    player::images.loadComplete = 1;
+    skin.SetCoord(SkinCoord::ElapsedX, 0);
+    skin.SetCoord(SkinCoord::ElapsedY, 175);
+    skin.SetCoord(SkinCoord::LengthX, 0);
+    skin.SetCoord(SkinCoord::LengthY, 175);  // times below the screen
+    player::Program().screen.Images().SetProgress(player::SkinImages::IMAGE_COUNT, true);
   }
 
   // What each of the six row bands shows: 'C' cursor colour, 'O' other rows, 'P' played colour,
@@ -249,7 +254,7 @@ class CounterTest : public ViewTest {
       fw::WideString* w = fw::WideAlloc(64);
       fw::TextToWide(w, text, 64);
       fw::DrawText(w, 4, 150, fw::ScreenWidth(), 150 + fw::FontHeight(7), 7, 0,
-                   player::SkinColour(player::SkinColourSlot::Line), nullptr);
+                   player::Program().screen.Skin().Colour(player::SkinColourSlot::Line), nullptr);
       fw::WideFree(w);
     });
   }
