@@ -382,7 +382,9 @@ enum KeyCode : int {
 // A key hook sees every key event before the top GUI does.
 //   key    the KeyCode
 //   kind   KEY_DOWN, LONG_PRESS or KEY_UP
-// It answers KEY_HOOK_CONSUMED to keep the event from later hooks and the GUI, else 0.
+// It answers KEY_HOOK_CONSUMED to keep the event from later hooks and the GUI, else
+// KEY_HOOK_PASS_ON.
+constexpr int KEY_HOOK_PASS_ON = 0;
 constexpr int KEY_HOOK_CONSUMED = 2;
 using KeyHook = int (*)(int key, int kind);
 void AddKeyHook(KeyHook hook);  // hooks run in the order they were added; a second add is ignored

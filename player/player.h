@@ -365,8 +365,8 @@ extern UiFlags ui;
 int OnKey(fw::Gui* gui, fw::GuiMessage* message);
 // What (key, kind) does on the main screen now: the key lock, edit mode and the key map decide.
 Action MainScreenActionFor(int key, PressKind kind);
-// The hook of every key event while the player runs: 2 for the volume and play keys (consumed),
-// else 0.
+// The hook of every key event while the player runs: fw::KEY_HOOK_CONSUMED for the volume and
+// play keys, else fw::KEY_HOOK_PASS_ON.
 int GlobalKeyHook(int key, int event);
 // The main screen's pointer method (the desktop's mouse): see input/pointer.cpp.
 int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);

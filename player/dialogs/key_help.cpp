@@ -7,9 +7,12 @@
 // The screen scrolls with the arrows (2 and 8 by a page); any other key closes it, and so does
 // asking for the help again.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/key_table.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"
@@ -279,25 +282,45 @@ void Scroll(HelpScreen* screen, int lines) {
   fw::RequestRedraw();
 }
 
-int OnKey(fw::Gui* gui, fw::GuiMessage* message) {
-  if (message->kind != fw::KEY_DOWN && message->kind != fw::LONG_PRESS) return 0;
-  HelpScreen* screen = ScreenOf(gui);
-  switch (message->key) {
-    case fw::UP_BUTTON:
+// What a key does on the help screen.
+enum class HelpAction : std::uint8_t { LineUp, LineDown, PageUp, PageDown, Close };
+
+using enum fw::KeyPress;
+
+// The arrows scroll by a line, 2 and 8 by a page, held or not; any other press closes the help.
+constexpr fw::KeyRow<HelpAction> kHelpKeyRows[] = {
+    {fw::UP_BUTTON, Press, HelpAction::LineUp},     {fw::UP_BUTTON, Long, HelpAction::LineUp},
+    {fw::DOWN_BUTTON, Press, HelpAction::LineDown}, {fw::DOWN_BUTTON, Long, HelpAction::LineDown},
+    {fw::KEY_2, Press, HelpAction::PageUp},         {fw::KEY_2, Long, HelpAction::PageUp},
+    {fw::KEY_8, Press, HelpAction::PageDown},       {fw::KEY_8, Long, HelpAction::PageDown},
+    {fw::ANY_KEY, Press, HelpAction::Close},
+};
+constexpr fw::KeyTable<HelpAction> kHelpKeys{kHelpKeyRows};
+
+// Carries out a key's action on the help; true when the help closes.
+bool PerformHelpAction(HelpScreen* screen, HelpAction action) {
+  switch (action) {
+    case HelpAction::LineUp:
       Scroll(screen, -1);
-      return 0;
-    case fw::DOWN_BUTTON:
+      break;
+    case HelpAction::LineDown:
       Scroll(screen, 1);
-      return 0;
-    case fw::KEY_2:
+      break;
+    case HelpAction::PageUp:
       Scroll(screen, -VisibleLines());
-      return 0;
-    case fw::KEY_8:
+      break;
+    case HelpAction::PageDown:
       Scroll(screen, VisibleLines());
-      return 0;
-    default:
-      return message->kind == fw::KEY_DOWN ? 1 : 0;  // any other press closes it
+      break;
+    case HelpAction::Close:
+      return true;
   }
+  return false;
+}
+
+int OnKey(fw::Gui* gui, fw::GuiMessage* message) {
+  const std::optional<HelpAction> action = fw::FindKeyAction(kHelpKeys, *message);
+  return action && PerformHelpAction(ScreenOf(gui), *action) ? 1 : 0;
 }
 
 void Destroy(void* data, fw::FreeFunction) {

@@ -18,9 +18,11 @@
 // go back up at the release.
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "platform/key_table.h"
 #include "player/input/actions.h"
 #include "player/player.h"
 
@@ -147,35 +149,46 @@ KeyContext MainScreenContext() {
   return MovingLines() ? KeyContext::Moving : KeyContext::Edit;
 }
 
-// The main screen's key events; other kinds (soft-key commands of menus) are not keys.
-bool PressKindOf(int event, PressKind* kind) {
-  switch (event) {
-    case fw::KEY_DOWN:
-      *kind = Press;
-      return true;
-    case fw::LONG_PRESS:
-      *kind = Long;
-      return true;
-    case fw::KEY_UP:
-      *kind = Release;
-      return true;
-    default:
-      return false;
+// The skin buttons the actions of the global keys draw pressed while their key is held.
+struct ButtonOfAction {
+  Action action;
+  SkinButton button;
+};
+
+constexpr ButtonOfAction kButtonsOfActions[] = {
+    {Action::NextTrack, SkinButton::Next},
+    {Action::PreviousTrack, SkinButton::Previous},
+    {Action::TogglePlayback, SkinButton::Status},
+};
+
+SkinButton ButtonPressedBy(Action action) {
+  for (const ButtonOfAction& row : kButtonsOfActions) {
+    if (row.action == action) return row.button;
   }
+  return SkinButton::None;
 }
 
-// The skin button an action of the global keys draws pressed.
-SkinButton ButtonPressedBy(Action action) {
-  switch (action) {
-    case Action::NextTrack:
-      return SkinButton::Next;
-    case Action::PreviousTrack:
-      return SkinButton::Previous;
-    case Action::TogglePlayback:
-      return SkinButton::Status;
-    default:
-      return SkinButton::None;
+// The press kinds of the key events of a screen's key method.
+struct PressKindOfKeyPress {
+  fw::KeyPress press;
+  PressKind kind;
+};
+
+constexpr PressKindOfKeyPress kPressKinds[] = {
+    {fw::KeyPress::Press, Press},
+    {fw::KeyPress::Long, Long},
+    {fw::KeyPress::Release, Release},
+};
+
+// The press kind of a key event (KEY_DOWN, LONG_PRESS, KEY_UP); other events (the soft-key
+// commands of menus) are no key's.
+std::optional<PressKind> PressKindOfEvent(int event) {
+  const std::optional<fw::KeyPress> press = fw::KeyPressOf(event);
+  if (!press) return std::nullopt;
+  for (const PressKindOfKeyPress& row : kPressKinds) {
+    if (row.press == *press) return row.kind;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -188,46 +201,41 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   NoteUserActivity();
   if (startup.Quit_Required != 0) return 1;
   if (message == nullptr) return 0;
-  PressKind kind;
-  if (!PressKindOf(message->kind, &kind)) return 0;
+  const std::optional<PressKind> kind = PressKindOfEvent(message->kind);
+  if (!kind) return 0;
   bool locked = KeysLocked();
-  RequestAction(MainScreenActionFor(message->key, kind), ActionSource::Keypad);
+  RequestAction(MainScreenActionFor(message->key, *kind), ActionSource::Keypad);
   if (!locked) fw::RequestRedraw();
   return 0;
 }
 
 int GlobalKeyHook(int key, int event) {
   NoteUserActivity();
-  constexpr int kPassOn = 0;
-  constexpr int kConsumed = fw::KEY_HOOK_CONSUMED;
-  if (FindAction(KeyContext::GlobalKeys, key, Tap) == nullptr) return kPassOn;
-  Action held = ActionFor(KeyContext::GlobalKeys, key, Long);
-  switch (event) {
-    case fw::KEY_DOWN:
-      return kConsumed;
-    case fw::LONG_PRESS:
-      if (ui.globalKeyLongPressed == 0) {
-        RequestAction(held, ActionSource::GlobalKeys);
-        ui.globalKeyLongPressed = 1;
-      }
-      SetSkinButton(ButtonPressedBy(held), ButtonLook::Pressed);
-      break;
-    case fw::KEY_UP:
-      if (ui.globalKeyLongPressed == 0) {
-        Action tap = ActionFor(KeyContext::GlobalKeys, key, Tap);
-        RequestAction(tap, ActionSource::GlobalKeys);
-        // The tap's action ran at the release: what it pressed goes back up at once.
-        SetSkinButton(ButtonPressedBy(tap), ButtonLook::Up);
-      } else {
-        ui.globalKeyLongPressed = 0;
-      }
-      SetSkinButton(ButtonPressedBy(held), ButtonLook::Up);
-      break;
-    default:
-      return kPassOn;
+  const std::optional<PressKind> kind = PressKindOfEvent(event);
+  if (!kind || FindAction(KeyContext::GlobalKeys, key, Tap) == nullptr) {
+    return fw::KEY_HOOK_PASS_ON;
+  }
+  // The press itself does nothing yet: whether it is a tap or a hold shows later.
+  if (*kind == Press) return fw::KEY_HOOK_CONSUMED;
+  const Action held = ActionFor(KeyContext::GlobalKeys, key, Long);
+  if (*kind == Long) {
+    if (ui.globalKeyLongPressed == 0) {
+      RequestAction(held, ActionSource::GlobalKeys);
+      ui.globalKeyLongPressed = 1;
+    }
+    SetSkinButton(ButtonPressedBy(held), ButtonLook::Pressed);
+  } else if (ui.globalKeyLongPressed == 0) {
+    const Action tap = ActionFor(KeyContext::GlobalKeys, key, Tap);
+    RequestAction(tap, ActionSource::GlobalKeys);
+    // The tap's action ran at the release: what it pressed goes back up at once.
+    SetSkinButton(ButtonPressedBy(tap), ButtonLook::Up);
+    SetSkinButton(ButtonPressedBy(held), ButtonLook::Up);
+  } else {
+    ui.globalKeyLongPressed = 0;
+    SetSkinButton(ButtonPressedBy(held), ButtonLook::Up);
   }
   fw::RequestRedraw();
-  return kConsumed;
+  return fw::KEY_HOOK_CONSUMED;
 }
 
 std::vector<KeyRow> MainScreenKeyRows() {

@@ -57,6 +57,19 @@ void WheelCursor(int steps) {
   MoveCursorTo(target);
 }
 
+// The player's action of each of the desktop's media keys.
+struct MediaKeyAction {
+  MediaKey key;
+  Action action;
+};
+
+constexpr MediaKeyAction kMediaKeyActions[] = {
+    {MediaKey::PlayPause, Action::TogglePlayback}, {MediaKey::Stop, Action::StopPlayback},
+    {MediaKey::Next, Action::NextTrack},           {MediaKey::Previous, Action::PreviousTrack},
+    {MediaKey::Mute, Action::ToggleMute},          {MediaKey::VolumeUp, Action::VolumeUp},
+    {MediaKey::VolumeDown, Action::VolumeDown},
+};
+
 // The skin's buttons back up once the button or the media key that pressed them is let go.
 void ReleaseButtons() {
   PerformAction(Action::ButtonsUp);
@@ -178,28 +191,8 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
 
 void PressMediaKey(MediaKey key) {
   if (!startup.running || !Program().screen.Images().Ready()) return;
-  switch (key) {
-    case MediaKey::PlayPause:
-      RunAction(Action::TogglePlayback, ActionSource::MediaKeys);
-      break;
-    case MediaKey::Stop:
-      RunAction(Action::StopPlayback, ActionSource::MediaKeys);
-      break;
-    case MediaKey::Next:
-      RunAction(Action::NextTrack, ActionSource::MediaKeys);
-      break;
-    case MediaKey::Previous:
-      RunAction(Action::PreviousTrack, ActionSource::MediaKeys);
-      break;
-    case MediaKey::Mute:
-      RunAction(Action::ToggleMute, ActionSource::MediaKeys);
-      break;
-    case MediaKey::VolumeUp:
-      RunAction(Action::VolumeUp, ActionSource::MediaKeys);
-      break;
-    case MediaKey::VolumeDown:
-      RunAction(Action::VolumeDown, ActionSource::MediaKeys);
-      break;
+  for (const MediaKeyAction& row : kMediaKeyActions) {
+    if (row.key == key) RunAction(row.action, ActionSource::MediaKeys);
   }
   // A media key has no release that the main screen sees: its button shows up again at once.
   ReleaseButtons();

@@ -115,4 +115,30 @@ TEST_F(KeyHelp, ALongHelpScrollsAndIsDrawnWithoutLeavingTheScreen) {
   EXPECT_EQ(TopKind(), "help");
 }
 
+TEST_F(KeyHelp, ItsScrollKeysKeepItOpenAndAnyOtherPressClosesIt) {
+  Start();
+  struct Case {
+    int key;
+    bool held;
+    bool closes;
+  };
+  for (const Case& c : {Case{fw::UP_BUTTON, false, false}, Case{fw::DOWN_BUTTON, true, false},
+                        Case{fw::KEY_0 + 2, false, false}, Case{fw::KEY_0 + 8, true, false},
+                        Case{fw::KEY_0 + 5, false, true}, Case{fw::ENTER_BUTTON, true, true},
+                        Case{fw::LEFT_SOFT, false, true}}) {
+    player::ShowKeyHelp();
+    ASSERT_EQ(TopKind(), "help");
+    if (c.held) {
+      Hold(c.key, 1.0);
+    } else {
+      Press(c.key);
+    }
+    EXPECT_EQ(TopKind(), c.closes ? "player" : "help") << c.key << (c.held ? " held" : "");
+    if (TopKind() == "help") player::ShowKeyHelp();  // asked for again: it closes
+    ASSERT_EQ(TopKind(), "player");
+  }
+  // The key that closed it did nothing on the player's screen.
+  EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
+}
+
 }  // namespace

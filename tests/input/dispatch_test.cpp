@@ -241,11 +241,11 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
 }
 
 TEST_F(Hook, OnlyItsThreeKeysAreConsumed) {
-  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, fw::KEY_DOWN), 2);
-  EXPECT_EQ(player::GlobalKeyHook(fw::PLAY_BUTTON, fw::KEY_DOWN), 2);
-  EXPECT_EQ(player::GlobalKeyHook('5', fw::KEY_DOWN), 0);
-  EXPECT_EQ(player::GlobalKeyHook('5', fw::LONG_PRESS), 0);
-  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, 999), 0);
+  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, fw::KEY_DOWN), fw::KEY_HOOK_CONSUMED);
+  EXPECT_EQ(player::GlobalKeyHook(fw::PLAY_BUTTON, fw::KEY_DOWN), fw::KEY_HOOK_CONSUMED);
+  EXPECT_EQ(player::GlobalKeyHook('5', fw::KEY_DOWN), fw::KEY_HOOK_PASS_ON);
+  EXPECT_EQ(player::GlobalKeyHook('5', fw::LONG_PRESS), fw::KEY_HOOK_PASS_ON);
+  EXPECT_EQ(player::GlobalKeyHook(fw::VOL_UP_BUTTON, 999), fw::KEY_HOOK_PASS_ON);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 # `switch` on a key, or a call that fakes a key press. Add a folder to FOLDERS once it passes.
 set -euo pipefail
 root=${1:?usage: input_style_check.sh SOURCE_ROOT}
-FOLDERS=(editor platform/ui)
+FOLDERS=(editor platform/ui player)
 
 # A case label naming a key: KEY_STAR, KEY_0 + 8, UP_BUTTON, LEFT_SOFT, ... (with or without fw::);
 # not the event kinds KEY_DOWN and KEY_UP.
