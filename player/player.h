@@ -15,6 +15,7 @@
 #include "player/core/config.h"
 #include "player/entry.h"
 #include "player/input/actions.h"
+#include "player/input/input.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlist_files.h"
 #include "player/playlist/playlists.h"
@@ -295,81 +296,7 @@ void SetRestingRowOffsets(int pitch);
 // =================================================================================================
 // input/: key map and key dispatch
 // =================================================================================================
-// One row of a context's key table: what a key does at one point of its life.
-struct KeyRow {
-  int key = 0;  // a fw::KeyCode
-  PressKind kind = PressKind::Press;
-  Action action = Action::None;
-};
-
-// The main screen's 23 keys of the key map, with their names in the key-map file and the actions
-// they have when the file does not say otherwise.
-constexpr int KEY_COUNT = 23;
-struct KeyMapKey {
-  fw::KeyCode code;
-  const char* name;
-  Action builtIn;
-};
-extern const KeyMapKey keyMapKeys[KEY_COUNT];
-
-// The action names the key-map file knows.
-constexpr int ACTION_NAME_COUNT = 33;
-struct ActionName {
-  const char* name;
-  Action action;
-};
-extern const ActionName actionNames[ACTION_NAME_COUNT];
-
-// The key map context: the press row of each key of keyMapKeys, slot by slot.
-struct KeymapState {
-  KeyRow rows[KEY_COUNT];
-};
-extern KeymapState keymap;
-
-// The rows in force on the main screen now: along the chain of the context the input state
-// picks, the first row of each key and press kind (the one a key finds), without the keys that
-// work on every screen (GlobalKeyRows), which never reach the main screen.
-std::vector<KeyRow> MainScreenKeyRows();
-// The rows of the volume and play keys, which work on every screen.
-std::vector<KeyRow> GlobalKeyRows();
-
-// Reads the key-map file into the key map (while LOAD_KEYS is on).
-void LoadKeys();
-// Calls perAssignment(name, value) for each "name=value" line of the file at path; names and
-// values are cut at 255 characters. False (and "Czkeys error!" while SHOW_POPUP is on) when the
-// file cannot be opened.
-bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value));
-// One key-map line: the key named `name` gets the action named `value` (either in any case).
-void BindKeyFromFile(char* name, char* value);
-// ASCII capitals of src into small letters in dst (which may be src), at most size - 1
-// characters (no limit when size is negative), always terminated.
-char* ToLowerAscii(const char* src, char* dst, int size);
-// What a press of `key` does through the key map alone.
-void RunKeyMapPress(int key);
-
-struct UiFlags {
-  std::uint16_t KeyLock = 0;
-  std::uint16_t EditPL = 0;
-  std::uint16_t move = 0;                  // edit mode: the arrows move the line under the cursor
-  std::uint16_t copy = 0;                  // moving: the next move copies the line
-  std::uint16_t globalKeyLongPressed = 0;  // a volume or play key's hold has acted
-  // How the skin's buttons look: ButtonLook values.
-  std::uint16_t Stat_keypressed = 0;
-  std::uint16_t Mode_keypressed = 0;
-  std::uint16_t N_keypressed = 0;
-  std::uint16_t P_keypressed = 0;
-};
-extern UiFlags ui;
-
-// The main screen's key method.
-int OnKey(fw::Gui* gui, fw::GuiMessage* message);
-// What (key, kind) does on the main screen now: the key lock, edit mode and the key map decide.
-Action MainScreenActionFor(int key, PressKind kind);
-// The hook of every key event while the player runs: fw::KEY_HOOK_CONSUMED for the volume and
-// play keys, else fw::KEY_HOOK_PASS_ON.
-int GlobalKeyHook(int key, int event);
-// The main screen's pointer method (the desktop's mouse): see input/pointer.cpp.
-int OnPointer(fw::Gui* gui, const fw::PointerEvent* event);
+// The key map, the key lock, edit mode and the skin buttons' looks: player/input/input.h.
 
 // =================================================================================================
 // dialogs/: menus, track information, file manager

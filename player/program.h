@@ -6,8 +6,10 @@
 //   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
+//   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
 #pragma once
 
+#include "player/input/input.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
 #include "player/screen/screen.h"
@@ -23,6 +25,7 @@ class Player {
   Playlists playlists;
   Playback playback{playlists};
   Screen screen;
+  Input input;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

@@ -36,7 +36,7 @@ SkinButton ButtonOf(Action action) {
 
 void Request(Action action) {
   RequestAction(action, ActionSource::Remote);
-  SetSkinButton(ButtonOf(action), ButtonLook::Up);
+  Program().input.SetButtonLook(ButtonOf(action), ButtonLook::Up);
   fw::RequestRedraw();
 }
 

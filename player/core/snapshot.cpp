@@ -92,8 +92,8 @@ PlayerSnapshot Snapshot() {
   for (int list = 0; list < PLAYLIST_COUNT; ++list)
     s.playlists[list] = Program().playlists.Snapshot(list);
   s.playedPath = LineText(Program().playlists.PlayedLineText());
-  s.keylock = ui.KeyLock;
-  s.editpl = InEditMode() ? 1 : 0;
+  s.keylock = Program().input.KeysLocked() ? 1 : 0;
+  s.editpl = Program().input.InEditMode() ? 1 : 0;
   const PlayerScreenSnapshot screen = PlayerScreenNow();
   s.mainGuiId = screen.mainGuiId;
   s.processId = startup.MAINCSM_ID;

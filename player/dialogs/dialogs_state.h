@@ -107,7 +107,6 @@ void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add);
 void Disp_Info(const TrackInfoFields& fields);
 int info_onkey(void* dialog, fw::GuiMessage* message);
 void info_ghook(void* dialog, int event);
-void inp_locret();
 void ResetInfoState();
 
 // File manager

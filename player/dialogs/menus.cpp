@@ -107,7 +107,8 @@ void sets_menuitemhandler(void* menu, int row) {
     return;
   }
   // The check box shows the edit mode as it is when the firmware fills the row.
-  const char* icon = row == 0 ? menus.icon_array[InEditMode() ? 0 : 1] : menus.stS_ICONS[row];
+  const char* icon =
+      row == 0 ? menus.icon_array[Program().input.InEditMode() ? 0 : 1] : menus.stS_ICONS[row];
   FillRow(menu, row, menus.sets_items[row], icon);
 }
 
@@ -272,7 +273,7 @@ void KeyHelpRow() {
 // ---- Settings menu rows -----------------------------------------------------------------------
 
 void Set_Edit_PL() {
-  ToggleEditMode();
+  Program().input.ToggleEditMode();
   fw::RequestRedraw();
   CloseMenu();
 }

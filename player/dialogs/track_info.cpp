@@ -367,8 +367,6 @@ void info_ghook(void*, int event) {
   }
 }
 
-void inp_locret() {}
-
 namespace {
 
 // The shown track's cover where the skin places its cover box, under the dialog's lines.
@@ -389,7 +387,6 @@ void initItemInfoLangPack() {
   d.style = 1;
   d.onKey = info_onkey;
   d.eventHook = info_ghook;
-  d.locret = inp_locret;
   d.drawBackdrop = DrawInfoCover;
   d.softkeys = keys;
   d.softkeysTable = &info.info_skt;

@@ -1,7 +1,7 @@
 // Carrying out actions. Most actions are one call into the part that owns what changes (the
-// playlist store, playback, the cursor); the rest change the input state kept here: the key lock,
-// the playlist-edit mode with its moving and copying sub-modes, and which skin buttons are drawn
-// pressed.
+// playlists, playback, the cursor); the rest change the input part's state (input.h): the key
+// lock, the playlist-edit mode with its moving and copying sub-modes, and which skin buttons are
+// drawn pressed.
 #include "player/input/actions.h"
 
 #include "player/dialogs/skins_list.h"
@@ -11,8 +11,6 @@
 #include "player/program.h"
 
 namespace player {
-
-UiFlags ui;
 
 namespace {
 
@@ -77,16 +75,16 @@ void PerformAction(Action action) {
       Program().playback.StopAll();
       break;
     case Action::NextTrack:
-      ui.N_keypressed = 1;
+      Program().input.SetButtonLook(SkinButton::Next, ButtonLook::Pressed);
       Program().playback.NextInPlayMode();
       break;
     case Action::PreviousTrack:
-      ui.P_keypressed = 1;
+      Program().input.SetButtonLook(SkinButton::Previous, ButtonLook::Pressed);
       Program().playback.Previous();
       break;
     case Action::StepPlayMode:
       Program().playback.StepPlayModeOn();
-      ui.Mode_keypressed = 1;
+      Program().input.SetButtonLook(SkinButton::Mode, ButtonLook::Pressed);
       break;
     case Action::FileManager:
       ShowFM();
@@ -135,33 +133,32 @@ void PerformAction(Action action) {
       break;
     case Action::LockKeys:
       fw::KeypadLock();
-      ui.Mode_keypressed = 0;
+      Program().input.SetButtonLook(SkinButton::Mode, ButtonLook::Up);
       ShowPopup(TextId::KeypadLocked);
-      ui.KeyLock = 1;
+      Program().input.LockKeys();
       // The hold began with a press of "#", which steps the play mode on; the lock keeps the mode
       // the user had.
       Program().playback.StepPlayModeBack();
       break;
     case Action::UnlockKeys:
       fw::KeypadUnlock();
-      ui.KeyLock = 0;
+      Program().input.UnlockKeys();
       ShowPopup(TextId::KeypadUnlocked);
       fw::RequestRedraw();
       break;
     case Action::EnterEditMode:
-      ui.EditPL = 1;
+      Program().input.EnterEditMode();
       // The hold began with a press of "*", which toggles the mute; edit mode keeps the volume.
       Program().playback.ToggleMute();
       break;
     case Action::LeaveEditMode:
-      ui.EditPL = 0;
+      Program().input.LeaveEditMode();
       break;
     case Action::ToggleMoving:
-      ui.move = ui.move == 0 ? 1 : 0;
+      Program().input.ToggleMoving();
       break;
     case Action::StartCopying:
-      ui.move = 1;
-      ui.copy = 1;
+      Program().input.StartCopying();
       break;
     case Action::DeleteLine:
       player::DeleteLine();
@@ -189,20 +186,14 @@ void PerformAction(Action action) {
       break;
     case Action::ReleaseButtons:
       StopHolds();
-      PerformAction(Action::ButtonsUp);
-      break;
-    case Action::ButtonsUp:
-      ui.Stat_keypressed = 0;
-      ui.P_keypressed = 0;
-      ui.N_keypressed = 0;
-      ui.Mode_keypressed = 0;
+      Program().input.PutButtonsUp();
       break;
   }
 }
 
 bool RequestAction(Action action, ActionSource source) {
   bool lockable = source == ActionSource::Keypad || source == ActionSource::Mouse;
-  if (lockable && KeysLocked() && action != Action::UnlockKeys) return false;
+  if (lockable && Program().input.KeysLocked() && action != Action::UnlockKeys) return false;
   // The desktop's controls play a stopped track again; the keypad keeps its own rule.
   bool fromDesktop = source == ActionSource::MediaKeys || source == ActionSource::Remote;
   if (fromDesktop && action == Action::TogglePlayback) {
@@ -220,30 +211,6 @@ void StepVolumeTo(int step, ActionSource source) {
     RequestAction(playback.Volume() < step ? Action::VolumeUp : Action::VolumeDown, source);
     if (playback.Volume() == before) break;
   }
-}
-
-bool KeysLocked() {
-  return ui.KeyLock != 0;
-}
-
-bool InEditMode() {
-  return ui.EditPL != 0;
-}
-
-void ToggleEditMode() {
-  ui.EditPL = ui.EditPL == 0 ? 1 : 0;
-}
-
-bool MovingLines() {
-  return ui.move != 0;
-}
-
-bool CopyingLine() {
-  return ui.copy != 0;
-}
-
-void EndCopying() {
-  ui.copy = 0;
 }
 
 }  // namespace player

@@ -71,7 +71,6 @@ enum class Action : std::uint8_t {
   CursorDownFast,      // the cursor runs down while the key is held
   StopHolds,           // ends winding and the running cursor
   ReleaseButtons,      // ends the holds and puts every pressed skin button back up
-  ButtonsUp,           // puts every pressed skin button back up (the holds go on)
 };
 
 // When a row applies, seen from one key's life: press, perhaps a long press, release.
@@ -101,26 +100,5 @@ bool RequestAction(Action action, ActionSource source);
 // Steps the volume to `step` by the volume-up and volume-down actions for `source`, as far as
 // they go (the key lock may hold them back).
 void StepVolumeTo(int step, ActionSource source);
-
-// The skin's buttons that a key or an action draws pressed, and how they look.
-enum class SkinButton : std::uint8_t { None, Status, Mode, Next, Previous };
-enum class ButtonLook : std::uint16_t {
-  Up = 0,
-  Pressed = 1,
-  Winding = 2,  // the next or previous button while the track winds
-};
-void SetSkinButton(SkinButton button, ButtonLook look);
-
-// The key lock and the playlist-edit mode, as the skin and the menus see them.
-bool KeysLocked();
-bool InEditMode();
-// The settings menu's "edit playlist" row: edit mode on or off.
-void ToggleEditMode();
-// Edit mode moves lines with the arrows instead of the cursor.
-bool MovingLines();
-// Moving in edit mode: whether the next move copies the line, and the end of that copy (the
-// playlist editing calls it once the copy is made).
-bool CopyingLine();
-void EndCopying();
 
 }  // namespace player

@@ -25,6 +25,7 @@
 #include "platform/key_table.h"
 #include "player/input/actions.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -118,7 +119,7 @@ ContextTable TableOf(KeyContext context) {
     case KeyContext::Normal:
       return {kNormalRows, KeyContext::KeyMap};
     case KeyContext::KeyMap:
-      return {keymap.rows, KeyContext::End};
+      return {Program().input.KeyMapRows(), KeyContext::End};
     case KeyContext::GlobalKeys:
       return {kGlobalKeyRows, KeyContext::End};
     case KeyContext::End:
@@ -144,9 +145,10 @@ Action ActionFor(KeyContext context, int key, PressKind kind) {
 }
 
 KeyContext MainScreenContext() {
-  if (KeysLocked()) return KeyContext::KeyLock;
-  if (!InEditMode()) return KeyContext::Normal;
-  return MovingLines() ? KeyContext::Moving : KeyContext::Edit;
+  const Input& input = Program().input;
+  if (input.KeysLocked()) return KeyContext::KeyLock;
+  if (!input.InEditMode()) return KeyContext::Normal;
+  return input.MovingLines() ? KeyContext::Moving : KeyContext::Edit;
 }
 
 // The skin buttons the actions of the global keys draw pressed while their key is held.
@@ -203,7 +205,7 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   if (message == nullptr) return 0;
   const std::optional<PressKind> kind = PressKindOfEvent(message->kind);
   if (!kind) return 0;
-  bool locked = KeysLocked();
+  const bool locked = Program().input.KeysLocked();
   RequestAction(MainScreenActionFor(message->key, *kind), ActionSource::Keypad);
   if (!locked) fw::RequestRedraw();
   return 0;
@@ -217,22 +219,23 @@ int GlobalKeyHook(int key, int event) {
   }
   // The press itself does nothing yet: whether it is a tap or a hold shows later.
   if (*kind == Press) return fw::KEY_HOOK_CONSUMED;
+  Input& input = Program().input;
   const Action held = ActionFor(KeyContext::GlobalKeys, key, Long);
   if (*kind == Long) {
-    if (ui.globalKeyLongPressed == 0) {
+    if (!input.GlobalKeyHoldActed()) {
       RequestAction(held, ActionSource::GlobalKeys);
-      ui.globalKeyLongPressed = 1;
+      input.NoteGlobalKeyHoldActed(true);
     }
-    SetSkinButton(ButtonPressedBy(held), ButtonLook::Pressed);
-  } else if (ui.globalKeyLongPressed == 0) {
+    input.SetButtonLook(ButtonPressedBy(held), ButtonLook::Pressed);
+  } else if (!input.GlobalKeyHoldActed()) {
     const Action tap = ActionFor(KeyContext::GlobalKeys, key, Tap);
     RequestAction(tap, ActionSource::GlobalKeys);
     // The tap's action ran at the release: what it pressed goes back up at once.
-    SetSkinButton(ButtonPressedBy(tap), ButtonLook::Up);
-    SetSkinButton(ButtonPressedBy(held), ButtonLook::Up);
+    input.SetButtonLook(ButtonPressedBy(tap), ButtonLook::Up);
+    input.SetButtonLook(ButtonPressedBy(held), ButtonLook::Up);
   } else {
-    ui.globalKeyLongPressed = 0;
-    SetSkinButton(ButtonPressedBy(held), ButtonLook::Up);
+    input.NoteGlobalKeyHoldActed(false);
+    input.SetButtonLook(ButtonPressedBy(held), ButtonLook::Up);
   }
   fw::RequestRedraw();
   return fw::KEY_HOOK_CONSUMED;
@@ -254,26 +257,6 @@ std::vector<KeyRow> MainScreenKeyRows() {
 
 std::vector<KeyRow> GlobalKeyRows() {
   return {std::begin(kGlobalKeyRows), std::end(kGlobalKeyRows)};
-}
-
-void SetSkinButton(SkinButton button, ButtonLook look) {
-  auto value = static_cast<std::uint16_t>(look);
-  switch (button) {
-    case SkinButton::None:
-      break;
-    case SkinButton::Status:
-      ui.Stat_keypressed = value;
-      break;
-    case SkinButton::Mode:
-      ui.Mode_keypressed = value;
-      break;
-    case SkinButton::Next:
-      ui.N_keypressed = value;
-      break;
-    case SkinButton::Previous:
-      ui.P_keypressed = value;
-      break;
-  }
 }
 
 }  // namespace player

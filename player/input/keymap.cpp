@@ -9,6 +9,7 @@
 
 #include "player/input/actions.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -76,14 +77,6 @@ const ActionName actionNames[ACTION_NAME_COUNT] = {
 
 namespace {
 
-constexpr KeymapState DefaultKeymap() {
-  KeymapState defaults;
-  for (int slot = 0; slot < KEY_COUNT; slot++) {
-    defaults.rows[slot] = {keyMapKeys[slot].code, PressKind::Press, keyMapKeys[slot].builtIn};
-  }
-  return defaults;
-}
-
 // A name or value longer than this is cut.
 constexpr std::size_t kFieldChars = 255;
 
@@ -92,8 +85,6 @@ bool IsLineEnd(char c) {
 }
 
 }  // namespace
-
-KeymapState keymap = DefaultKeymap();
 
 void LoadKeys() {
   if (LOAD_KEYS == 0) return;
@@ -146,11 +137,11 @@ void BindKeyFromFile(char* name, char* value) {
   ToLowerAscii(value, value, -1);
   for (int slot = 0; slot < KEY_COUNT; slot++) {
     if (fw::StrCmp(name, keyMapKeys[slot].name) != 0) continue;
-    KeyRow& row = keymap.rows[slot];
-    row.action = Action::UnknownKeyMapAction;
+    Action action = Action::UnknownKeyMapAction;
     for (const ActionName& known : actionNames) {
-      if (fw::StrCmp(value, known.name) == 0) row.action = known.action;
+      if (fw::StrCmp(value, known.name) == 0) action = known.action;
     }
+    Program().input.BindKey(keyMapKeys[slot].code, action);
     return;
   }
 }
@@ -168,17 +159,11 @@ char* ToLowerAscii(const char* src, char* dst, int size) {
 }
 
 void RunKeyMapPress(int key) {
-  for (const KeyRow& row : keymap.rows) {
-    if (row.key == key) {
-      PerformAction(row.action);
-      return;
-    }
-  }
+  PerformAction(Program().input.KeyMapActionOf(key));
 }
 
 void ResetInputState() {
-  keymap = DefaultKeymap();
-  ui = UiFlags{};
+  Program().input.Reset();
 }
 
 }  // namespace player

@@ -70,16 +70,11 @@ constexpr MediaKeyAction kMediaKeyActions[] = {
     {MediaKey::VolumeDown, Action::VolumeDown},
 };
 
-// The skin's buttons back up once the button or the media key that pressed them is let go.
-void ReleaseButtons() {
-  PerformAction(Action::ButtonsUp);
-}
-
 void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
   const HitArea area = AreaAt(event.x, event.y);
-  if (InEditMode()) {
+  if (Program().input.InEditMode()) {
     // Edit mode has only the cursor keys of these: rows move the cursor unless a line is moving.
-    if (area == HitArea::PlaylistRow && !MovingLines()) {
+    if (area == HitArea::PlaylistRow && !Program().input.MovingLines()) {
       const int list = Program().playlists.Current();
       MoveCursorTo(ListLineAt(Program().playlists.Cursor(list), Program().playlists.LineCount(list),
                               event.y));
@@ -132,7 +127,8 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
     RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Release));
     return startup.Quit_Required != 0 ? 1 : 0;
   }
-  if (KeysLocked()) return 0;
+  const Input& input = Program().input;
+  if (input.KeysLocked()) return 0;
   switch (event->action) {
     case fw::PointerAction::Press:
     case fw::PointerAction::DoubleClick:
@@ -141,20 +137,21 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
       }
       break;
     case fw::PointerAction::Drag:
-      if (event->button == fw::PointerButton::Left && !InEditMode() &&
+      if (event->button == fw::PointerButton::Left && !input.InEditMode() &&
           AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
         StepVolumeTo(VolumeStepAt(event->x, event->y), ActionSource::Mouse);
       }
       break;
     case fw::PointerAction::Release:
-      ReleaseButtons();
+      // The skin's buttons back up once the mouse button that pressed them is let go.
+      Program().input.PutButtonsUp();
       break;
     case fw::PointerAction::Wheel:
-      if (!InEditMode() && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
+      if (!input.InEditMode() && AreaBox(HitArea::Volume).Contains(event->x, event->y)) {
         for (int i = std::abs(event->wheelSteps); i > 0; --i) {
           RunAction(event->wheelSteps > 0 ? Action::VolumeUp : Action::VolumeDown);
         }
-      } else if (!InEditMode() || !MovingLines()) {
+      } else if (!input.InEditMode() || !input.MovingLines()) {
         WheelCursor(event->wheelSteps);
       }
       break;
@@ -195,11 +192,11 @@ void PressMediaKey(MediaKey key) {
     if (row.key == key) RunAction(row.action, ActionSource::MediaKeys);
   }
   // A media key has no release that the main screen sees: its button shows up again at once.
-  ReleaseButtons();
+  Program().input.PutButtonsUp();
 }
 
 bool AddDroppedPath(const char* phonePath) {
-  if (!startup.running || phonePath == nullptr || KeysLocked()) return false;
+  if (!startup.running || phonePath == nullptr || Program().input.KeysLocked()) return false;
   const int list = Program().playlists.Current();
   const int before = Program().playlists.LineCount(list);
   AddToCurrentPlaylist(phonePath);

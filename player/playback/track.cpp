@@ -167,7 +167,7 @@ int TrackLengthSeconds(const char* path) {
 }
 
 void Playback::TogglePlayback() {
-  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+  Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   switch (track_.status) {
     case PlayStatus::Stopped:
       // PlayTrack sets the status itself once a track really starts; an empty playlist or a list
@@ -207,14 +207,14 @@ void Playback::TogglePlaybackResumingStopped() {
     TogglePlayback();
     return;
   }
-  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+  Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   PlayTrack(playlists_.PlayedLineText());
 }
 
 void Playback::StopAll() {
   SendNULL();
   StopElapsedTimer(true);
-  SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+  Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   if (track_.status != PlayStatus::Stopped && track_.playerHandle != -1) {
     CancelWinding();
     ListeningPart().Places().TrackLeft();
@@ -226,7 +226,7 @@ void Playback::StopAll() {
 void Playback::PlayCursorLine() {
   const int list = playlists_.Current();
   if (playlists_.HoldsTracks(list)) {
-    SetSkinButton(SkinButton::Status, ButtonLook::Pressed);
+    Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
     ListeningPart().Places().TrackLeft();
     if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
     playlists_.MarkPlayed(list, playlists_.Cursor(list));

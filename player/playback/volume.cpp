@@ -79,13 +79,13 @@ void Playback::SetVolume(int level, int beforeMute) {
 
 void Playback::StartWindingToEnd() {
   if (track_.status == PlayStatus::Stopped) return;
-  SetSkinButton(SkinButton::Next, ButtonLook::Winding);
+  Program().input.SetButtonLook(SkinButton::Next, ButtonLook::Winding);
   StartWinding(1);
 }
 
 void Playback::StartWindingToStart() {
   if (track_.status == PlayStatus::Stopped) return;
-  SetSkinButton(SkinButton::Previous, ButtonLook::Winding);
+  Program().input.SetButtonLook(SkinButton::Previous, ButtonLook::Winding);
   StartWinding(-1);
 }
 

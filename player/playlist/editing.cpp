@@ -27,10 +27,10 @@ void MoveAcross(int direction) {
   const int target = Playlists::Neighbour(Program().playlists.Current(), direction);
   // A full target refuses the line; it then stays where it is.
   if (Program().playlists.IsFull(target)) return;
-  if (!CopyingLine()) {
+  if (!Program().input.CopyingLine()) {
     DeleteLine();
   } else {
-    EndCopying();
+    Program().input.EndCopying();
     StopMarquee();
   }
   SwitchPlaylist(direction);
@@ -48,7 +48,7 @@ void DeleteLine() {
 }
 
 void CopyLine(const WideString* text) {
-  EndCopying();
+  Program().input.EndCopying();
   const int list = Program().playlists.Current();
   Program().playlists.InsertBefore(list, Program().playlists.Cursor(list), text);
 }
@@ -57,7 +57,7 @@ void MoveLineUp() {
   StopMarquee();
   fw::WideText temp = CursorText();
   if (temp == nullptr) return;
-  if (CopyingLine()) {
+  if (Program().input.CopyingLine()) {
     CopyLine(temp);
   } else {
     const int list = Program().playlists.Current();
@@ -69,7 +69,7 @@ void MoveLineDown() {
   StopMarquee();
   fw::WideText temp = CursorText();
   if (temp == nullptr) return;
-  if (CopyingLine()) {
+  if (Program().input.CopyingLine()) {
     CopyLine(temp);
   } else {
     const int list = Program().playlists.Current();

@@ -68,31 +68,35 @@ void DrawButtons() {
   static const char* const kStatusNames[] = {"stop", "pause", "play"};
   static const char* const kModeNames[] = {"playall", "repeat", "random", "repeatone"};
 
+  const Input& input = Program().input;
+  auto pressed = [&input](SkinButton button) {
+    return input.LookOf(button) == ButtonLook::Pressed ? "_down" : "";
+  };
   const int status = static_cast<int>(Program().playback.Status());
   DrawSkinImage(skin.Coord(SkinCoord::StatusX), skin.Coord(SkinCoord::StatusY),
-                kStatusNames[status], ui.Stat_keypressed == 1 ? "_down" : "");
+                kStatusNames[status], pressed(SkinButton::Status));
 
   int mode = static_cast<int>(Program().playback.Mode());
   if (mode > 3) mode = 0;
   DrawSkinImage(skin.Coord(SkinCoord::PlayModeX), skin.Coord(SkinCoord::PlayModeY),
-                kModeNames[mode], ui.Mode_keypressed == 1 ? "_down" : "");
+                kModeNames[mode], pressed(SkinButton::Mode));
 
-  if (ui.N_keypressed == 2) {
+  if (input.LookOf(SkinButton::Next) == ButtonLook::Winding) {
     DrawSkinImage(skin.Coord(SkinCoord::NextTrackX), skin.Coord(SkinCoord::NextTrackY), "rewte",
                   "");
   } else {
     DrawSkinImage(skin.Coord(SkinCoord::NextTrackX), skin.Coord(SkinCoord::NextTrackY), "next",
-                  ui.N_keypressed == 1 ? "_down" : "");
+                  pressed(SkinButton::Next));
   }
-  if (ui.P_keypressed == 2) {
+  if (input.LookOf(SkinButton::Previous) == ButtonLook::Winding) {
     DrawSkinImage(skin.Coord(SkinCoord::PreviousTrackX), skin.Coord(SkinCoord::PreviousTrackY),
                   "rewtb", "");
   } else {
     DrawSkinImage(skin.Coord(SkinCoord::PreviousTrackX), skin.Coord(SkinCoord::PreviousTrackY),
-                  "prev", ui.P_keypressed == 1 ? "_down" : "");
+                  "prev", pressed(SkinButton::Previous));
   }
 
-  if (ui.KeyLock != 0)
+  if (input.KeysLocked())
     DrawSkinImage(skin.Coord(SkinCoord::KeyLockX), skin.Coord(SkinCoord::KeyLockY), "keylock", "");
 }
 

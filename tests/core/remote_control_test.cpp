@@ -149,7 +149,7 @@ TEST_F(ControlRequests, VolumeIsSetOrSteppedWithinItsRangeAsTheVolumeKeysStepIt)
 // button drawn pressed (it has no release to put it back up).
 TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   player::RequestAction(player::Action::LockKeys, player::ActionSource::Keypad);
-  ASSERT_TRUE(player::KeysLocked());
+  ASSERT_TRUE(player::Program().input.KeysLocked());
   Command("play");
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int line = Program().playlists.PlayedLine(Program().playlists.Played());
@@ -159,9 +159,9 @@ TEST_F(ControlRequests, PassTheKeyLockAndLeaveTheButtonsUp) {
   EXPECT_EQ(player::PlaybackNow().playmode, 3);
   Command("volume 4");
   EXPECT_EQ(player::PlaybackNow().volume, 4);
-  EXPECT_EQ(player::ui.N_keypressed, 0);
-  EXPECT_EQ(player::ui.Mode_keypressed, 0);
-  EXPECT_TRUE(player::KeysLocked());
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Mode), player::ButtonLook::Up);
+  EXPECT_TRUE(player::Program().input.KeysLocked());
 }
 
 TEST_F(ControlRequests, ModeSetsThePlayMode) {

@@ -67,18 +67,18 @@ TEST_F(MenusTest, CentreAndLeftSoftRunTheRowRightSoftOnlyCloses) {
 }
 
 TEST_F(MenusTest, EditPListRowShowsTheModeTogglesItAndCloses) {
-  player::ui.EditPL = 1;
+  player::Program().input.EnterEditMode();
   OpenSetsMenu();
   std::vector<std::uint8_t> checked = Screen();
   Choose(kEditPList);
-  EXPECT_EQ(player::ui.EditPL, 0);
+  EXPECT_FALSE(player::Program().input.InEditMode());
   EXPECT_EQ(TopKind(), "player");
 
   OpenSetsMenu();
   std::vector<std::uint8_t> unchecked = Screen();
   EXPECT_NE(checked, unchecked);  // only the check box of the first row differs
   Choose(kEditPList, fw::LEFT_SOFT);
-  EXPECT_EQ(player::ui.EditPL, 1);
+  EXPECT_TRUE(player::Program().input.InEditMode());
   OpenSetsMenu();
   EXPECT_EQ(Screen(), checked);
 }
@@ -105,7 +105,7 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
     Choose(kRefresh - c.row);  // the selection is still on the editor's row
     EXPECT_EQ(TopKind(), "player");
-    EXPECT_EQ(player::ui.EditPL, 0);
+    EXPECT_FALSE(player::Program().input.InEditMode());
   }
 }
 

@@ -18,8 +18,6 @@ using player::Program;
 
 namespace {
 
-using player::ui;
-
 class Dispatch : public TestPhone {
  protected:
   static int Key(int kind, int key) {
@@ -50,7 +48,7 @@ class Dispatch : public TestPhone {
       std::string text = std::string("0:\\") + name;
       player::WideString* w = fw::WideAlloc(256);
       fw::Utf8ToWide(w, text.c_str(), 256);
-      player::Program().playlists.Add(player::Program().playlists.Current(), w);
+      Program().playlists.Add(Program().playlists.Current(), w);
       fw::WideFree(w);
     }
     Program().playlists.SetCursor(0, cursor);
@@ -62,23 +60,23 @@ class Dispatch : public TestPhone {
 };
 
 TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
-  player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
+  Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Hold('#');
-  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_TRUE(Program().input.KeysLocked());
   EXPECT_EQ(player::PlaybackNow().playmode, 1);  // the press stepped it on, the hold back
-  EXPECT_EQ(ui.Mode_keypressed, 0);
+  EXPECT_EQ(Program().input.LookOf(player::SkinButton::Mode), player::ButtonLook::Up);
   EXPECT_EQ(Popups("Keypad Lock"), 1);
 
-  player::Program().playback.SetVolume(5);
+  Program().playback.SetVolume(5);
   Tap('#');
   Tap('*');
   Tap('5');
-  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_TRUE(Program().input.KeysLocked());
   EXPECT_EQ(player::PlaybackNow().playmode, 1);
   EXPECT_EQ(player::PlaybackNow().volume, 5);
 
   Hold('#');
-  EXPECT_EQ(ui.KeyLock, 0);
+  EXPECT_FALSE(Program().input.KeysLocked());
   EXPECT_EQ(Popups("Keypad Unlock"), 1);
   EXPECT_EQ(player::PlaybackNow().playmode, 1);
 }
@@ -86,26 +84,26 @@ TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
 TEST_F(Dispatch, KeyLockFromPlayModeZeroGoesBackToThree) {
   player::SHOW_POPUP = 0;
   Key(fw::LONG_PRESS, '#');  // a hold whose press went elsewhere
-  EXPECT_EQ(ui.KeyLock, 1);
+  EXPECT_TRUE(Program().input.KeysLocked());
   EXPECT_EQ(player::PlaybackNow().playmode, 3);
   EXPECT_EQ(Popups("Keypad Lock"), 0);
 }
 
 TEST_F(Dispatch, HoldingStarEntersEditModeAndKeepsTheVolume) {
-  player::Program().playback.SetVolume(7);
+  Program().playback.SetVolume(7);
   Hold('*');
-  EXPECT_EQ(ui.EditPL, 1);
+  EXPECT_TRUE(Program().input.InEditMode());
   EXPECT_EQ(player::PlaybackNow().volume, 7);
-  EXPECT_EQ(player::Program().playback.VolumeBeforeMute(), 0);
+  EXPECT_EQ(Program().playback.VolumeBeforeMute(), 0);
   Tap('*');
-  EXPECT_EQ(ui.EditPL, 0);
+  EXPECT_FALSE(Program().input.InEditMode());
   EXPECT_EQ(player::PlaybackNow().volume, 7);
 }
 
 TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
   Fill(2);
-  player::keymap.rows[11].action = player::Action::StepPlayMode;  // "0"
-  ui.EditPL = 1;
+  Program().input.BindKey('0', player::Action::StepPlayMode);
+  Program().input.EnterEditMode();
   Tap('0');
   EXPECT_EQ(Program().playlists.LineCount(0), 2);
   EXPECT_EQ(Line(2), "Z");
@@ -114,9 +112,9 @@ TEST_F(Dispatch, EditModeKeysIgnoreTheKeyMap) {
 
 TEST_F(Dispatch, EditModeMovesLines) {
   Fill(2);
-  ui.EditPL = 1;
+  Program().input.EnterEditMode();
   Tap(fw::ENTER_BUTTON);
-  EXPECT_EQ(ui.move, 1);
+  EXPECT_TRUE(Program().input.MovingLines());
   Tap(fw::UP_BUTTON);  // Y up
   EXPECT_EQ(Line(1), "Y");
   EXPECT_EQ(Program().playlists.Cursor(0), 1);
@@ -126,28 +124,28 @@ TEST_F(Dispatch, EditModeMovesLines) {
   EXPECT_EQ(Line(3), "Y");
   EXPECT_EQ(Program().playlists.Cursor(0), 3);
   Tap(fw::ENTER_BUTTON);
-  EXPECT_EQ(ui.move, 0);
+  EXPECT_FALSE(Program().input.MovingLines());
 
   // "5" switches moving on with the copy flag: the next move duplicates.
   Tap('5');
-  EXPECT_EQ(ui.move, 1);
-  EXPECT_EQ(ui.copy, 1);
+  EXPECT_TRUE(Program().input.MovingLines());
+  EXPECT_TRUE(Program().input.CopyingLine());
   Tap(fw::UP_BUTTON);
   EXPECT_EQ(Program().playlists.LineCount(0), 4);
   EXPECT_EQ(Line(3), "Y");
   EXPECT_EQ(Line(4), "Y");
-  EXPECT_EQ(ui.copy, 0);
+  EXPECT_FALSE(Program().input.CopyingLine());
 
   // Leaving and coming back keeps the moving sub-mode.
   Tap('*');
-  EXPECT_EQ(ui.EditPL, 0);
-  EXPECT_EQ(ui.move, 1);
+  EXPECT_FALSE(Program().input.InEditMode());
+  EXPECT_TRUE(Program().input.MovingLines());
 }
 
 TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
   Fill(1);
-  ui.EditPL = 1;
-  ui.move = 1;
+  Program().input.EnterEditMode();
+  Program().input.ToggleMoving();
   Tap(fw::RIGHT_BUTTON);
   EXPECT_EQ(Program().playlists.Current(), 1);
   EXPECT_EQ(Program().playlists.LineCount(1), 1);
@@ -156,24 +154,28 @@ TEST_F(Dispatch, EditModeRightMovesTheLineToTheNextPlaylist) {
 }
 
 TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
-  ui.N_keypressed = 1;
-  ui.P_keypressed = 2;
-  ui.Stat_keypressed = 1;
-  ui.Mode_keypressed = 1;
-  ui.EditPL = 1;
+  Program().input.SetButtonLook(player::SkinButton::Next, player::ButtonLook::Pressed);
+  Program().input.SetButtonLook(player::SkinButton::Previous, player::ButtonLook::Winding);
+  Program().input.SetButtonLook(player::SkinButton::Status, player::ButtonLook::Pressed);
+  Program().input.SetButtonLook(player::SkinButton::Mode, player::ButtonLook::Pressed);
+  Program().input.EnterEditMode();
   Key(fw::KEY_UP, '6');
-  EXPECT_EQ(ui.N_keypressed, 1);
-  ui.EditPL = 0;
+  EXPECT_EQ(Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Pressed);
+  Program().input.LeaveEditMode();
   Key(fw::KEY_UP, '6');
-  EXPECT_EQ(ui.N_keypressed + ui.P_keypressed + ui.Stat_keypressed + ui.Mode_keypressed, 0);
+  for (auto button : {player::SkinButton::Next, player::SkinButton::Previous,
+                      player::SkinButton::Status, player::SkinButton::Mode}) {
+    EXPECT_EQ(Program().input.LookOf(button), player::ButtonLook::Up);
+  }
 }
 
 TEST_F(Dispatch, AfterConfirmedExitEveryKeyClosesTheScreen) {
   EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 0);
   player::startup.Quit_Required = 1;
   for (auto state : {0, 1, 2}) {
-    ui.KeyLock = state == 1;
-    ui.EditPL = state == 2;
+    Program().input.Reset();
+    if (state == 1) Program().input.LockKeys();
+    if (state == 2) Program().input.EnterEditMode();
     EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 1);
     EXPECT_EQ(Key(fw::KEY_UP, fw::UP_BUTTON), 1);
   }
@@ -205,7 +207,7 @@ class Hook : public Dispatch {
 };
 
 TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
-  player::Program().playback.SetVolume(5);
+  Program().playback.SetVolume(5);
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   EXPECT_EQ(player::PlaybackNow().volume, 5);
@@ -220,24 +222,24 @@ TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
 TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   Fill(1);
   Program().playlists.MarkPlayed(0, 1);
-  player::Program().playback.SetVolume(5);
-  ui.KeyLock = 1;  // the hook does not look at the lock
+  Program().playback.SetVolume(5);
+  Program().input.LockKeys();  // the hook does not look at the lock
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   fw::host::Advance(3 * fw::TICKS_PER_SECOND);
-  EXPECT_EQ(ui.N_keypressed, 1);
-  EXPECT_EQ(ui.globalKeyLongPressed, 1);
+  EXPECT_EQ(Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Pressed);
+  EXPECT_TRUE(Program().input.GlobalKeyHoldActed());
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::PlaybackNow().volume, 5);
-  EXPECT_EQ(ui.N_keypressed, 0);
-  EXPECT_EQ(ui.globalKeyLongPressed, 0);
+  EXPECT_EQ(Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
+  EXPECT_FALSE(Program().input.GlobalKeyHoldActed());
 
   Press(fw::VOL_DOWN_BUTTON, 2);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::PlaybackNow().volume, 5);
-  EXPECT_EQ(ui.P_keypressed, 0);
+  EXPECT_EQ(Program().input.LookOf(player::SkinButton::Previous), player::ButtonLook::Up);
 }
 
 TEST_F(Hook, OnlyItsThreeKeysAreConsumed) {

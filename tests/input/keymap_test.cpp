@@ -16,8 +16,6 @@
 
 namespace {
 
-using player::keymap;
-
 class KeymapTest : public TestPhone {
  protected:
   // Writes the key-map file at its default place.
@@ -27,6 +25,13 @@ class KeymapTest : public TestPhone {
       if (std::string(player::keyMapKeys[i].name) == name) return i;
     }
     return -1;
+  }
+  // What a press of the key named `name` does through the key map.
+  static player::Action Bound(const char* name) {
+    return player::Program().input.KeyMapActionOf(player::keyMapKeys[Slot(name)].code);
+  }
+  static void Bind(const char* name, player::Action action) {
+    player::Program().input.BindKey(player::keyMapKeys[Slot(name)].code, action);
   }
   static long Popups(const std::string& text) {
     auto all = fw::host::PopupHistory();
@@ -62,18 +67,19 @@ TEST_F(KeymapTest, StartsWithTheDefaultBindings) {
   };
   for (const auto& [key, action] : defaults) {
     ASSERT_GE(Slot(key), 0) << key;
-    EXPECT_EQ(keymap.rows[Slot(key)].action, action) << key;
+    EXPECT_EQ(Bound(key), action) << key;
   }
   // A reset after a file changed the map brings the defaults back.
-  keymap.rows[Slot("5")].action = player::Action::None;
+  Bind("5", player::Action::None);
+  ASSERT_EQ(Bound("5"), player::Action::None);
   player::ResetInputState();
-  EXPECT_EQ(keymap.rows[Slot("5")].action, player::Action::TogglePlayback);
+  EXPECT_EQ(Bound("5"), player::Action::TogglePlayback);
 }
 
 TEST_F(KeymapTest, RunKeyMapPressRunsTheSlotOfTheKeyCode) {
   player::RunKeyMapPress('#');
   EXPECT_EQ(player::PlaybackNow().playmode, 1);
-  EXPECT_EQ(player::ui.Mode_keypressed, 1);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Mode), player::ButtonLook::Pressed);
   player::Program().playback.SetVolume(6);
   player::RunKeyMapPress('*');
   EXPECT_EQ(player::PlaybackNow().volume, 0);
@@ -89,12 +95,11 @@ TEST_F(KeymapTest, ShippedKeyMapFileHoldsTheDefaults) {
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);  // CR LF line ends
   // Read over a map that has every key unbound: the file alone brings back every default.
-  player::KeymapState defaults = keymap;
-  for (auto& row : keymap.rows) row.action = player::Action::None;
+  for (const player::KeyMapKey& key : player::keyMapKeys) Bind(key.name, player::Action::None);
   WriteKeys(bytes);
   player::LoadKeys();
-  for (int i = 0; i < player::KEY_COUNT; i++) {
-    EXPECT_EQ(keymap.rows[i].action, defaults.rows[i].action) << player::keyMapKeys[i].name;
+  for (const player::KeyMapKey& key : player::keyMapKeys) {
+    EXPECT_EQ(Bound(key.name), key.builtIn) << key.name;
   }
   EXPECT_EQ(Popups("Czkeys error!"), 0);
 }
@@ -121,16 +126,15 @@ player::Action ActionNamed(const std::string& name) {
 
 TEST_P(KeyFile, Binds) {
   const FileCase& c = GetParam();
-  int slot = Slot(c.key);
-  ASSERT_GE(slot, 0);
-  player::Action before = keymap.rows[slot].action;
+  ASSERT_GE(Slot(c.key), 0);
+  player::Action before = Bound(c.key);
   WriteKeys(c.file);
   player::LoadKeys();
   std::string expected = c.expected;
   player::Action want = expected.empty()    ? before
                         : expected == "ERR" ? player::Action::UnknownKeyMapAction
                                             : ActionNamed(expected);
-  EXPECT_EQ(keymap.rows[slot].action, want);
+  EXPECT_EQ(Bound(c.key), want);
 }
 
 const std::string kLongName = std::string(300, 'u');
@@ -170,7 +174,7 @@ TEST_F(KeymapTest, MissingFile) {
   EXPECT_EQ(Popups("Czkeys error!"), 1);
   player::LoadKeys();
   EXPECT_EQ(Popups("Czkeys error!"), 2);
-  EXPECT_EQ(keymap.rows[Slot("5")].action, player::Action::TogglePlayback);
+  EXPECT_EQ(Bound("5"), player::Action::TogglePlayback);
 
   player::LOAD_KEYS = 0;
   player::LoadKeys();
@@ -185,7 +189,7 @@ TEST_F(KeymapTest, LoadKeysOffLeavesTheMapAsItIs) {
   WriteKeys("up=fm\r\n");
   player::LOAD_KEYS = 0;
   player::LoadKeys();
-  EXPECT_EQ(keymap.rows[Slot("up")].action, player::Action::CursorUp);
+  EXPECT_EQ(Bound("up"), player::Action::CursorUp);
 }
 
 std::vector<std::pair<std::string, std::string>> seen;

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases), C
 
 TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys
-  ASSERT_EQ(player::ui.KeyLock, 1);
+  ASSERT_TRUE(player::Program().input.KeysLocked());
   const int modeWhenLocked = player::PlaybackNow().playmode;
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
   Click(CentreOf(SkinCoord::PlayModeX, SkinCoord::PlayModeY, "playall"));
@@ -233,7 +233,7 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   EXPECT_EQ(TopKind(), "player");
 
   Hold(fw::KEY_HASH, 1.0);
-  ASSERT_EQ(player::ui.KeyLock, 0);
+  ASSERT_FALSE(player::Program().input.KeysLocked());
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
@@ -330,8 +330,8 @@ TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   player::PressMediaKey(player::MediaKey::Stop);
   Wait(0.2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  EXPECT_EQ(player::ui.N_keypressed, 0);
-  EXPECT_EQ(player::ui.P_keypressed, 0);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous), player::ButtonLook::Up);
 }
 
 // ---- Drops

@@ -589,7 +589,8 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   Press('5');
   while (player::PlaybackNow().elapsed < 3) Wait(0.1);
   KeyDown('1');  // wind back
-  EXPECT_EQ(player::ui.P_keypressed, 2);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous),
+            player::ButtonLook::Winding);
   EXPECT_EQ(player::PlaybackNow().elapsed, 1);
   Wait(static_cast<double>(player::SPEED_REW) / fw::TICKS_PER_SECOND);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
@@ -600,7 +601,7 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   EXPECT_EQ(player::Program().playback.WindingPositionMs(), 0);
   EXPECT_FALSE(player::Program().playback.IsWinding());
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(player::ui.P_keypressed, 0);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous), player::ButtonLook::Up);
 }
 
 TEST_F(Playback, WindingForwardHoldsAtTheLength) {
@@ -610,7 +611,7 @@ TEST_F(Playback, WindingForwardHoldsAtTheLength) {
   Wait(1.2);
   ASSERT_EQ(player::PlaybackNow().length, 4);
   KeyDown('3');
-  EXPECT_EQ(player::ui.N_keypressed, 2);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Winding);
   Wait(2.0);
   EXPECT_EQ(player::PlaybackNow().elapsed, 4);
   EXPECT_TRUE(player::Program().playback.WindingAtBound());
@@ -643,7 +644,7 @@ TEST_F(Playback, WindingWhileStoppedDoesNothing) {
   MakeList(1, 4.0);
   Start();
   KeyDown('3');
-  EXPECT_EQ(player::ui.N_keypressed, 0);
+  EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
   EXPECT_FALSE(player::Program().playback.IsWinding());
   KeyUp('3');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);

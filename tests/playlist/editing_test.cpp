@@ -117,11 +117,11 @@ TEST_F(Editing, CopyFlagDuplicatesOnce) {
   for (void (*op)() : {player::MoveLineDown, player::MoveLineUp}) {
     player::ResetPlaylistState();
     Fill({"X", "Y"}, 1, 2);
-    player::ui.copy = 1;
+    player::Program().input.StartCopying();
     op();
     EXPECT_EQ(Lines(0), (Lines_t{"X", "X", "Y"}));
     EXPECT_EQ(Program().playlists.Cursor(0), 1);
-    EXPECT_EQ(player::ui.copy, 0);
+    EXPECT_FALSE(player::Program().input.CopyingLine());
     EXPECT_EQ(PlayedText(), "Y");
     EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   }
@@ -135,7 +135,7 @@ TEST_F(Editing, AnotherPlaylistsPlayedLineIsLeftAlone) {
   player::DeleteLine();
   player::MoveLineUp();
   player::MoveLineDown();
-  player::ui.copy = 1;
+  player::Program().input.StartCopying();
   player::MoveLineDown();
   EXPECT_EQ(Program().playlists.Played(), 0);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 4);
@@ -156,12 +156,12 @@ TEST_F(Editing, MoveRightFromTheLastPlaylistWrapsToTheFirst) {
   EXPECT_EQ(Lines(4), Lines_t{"Y"});
 
   Program().playlists.SetCurrent(0);
-  player::ui.copy = 1;
+  player::Program().input.StartCopying();
   player::MoveLineLeft();  // copy of X back to playlist 4, X stays in 0
   EXPECT_EQ(Program().playlists.Current(), 4);
   EXPECT_EQ(Lines(4), (Lines_t{"Y", "X"}));
   EXPECT_EQ(Lines(0), (Lines_t{"A", "X"}));
-  EXPECT_EQ(player::ui.copy, 0);
+  EXPECT_FALSE(player::Program().input.CopyingLine());
   EXPECT_EQ(Program().playlists.Cursor(4), 2);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Editing, AFullPlaylistTakesNoMoreLines) {
   for (int i = 0; i < player::PLAYLIST_DEFAULT_LINES; i++) many.push_back("L" + std::to_string(i));
   Add(many);
   Program().playlists.SetCursor(1, 1);
-  player::ui.copy = 1;
+  player::Program().input.StartCopying();
   player::MoveLineDown();  // no room for a duplicate
   EXPECT_EQ(Program().playlists.LineCount(1), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_EQ(Text(Program().playlists.Line(1, 2)), "L1");
@@ -199,12 +199,12 @@ TEST_F(Editing, ARaisedLimitTakesMoreLinesAndALoweredOneKeepsThoseItHas) {
   Add(many);
   ASSERT_EQ(Program().playlists.LineCount(1), 599);
   Program().playlists.SetCursor(1, 1);
-  player::ui.copy = 1;
+  player::Program().input.StartCopying();
   player::MoveLineDown();  // the 600th line: a duplicate of the first
   EXPECT_EQ(Program().playlists.LineCount(1), 600);
   EXPECT_EQ(Text(Program().playlists.Line(1, 2)), "L0");
   EXPECT_TRUE(Program().playlists.IsFull(1));
-  player::ui.copy = 1;
+  player::Program().input.StartCopying();
   player::MoveLineDown();  // no room for another
   EXPECT_EQ(Program().playlists.LineCount(1), 600);
 

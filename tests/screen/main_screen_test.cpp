@@ -262,8 +262,8 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   skin.SetCoord(SkinCoord::KeyLockX, 50);
   skin.SetCoord(SkinCoord::KeyLockY, 10);  // key lock
   player::Program().playback.SetPlayMode(player::PlayMode::Random);
-  player::ui.N_keypressed = 2;
-  player::ui.P_keypressed = 1;
+  player::Program().input.SetButtonLook(player::SkinButton::Next, player::ButtonLook::Winding);
+  player::Program().input.SetButtonLook(player::SkinButton::Previous, player::ButtonLook::Pressed);
   OpenMainScreen();
   Frame f = Shot();
   EXPECT_EQ(f.At(11, 11), kStop);
@@ -273,14 +273,14 @@ TEST_F(MainScreenTest, ButtonImagesFollowTheState) {
   EXPECT_EQ(f.Count(50, 10, 53, 13, kLock), 0) << "no lock image while unlocked";
 
   player::Program().playback.ShowTrackState(player::PlayStatus::Paused, 0, 0);
-  player::ui.Stat_keypressed = 1;
-  player::ui.KeyLock = 1;
+  player::Program().input.SetButtonLook(player::SkinButton::Status, player::ButtonLook::Pressed);
+  player::Program().input.LockKeys();
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPauseDown);
   EXPECT_EQ(f.At(51, 11), kLock);
 
   player::Program().playback.ShowTrackState(player::PlayStatus::Playing, 0, 0);
-  player::ui.Stat_keypressed = 0;
+  player::Program().input.SetButtonLook(player::SkinButton::Status, player::ButtonLook::Up);
   f = Shot();
   EXPECT_EQ(f.At(11, 11), kPlay);
 }
