@@ -125,7 +125,7 @@ void BM_SkinSwitchFirstFrame(benchmark::State& state) {
   fw::host::Reset();
   fw::host::UseVirtualClock();
   fw::host::SetScreenSize(132, 176);
-  player::ResetConfig();
+  player::Program().config.Reset();
   player::ResetScreenState();
   const fs::path root = Root("switch");
   for (const char* skin : {"Midnight", "Contrast"}) {

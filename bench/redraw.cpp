@@ -57,7 +57,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   fw::host::Reset();
   fw::host::UseVirtualClock();
   fw::host::SetScreenSize(132, 176);
-  player::ResetConfig();
+  player::Program().config.Reset();
   player::ResetScreenState();
 
   bench.root = fs::temp_directory_path() / ("cadenzo_bench_redraw_" + std::to_string(::getpid()));
@@ -77,7 +77,8 @@ void SetUpPhone(int lines, bool coverBox = false) {
     WriteCoverPicture(bench.root / "0" / "Music" / "Album" / "cover.jpg");
   }
   fw::host::MapDrive(0, (bench.root / "0").string());
-  fw::StrCpy(player::PIC_DIR, "0:\\img\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.graphicsFolder.value, "0:\\img\\"); });
   player::Program().screen.Skin().ReadFiles();
   player::Program().screen.Images().Preload();
   fw::host::RunUntilIdle();

@@ -218,7 +218,7 @@ void onUnfocus(fw::Gui* gui);
 
 constexpr int VIEW_ROWS = 6;  // rows of a list on screen
 
-// How a row shows its line: the values of the setting SHOW_NAMES (0 to 2) and the file manager's.
+// How a row shows its line: the values of the setting ShowNames (0 to 2) and the file manager's.
 enum RowText : std::uint16_t {
   ROW_TAG_NAME = 0,          // "artist - title" from the tags, else the file name
   ROW_WHOLE_TEXT = 1,        // the whole line
@@ -240,7 +240,7 @@ extern ViewState view;
 void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
               const std::int32_t* marks, const std::int32_t* counts, int list, int playedList,
               int rowText = -1);
-// Rows show their lines as the setting SHOW_NAMES says (start, a reload, back from a list).
+// Rows show their lines as the setting ShowNames says (start, a reload, back from a list).
 void ShowRowsAsSet();
 void BandRoll(int cursor, int count);
 void StopMarquee();
@@ -328,7 +328,7 @@ struct ID3v1Tag {
 constexpr int ID3_GENRE_COUNT = 148;
 extern const char* const id3_genres[ID3_GENRE_COUNT];
 // Fills the tag of the file `path`; returns its valid flag. Without a tag, "No Tags!" is shown
-// while SHOW_POPUP is on.
+// while popups are on.
 int ReadID3v1(const WideString* path, ID3v1Tag* tag);
 // A tag field as zero-terminated text: at most `fieldSize` bytes, ending at the field's first zero
 // byte. dst must hold fieldSize + 1 bytes; returns the length.

@@ -2,7 +2,8 @@
 // defaults: every item's header (type, displayed name, bounds), its value and, for a choice, its
 // choice texts. Loading reads the file Cadenzo.bcfg over the block in one read when the file has
 // exactly the block's size; otherwise the block as it stands is written out as the file. The
-// player reads the values in place (config.h); the headers are for the outside editor only.
+// player reads the values through the Configuration part (config.h); the headers are for the
+// outside editor only.
 //
 // Displayed names and choice texts are Windows-1251. They are written here in UTF-8 and turned
 // into Windows-1251 bytes at compile time, so a name that does not fit (31 bytes and a zero) or
@@ -137,13 +138,6 @@ consteval ConfigBlock MakeDefaults() {
 
 constexpr std::size_t kBlockSize = sizeof(ConfigBlock);
 
-// The path of the file that was last read or written, kept here because the caller's text may
-// not live as long.
-struct ConfigFileState {
-  char path[256] = {};
-};
-ConfigFileState configFile;
-
 // A text value of a damaged or foreign file may fill its 128 bytes without a zero; every reader
 // of the settings relies on the zero, so the last byte becomes one.
 void TerminateTexts(ConfigBlock& b) {
@@ -156,10 +150,10 @@ void TerminateTexts(ConfigBlock& b) {
 }  // namespace
 
 extern constinit const ConfigBlock kConfigDefaults = MakeDefaults();
-constinit ConfigBlock config = MakeDefaults();
-const char* loaded_config_path = configFile.path;
 
-bool LoadConfigData(const char* path) {
+Configuration::Configuration() : block_(kConfigDefaults) {}
+
+bool Configuration::Load(const char* path) {
   auto* buffer = static_cast<char*>(fw::MemAlloc(kBlockSize));
   if (buffer == nullptr) return false;
   bool result = false;
@@ -172,29 +166,44 @@ bool LoadConfigData(const char* path) {
     fw::FileClose(handle);
   }
   if (handle != -1 && readCount == fileSize && fileSize == static_cast<int>(kBlockSize)) {
-    std::memcpy(&config, buffer, kBlockSize);
-    TerminateTexts(config);
+    std::memcpy(&block_, buffer, kBlockSize);
+    TerminateTexts(block_);
     result = true;
   } else {
     // Missing or damaged: the settings in force are written in its place, whole or not at all.
-    result = fw::FileWriteWhole(path, &config, static_cast<int>(kBlockSize));
+    result = fw::FileWriteWhole(path, &block_, static_cast<int>(kBlockSize));
   }
   fw::MemFree(buffer);
-  if (result && path != configFile.path) {
-    fw::FormatText(configFile.path, sizeof(configFile.path), "%s", path);
-  }
+  if (result && path != filePath_) fw::FormatText(filePath_, sizeof(filePath_), "%s", path);
   return result;
 }
 
-void InitConfig() {
+void Configuration::LoadFromStandardPlaces() {
   constexpr const char* kOnCard = "4:\\ZBin\\etc\\Cadenzo.bcfg";
   constexpr const char* kOnPhone = "0:\\ZBin\\etc\\Cadenzo.bcfg";
-  if (!LoadConfigData(kOnCard) && !LoadConfigData(kOnPhone)) ShowSaveFailed(kOnPhone);
+  if (!Load(kOnCard) && !Load(kOnPhone)) ShowSaveFailed(kOnPhone);
 }
 
-void ResetConfig() {
-  config = kConfigDefaults;
-  configFile = ConfigFileState{};
+bool Configuration::Save() const {
+  if (filePath_[0] == '\0') return false;
+  return fw::FileWriteWhole(filePath_, &block_, static_cast<int>(kBlockSize));
+}
+
+void Configuration::Reset() {
+  block_ = kConfigDefaults;
+  filePath_[0] = '\0';
+}
+
+void Configuration::Replace(const ConfigBlock& block) {
+  block_ = block;
+  TerminateTexts(block_);
+}
+
+const char* Configuration::DefaultPlaylist(int which) const {
+  const CfgText* files[DEFAULT_PLAYLIST_FILES] = {&block_.defaultPlaylist, &block_.defaultPlaylist2,
+                                                  &block_.defaultPlaylist3};
+  if (which < 0 || which >= DEFAULT_PLAYLIST_FILES) return "";
+  return files[which]->value;
 }
 
 std::string FirstRunConfiguration(const char* languagePack, const char* musicFolder) {
@@ -204,9 +213,9 @@ std::string FirstRunConfiguration(const char* languagePack, const char* musicFol
     std::memset(item.value, 0, sizeof item.value);
     std::memcpy(item.value, text, std::strlen(text));
   };
-  set(block.languageFile, languagePack);  // LANGFILE
-  set(block.musicFolder, musicFolder);    // MUSIC_DIR
-  block.showNames.value = ROW_TAG_NAME;   // SHOW_NAMES: tags are read, so names come from them
+  set(block.languageFile, languagePack);
+  set(block.musicFolder, musicFolder);
+  block.showNames.value = ROW_TAG_NAME;  // tags are read, so names come from them
   return std::string(reinterpret_cast<const char*>(&block), sizeof block);
 }
 

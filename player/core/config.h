@@ -1,6 +1,6 @@
 // The configuration block: one fixed 3632-byte little-endian image that is the file Cadenzo.bcfg
 // byte for byte. Every item is a 44-byte header (type, displayed name, bounds) followed by its
-// value; the settings are read in place through the references below.
+// value; the player reads the settings through the Configuration part below.
 #pragma once
 
 #include <cstdint>
@@ -80,46 +80,85 @@ struct ConfigBlock {
 };
 static_assert(sizeof(ConfigBlock) == 3632, "the configuration block is 3632 bytes");
 
-extern ConfigBlock config;                 // the block in force
 extern const ConfigBlock kConfigDefaults;  // the compiled-in defaults
-extern const char* loaded_config_path;
 
-void InitConfig();
-// Reads the block from `path`, or writes the block in force there when the file is missing or is
-// no block; false when neither worked.
-bool LoadConfigData(const char* path);
-void ResetConfig();  // back to the compiled-in defaults and no loaded file (tests)
+// The number of default playlist files the settings name (loaded into the first playlists).
+constexpr int DEFAULT_PLAYLIST_FILES = 3;
 
-// The settings, read in place.
-inline char* const DEFAULT_PLAYLIST = config.defaultPlaylist.value;
-inline char* const DEFAULT_PLAYLIST1 = config.defaultPlaylist2.value;
-inline char* const DEFAULT_PLAYLIST2 = config.defaultPlaylist3.value;
-inline std::int32_t& IDLE_X = config.idleIconPosition.x;
-inline std::int32_t& IDLE_Y = config.idleIconPosition.y;
-inline std::int32_t& AUTO_EXIT_MIN = config.autoExitMinutes.value;
-inline std::int32_t& SHOW_NAMES = config.showNames.value;
-inline std::int32_t& SHOW_EFFECTS = config.showEffects.value;
-inline std::int32_t& SHOW_ANIMATION = config.showAnimation.value;
-inline std::int32_t& SHOW_FORMAT_LINE = config.showFormatLine.value;
-inline std::int32_t& SHOW_POPUP = config.showPopups.value;
-inline std::int32_t& SHOW_ALL_ROWS = config.showAllRows.value;
-inline std::int32_t& DEFAULT_PLAY_MODE = config.playMode.value;
-inline std::int32_t& PLAYLIST_ENDING = config.playlistEnding.value;
-inline std::int32_t& DEFAULT_VOLUME = config.defaultVolume.value;
-inline std::int32_t& FONT_SIZE = config.fontSize.value;
-inline std::int32_t& SEND_FILE_NAME = config.sendFileName.value;
-inline char* const PIC_DIR = config.graphicsFolder.value;
-inline char* const PLAYLISTS = config.playlistsFolder.value;
-inline char* const MUSIC_DIR = config.musicFolder.value;
-inline char* const SKIN_EDITOR = config.skinEditor.value;
-inline char* const LANGFILE = config.languageFile.value;
-inline std::int32_t& LOAD_KEYS = config.loadKeys.value;
-inline char* const KEYCFG_PATH = config.keyMapFile.value;
-inline std::int32_t& SCROLL_MULT = config.fastScrollSpeed.value;
-inline std::int32_t& STEP_SCROLL_MULT = config.fastScrollStep.value;
-inline std::int32_t& SPEED_REW = config.windSpeed.value;
-inline std::int32_t& STEP_REW = config.windStep.value;
-inline std::int32_t& SPEED_MOVE = config.playlistSwitchSpeed.value;
-inline std::int32_t& SPEED_OPEN_MOVE = config.playlistOpenSpeed.value;
+// The settings in force: the block as read from Cadenzo.bcfg (or the compiled-in defaults) and
+// the path of the file it was last read from or written to. Every text value ends inside its
+// field, whatever the file held.
+class Configuration {
+ public:
+  Configuration();  // the compiled-in defaults, no file
+  Configuration(const Configuration&) = delete;
+  Configuration& operator=(const Configuration&) = delete;
+
+  // ---- The file ------------------------------------------------------------------------------
+  // Reads the block from "4:\ZBin\etc\Cadenzo.bcfg", else from drive 0; where neither is a
+  // block, writes the block in force there; tells the user when no file could be written.
+  void LoadFromStandardPlaces();
+  // Reads the block from `path`, or writes the block in force there when the file is missing or
+  // is no block; false when neither worked.
+  bool Load(const char* path);
+  // Writes the block in force to the file it came from; false when there is none or the write
+  // failed.
+  bool Save() const;
+  // The file last read or written ("" when none); a copy of its own.
+  const char* FilePath() const { return filePath_; }
+  // Back to the compiled-in defaults and no file.
+  void Reset();
+
+  // ---- The block as a whole ------------------------------------------------------------------
+  const ConfigBlock& Block() const { return block_; }
+  // `block` comes in force (texts ended inside their fields).
+  void Replace(const ConfigBlock& block);
+  // Changes the block in force through `edit`, which receives a copy of it.
+  template <typename Edit>
+  void Change(Edit&& edit) {
+    ConfigBlock changed = block_;
+    edit(changed);
+    Replace(changed);
+  }
+
+  // ---- The settings --------------------------------------------------------------------------
+  // The playlist file loaded into playlist `which` (0 .. DEFAULT_PLAYLIST_FILES - 1) at a start
+  // without a session.
+  const char* DefaultPlaylist(int which) const;
+  std::int32_t IdleIconX() const { return block_.idleIconPosition.x; }
+  std::int32_t IdleIconY() const { return block_.idleIconPosition.y; }
+  std::int32_t AutoExitMinutes() const { return block_.autoExitMinutes.value; }  // 0: never
+  std::int32_t ShowNames() const { return block_.showNames.value; }   // a row's text, ROW_*_NAME
+  bool ShowEffects() const { return block_.showEffects.value != 0; }  // marquee of long lines
+  bool ShowAnimation() const { return block_.showAnimation.value != 0; }
+  bool ShowFormatLine() const { return block_.showFormatLine.value != 0; }
+  bool ShowPopups() const { return block_.showPopups.value != 0; }
+  bool ShowAllRows() const { return block_.showAllRows.value != 0; }
+  std::int32_t PlayMode() const { return block_.playMode.value; }  // the play mode at a start
+  // The saved playlists' format: 0 ".czl", 1 ".m3u" with its "#EXTM3U" header.
+  std::int32_t PlaylistEnding() const { return block_.playlistEnding.value; }
+  std::int32_t DefaultVolume() const { return block_.defaultVolume.value; }
+  std::int32_t FontSize() const { return block_.fontSize.value; }
+  // What the player sends to "Grantee": 0 nothing, 1 the file name, 2 the track's tags.
+  std::int32_t SendFileName() const { return block_.sendFileName.value; }
+  const char* GraphicsFolder() const { return block_.graphicsFolder.value; }  // the skin's
+  const char* PlaylistsFolder() const { return block_.playlistsFolder.value; }
+  const char* MusicFolder() const { return block_.musicFolder.value; }
+  const char* SkinEditor() const { return block_.skinEditor.value; }  // the editor's program
+  const char* LanguageFile() const { return block_.languageFile.value; }
+  bool LoadKeys() const { return block_.loadKeys.value != 0; }  // the key map file is read
+  const char* KeyMapFile() const { return block_.keyMapFile.value; }
+  // Speeds in ticks and steps in lines or seconds, as the configuration editor shows them.
+  std::int32_t FastScrollSpeed() const { return block_.fastScrollSpeed.value; }
+  std::int32_t FastScrollStep() const { return block_.fastScrollStep.value; }
+  std::int32_t WindSpeed() const { return block_.windSpeed.value; }
+  std::int32_t WindStep() const { return block_.windStep.value; }
+  std::int32_t PlaylistSwitchSpeed() const { return block_.playlistSwitchSpeed.value; }
+  std::int32_t PlaylistOpenSpeed() const { return block_.playlistOpenSpeed.value; }
+
+ private:
+  ConfigBlock block_;
+  char filePath_[256] = {};
+};
 
 }  // namespace player

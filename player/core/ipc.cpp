@@ -85,8 +85,8 @@ void DrawIdleIcon() {
 
   static const char* const kStatusWords[] = {"stop", "pause", "play"};
   const char* word = kStatusWords[static_cast<int>(Program().playback.Status())];
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s", PIC_DIR, word, "_idle",
-                 ".png");
+  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s",
+                 Program().config.GraphicsFolder(), word, "_idle", ".png");
   int w = fw::ImageWidth(startup.sfname);
   int h = fw::ImageHeight(startup.sfname);
   // The position comes unchecked from the settings file: the far corner is taken in 64 bits and
@@ -95,19 +95,22 @@ void DrawIdleIcon() {
     std::int64_t edge = static_cast<std::int64_t>(start) + size - 1;
     return static_cast<int>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
   };
-  fw::DrawCanvasRegion(item->canvas, IDLE_X, IDLE_Y, farEdge(IDLE_X, w), farEdge(IDLE_Y, h), 1);
-  fw::DrawImage(IDLE_X, IDLE_Y, startup.sfname);
+  const std::int32_t x = Program().config.IdleIconX();
+  const std::int32_t y = Program().config.IdleIconY();
+  fw::DrawCanvasRegion(item->canvas, x, y, farEdge(x, w), farEdge(y, h), 1);
+  fw::DrawImage(x, y, startup.sfname);
 }
 
 void Reconfigure() {
-  InitConfig();
+  Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
   LoadKeys();
   lgpInitLangPack();  // frees the table in force first
   ShowRowsAsSet();
   if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
   ipc.AutoExitCounter = 0;
-  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::ConfigUpdated));
+  if (Program().config.ShowPopups())
+    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::ConfigUpdated));
 }
 
 }  // namespace
@@ -119,8 +122,8 @@ int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
     process->EndAfterHandler();
   }
   DrawIdleIcon();
-  if (message->msg == fw::MSG_RECONFIGURE && loaded_config_path[0] != 0 &&
-      SameText(reinterpret_cast<const char*>(message->data), loaded_config_path)) {
+  if (message->msg == fw::MSG_RECONFIGURE && Program().config.FilePath()[0] != 0 &&
+      SameText(reinterpret_cast<const char*>(message->data), Program().config.FilePath())) {
     Reconfigure();
   }
   if (message->msg == fw::MSG_PLAYER) Program().playback.OnPlayerEvent(message->submess);
@@ -138,7 +141,8 @@ void CheckDoubleRun() {
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
-  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
+  if (Program().config.ShowPopups())
+    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
   fw::UnlockScheduler();
 }
 
@@ -155,7 +159,7 @@ void ToDevelop() {
 void SendNULL() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
-  if (SEND_FILE_NAME != 0 && !ipc.endsForRunningCopy) {
+  if (Program().config.SendFileName() != 0 && !ipc.endsForRunningCopy) {
     fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ipc.ownName.text, 0);
   }
 }
@@ -176,10 +180,11 @@ void NoteUserActivity() {
 }
 
 void AutoExit() {
-  if (AUTO_EXIT_MIN == 0) return;
+  if (Program().config.AutoExitMinutes() == 0) return;
   ipc.AutoExitCounter++;
   fw::StartTimer(&ipc.offtm, kAutoExitPeriod, AutoExit);
-  if (15u * ipc.AutoExitCounter > 60u * static_cast<std::uint32_t>(AUTO_EXIT_MIN)) {
+  if (15u * ipc.AutoExitCounter >
+      60u * static_cast<std::uint32_t>(Program().config.AutoExitMinutes())) {
     fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
   }
 }

@@ -1,8 +1,8 @@
-// The language pack: the 39 texts that the player shows, read from the file named by LANGFILE,
-// one entry per non-empty line (CR and LF end a line, empty lines take no number, a zero byte ends
-// the text, a line keeps at most 128 bytes). Without a readable file the compiled-in English texts
-// stand, with the code "en". Texts read from the file are separate allocations owned by the
-// table (lgpLoaded 1); the compiled-in ones are never freed. Whenever the table changes, the
+// The language pack: the 39 texts that the player shows, read from the language file of the
+// settings, one entry per non-empty line (CR and LF end a line, empty lines take no number, a zero
+// byte ends the text, a line keeps at most 128 bytes). Without a readable file the compiled-in
+// English texts stand, with the code "en". Texts read from the file are separate allocations owned
+// by the table (lgpLoaded 1); the compiled-in ones are never freed. Whenever the table changes, the
 // menus and dialogs take the new pointers through InitLangPack.
 #include <cstring>
 #include <iterator>
@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -152,9 +153,10 @@ void lgpInitLangPack() {
   lang.lgpLoaded = 0;
 
   char* text = nullptr;
-  int size = fw::FileStat(LANGFILE);
+  int size = fw::FileStat(Program().config.LanguageFile());
   if (size >= 0) {
-    int handle = fw::FileOpen(LANGFILE, fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
+    int handle =
+        fw::FileOpen(Program().config.LanguageFile(), fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
     if (handle != -1) {
       text = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
       if (text != nullptr) {
@@ -216,7 +218,7 @@ void ShowDataFolderReadOnly() {
 }
 
 void ShowCannotPlay(const WideString* track) {
-  if (track == nullptr || SHOW_POPUP == 0) return;
+  if (track == nullptr || !Program().config.ShowPopups()) return;
   fw::PathText path;
   path.FromWide(track);
   const char* slash = std::strrchr(path.c_str(), '\\');

@@ -60,7 +60,8 @@ void StepPlayModeTo(int mode) {
 void Open(const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return;
   if (fw::FileStat(phonePath) < 0 && fw::IsDirectory(phonePath) == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
+    if (Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
     fw::AnswerControlRequest("error: nothing was added: the file cannot be found");
     return;
   }

@@ -3,6 +3,7 @@
 #include "player/core/second_copy.h"
 
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -40,7 +41,8 @@ void CheckSecondCopies() {
                 copy.announcement.data);
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
+    if (Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
     fw::UnlockScheduler();
   }
 }

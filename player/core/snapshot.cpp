@@ -127,7 +127,7 @@ void ResetPlayerState() {
   ResetScreenState();
   ResetInputState();
   ResetDialogState();
-  ResetConfig();
+  Program().config.Reset();
   ListeningPart().ResetRun();
 }
 

@@ -47,15 +47,15 @@ int main(const char* exename, const char* parameter) {
   // Edited lines make the session be kept soon after.
   Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
-  InitConfig();
+  Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
   lgpInitLangPack();
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred([] { Program().screen.Images().Preload(); });
 
-  if (PlayMode mode; PlayModeOfNumber(DEFAULT_PLAY_MODE, &mode))
+  if (PlayMode mode; PlayModeOfNumber(Program().config.PlayMode(), &mode))
     Program().playback.SetPlayMode(mode);
-  Program().playback.SetVolume(DEFAULT_VOLUME);
+  Program().playback.SetVolume(Program().config.DefaultVolume());
   ShowRowsAsSet();
 
   // A playlist named at the start wins; without one the last run's session comes back, if the
@@ -67,9 +67,11 @@ int main(const char* exename, const char* parameter) {
     restored = RestoreSession();
   }
   if (!restored && Program().playlists.LineCount(Program().playlists.Current()) == 0 &&
-      DEFAULT_PLAYLIST[0] != 0) {
+      Program().config.DefaultPlaylist(0)[0] != 0) {
     // The three default playlists go into the first three playlists.
-    const char* const defaults[] = {DEFAULT_PLAYLIST, DEFAULT_PLAYLIST1, DEFAULT_PLAYLIST2};
+    const char* const defaults[] = {Program().config.DefaultPlaylist(0),
+                                    Program().config.DefaultPlaylist(1),
+                                    Program().config.DefaultPlaylist(2)};
     for (int list = 0; list < static_cast<int>(std::size(defaults)); ++list) {
       OpenPlaylistFile(list, defaults[list]);
     }
@@ -109,7 +111,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   process->guiId = id;
   startup.MAINGUI_ID = static_cast<std::uint32_t>(id);
 
-  if (AUTO_EXIT_MIN != 0) AutoExit();
+  if (Program().config.AutoExitMinutes() != 0) AutoExit();
 
   AnnounceStart();
   RestoreSessionPlayback();

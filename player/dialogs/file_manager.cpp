@@ -305,10 +305,10 @@ void ShowFM() {
   fm.isOpen = 1;
   fm.folder.Clear();
   ClearMarks();
-  if (MUSIC_DIR[0] != 0) {
+  if (Program().config.MusicFolder()[0] != 0) {
     DeleteFiles();
     fm.cursor = 1;
-    ListFolder(MUSIC_DIR, 0, 0);
+    ListFolder(Program().config.MusicFolder(), 0, 0);
   } else {
     GoToParentFolder();
   }

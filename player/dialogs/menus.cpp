@@ -128,9 +128,9 @@ void SetDescriptor(fw::MenuDescriptor* desc, int (*keyHook)(void*, fw::GuiMessag
 }
 
 void SetIconPath(char* buffer, const char* name) {
-  // PIC_DIR is at most 127 bytes and the names are short, so the 128-byte buffer is enough for
-  // every valid setting; a longer folder is cut rather than written past the buffer.
-  fw::FormatText(buffer, 128, "%s%s%s", PIC_DIR, name, ".png");
+  // The graphics folder is at most 127 bytes and the names are short, so the 128-byte buffer is
+  // enough for every valid setting; a longer folder is cut rather than written past the buffer.
+  fw::FormatText(buffer, 128, "%s%s%s", Program().config.GraphicsFolder(), name, ".png");
 }
 
 void CloseMenu() {
@@ -140,8 +140,10 @@ void CloseMenu() {
 // Starts the skin editor on one of the two skin files of the graphics folder.
 void StartEditor(const char* fileName) {
   fw::WideText program(256);
-  fw::TextToWide(program, SKIN_EDITOR, static_cast<int>(fw::StrLen(SKIN_EDITOR)) + 1);
-  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", PIC_DIR, fileName);
+  fw::TextToWide(program, Program().config.SkinEditor(),
+                 static_cast<int>(fw::StrLen(Program().config.SkinEditor())) + 1);
+  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", Program().config.GraphicsFolder(),
+                 fileName);
   fw::ExecuteFile(program, 0, menus.cfgxname);
 }
 
@@ -239,7 +241,7 @@ void Sets_Menu() {
 
 void Settings() {
   fw::WideText settingsFile(150);
-  fw::TextToWide(settingsFile, loaded_config_path != nullptr ? loaded_config_path : "", 128);
+  fw::TextToWide(settingsFile, Program().config.FilePath(), 128);
   fw::ExecuteFile(settingsFile, 0, nullptr);
   CloseMenu();
 }

@@ -50,7 +50,7 @@ std::vector<SkinChoice> FindSkins() {
     SkinChoice choice;
     choice.name = entry.name;
     choice.folder = std::string(INSTALLED_SKINS_FOLDER) + entry.name + "\\";
-    if (choice.folder.size() >= sizeof(config.graphicsFolder.value)) continue;
+    if (choice.folder.size() >= sizeof(ConfigBlock{}.graphicsFolder.value)) continue;
     if (!FileExists(choice.folder + kSkinFile)) continue;
     choices.push_back(std::move(choice));
   }
@@ -99,7 +99,8 @@ void ShowSkinsList() {
   list.choices = FindSkins();
   int current = 0;
   for (std::size_t n = 0; n < list.choices.size(); ++n) {
-    if (SameFolder(list.choices[n].folder.c_str(), PIC_DIR)) current = static_cast<int>(n);
+    if (SameFolder(list.choices[n].folder.c_str(), Program().config.GraphicsFolder()))
+      current = static_cast<int>(n);
   }
   SetSoftKeys(list.softkeys, &list.softkeysTable);
   list.header.title = SkinsListTitle();
@@ -121,8 +122,8 @@ void ShowSkinsList() {
 }
 
 std::string SkinInUse() {
-  if (SameFolder(PIC_DIR, DefaultSkinFolder())) return DEFAULT_SKIN_NAME;
-  std::string folder = PIC_DIR;
+  if (SameFolder(Program().config.GraphicsFolder(), DefaultSkinFolder())) return DEFAULT_SKIN_NAME;
+  std::string folder = Program().config.GraphicsFolder();
   if (!fw::IsValidUtf8(folder)) folder = fw::Cp1251ToUtf8(folder);
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   const std::size_t slash = folder.find_last_of("\\:");
@@ -130,13 +131,13 @@ std::string SkinInUse() {
 }
 
 void UseSkinFolder(const char* folder) {
-  if (std::strlen(folder) >= sizeof(config.graphicsFolder.value)) return;
-  std::memset(config.graphicsFolder.value, 0, sizeof(config.graphicsFolder.value));
-  std::memcpy(config.graphicsFolder.value, folder, std::strlen(folder));
-  if (loaded_config_path != nullptr && loaded_config_path[0] != '\0' &&
-      !fw::FileWriteWhole(loaded_config_path, &config, static_cast<int>(sizeof config))) {
-    ShowSaveFailed(loaded_config_path);
-  }
+  Configuration& settings = Program().config;
+  if (std::strlen(folder) >= sizeof(settings.Block().graphicsFolder.value)) return;
+  settings.Change([folder](ConfigBlock& block) {
+    std::memset(block.graphicsFolder.value, 0, sizeof(block.graphicsFolder.value));
+    std::memcpy(block.graphicsFolder.value, folder, std::strlen(folder));
+  });
+  if (settings.FilePath()[0] != '\0' && !settings.Save()) ShowSaveFailed(settings.FilePath());
   Program().screen.Skin().ReadFiles();
   fw::RequestRedraw();
 }
@@ -153,7 +154,7 @@ void CheckSkinFolder() {
   list.folderCheckedAt = now;
   // Only the installed skins come and go; a graphics folder set by hand is left as it is.
   const std::size_t prefix = std::strlen(INSTALLED_SKINS_FOLDER);
-  const std::string folder = PIC_DIR;
+  const std::string folder = Program().config.GraphicsFolder();
   if (folder.size() <= prefix ||
       !SameFolder(folder.substr(0, prefix).c_str(), INSTALLED_SKINS_FOLDER)) {
     return;

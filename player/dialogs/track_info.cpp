@@ -236,7 +236,7 @@ int ID3FieldText(char* dst, const char* field, int fieldSize) {
 }
 
 int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
-  if (ReadTagQuietly(path, tag) == 0 && SHOW_POPUP != 0)
+  if (ReadTagQuietly(path, tag) == 0 && Program().config.ShowPopups())
     fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
   fw::RequestRedraw();
   return tag->valid;
@@ -411,7 +411,7 @@ void ShowID3() {
     Disp_Info(InfoFieldsOfId3v1(*info.MainTag, TagCharset()));
   } else if (const fw::TrackTags& tags = TagsOfLine(line); !tags.Empty()) {
     Disp_Info(InfoFieldsOfTags(tags));
-  } else if (SHOW_POPUP != 0) {
+  } else if (Program().config.ShowPopups()) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
   }
   fw::RequestRedraw();

@@ -20,7 +20,7 @@ void StopHolds() {
 }
 
 void ShowPopup(TextId text) {
-  if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(text));
+  if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(text));
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ std::vector<KeyRow> MainScreenKeyRows();
 // The rows of the volume and play keys, which work on every screen.
 std::vector<KeyRow> GlobalKeyRows();
 
-// Reads the key-map file into the key map (while LOAD_KEYS is on).
+// Reads the key-map file into the key map (while the settings say to load keys).
 void LoadKeys();
 // Calls perAssignment(name, value) for each "name=value" line of the file at path; names and
-// values are cut at 255 characters. False (and "Czkeys error!" while SHOW_POPUP is on) when the
+// values are cut at 255 characters. False (and "Czkeys error!" while popups are on) when the
 // file cannot be opened.
 bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value));
 // One key-map line: the key named `name` gets the action named `value` (either in any case).

@@ -1,6 +1,6 @@
 // The key map: what a press of each of the main screen's 23 keys does. It is the last context of
 // the normal screen's chain (dispatch.cpp), one row (key, press) -> action per key, starting with
-// the built-in actions of kKeyMapKeys. The key-map file at KEYCFG_PATH, read while LOAD_KEYS is
+// the built-in actions of kKeyMapKeys. The key-map file of the settings, read while loading keys is
 // on, rewrites rows line by line ("key=action", lower or upper case, ";" starts a comment line).
 // A key the file does not mention keeps its action; an action name the file gets wrong binds
 // Action::UnknownKeyMapAction, which shows "Error_2!" when the key is pressed.
@@ -87,14 +87,15 @@ bool IsLineEnd(char c) {
 }  // namespace
 
 void LoadKeys() {
-  if (LOAD_KEYS == 0) return;
-  ReadAssignments(KEYCFG_PATH, BindKeyFromFile);
+  if (!Program().config.LoadKeys()) return;
+  ReadAssignments(Program().config.KeyMapFile(), BindKeyFromFile);
 }
 
 bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* value)) {
   int file = path != nullptr ? fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ) : -1;
   if (file < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::KeyMapUnreadable));
+    if (Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::KeyMapUnreadable));
     return false;
   }
   int size = fw::FileSeek(file, 0, fw::S_END);

@@ -91,7 +91,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
     case HitArea::Next:
       RunAction(Action::NextTrack);
       break;
-    case HitArea::DEFAULT_PLAY_MODE:
+    case HitArea::PlayMode:
       RunAction(Action::StepPlayMode);
       break;
     case HitArea::Progress:

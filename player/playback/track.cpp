@@ -30,14 +30,15 @@ constexpr const char* kSoundLostNotice = "Sound output lost";
 // The longest text sent to "Grantee", in bytes with its end.
 constexpr std::size_t kAnnouncedBytes = 256;
 
-// The track's name for "Grantee": "artist - title" from the track's tags (SEND_FILE_NAME 2; empty,
-// and "No Tags!" said, when it has none) or the file name without folder and extension (1).
+// The track's name for "Grantee": "artist - title" from the track's tags (file name setting 2;
+// empty, and "No Tags!" said, when it has none) or the file name without folder and extension (1).
 void AnnounceTrack(const WideString* track) {
   fw::WideText text(kAnnouncedBytes);
-  if (SEND_FILE_NAME == 2) {
+  if (Program().config.SendFileName() == 2) {
     const fw::TrackTags& tags = PlayedTrackTags();
     // A file with no tag of any kind has no name to send: said as the tag reader always did.
-    if (tags.Empty() && SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
+    if (tags.Empty() && Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
     fw::Utf8ToWide(text, tags.DisplayName().c_str(), kAnnouncedBytes - 1);
   } else {
     FullpathToFilename(track, text);
@@ -71,7 +72,8 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // Nothing to play in an empty played playlist. Whatever the caller stopped stays stopped: the
   // status never claims a track that does not play.
   if (playlists_.LineCount(playlists_.Played()) == 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
+    if (Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
     if (track_.status != PlayStatus::Stopped) {
       if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
       MarkStopped();
@@ -87,7 +89,8 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // A missing file (or a line that no longer exists) is skipped: PlayTrack plays the next line.
   if (track == nullptr || fw::FileStat(FileOfLine(path.c_str()).c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() == 0) return StartResult::Done;
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
+    if (Program().config.ShowPopups())
+      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
     ToDevelop();
     return StartResult::Missing;
   }
@@ -136,7 +139,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
   UpdateCSMname(wideFile);
   // Tell the name receiver, when the settings ask for it.
-  if (SEND_FILE_NAME != 0) AnnounceTrack(track);
+  if (Program().config.SendFileName() != 0) AnnounceTrack(track);
   return StartResult::Done;
 }
 

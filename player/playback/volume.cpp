@@ -1,6 +1,6 @@
 // Volume, seeking and winding. Winding pauses the firmware player, moves the shown elapsed time by
-// STEP_REW seconds every SPEED_REW ticks, holds at the start and at the end of the track, and
-// applies the position reached once, when the key is released.
+// the wind step in seconds every wind-speed ticks, holds at the start and at the end of the track,
+// and applies the position reached once, when the key is released.
 #include <algorithm>
 
 #include "player/playback/playback.h"
@@ -106,8 +106,9 @@ void Playback::StartWinding(int direction) {
 void Playback::WindStep() {
   StopMarquee();
   if (!winding_.atBound) {
-    std::int64_t target = static_cast<std::int64_t>(track_.elapsedSeconds) +
-                          static_cast<std::int64_t>(winding_.direction) * STEP_REW;
+    std::int64_t target =
+        static_cast<std::int64_t>(track_.elapsedSeconds) +
+        static_cast<std::int64_t>(winding_.direction) * Program().config.WindStep();
     if (target < 1) {
       winding_.positionMs = 0;
       track_.elapsedSeconds = 0;
@@ -125,7 +126,9 @@ void Playback::WindStep() {
   }
   fw::RequestRedraw();
   // A period below one tick would wind forever within one moment.
-  fw::StartTimer(&winding_.timer, SPEED_REW > 0 ? SPEED_REW : 1, WindTimerFired);
+  fw::StartTimer(&winding_.timer,
+                 Program().config.WindSpeed() > 0 ? Program().config.WindSpeed() : 1,
+                 WindTimerFired);
 }
 
 bool Playback::WindingClockRuns() const {

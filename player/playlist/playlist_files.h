@@ -13,7 +13,7 @@ using fw::WideString;
 int LoadPlaylist(int list, const char* path);
 // `list` becomes the playlist file's tracks (cursor on the first line, nothing played in it).
 void OpenPlaylistFile(int list, const char* path);
-// The playlist file of the setting DEFAULT_PLAYLIST into `list`.
+// The playlist file of the first default playlist setting into `list`.
 void LoadDefaultPlaylist(int list);
 // Empties `list` (its marquee stops).
 void CleanPlaylist(int list);

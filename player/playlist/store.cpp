@@ -7,7 +7,7 @@
 // after the last line end belongs to no line. Lines written by other players (relative or host
 // paths, file URIs) are turned into phone paths as they are read (foreign_lines.cpp). Saving writes
 // a new file each time (playlist.czl, playlist1.czl, ... in the playlists folder), ".m3u" with the
-// "#EXTM3U" header when PLAYLIST_ENDING is 1.
+// "#EXTM3U" header when the playlist ending setting is 1.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -184,7 +184,7 @@ PlaylistFile ReadPlaylistFile(const char* path, std::vector<char>* bytes) {
       std::string text =
           std::string(name != nullptr ? name + 1 : path) + " is not a playlist: it is not text";
       if (fw::IsValidUtf8(text)) text = fw::Utf8ToCp1251(text);
-      if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
+      if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
       fw::RequestRedraw();
       return PlaylistFile::NotText;
     }
@@ -273,11 +273,11 @@ void ListPlaylistFiles(int list, const char* folder) {
 }
 
 void LoadDefaultPlaylist(int list) {
-  OpenPlaylistFile(list, DEFAULT_PLAYLIST);
+  OpenPlaylistFile(list, Program().config.DefaultPlaylist(0));
 }
 
 bool WritePlaylist(int list, const char* base, char* written, int writtenSize) {
-  const char* ext = PLAYLIST_ENDING != 0 ? ".m3u" : ".czl";
+  const char* ext = Program().config.PlaylistEnding() != 0 ? ".m3u" : ".czl";
   // Every save is a new file: base, base1, base2, ... A name longer than a path is never cut
   // into another name: it ends the search.
   fw::PathText name;
@@ -289,7 +289,7 @@ bool WritePlaylist(int list, const char* base, char* written, int writtenSize) {
     fw::FormatText(written, writtenSize, "%s", name.c_str());
   // The whole text first, then one write: a full or read-only disk leaves no cut file behind.
   std::string text;
-  if (PLAYLIST_ENDING == 1) text += "#EXTM3U\r\n";
+  if (Program().config.PlaylistEnding() == 1) text += "#EXTM3U\r\n";
   for (int n = 1; n <= Program().playlists.LineCount(list); n++) {
     const WideString* line = Program().playlists.Line(list, n);
     if (line != nullptr) {
@@ -307,14 +307,15 @@ void SavePlaylist(int list, const char* base) {
   char name[fw::PathText::BYTES] = {};
   if (!WritePlaylist(list, base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
-  } else if (SHOW_POPUP != 0) {
+  } else if (Program().config.ShowPopups()) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::PlaylistSaved));
   }
 }
 
 void SaveCurrentPlaylist() {
   fw::PathText base;
-  base.Format("%s%s", PLAYLISTS, "playlist");  // the folder setting holds at most 127 bytes
+  base.Format("%s%s", Program().config.PlaylistsFolder(),
+              "playlist");  // the folder setting holds at most 127 bytes
   SavePlaylist(Program().playlists.Current(), base.c_str());
 }
 

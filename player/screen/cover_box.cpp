@@ -37,7 +37,7 @@ void DrawCoverBoxOf(const std::string& track) {
   }
   if (state == fw::CoverState::None && !layout.coverDefault.empty()) {
     fw::PathText picture;
-    if (picture.Format("%s%s", PIC_DIR, layout.coverDefault.c_str())) {
+    if (picture.Format("%s%s", Program().config.GraphicsFolder(), layout.coverDefault.c_str())) {
       fw::DrawImage(layout.coverX, layout.coverY, picture.c_str());
     }
   }

@@ -1,11 +1,12 @@
 // Cursor moves on the current playlist and the three animations of the playlist view.
 //
 // One-line moves wrap at the list's ends and start the cursor-move animation; six-line moves stop
-// at the ends; the fast scroll steps by STEP_SCROLL_MULT lines every 10 x SCROLL_MULT ticks while
-// its key is held. Each animation is a chain of one-shot timers whose callback advances a frame
-// counter, writes the offsets that the playlist view applies, asks for a redraw and arms itself
-// again, until its last frame (or SHOW_ANIMATION off) calls its end function, which resets its
-// state. A period of 0 ticks simply fires on the loop's next pass; nothing here waits in place.
+// at the ends; the fast scroll steps by the fast-scroll step in lines every 10 x fast-scroll speed
+// ticks while its key is held. Each animation is a chain of one-shot timers whose callback advances
+// a frame counter, writes the offsets that the playlist view applies, asks for a redraw and arms
+// itself again, until its last frame (or animation switched off) calls its end function, which
+// resets its state. A period of 0 ticks simply fires on the loop's next pass; nothing here waits in
+// place.
 #include "player/player.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
@@ -92,8 +93,9 @@ void FastScrollStep() {
   {
     const int count = Count();
     // Settings come from a file that is loaded unchecked: the step is taken in 64 bits.
-    std::int64_t next = static_cast<std::int64_t>(Cursor()) +
-                        static_cast<std::int64_t>(STEP_SCROLL_MULT) * anim.fastScrollDirection;
+    std::int64_t next =
+        static_cast<std::int64_t>(Cursor()) +
+        static_cast<std::int64_t>(Program().config.FastScrollStep()) * anim.fastScrollDirection;
     if (next > 0 && next <= count) {
       MoveCursorTo(static_cast<int>(next));
     } else {
@@ -101,7 +103,7 @@ void FastScrollStep() {
     }
   }
   fw::RequestRedraw();
-  std::int64_t period = 10 * static_cast<std::int64_t>(SCROLL_MULT);
+  std::int64_t period = 10 * static_cast<std::int64_t>(Program().config.FastScrollSpeed());
   if (period > INT32_MAX) period = INT32_MAX;
   fw::StartTimer(&anim.fastScrollTimer, static_cast<int>(period), FastScrollStep);
 }
@@ -112,7 +114,7 @@ void StopFastScroll() {
 }
 
 void CursorMoveFrame() {
-  if (anim.cursorFrame < kCursorFrames && SHOW_ANIMATION != 0) {
+  if (anim.cursorFrame < kCursorFrames && Program().config.ShowAnimation()) {
     int interval = Program().screen.Skin().Coord(SkinCoord::RowInterval);
     ++anim.cursorFrame;
     anim.rowOffset = static_cast<std::int16_t>(anim.rowOffset - interval / 4);
@@ -147,7 +149,7 @@ void SwitchPlaylist(int direction) {
 }
 
 void SwitchFrame() {
-  if (anim.switchFrame < kSwitchFrames && SHOW_ANIMATION != 0) {
+  if (anim.switchFrame < kSwitchFrames && Program().config.ShowAnimation()) {
     int left = Program().screen.Skin().Coord(SkinCoord::PlaylistX);
     int rest = kSwitchFrames - anim.switchFrame;
     for (int row = 0; row < kRows; ++row) {
@@ -160,7 +162,7 @@ void SwitchFrame() {
     }
     ++anim.switchFrame;
     fw::RequestRedraw();
-    fw::StartTimer(&anim.switchTimer, SPEED_MOVE, SwitchFrame);
+    fw::StartTimer(&anim.switchTimer, Program().config.PlaylistSwitchSpeed(), SwitchFrame);
   } else if (anim.switchFrame != 0) {
     StopSwitch();
   }
@@ -170,16 +172,16 @@ void StopSwitch() {
   fw::StopTimer(&anim.switchTimer);
   fw::RequestRedraw();
   anim.switchFrame = 0;
-  // An animation cut short (SHOW_ANIMATION switched off) must not leave the rows displaced.
+  // An animation cut short (animation switched off) must not leave the rows displaced.
   for (std::int16_t& shift : anim.switchRowShift) shift = 0;
 }
 
 void OpenAnim() {
-  if (anim.openFrame < kOpenFrames && SHOW_ANIMATION != 0) {
+  if (anim.openFrame < kOpenFrames && Program().config.ShowAnimation()) {
     ++anim.openFrame;
     ++anim.openProgress;
     fw::RequestRedraw();
-    fw::StartTimer(&anim.openTimer, SPEED_OPEN_MOVE, OpenAnim);
+    fw::StartTimer(&anim.openTimer, Program().config.PlaylistOpenSpeed(), OpenAnim);
   } else if (anim.openFrame != 0) {
     StopOpenAnim();
   }

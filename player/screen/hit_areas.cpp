@@ -72,8 +72,8 @@ int RowCount(int cursor, int count, RowBand* rows) {
     }
   }
   const int first = cursor - cursorRow;
-  const int lineHeight = SHOW_ALL_ROWS != 0 ? SkinPosition(SkinCoord::RowInterval) : 0;
-  const int textHeight = std::max(1, fw::FontHeight(FONT_SIZE));
+  const int lineHeight = Program().config.ShowAllRows() ? SkinPosition(SkinCoord::RowInterval) : 0;
+  const int textHeight = std::max(1, fw::FontHeight(Program().config.FontSize()));
   int y = SkinPosition(SkinCoord::PlaylistY);
   int shown = 0;
   for (int row = 0; row < kRows && row < count; ++row) {
@@ -110,7 +110,7 @@ HitBox AreaBox(HitArea area) {
       return ImageBox(SkinCoord::StatusX, SkinCoord::StatusY, StatusImage());
     case HitArea::Next:
       return ImageBox(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next");
-    case HitArea::DEFAULT_PLAY_MODE:
+    case HitArea::PlayMode:
       return ImageBox(SkinCoord::PlayModeX, SkinCoord::PlayModeY, ModeImage());
     case HitArea::Progress:
       return {SkinPosition(SkinCoord::ProgressLeft), SkinPosition(SkinCoord::ProgressTop),
@@ -126,9 +126,9 @@ HitBox AreaBox(HitArea area) {
 }
 
 HitArea AreaAt(int x, int y) {
-  static constexpr HitArea kOrder[] = {
-      HitArea::Previous, HitArea::Status, HitArea::Next,       HitArea::DEFAULT_PLAY_MODE,
-      HitArea::Progress, HitArea::Volume, HitArea::PlaylistRow};
+  static constexpr HitArea kOrder[] = {HitArea::Previous,   HitArea::Status,   HitArea::Next,
+                                       HitArea::PlayMode,   HitArea::Progress, HitArea::Volume,
+                                       HitArea::PlaylistRow};
   for (HitArea area : kOrder) {
     if (AreaBox(area).Contains(x, y)) return area;
   }

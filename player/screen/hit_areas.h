@@ -7,13 +7,13 @@ namespace player {
 
 enum class HitArea {
   None,
-  Previous,           // the previous-track image
-  Status,             // the play-status image (stop / pause / play)
-  Next,               // the next-track image
-  DEFAULT_PLAY_MODE,  // the play-mode image
-  Progress,           // the progress bar
-  Volume,             // the volume scale
-  PlaylistRow,        // a row of the playlist view
+  Previous,     // the previous-track image
+  Status,       // the play-status image (stop / pause / play)
+  Next,         // the next-track image
+  PlayMode,     // the play-mode image
+  Progress,     // the progress bar
+  Volume,       // the volume scale
+  PlaylistRow,  // a row of the playlist view
 };
 
 // A box in screen pixels, both corners inclusive.

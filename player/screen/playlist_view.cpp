@@ -162,13 +162,13 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   if (cursor > count) cursor = count;
 
   fw::WideText formatText(32);
-  if (SHOW_FORMAT_LINE != 0) BuildFormatText(formatText);
+  if (Program().config.ShowFormatLine()) BuildFormatText(formatText);
 
   // The distance between rows; 0 when only the cursor row is shown.
-  auto pitch =
-      static_cast<std::int16_t>(SHOW_ALL_ROWS != 0 ? skin.Coord(SkinCoord::RowInterval) : 0);
+  auto pitch = static_cast<std::int16_t>(
+      Program().config.ShowAllRows() ? skin.Coord(SkinCoord::RowInterval) : 0);
   fw::WideText text(128);
-  int textHeight = fw::FontHeight(FONT_SIZE);
+  int textHeight = fw::FontHeight(Program().config.FontSize());
 
   int cursorRow = 0;
   int scrolls = 0;
@@ -189,8 +189,8 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
       const fw::PathText cursorImage = SkinImagePath("cursor");
       int imageShift = (1 - scrolls) * anim.cursorImageOffset * anim.cursorDirection;
       fw::DrawImage(left - 1, y + imageShift - 3, cursorImage.c_str());
-      if (SHOW_EFFECTS != 0) {
-        int overflow = fw::TextWidth(text, FONT_SIZE) - width + 9;
+      if (Program().config.ShowEffects()) {
+        int overflow = fw::TextWidth(text, Program().config.FontSize()) - width + 9;
         if (overflow < 0) {
           StopMarquee();
         } else {
@@ -203,22 +203,24 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
       int shift = scrolls * anim.cursorDirection *
                   (anim.cursorTextOffset * anim.movingDown + anim.rowTextOffset * anim.movingUp);
       fw::DrawScrollText(
-          text, left, y - shift, right, y - shift + textHeight, view.marqueeOffset + 1, FONT_SIZE,
-          0, skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
+          text, left, y - shift, right, y - shift + textHeight, view.marqueeOffset + 1,
+          Program().config.FontSize(), 0,
+          skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
           nullptr);
-      if (highlighted && SHOW_FORMAT_LINE != 0 && played != nullptr &&
+      if (highlighted && Program().config.ShowFormatLine() && played != nullptr &&
           anim.cursorImageOffset == 0) {
         fw::DrawText(formatText, left, y - shift + skin.Coord(SkinCoord::RowInterval), right,
-                     y - shift + 2 * skin.Coord(SkinCoord::RowInterval), FONT_SIZE, 0,
-                     skin.Colour(SkinColourSlot::PlayedText), nullptr);
+                     y - shift + 2 * skin.Coord(SkinCoord::RowInterval),
+                     Program().config.FontSize(), 0, skin.Colour(SkinColourSlot::PlayedText),
+                     nullptr);
       }
       shiftAfterCursor = -(anim.cursorTextOffset * anim.movingUp);
     } else {
-      if (SHOW_ALL_ROWS != 0) {
+      if (Program().config.ShowAllRows()) {
         RowText(lines[lineNo], text);
         int shift = scrolls * (shiftAfterCursor - anim.rowTextOffset * anim.cursorDirection);
         fw::DrawScrollText(
-            text, left, y + shift, right, y + shift + textHeight, 1, FONT_SIZE, 0,
+            text, left, y + shift, right, y + shift + textHeight, 1, Program().config.FontSize(), 0,
             skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
             nullptr);
       }
@@ -251,7 +253,7 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
-    if (fm.isOpen == 0) ListPlaylistFiles(list, PLAYLISTS);
+    if (fm.isOpen == 0) ListPlaylistFiles(list, Program().config.PlaylistsFolder());
   } else {
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }
@@ -281,7 +283,7 @@ void BandRoll(int cursor, int count) {
 }
 
 void ShowRowsAsSet() {
-  view.rowTextKind = static_cast<std::uint16_t>(SHOW_NAMES);
+  view.rowTextKind = static_cast<std::uint16_t>(Program().config.ShowNames());
 }
 
 void StopMarquee() {

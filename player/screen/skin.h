@@ -84,12 +84,12 @@ class Skin {
   const SkinTextLayout& TextLayout() const { return layout_; }
 
   // Reads one skin file at `path`: its kind byte makes it a coordinate or a colour file. A missing
-  // file says "Can't find file!" while SHOW_POPUP is on.
+  // file says "Can't find file!" while popups are on.
   void ReadFile(const char* path);
-  // Reads "skin.cfg" then "colour.cfg" from PIC_DIR (start-up, reload and "Refresh"), and the
-  // optional "skin.txt".
+  // Reads "skin.cfg" then "colour.cfg" from the graphics folder (start-up, reload and "Refresh"),
+  // and the optional "skin.txt".
   void ReadFiles();
-  // Reads PIC_DIR "skin.txt" into the layout: an empty layout when there is none.
+  // Reads "skin.txt" of the graphics folder into the layout: an empty layout when there is none.
   void ReadTextFile();
 
   // Places one slot or colours one slot by hand (a screen drawn from a layout of its own, as the

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/skin.h"
 
 namespace player {
@@ -63,7 +64,7 @@ void Skin::FillCoordinates(const std::uint8_t* slots) {
 void Skin::ReadFile(const char* path) {
   if (path == nullptr) return;
   if (fw::FileStat(path) < 0) {
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, "Can't find file!");
+    if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, "Can't find file!");
     return;
   }
   int file = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
@@ -89,7 +90,7 @@ void Skin::ReadFile(const char* path) {
 void Skin::ReadFiles() {
   for (const char* name : {"skin.cfg", "colour.cfg"}) {
     fw::PathText path;
-    if (path.Format("%s%s", PIC_DIR, name)) ReadFile(path.c_str());
+    if (path.Format("%s%s", Program().config.GraphicsFolder(), name)) ReadFile(path.c_str());
   }
   ReadTextFile();
 }

@@ -3,12 +3,13 @@
 #include "player/screen/skin_images.h"
 
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
 fw::PathText SkinImagePath(const char* name, const char* suffix) {
   fw::PathText path;
-  path.Format("%s%s%s%s", PIC_DIR, name, suffix, ".png");
+  path.Format("%s%s%s%s", Program().config.GraphicsFolder(), name, suffix, ".png");
   return path;
 }
 
@@ -78,7 +79,7 @@ void SkinImages::Preload() {
   if (missing_ != 0) {
     char text[256];
     fw::FormatText(text, sizeof text, "%d%s", missing_, lgp(TextId::PngFilesAbsent));
-    if (SHOW_POPUP != 0) fw::ShowMessage(fw::MESSAGE_NOTICE, text);
+    if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, text);
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace player {
 
-// The skin image PIC_DIR `name` `suffix` ".png" ("volume", "1": the volume knob).
+// The skin image: graphics folder, `name`, `suffix` ".png" ("volume", "1": the volume knob).
 fw::PathText SkinImagePath(const char* name, const char* suffix = "");
 
 class SkinImages {
@@ -19,7 +19,7 @@ class SkinImages {
   static constexpr int IMAGE_COUNT = 39;
 
   // Looks at every image, as said above; a missing one counts, and their number is shown while
-  // SHOW_POPUP is on.
+  // popups are on.
   void Preload();
   // How many images the loader has looked at so far (0 to IMAGE_COUNT).
   int ExaminedCount() const { return examined_; }

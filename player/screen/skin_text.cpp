@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/player.h"
+#include "player/program.h"
 #include "player/screen/skin.h"
 
 namespace player {
@@ -80,7 +81,7 @@ SkinTextLayout ParseSkinText(std::string_view text) {
 void Skin::ReadTextFile() {
   layout_ = SkinTextLayout{};
   fw::PathText path;
-  path.Format("%s%s", PIC_DIR, "skin.txt");
+  path.Format("%s%s", Program().config.GraphicsFolder(), "skin.txt");
   int file = fw::FileOpen(path.c_str(), fw::A_ReadOnly | fw::A_BIN, fw::P_READ);
   if (file < 0) return;
   std::string bytes(SKIN_TEXT_MAX_BYTES, '\0');

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "platform/host_api.h"
+#include "player/program.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/support/test_phone.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using player::config;
 using player::ConfigBlock;
 using player::kConfigDefaults;
+
+player::Configuration& Settings() {
+  return player::Program().config;
+}
 
 constexpr const char* kDrive4Path = "4:\\ZBin\\etc\\Cadenzo.bcfg";
 constexpr const char* kDrive0Path = "0:\\ZBin\\etc\\Cadenzo.bcfg";
@@ -55,10 +59,10 @@ class ConfigFile : public TestPhone {
     TestPhone::SetUp();
     fw::host::UnmapDrives();
     root_ = Root();
-    player::ResetConfig();
+    Settings().Reset();
   }
   void TearDown() override {
-    player::ResetConfig();
+    Settings().Reset();
     TestPhone::TearDown();
   }
   // Maps drive N to root/N with its ZBin\etc folder, where the file lives.
@@ -136,71 +140,126 @@ TEST(ConfigImage, EveryHeaderStandsAtItsOffsetWithTypeAndBounds) {
   }
 }
 
-TEST(ConfigImage, SettingsReadTheirValuesInPlace) {
+// Each setting reads its own item: a value written at the item's place in the file image comes
+// back through the setting's accessor, and no other setting sees it.
+TEST(ConfigImage, EachSettingReadsItsOwnItem) {
   std::vector<std::size_t> o = HeaderOffsets();
   auto at = [&](std::size_t item) { return o[item] + 44; };  // the value follows the header
-  auto offsetOf = [](const void* p) {
-    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) -
-                                    reinterpret_cast<const std::uint8_t*>(&config));
-  };
-  struct Case {
-    const void* setting;
+  using Number = std::int32_t (*)(const player::Configuration&);
+  using Text = const char* (*)(const player::Configuration&);
+  struct NumberCase {
     std::size_t item;
-  } cases[] = {
-      {player::DEFAULT_PLAYLIST, 0},   {player::DEFAULT_PLAYLIST1, 1},
-      {player::DEFAULT_PLAYLIST2, 2},  {&player::IDLE_X, 3},
-      {&player::AUTO_EXIT_MIN, 4},     {&player::SHOW_NAMES, 6},
-      {&player::SHOW_EFFECTS, 7},      {&player::SHOW_ANIMATION, 8},
-      {&player::SHOW_FORMAT_LINE, 9},  {&player::SHOW_POPUP, 10},
-      {&player::SHOW_ALL_ROWS, 11},    {&player::DEFAULT_PLAY_MODE, 12},
-      {&player::PLAYLIST_ENDING, 13},  {&player::DEFAULT_VOLUME, 14},
-      {&player::FONT_SIZE, 15},        {&player::SEND_FILE_NAME, 16},
-      {player::PIC_DIR, 19},           {player::PLAYLISTS, 20},
-      {player::MUSIC_DIR, 21},         {player::SKIN_EDITOR, 22},
-      {player::LANGFILE, 23},          {&player::LOAD_KEYS, 26},
-      {player::KEYCFG_PATH, 27},       {&player::SCROLL_MULT, 30},
-      {&player::STEP_SCROLL_MULT, 31}, {&player::SPEED_REW, 32},
-      {&player::STEP_REW, 33},         {&player::SPEED_MOVE, 34},
-      {&player::SPEED_OPEN_MOVE, 35},
+    std::size_t offset;  // within the item's value
+    Number read;
+  } numbers[] = {
+      {3, 0, [](const auto& c) { return c.IdleIconX(); }},
+      {3, 4, [](const auto& c) { return c.IdleIconY(); }},
+      {4, 0, [](const auto& c) { return c.AutoExitMinutes(); }},
+      {6, 0, [](const auto& c) { return c.ShowNames(); }},
+      {7, 0, [](const auto& c) { return std::int32_t{c.ShowEffects()}; }},
+      {8, 0, [](const auto& c) { return std::int32_t{c.ShowAnimation()}; }},
+      {9, 0, [](const auto& c) { return std::int32_t{c.ShowFormatLine()}; }},
+      {10, 0, [](const auto& c) { return std::int32_t{c.ShowPopups()}; }},
+      {11, 0, [](const auto& c) { return std::int32_t{c.ShowAllRows()}; }},
+      {12, 0, [](const auto& c) { return c.PlayMode(); }},
+      {13, 0, [](const auto& c) { return c.PlaylistEnding(); }},
+      {14, 0, [](const auto& c) { return c.DefaultVolume(); }},
+      {15, 0, [](const auto& c) { return c.FontSize(); }},
+      {16, 0, [](const auto& c) { return c.SendFileName(); }},
+      {26, 0, [](const auto& c) { return std::int32_t{c.LoadKeys()}; }},
+      {30, 0, [](const auto& c) { return c.FastScrollSpeed(); }},
+      {31, 0, [](const auto& c) { return c.FastScrollStep(); }},
+      {32, 0, [](const auto& c) { return c.WindSpeed(); }},
+      {33, 0, [](const auto& c) { return c.WindStep(); }},
+      {34, 0, [](const auto& c) { return c.PlaylistSwitchSpeed(); }},
+      {35, 0, [](const auto& c) { return c.PlaylistOpenSpeed(); }},
   };
-  for (const Case& c : cases) EXPECT_EQ(offsetOf(c.setting), at(c.item)) << "item " << c.item;
-  EXPECT_EQ(offsetOf(&player::IDLE_Y), at(3) + 4);
+  struct TextCase {
+    std::size_t item;
+    Text read;
+  } texts[] = {
+      {0, [](const auto& c) { return c.DefaultPlaylist(0); }},
+      {1, [](const auto& c) { return c.DefaultPlaylist(1); }},
+      {2, [](const auto& c) { return c.DefaultPlaylist(2); }},
+      {19, [](const auto& c) { return c.GraphicsFolder(); }},
+      {20, [](const auto& c) { return c.PlaylistsFolder(); }},
+      {21, [](const auto& c) { return c.MusicFolder(); }},
+      {22, [](const auto& c) { return c.SkinEditor(); }},
+      {23, [](const auto& c) { return c.LanguageFile(); }},
+      {27, [](const auto& c) { return c.KeyMapFile(); }},
+  };
+  player::Configuration settings;
+  auto load = [&](const std::vector<std::uint8_t>& image) {
+    ConfigBlock block{};
+    std::memcpy(&block, image.data(), sizeof block);
+    settings.Replace(block);
+  };
+  // Every number item zeroed, then one at a time set to a value no other item holds (the yes/no
+  // choices read it as "on").
+  std::vector<std::uint8_t> zeroed = BlockBytes(kConfigDefaults);
+  for (const NumberCase& n : numbers) std::memset(&zeroed[at(n.item) + n.offset], 0, 4);
+  for (const NumberCase& c : numbers) {
+    std::vector<std::uint8_t> image = zeroed;
+    const std::int32_t marker = 7 + static_cast<std::int32_t>(c.item * 8 + c.offset);
+    std::memcpy(&image[at(c.item) + c.offset], &marker, 4);
+    load(image);
+    for (const NumberCase& n : numbers) {
+      const bool own = n.item == c.item && n.offset == c.offset;
+      const std::int32_t value = n.read(settings);
+      if (!own) {
+        EXPECT_EQ(value, 0) << "item " << n.item << " sees item " << c.item;
+      } else if (value != 1) {  // a yes/no choice reads any marker as "on"
+        EXPECT_EQ(value, marker) << "item " << c.item << " offset " << c.offset;
+      }
+    }
+  }
+  for (const TextCase& c : texts) {
+    std::vector<std::uint8_t> image = BlockBytes(kConfigDefaults);
+    const std::string marker = "0:\\item" + std::to_string(c.item) + "\\";
+    std::memcpy(&image[at(c.item)], marker.c_str(), marker.size() + 1);
+    load(image);
+    for (const TextCase& t : texts)
+      EXPECT_EQ(std::string(t.read(settings)) == marker, t.item == c.item)
+          << "item " << t.item << " while item " << c.item << " was set";
+  }
+  EXPECT_STREQ(settings.DefaultPlaylist(player::DEFAULT_PLAYLIST_FILES), "")
+      << "no fourth default playlist";
 }
 
 TEST(ConfigImage, DefaultValues) {
-  ConfigBlock saved = config;
-  player::ResetConfig();
-  EXPECT_STREQ(player::DEFAULT_PLAYLIST, "0:\\Sounds\\Playlist.m3u");
-  EXPECT_STREQ(player::DEFAULT_PLAYLIST1, "0:\\Sounds\\Playlist2.m3u");
-  EXPECT_STREQ(player::DEFAULT_PLAYLIST2, "0:\\Sounds\\Playlist3.m3u");
-  EXPECT_EQ(player::IDLE_X, 5);
-  EXPECT_EQ(player::IDLE_Y, 120);
-  EXPECT_EQ(player::AUTO_EXIT_MIN, 0);
-  EXPECT_EQ(player::SHOW_NAMES, 2);
-  EXPECT_EQ(player::SHOW_EFFECTS, 1);
-  EXPECT_EQ(player::SHOW_ANIMATION, 1);
-  EXPECT_EQ(player::SHOW_FORMAT_LINE, 1);
-  EXPECT_EQ(player::SHOW_POPUP, 1);
-  EXPECT_EQ(player::SHOW_ALL_ROWS, 1);
-  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 0);
-  EXPECT_EQ(player::PLAYLIST_ENDING, 0);
-  EXPECT_EQ(player::DEFAULT_VOLUME, 6);
-  EXPECT_EQ(player::FONT_SIZE, 7);
-  EXPECT_EQ(player::SEND_FILE_NAME, 0);
-  EXPECT_STREQ(player::PIC_DIR, "0:\\ZBin\\Cadenzo\\img\\");
-  EXPECT_STREQ(player::PLAYLISTS, "0:\\ZBin\\Cadenzo\\Playlists\\");
-  EXPECT_STREQ(player::MUSIC_DIR, "0:\\Sounds\\");
-  EXPECT_STREQ(player::SKIN_EDITOR, "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
-  EXPECT_STREQ(player::LANGFILE, "0:\\ZBin\\Cadenzo\\RU.txt");
-  EXPECT_EQ(player::LOAD_KEYS, 1);
-  EXPECT_STREQ(player::KEYCFG_PATH, "0:\\ZBin\\Cadenzo\\czkeys.cfg");
-  EXPECT_EQ(player::SCROLL_MULT, 10);
-  EXPECT_EQ(player::STEP_SCROLL_MULT, 1);
-  EXPECT_EQ(player::SPEED_REW, 20);
-  EXPECT_EQ(player::STEP_REW, 1);
-  EXPECT_EQ(player::SPEED_MOVE, 10);
-  EXPECT_EQ(player::SPEED_OPEN_MOVE, 10);
-  config = saved;
+  ConfigBlock saved = Settings().Block();
+  Settings().Reset();
+  EXPECT_STREQ(Settings().DefaultPlaylist(0), "0:\\Sounds\\Playlist.m3u");
+  EXPECT_STREQ(Settings().DefaultPlaylist(1), "0:\\Sounds\\Playlist2.m3u");
+  EXPECT_STREQ(Settings().DefaultPlaylist(2), "0:\\Sounds\\Playlist3.m3u");
+  EXPECT_EQ(Settings().IdleIconX(), 5);
+  EXPECT_EQ(Settings().IdleIconY(), 120);
+  EXPECT_EQ(Settings().AutoExitMinutes(), 0);
+  EXPECT_EQ(Settings().ShowNames(), 2);
+  EXPECT_EQ(Settings().ShowEffects(), 1);
+  EXPECT_EQ(Settings().ShowAnimation(), 1);
+  EXPECT_EQ(Settings().ShowFormatLine(), 1);
+  EXPECT_EQ(Settings().ShowPopups(), 1);
+  EXPECT_EQ(Settings().ShowAllRows(), 1);
+  EXPECT_EQ(Settings().PlayMode(), 0);
+  EXPECT_EQ(Settings().PlaylistEnding(), 0);
+  EXPECT_EQ(Settings().DefaultVolume(), 6);
+  EXPECT_EQ(Settings().FontSize(), 7);
+  EXPECT_EQ(Settings().SendFileName(), 0);
+  EXPECT_STREQ(Settings().GraphicsFolder(), "0:\\ZBin\\Cadenzo\\img\\");
+  EXPECT_STREQ(Settings().PlaylistsFolder(), "0:\\ZBin\\Cadenzo\\Playlists\\");
+  EXPECT_STREQ(Settings().MusicFolder(), "0:\\Sounds\\");
+  EXPECT_STREQ(Settings().SkinEditor(), "0:\\ZBin\\Cadenzo\\Cadenzo cfg editor.elf");
+  EXPECT_STREQ(Settings().LanguageFile(), "0:\\ZBin\\Cadenzo\\RU.txt");
+  EXPECT_EQ(Settings().LoadKeys(), 1);
+  EXPECT_STREQ(Settings().KeyMapFile(), "0:\\ZBin\\Cadenzo\\czkeys.cfg");
+  EXPECT_EQ(Settings().FastScrollSpeed(), 10);
+  EXPECT_EQ(Settings().FastScrollStep(), 1);
+  EXPECT_EQ(Settings().WindSpeed(), 20);
+  EXPECT_EQ(Settings().WindStep(), 1);
+  EXPECT_EQ(Settings().PlaylistSwitchSpeed(), 10);
+  EXPECT_EQ(Settings().PlaylistOpenSpeed(), 10);
+  Settings().Replace(saved);
 }
 
 // Displayed names and choice texts are Windows-1251 bytes.
@@ -247,9 +306,9 @@ TEST(ConfigImage, RussianNamesAndChoicesAreWindows1251Bytes) {
 TEST_F(ConfigFile, NoFileAnywhereCreatesItOnDrive4) {
   WritableDrive(4);
   WritableDrive(0);
-  player::InitConfig();
+  Settings().LoadFromStandardPlaces();
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
+  EXPECT_STREQ(Settings().FilePath(), kDrive4Path);
   EXPECT_FALSE(fs::exists(File(0)));
 }
 
@@ -260,10 +319,10 @@ TEST_F(ConfigFile, Drive0FileIsLoadedWhenDrive4IsAbsent) {
   std::strcpy(file.graphicsFolder.value, "0:\\Skins\\Blue\\");
   WriteHostFile(File(0), &file, sizeof file);
 
-  player::InitConfig();
-  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 3);
-  EXPECT_STREQ(player::PIC_DIR, "0:\\Skins\\Blue\\");
-  EXPECT_STREQ(player::loaded_config_path, kDrive0Path);
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(Settings().PlayMode(), 3);
+  EXPECT_STREQ(Settings().GraphicsFolder(), "0:\\Skins\\Blue\\");
+  EXPECT_STREQ(Settings().FilePath(), kDrive0Path);
   EXPECT_EQ(ReadHostFile(File(0)), BlockBytes(file));  // read, not rewritten
 }
 
@@ -274,20 +333,20 @@ TEST_F(ConfigFile, WritableDrive4WinsOverAFileOnDrive0) {
   file.playMode.value = 2;
   WriteHostFile(File(0), &file, sizeof file);
 
-  player::InitConfig();
-  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 0);
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(Settings().PlayMode(), 0);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
+  EXPECT_STREQ(Settings().FilePath(), kDrive4Path);
   EXPECT_EQ(ReadHostFile(File(0)), BlockBytes(file));
 }
 
 TEST_F(ConfigFile, NeitherDriveUsableKeepsTheBlockAndNoFileName) {
   fs::create_directories(root_ / "0");  // drive 0 without its ZBin\etc folder
   fw::host::MapDrive(0, (root_ / "0").string());
-  player::InitConfig();
-  EXPECT_EQ(BlockBytes(config), BlockBytes(kConfigDefaults));
-  EXPECT_STREQ(player::loaded_config_path, "");
-  EXPECT_FALSE(player::LoadConfigData(kDrive0Path));
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(BlockBytes(Settings().Block()), BlockBytes(kConfigDefaults));
+  EXPECT_STREQ(Settings().FilePath(), "");
+  EXPECT_FALSE(Settings().Load(kDrive0Path));
 }
 
 TEST_F(ConfigFile, ADamagedFileOnAFullDiskStaysAsItWasAndTheUserIsTold) {
@@ -297,11 +356,11 @@ TEST_F(ConfigFile, ADamagedFileOnAFullDiskStaysAsItWasAndTheUserIsTold) {
   const std::string damaged = "a settings file cut short";
   WriteHostFile(File(0), damaged.data(), damaged.size());
   disk.Fill();
-  player::InitConfig();
+  Settings().LoadFromStandardPlaces();
   EXPECT_EQ(ReadHostFile(File(0)), std::vector<std::uint8_t>(damaged.begin(), damaged.end()));
   const std::vector<std::string> popups = fw::host::PopupHistory();
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "Can't save Cadenzo.bcfg!"), 1);
-  EXPECT_STREQ(player::loaded_config_path, "");
+  EXPECT_STREQ(Settings().FilePath(), "");
 }
 
 // A file of another size is replaced by the block as it stands in memory.
@@ -309,17 +368,18 @@ class ConfigWrongSize : public ConfigFile, public ::testing::WithParamInterface<
 
 TEST_P(ConfigWrongSize, IsRewrittenWithTheCurrentBlock) {
   WritableDrive(4);
-  config.defaultVolume.value = 11;  // the block in memory differs from the defaults
+  // The block in memory differs from the defaults.
+  Settings().Change([](ConfigBlock& block) { block.defaultVolume.value = 11; });
   ConfigBlock other = kConfigDefaults;
   other.defaultVolume.value = 3;
   std::vector<std::uint8_t> bytes = BlockBytes(other);
   bytes.resize(static_cast<std::size_t>(GetParam()), 0x5A);
   WriteHostFile(File(4), bytes.data(), bytes.size());
 
-  EXPECT_TRUE(player::LoadConfigData(kDrive4Path));
-  EXPECT_EQ(player::DEFAULT_VOLUME, 11);
-  EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(config));
-  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
+  EXPECT_TRUE(Settings().Load(kDrive4Path));
+  EXPECT_EQ(Settings().DefaultVolume(), 11);
+  EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(Settings().Block()));
+  EXPECT_STREQ(Settings().FilePath(), kDrive4Path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConfigWrongSize, ::testing::Values(0, 1, 3631, 3633, 8000));
@@ -333,11 +393,11 @@ TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
   file.idleIconPosition.h.max = 1234;  // headers are taken over too
   WriteHostFile(File(4), &file, sizeof file);
 
-  player::InitConfig();
-  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 7);
-  EXPECT_EQ(player::DEFAULT_VOLUME, 99);
-  EXPECT_EQ(player::AUTO_EXIT_MIN, -5);
-  EXPECT_EQ(BlockBytes(config), BlockBytes(file));
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(Settings().PlayMode(), 7);
+  EXPECT_EQ(Settings().DefaultVolume(), 99);
+  EXPECT_EQ(Settings().AutoExitMinutes(), -5);
+  EXPECT_EQ(BlockBytes(Settings().Block()), BlockBytes(file));
 }
 
 TEST_F(ConfigFile, TextWithoutTerminatorIsEndedInsideItsField) {
@@ -348,11 +408,11 @@ TEST_F(ConfigFile, TextWithoutTerminatorIsEndedInsideItsField) {
               sizeof file.languageFile.value);  // LANGFILE, last text item
   WriteHostFile(File(4), &file, sizeof file);
 
-  player::InitConfig();
-  EXPECT_EQ(std::strlen(player::PIC_DIR), 127u);
-  EXPECT_EQ(std::strlen(player::LANGFILE), 127u);
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(std::strlen(Settings().GraphicsFolder()), 127u);
+  EXPECT_EQ(std::strlen(Settings().LanguageFile()), 127u);
   // The item after it is untouched.
-  EXPECT_EQ(config.pathsGroupEnd.h.type, player::CFG_GROUP);
+  EXPECT_EQ(Settings().Block().pathsGroupEnd.h.type, player::CFG_GROUP);
 }
 
 TEST_F(ConfigFile, ReloadAfterTheFileVanishedWritesTheLastLoadedValues) {
@@ -360,12 +420,12 @@ TEST_F(ConfigFile, ReloadAfterTheFileVanishedWritesTheLastLoadedValues) {
   ConfigBlock file = kConfigDefaults;
   file.playMode.value = 2;
   WriteHostFile(File(4), &file, sizeof file);
-  player::InitConfig();
-  ASSERT_EQ(player::DEFAULT_PLAY_MODE, 2);
+  Settings().LoadFromStandardPlaces();
+  ASSERT_EQ(Settings().PlayMode(), 2);
 
   fs::remove(File(4));
-  player::InitConfig();
-  EXPECT_EQ(player::DEFAULT_PLAY_MODE, 2);
+  Settings().LoadFromStandardPlaces();
+  EXPECT_EQ(Settings().PlayMode(), 2);
   EXPECT_EQ(ReadHostFile(File(4)), BlockBytes(file));
 }
 
@@ -373,9 +433,9 @@ TEST_F(ConfigFile, FileNameIsKeptInItsOwnBuffer) {
   WritableDrive(4);
   char path[64];
   std::strcpy(path, kDrive4Path);
-  ASSERT_TRUE(player::LoadConfigData(path));
+  ASSERT_TRUE(Settings().Load(path));
   std::strcpy(path, "garbage");
-  EXPECT_STREQ(player::loaded_config_path, kDrive4Path);
+  EXPECT_STREQ(Settings().FilePath(), kDrive4Path);
 }
 
 }  // namespace

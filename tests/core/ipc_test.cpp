@@ -246,7 +246,7 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded twice"));
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
 
-  EXPECT_EQ(player::SHOW_NAMES, 1);
+  EXPECT_EQ(player::Program().config.ShowNames(), 1);
   EXPECT_EQ(player::view.rowTextKind, 1);
   EXPECT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
@@ -266,7 +266,7 @@ TEST_F(ConfigUpdate, OtherPathsAreIgnored) {
   }
   fw::SendMessage(MainProcess(), fw::MSG_RECONFIGURE, 0, 0);
   RunUntilIdle();
-  EXPECT_EQ(player::SHOW_NAMES, 2);
+  EXPECT_EQ(player::Program().config.ShowNames(), 2);
   EXPECT_EQ(player::view.rowTextKind, 2);
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 0);
 }

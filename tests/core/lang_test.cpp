@@ -13,6 +13,7 @@
 
 #include "platform/host_api.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 
@@ -198,7 +199,9 @@ TEST_F(LangPack, FreeingTwiceAndBuildingWithoutFreeingAreSafe) {
 }
 
 TEST_F(LangPack, LanguageFileFromTheConfiguration) {
-  std::strcpy(player::LANGFILE, "0:\\ZBin\\Cadenzo\\EN.txt");
+  player::Program().config.Change([&](player::ConfigBlock& block) {
+    std::strcpy(block.languageFile.value, "0:\\ZBin\\Cadenzo\\EN.txt");
+  });
   std::ofstream(root_ / "0" / "ZBin" / "Cadenzo" / "EN.txt", std::ios::binary) << "Hello\r\n";
   WriteLangFile("Privet\r\n");
   player::lgpInitLangPack();

@@ -93,7 +93,7 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   EXPECT_EQ(player::startup.Canvas.x2, fw::ScreenWidth() - 1);
   EXPECT_EQ(player::startup.Canvas.y2, fw::ScreenHeight() - 1);
   // The configuration was loaded from drive 0 (drive 4 is not mapped).
-  EXPECT_STREQ(player::loaded_config_path, "0:\\ZBin\\etc\\Cadenzo.bcfg");
+  EXPECT_STREQ(player::Program().config.FilePath(), "0:\\ZBin\\etc\\Cadenzo.bcfg");
   // A first start answers its own announcement with nobody: it stays, without a popup.
   EXPECT_EQ(player::ipc.announcement.data, -1);
   EXPECT_EQ(PopupCount("Already Started!"), 0);

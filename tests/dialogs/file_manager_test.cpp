@@ -34,7 +34,8 @@ class FileManagerTest : public DialogsTest {
     Write("Music/sub/notes.txt", "x");
     Write("Music/sub/deep/b.MiD", "x");
     Write("Music/sub/deep/inner.czl", "0:\\Other\\x.aac\r\n");
-    fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\");
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Music\\"); });
   }
 
   static Names Entries() {
@@ -77,7 +78,9 @@ TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
 
 TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
   for (int n = 0; n < 10; ++n) Write("Music/more/t" + std::to_string(n) + ".mp3", "x");
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\more\\");
+  player::Program().config.Change([&](player::ConfigBlock& block) {
+    fw::StrCpy(block.musicFolder.value, "0:\\Music\\more\\");
+  });
   Open();
   ASSERT_EQ(player::fm.entryCount, 10);
   struct Step {
@@ -140,7 +143,8 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
 
 TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlays) {
   Write("ZBin/Cadenzo/Playlists/saved.m3u", "#EXTM3U\r\n0:\\Music\\Song.MP3\r\n");
-  player::ListPlaylistFiles(player::Program().playlists.Current(), player::PLAYLISTS);
+  player::ListPlaylistFiles(player::Program().playlists.Current(),
+                            player::Program().config.PlaylistsFolder());
   ASSERT_EQ(player::Program().playlists.HoldsTracks(0), 0);
   ASSERT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
   Open();
@@ -179,7 +183,8 @@ TEST_F(FileManagerTest, AFolderLinkedIntoItselfEndsTheWalk) {
     std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\x"), ec);
     std::filesystem::create_directory_symlink(".", HostPath("0:\\Loop\\in\\y"), ec);
     Write("Loop/z.mp3", "x");
-    fw::StrCpy(player::MUSIC_DIR, "0:\\Loop\\");
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Loop\\"); });
     Open();
     Press(fw::KEY_STAR);
     Press(fw::GREEN_BUTTON);
@@ -219,7 +224,7 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   EXPECT_NE(TopKind(), "filemanager");
   EXPECT_EQ(player::fm.isOpen, 0);
   EXPECT_EQ(player::fm.entryCount, 0);
-  EXPECT_EQ(player::view.rowTextKind, player::SHOW_NAMES);
+  EXPECT_EQ(player::view.rowTextKind, player::Program().config.ShowNames());
 }
 
 TEST_F(FileManagerTest, FoldersAsLongAsAPlaylistLineAreEnteredAndTheirFilesPlay) {
@@ -240,7 +245,9 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
   MapDrive(4);
   MapDrive(3);
   MapDrive(1);
-  player::MUSIC_DIR[0] = 0;  // no music folder: the drive list at once
+  player::Program().config.Change([](player::ConfigBlock& block) {
+    block.musicFolder.value[0] = 0;
+  });  // no music folder: the drive list at once
   Open();
   EXPECT_STREQ(player::fm.folder.c_str(), "");
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
@@ -280,7 +287,7 @@ TEST_F(FileManagerTest, EnterOnAnEmptyPlaylistPlaysNothing) {
 }
 
 TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
-  player::SHOW_NAMES = 2;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showNames.value = 2; });
   Open();
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 3);
@@ -294,7 +301,8 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
 
 TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
   for (int n = 0; n < 300; ++n) Write("Big/f" + std::to_string(1000 + n) + ".mp3", "");
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
   EXPECT_EQ(player::fm.entryCount, 255);
   for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fm.entries[n], nullptr);
@@ -307,7 +315,8 @@ TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
 TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
   for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
   Write("Big/skipped.txt", "");  // not usable: not counted
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
   EXPECT_EQ(player::fm.entryCount, player::FOLDER_ENTRIES_DEFAULT);
   EXPECT_TRUE(PopupShown("255 of 1,200 entries listed"));
@@ -330,7 +339,8 @@ TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
 
 TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists) {
   for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   player::UseSettingsFile({"folder_entries = 1000\n", {}});
   Open();
   EXPECT_EQ(player::fm.entryCount, 1000);
@@ -360,7 +370,8 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
 
 TEST_F(FileManagerTest, TheSettingPlaylistLinesLetsAPlaylistTakeAWholeBigFolder) {
   for (int n = 0; n < 1200; ++n) Write("Big/f" + std::to_string(10000 + n) + ".mp3", "");
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Big\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   player::UseSettingsFile({"folder_entries = 5000\nplaylist_lines = 1500\n", {}});
   player::Program().playlists.SetHoldsTracks(0, true);
   Open();
@@ -388,7 +399,8 @@ TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
 
 TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
   MakeFolder("Empty");
-  fw::StrCpy(player::MUSIC_DIR, "0:\\Empty\\");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Empty\\"); });
   Open();
   EXPECT_EQ(player::fm.entryCount, 0);
   for (int key : std::initializer_list<int>{fw::UP_BUTTON, fw::DOWN_BUTTON, fw::KEY_0,

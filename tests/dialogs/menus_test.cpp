@@ -94,7 +94,8 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     Choose(c.row);
     ASSERT_TRUE(EditorRunning());
     EXPECT_EQ(TopKind(), "editor");
-    EXPECT_EQ(editor::TakeSnapshot().skinPath, std::string(player::PIC_DIR) + c.file);
+    EXPECT_EQ(editor::TakeSnapshot().skinPath,
+              std::string(player::Program().config.GraphicsFolder()) + c.file);
     EXPECT_EQ(player::menus.cfgxname, editor::TakeSnapshot().skinPath);
     // Leave the editor through its exit question: the settings menu is still there.
     Press(fw::RIGHT_SOFT);
@@ -132,7 +133,7 @@ TEST_F(MenusTest, AboutShowsTwoMessagesWithTheVersionAndCloses) {
 }
 
 TEST_F(MenusTest, SettingsRowOpensTheConfigurationFileAndCloses) {
-  ASSERT_NE(player::loaded_config_path[0], 0);
+  ASSERT_NE(player::Program().config.FilePath()[0], 0);
   OpenMainMenu();
   int mainMenu = player::menus.MainMenu_ID;
   Choose(kSettings);
@@ -181,7 +182,7 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
 TEST_F(MenusTest, NewLanguageTextsReachTheMenus) {
   std::string text;
   for (int n = 0; n < 39; ++n) text += "L" + std::to_string(n) + "\r\n";
-  WriteFile(player::LANGFILE, text);
+  WriteFile(player::Program().config.LanguageFile(), text);
   player::lgpFreeLangPack();
   player::lgpInitLangPack();
   EXPECT_STREQ(player::menus.mm_header.title, "L0");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 namespace dialogs_test {
@@ -138,7 +139,7 @@ TEST_F(TrackInfoTest, FilesWithoutTagHaveNone) {
 }
 
 TEST_F(TrackInfoTest, NoPopupWhilePopupsAreOff) {
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Write("plain.mp3", std::string(400, 'x'));
   player::ID3v1Tag tag;
   EXPECT_EQ(Read("plain.mp3", &tag), 0);

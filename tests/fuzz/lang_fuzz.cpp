@@ -3,11 +3,12 @@
 
 #include "player/core/config.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/fuzz/fuzz_phone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Boot();
-  fuzz::WriteFile(player::LANGFILE, data, size);
+  fuzz::WriteFile(player::Program().config.LanguageFile(), data, size);
   player::lgpInitLangPack();
   player::lgpFreeLangPack();
   return 0;

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     started = fuzz::StartPlayer("0:\\Sounds\\Playlist.m3u");
     if (!started) return 0;
   }
-  const std::string path =
-      std::string(player::PIC_DIR) + ((data[0] & 1) != 0 ? "skin.cfg" : "colour.cfg");
+  const std::string path = std::string(player::Program().config.GraphicsFolder()) +
+                           ((data[0] & 1) != 0 ? "skin.cfg" : "colour.cfg");
   fuzz::WriteFile(path, data + 1, size - 1);
   player::Program().screen.Skin().ReadFiles();
   int width = 0;

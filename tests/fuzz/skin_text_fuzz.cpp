@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     started = fuzz::StartPlayer("0:\\Sounds\\Playlist.m3u");
     if (!started) return 0;
   }
-  fuzz::WriteFile(std::string(player::PIC_DIR) + "skin.txt", data, size);
+  fuzz::WriteFile(std::string(player::Program().config.GraphicsFolder()) + "skin.txt", data, size);
   player::Program().screen.Skin().ReadFiles();
   int width = 0;
   int height = 0;

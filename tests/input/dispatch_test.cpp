@@ -82,7 +82,7 @@ TEST_F(Dispatch, KeyLockEngagesAndReleasesOnHoldingHash) {
 }
 
 TEST_F(Dispatch, KeyLockFromPlayModeZeroGoesBackToThree) {
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Key(fw::LONG_PRESS, '#');  // a hold whose press went elsewhere
   EXPECT_TRUE(Program().input.KeysLocked());
   EXPECT_EQ(player::PlaybackNow().playmode, 3);

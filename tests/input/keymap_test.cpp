@@ -164,7 +164,7 @@ TEST_F(KeymapTest, UnknownActionShowsErrorWhenPressedAndPopupsAreOn) {
   player::LoadKeys();
   player::RunKeyMapPress(fw::UP_BUTTON);
   EXPECT_EQ(Popups("Error_2!"), 1);
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   player::RunKeyMapPress(fw::UP_BUTTON);
   EXPECT_EQ(Popups("Error_2!"), 1);
 }
@@ -176,18 +176,20 @@ TEST_F(KeymapTest, MissingFile) {
   EXPECT_EQ(Popups("Czkeys error!"), 2);
   EXPECT_EQ(Bound("5"), player::Action::TogglePlayback);
 
-  player::LOAD_KEYS = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.loadKeys.value = 0; });
   player::LoadKeys();
   EXPECT_EQ(Popups("Czkeys error!"), 2);
-  player::SHOW_POPUP = 0;
-  player::LOAD_KEYS = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) {
+    block.showPopups.value = 0;
+    block.loadKeys.value = 1;
+  });
   player::LoadKeys();
   EXPECT_EQ(Popups("Czkeys error!"), 2);
 }
 
 TEST_F(KeymapTest, LoadKeysOffLeavesTheMapAsItIs) {
   WriteKeys("up=fm\r\n");
-  player::LOAD_KEYS = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.loadKeys.value = 0; });
   player::LoadKeys();
   EXPECT_EQ(Bound("up"), player::Action::CursorUp);
 }

@@ -40,7 +40,7 @@ struct Point {
 };
 
 std::string Picture(const char* name) {
-  return std::string(player::PIC_DIR) + name + ".png";
+  return std::string(player::Program().config.GraphicsFolder()) + name + ".png";
 }
 
 // The centre of a picture drawn at a skin position.
@@ -280,7 +280,7 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
   PlayLine(3);
   const Point oldNext = CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next");
   const Point oldPrev = CentreOf(SkinCoord::PreviousTrackX, SkinCoord::PreviousTrackY, "prev");
-  const std::string skinFile = std::string(player::PIC_DIR) + "skin.cfg";
+  const std::string skinFile = std::string(player::Program().config.GraphicsFolder()) + "skin.cfg";
   std::string bytes = ReadFile(skinFile);
   ASSERT_GE(bytes.size(), 48u);
   // Slots 9 + 3 * i hold x, 10 + 3 * i and 11 + 3 * i the two parts of y; next is pair 6, prev 7.

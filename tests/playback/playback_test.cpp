@@ -386,7 +386,8 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
   }
   WriteFile("0:\\Music\\list.m3u", list);
   Start();
-  player::SEND_FILE_NAME = 2;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.sendFileName.value = 2; });
   for (std::size_t i = 0; i < names.size(); i++) {
     if (i == 0) {
       Press('5');
@@ -464,10 +465,12 @@ TEST_F(Playback, TrackNameGoesToGrantee) {
   WriteFile("0:\\Music\\tagged.wav", Wav(5.0, "Band", "Song"));
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
   Start();
-  player::SEND_FILE_NAME = 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.sendFileName.value = 1; });
   Press('5');
   EXPECT_EQ(fw::host::NowPlaying(), "t1");
-  player::SEND_FILE_NAME = 2;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.sendFileName.value = 2; });
   Press('6');
   EXPECT_EQ(fw::host::NowPlaying(), "Band - Song");
   Press('4');  // no tag: an empty name
@@ -482,16 +485,18 @@ TEST_F(Playback, ATrackWithoutAnyTagSaysNoTagsWhenItsTagsWouldNameIt) {
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
   Start();
   const std::string noTags = fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags));
-  player::SEND_FILE_NAME = 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.sendFileName.value = 1; });
   Press('5');
   EXPECT_EQ(Count(noTags), 0);
-  player::SEND_FILE_NAME = 2;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.sendFileName.value = 2; });
   Press('6');
   EXPECT_EQ(fw::host::NowPlaying(), "Band - Song");
   EXPECT_EQ(Count(noTags), 0);
   Press('4');
   EXPECT_EQ(Count(noTags), 1);
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Press('6');
   Press('4');
   EXPECT_EQ(Count(noTags), 1);
@@ -527,7 +532,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
                 (GetParam().empty ? ": the file is empty!" : ": no sound could be read from it!");
   EXPECT_EQ(Count(expected), 1) << ::testing::PrintToString(Popups());
   // Without popups, nothing is said.
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Press('4');
   Press('4');
   Wait(0.1);
@@ -585,14 +590,14 @@ TEST_F(Playback, VolumeSteps) {
 TEST_F(Playback, WindingHoldsAtTheStart) {
   MakeList(1, 30.0);
   Start();
-  player::STEP_REW = 2;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.windStep.value = 2; });
   Press('5');
   while (player::PlaybackNow().elapsed < 3) Wait(0.1);
   KeyDown('1');  // wind back
   EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous),
             player::ButtonLook::Winding);
   EXPECT_EQ(player::PlaybackNow().elapsed, 1);
-  Wait(static_cast<double>(player::SPEED_REW) / fw::TICKS_PER_SECOND);
+  Wait(static_cast<double>(player::Program().config.WindSpeed()) / fw::TICKS_PER_SECOND);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
   Wait(0.5);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);

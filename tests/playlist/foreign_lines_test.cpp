@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ForeignLines, SavingWritesThePhonePaths) {
-  player::PLAYLIST_ENDING = 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistEnding.value = 1; });
   LoadLines({"a.mp3", "file://" + drive2_ + "/b%20c.mp3"});
   char written[256] = {};
   ASSERT_TRUE(player::WritePlaylist(player::Program().playlists.Current(), "0:\\saved", written,

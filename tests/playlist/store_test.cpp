@@ -249,7 +249,8 @@ class SaveFile : public PhoneFixture, public ::testing::WithParamInterface<SaveC
 
 TEST_P(SaveFile, WritesCrLfLinesAndReadsBackTheSame) {
   const SaveCase& c = GetParam();
-  player::PLAYLIST_ENDING = c.ext;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistEnding.value = c.ext; });
   std::filesystem::create_directories(Host("ZBin\\Cadenzo\\Playlists\\x").parent_path());
   // A character outside the basic plane needs four UTF-8 bytes.
   std::vector<std::string> lines = {"0:\\Sounds\\a.mp3",
@@ -291,7 +292,8 @@ TEST_F(PhoneFixture, SavingAnEmptyPlaylist) {
   player::SaveCurrentPlaylist();
   EXPECT_TRUE(Exists("ZBin/Cadenzo/Playlists/playlist.czl"));
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.czl"), "");
-  player::PLAYLIST_ENDING = 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistEnding.value = 1; });
   player::SaveCurrentPlaylist();
   EXPECT_EQ(Read("ZBin/Cadenzo/Playlists/playlist.m3u"), "#EXTM3U\r\n");
   auto popups = fw::host::PopupHistory();

@@ -14,12 +14,18 @@ class CursorTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    player::SHOW_ANIMATION = 1;
-    player::SHOW_ALL_ROWS = 1;
-    player::SCROLL_MULT = 10;
-    player::STEP_SCROLL_MULT = 1;
-    player::SPEED_MOVE = 10;
-    player::SPEED_OPEN_MOVE = 10;
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.showAnimation.value = 1; });
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.showAllRows.value = 1; });
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.fastScrollSpeed.value = 10; });
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.fastScrollStep.value = 1; });
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.playlistSwitchSpeed.value = 10; });
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.playlistOpenSpeed.value = 10; });
   }
   // The current playlist holds `count` empty lines, the cursor on `cursor`.
   static void List(int count, int cursor) {
@@ -90,14 +96,15 @@ std::vector<int> FastScroll(void (*start)(), int steps) {
   start();
   seen.push_back(player::Program().playlists.Cursor(0));
   for (int k = 1; k < steps; ++k) {
-    fw::host::Advance(10 * player::SCROLL_MULT);
+    fw::host::Advance(10 * player::Program().config.FastScrollSpeed());
     seen.push_back(player::Program().playlists.Cursor(0));
   }
   return seen;
 }
 
 TEST_F(CursorTest, FastScrollStepsAndWraps) {
-  player::STEP_SCROLL_MULT = 3;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollStep.value = 3; });
   List(10, 8);
   EXPECT_EQ(FastScroll(player::FastScrollDown, 5), (std::vector<int>{1, 4, 7, 10, 1}));
   player::StopFastScroll();
@@ -120,30 +127,36 @@ TEST_F(CursorTest, ReleaseStopsTheFastScrollAtOnce) {
 
 TEST_F(CursorTest, HugeScrollSettingsNeitherOverflowNorSpeedUp) {
   // A damaged settings file may hold any 32-bit value: the period stays long, the step wraps.
-  player::SCROLL_MULT = INT32_MAX / 5;
-  player::STEP_SCROLL_MULT = 2;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollSpeed.value = INT32_MAX / 5; });
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollStep.value = 2; });
   List(10, 4);
   player::FastScrollDown();
   EXPECT_EQ(Cursor(), 6);
   fw::host::Advance(1000);
-  EXPECT_EQ(Cursor(), 6) << "a period of 10 x SCROLL_MULT ticks must not wrap to a short one";
+  EXPECT_EQ(Cursor(), 6) << "a period of 10 x player::Program().config.FastScrollSpeed() ticks "
+                            "must not wrap to a short one";
   EXPECT_TRUE(fw::IsTimerRunning(&player::anim.fastScrollTimer));
   player::StopFastScroll();
 
-  player::STEP_SCROLL_MULT = INT32_MAX;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollStep.value = INT32_MAX; });
   List(10, 4);
   player::FastScrollDown();
   EXPECT_EQ(Cursor(), 1);
   player::StopFastScroll();
   List(10, 4);
-  player::STEP_SCROLL_MULT = INT32_MIN + 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollStep.value = INT32_MIN + 1; });
   player::FastScrollDown();
   EXPECT_EQ(Cursor(), 1);
   player::StopFastScroll();
 }
 
 TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
-  player::SCROLL_MULT = 0;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.fastScrollSpeed.value = 0; });
   List(5, 1);
   player::FastScrollDown();
   fw::host::RunUntilIdle();
@@ -152,8 +165,10 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
   EXPECT_EQ(Cursor(), 5);
   player::StopFastScroll();
 
-  player::SPEED_MOVE = 0;
-  player::SPEED_OPEN_MOVE = 0;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistSwitchSpeed.value = 0; });
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistOpenSpeed.value = 0; });
   player::SwitchPlaylist(1);
   player::OpenAnim();
   fw::host::Advance(20);
@@ -191,7 +206,8 @@ TEST_F(CursorTest, CursorMoveFrames) {
 }
 
 TEST_F(CursorTest, NoAnimationWithoutShowAnimation) {
-  player::SHOW_ANIMATION = 0;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.showAnimation.value = 0; });
   player::Program().screen.Skin().SetCoord(player::SkinCoord::RowInterval, 16);
   player::anim.rowOffset = 16;
   player::anim.cursorRowOffset = 32;
@@ -249,14 +265,16 @@ TEST_F(CursorTest, SwitchCutShortLeavesNoDisplacement) {
   player::SwitchPlaylist(1);
   fw::host::Advance(10);
   ASSERT_NE(player::anim.switchRowShift[5], 0);
-  player::SHOW_ANIMATION = 0;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.showAnimation.value = 0; });
   fw::host::Advance(10);
   EXPECT_EQ(player::anim.switchFrame, 0);
   for (auto shift : player::anim.switchRowShift) EXPECT_EQ(shift, 0);
 }
 
 TEST_F(CursorTest, OpeningSteps) {
-  player::SPEED_OPEN_MOVE = 7;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistOpenSpeed.value = 7; });
   player::OpenAnim();
   std::vector<int> steps;
   for (int k = 0; k < 7; ++k) {

@@ -26,7 +26,8 @@ class MainScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    player::SHOW_POPUP = 0;
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { block.showPopups.value = 0; });
     SetColour(2, kBlack);  // the screen fill
     SetColour(1, kTimeText);
     SetColour(8, kBarFill);

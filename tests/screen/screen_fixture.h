@@ -68,8 +68,11 @@ class ScreenTest : public TestPhone {
     root_ = fs::path(Root());
     fs::create_directories(root_ / "0" / "img");
     fs::create_directories(root_ / "0" / "lists");
-    fw::StrCpy(player::PIC_DIR, "0:\\img\\");
-    fw::StrCpy(player::PLAYLISTS, "0:\\lists\\");
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { fw::StrCpy(block.graphicsFolder.value, "0:\\img\\"); });
+    player::Program().config.Change([&](player::ConfigBlock& block) {
+      fw::StrCpy(block.playlistsFolder.value, "0:\\lists\\");
+    });
   }
 
   void TearDown() override {

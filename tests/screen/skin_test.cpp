@@ -122,7 +122,7 @@ TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
   const auto before = Coordinates();
   player::Program().screen.Skin().SetColour(2, {0, 77, 0, 0});  // byte 9
 
-  player::SHOW_POPUP = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 1; });
   Load("nothing.cfg");
   WriteHostFile(Img("empty.cfg"), {});
   Load("empty.cfg");
@@ -134,7 +134,7 @@ TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0], "Can't find file!");
 
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Load("nothing.cfg");
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
 }
@@ -269,7 +269,7 @@ TEST_F(SkinFileTest, LoaderWithEveryImagePresentIsSilent) {
   for (const auto& entry : fs::directory_iterator(CADENZO_ASSETS_DIR "/skin")) {
     fs::copy_file(entry.path(), Img(entry.path().filename().string()));
   }
-  player::SHOW_POPUP = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 1; });
   player::Program().screen.Images().Preload();
   EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
   EXPECT_TRUE(player::Program().screen.Images().Ready());
@@ -284,7 +284,7 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
     WriteImage(n + ".png", 2, 2, {1, 2, 3});
   }
   WriteImage("unrelated.png", 2, 2, {1, 2, 3});
-  player::SHOW_POPUP = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 1; });
   player::Program().screen.Images().Preload();
   EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
   EXPECT_TRUE(player::Program().screen.Images().Ready());
@@ -297,7 +297,7 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
 }
 
 TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
-  player::SHOW_POPUP = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 1; });
   player::Program().screen.Images().Preload();
   EXPECT_EQ(player::Program().screen.Images().ExaminedCount(), 39);
   EXPECT_TRUE(player::Program().screen.Images().Ready());
@@ -306,7 +306,7 @@ TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
   EXPECT_EQ(popups[0].rfind("39 ", 0), 0u) << popups[0];
 
   player::Program().screen.Reset();
-  player::SHOW_POPUP = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   player::Program().screen.Images().Preload();
   EXPECT_TRUE(player::Program().screen.Images().Ready());
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);

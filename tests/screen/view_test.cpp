@@ -26,12 +26,14 @@ class ViewTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    player::SHOW_POPUP = 0;
-    player::SHOW_ALL_ROWS = 1;
-    player::SHOW_FORMAT_LINE = 0;
-    player::SHOW_EFFECTS = 1;
-    player::SHOW_ANIMATION = 1;
-    player::FONT_SIZE = 7;
+    player::Program().config.Change([&](player::ConfigBlock& block) {
+      block.showPopups.value = 0;
+      block.showAllRows.value = 1;
+      block.showFormatLine.value = 0;
+      block.showEffects.value = 1;
+      block.showAnimation.value = 1;
+      block.fontSize.value = 7;
+    });
     player::view.rowTextKind = 1;
     SetColour(0, kCursorText);
     SetColour(1, {250, 250, 250});
@@ -155,7 +157,7 @@ TEST_F(ViewTest, CursorOutsideTheListIsShownOnTheNearestLine) {
 }
 
 TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
-  player::SHOW_ALL_ROWS = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showAllRows.value = 0; });
   Frame f = Render(20, 10);
   // Every row is at the top row's place; only the cursor row is drawn there.
   const int h = fw::FontHeight(7);
@@ -170,7 +172,8 @@ TEST_F(ViewTest, DisplayModeZeroDrawsFileNamesWithoutTags) {
 }
 
 TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
-  player::SHOW_FORMAT_LINE = 1;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.showFormatLine.value = 1; });
   Frame f = Render(20, 10, 10);
   EXPECT_EQ(Bands(f, 2), "OOPOOO");
   EXPECT_TRUE(FormatLineShown(f, 2));
@@ -187,7 +190,8 @@ TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
   player::anim.cursorImageOffset = 0;
   EXPECT_TRUE(FormatLineShown(Render(20, 2, 2), 1));
 
-  player::SHOW_FORMAT_LINE = 0;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.showFormatLine.value = 0; });
   EXPECT_FALSE(FormatLineShown(Render(20, 2, 2), 1));
 }
 
@@ -429,7 +433,7 @@ TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
 
   ClearStore();
   SetLongLine();
-  player::SHOW_EFFECTS = 0;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showEffects.value = 0; });
   Shot();
   fw::host::Advance(2000);
   EXPECT_EQ(player::view.marqueeMaxOffset, 0);

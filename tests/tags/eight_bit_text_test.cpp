@@ -75,7 +75,10 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
   MakeTrack(c.kind);
   StartPlayer("0:\\Music\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
-  fw::StrCpy(player::LANGFILE, (std::string("0:\\ZBin\\Cadenzo\\") + c.languagePack).c_str());
+  player::Program().config.Change([&](player::ConfigBlock& block) {
+    fw::StrCpy(block.languageFile.value,
+               (std::string("0:\\ZBin\\Cadenzo\\") + c.languagePack).c_str());
+  });
   player::lgpInitLangPack();
 
   const fw::WideString* line = player::Program().playlists.Line(0, 1);
@@ -142,7 +145,7 @@ TEST_F(TrackInfoOfOtherTags, FileWithoutTagsSaysNoTags) {
   ASSERT_TRUE(EncodeTone(bare, "-c:a libmp3lame -b:a 64k -id3v2_version 0"));
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\cafe.mp3\r\n");
   StartPlayer("0:\\Music\\list.m3u");
-  player::SHOW_POPUP = 1;
+  player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 1; });
   OpenTrackInfo();
   EXPECT_NE(TopKind(), "dialog");
   bool said = false;

@@ -175,7 +175,8 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
   }
 
   static std::vector<std::string> FileManagerEntries(const char* folder) {
-    fw::StrCpy(player::MUSIC_DIR, folder);
+    player::Program().config.Change(
+        [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, folder); });
     player::ShowFM();
     fw::host::RunUntilIdle();
     std::vector<std::string> entries;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/dialogs/dialogs_state.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
@@ -30,7 +31,9 @@ class CueFileManagerTest : public dialogs_test::DialogsTest {
     Write("Music/Live/Live.cue",
           "TITLE \"Live\"\nFILE \"Live.flac\" WAVE\n TRACK 01 AUDIO\n  TITLE \"One\"\n"
           "  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  TITLE \"Two\"\n  INDEX 01 00:02:00\n");
-    fw::StrCpy(player::MUSIC_DIR, "0:\\Music\\Live\\");
+    player::Program().config.Change([&](player::ConfigBlock& block) {
+      fw::StrCpy(block.musicFolder.value, "0:\\Music\\Live\\");
+    });
   }
 
   static Names Entries() {

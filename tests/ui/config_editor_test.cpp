@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "player/program.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scratch_disk.h"
 #include "tests/ui/ui_fixture.h"
@@ -233,17 +234,18 @@ TEST_F(ConfigEditorTest, ExecutingABcfgFileOpensTheEditor) {
 TEST_F(ConfigEditorTest, ThePlayersOwnSettingsFileRoundTrips) {
   FillDriveZero();
   StartPlayer();
-  const std::string path = player::loaded_config_path;
+  const std::string path = player::Program().config.FilePath();
   ASSERT_FALSE(path.empty());
   const std::string before = ReadFile(path);
   ASSERT_EQ(fw::internal::OpenConfigEditor(path.c_str()), 1);
   RunUntilIdle();
   const std::size_t popups = Popups().size();
-  const std::int32_t speed = player::SPEED_OPEN_MOVE;
+  const std::int32_t speed = player::Program().config.PlaylistOpenSpeed();
   Keys({fw::UP_BUTTON, fw::RIGHT_BUTTON, fw::GREEN_BUTTON});  // the last item: a speed, + 1
   const std::string after = ReadFile(path);
   EXPECT_EQ(after.size(), before.size());
-  EXPECT_EQ(player::SPEED_OPEN_MOVE, speed + 1) << "the player reloads the saved file";
+  EXPECT_EQ(player::Program().config.PlaylistOpenSpeed(), speed + 1)
+      << "the player reloads the saved file";
   EXPECT_EQ(Popups().size(), popups + 1) << "the player tells that its settings were updated";
   EXPECT_EQ(TopKind(), "player");
   // Only the bytes of that one value changed.
