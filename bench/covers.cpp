@@ -144,7 +144,7 @@ void BM_SkinSwitchFirstFrame(benchmark::State& state) {
   gui->canvas = &player::startup.Canvas;
   gui->methods = &player::gui_methods;
   gui->freeFn = fw::MemFreeAddress();
-  player::startup.MAINGUI_ID = static_cast<std::uint32_t>(fw::CreateGui(gui));
+  player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(gui));
   fw::host::RunUntilIdle();
   bool midnight = true;
   for (auto _ : state) {

@@ -66,13 +66,13 @@ void BM_FileManagerOpensTwentyThousandEntries(benchmark::State& state) {
   player::ResetPlayerState();
   for (auto _ : state) {
     player::ListFolder("0:\\Big\\", 0, 0);
-    benchmark::DoNotOptimize(player::fm.entryCount);
+    benchmark::DoNotOptimize(player::fileManager.entryCount);
     state.PauseTiming();
     player::DeleteFiles();
     state.ResumeTiming();
   }
   player::ListFolder("0:\\Big\\", 0, 0);
-  state.counters["listed"] = player::fm.entryCount;
+  state.counters["listed"] = player::fileManager.entryCount;
   player::ResetPlayerState();
   fw::host::Reset();
 }

@@ -111,7 +111,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   bench.gui->canvas = canvas;
   bench.gui->methods = &player::gui_methods;
   bench.gui->freeFn = fw::MemFreeAddress();
-  player::startup.MAINGUI_ID = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
+  player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
   fw::host::RunUntilIdle();
   // Let the marquee start moving (and the cover be made).
   fw::host::Advance(432 + 27 * 3);

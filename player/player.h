@@ -36,22 +36,22 @@ constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from
 // core/: start-up and shutdown
 // =================================================================================================
 struct StartupState {
-  std::uint32_t MAINCSM_ID = 0;
-  std::uint32_t MAINGUI_ID = 0;
-  std::uint8_t Quit_Required = 0;
-  // The path the idle icon and the skin-file loader last formatted, each for its own use.
-  char sfname[256] = {};
+  std::uint32_t processId = 0;
+  std::uint32_t screenGuiId = 0;
+  std::uint8_t quitRequested = 0;
   fw::Rect Canvas;
-  void* ELF_BEGIN = nullptr;  // the program's own image, released last
-  bool running = false;       // between main and the release of the image
+  void* programImage = nullptr;  // the program's own image, released last
+  bool running = false;          // between main and the release of the image
 };
 extern StartupState startup;
 
 int main(const char* exename, const char* parameter);
-void maincsm_oncreate(fw::ProcessRecord* process);
-void maincsm_onclose(fw::ProcessRecord* process);
-void ElfKiller();
-void UpdateCSMname(const WideString* name);
+void OnPlayerProcessCreated(fw::ProcessRecord* process);
+void OnPlayerProcessClosed(fw::ProcessRecord* process);
+// The clean-up after the player's process closed: keeps the session, stops the timers and
+// playback, frees the playlists and texts and, last, the program's own image. Runs once per start.
+void ReleaseProgram();
+void UpdateProcessName(const WideString* name);
 void QuitCallbackProc(int answer);
 void DoExit();
 // The session of the last run (core/session.cpp): RestoreSession puts its playlists, volume and
@@ -68,8 +68,9 @@ void StopSessionWatch();
 void NoteSessionPlaylistsEdited();
 Session CaptureSession();  // the player's state as a session
 void MemoryFree();
-void kill_data(void* data, fw::FreeFunction freeFn);
-extern WideString maincsm_name;  // the process name ("Cadenzo - track.mp3")
+// Frees `data` with `freeFn` (nothing without one): the screens' release method.
+void FreeWith(void* data, fw::FreeFunction freeFn);
+extern WideString processName;  // the process name ("Cadenzo - track.mp3")
 
 // =================================================================================================
 // core/: language pack
@@ -122,16 +123,17 @@ constexpr int LANG_COUNT = static_cast<int>(TextId::LanguageCode) + 1;
 const char* DefaultText(TextId id);
 
 struct LangState {
-  const char* lgpData[LANG_COUNT] = {};  // the compiled-in texts until a pack is built, by TextId
-  std::int32_t lgpLoaded = 0;
+  const char* texts[LANG_COUNT] = {};  // the compiled-in texts until a pack is built, by TextId
+  std::int32_t packLoaded = 0;         // 1 while the texts are copies read from the pack file
 };
 extern LangState lang;
-inline const char* lgp(TextId id) {
-  return lang.lgpData[static_cast<int>(id)];
+inline const char* LangText(TextId id) {
+  return lang.texts[static_cast<int>(id)];
 }
 
-void lgpInitLangPack();
-void lgpFreeLangPack();
+// Reads the language file of the settings into the texts (the compiled-in ones without it).
+void LoadLangPack();
+void FreeLangPack();  // back to the compiled-in texts
 void InitLangPack();
 // Tells the user that a file could not be saved, naming it (whatever the popup setting). The pack
 // has no entry for it: the text follows the pack's language code (Russian for "ru", else
@@ -167,8 +169,8 @@ struct IpcState {
   fw::IpcRecord announcement;
   // A copy of the last request to bring a copy of the player to the front (to "XTask").
   fw::IpcRecord lastRaise;
-  Timer offtm;
-  std::uint32_t AutoExitCounter = 0;
+  Timer autoExitTimer;
+  std::uint32_t idlePeriods = 0;  // 15-second periods without a key on the player's screen
   // Set by the double-start check: this copy ends because another one runs, and must not tell
   // the name receiver that nothing plays while the running copy plays on.
   bool endsForRunningCopy = false;
@@ -178,7 +180,7 @@ constexpr const char* ipc_xtask_name = "XTask";
 constexpr const char* ipc_grantee_name = "Grantee";
 constexpr const char* ipc_control_name = "Control";
 
-int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message);
+int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message);
 // Announces this start to every copy of the player (the main process's creation).
 void AnnounceStart();
 // Runs once the announcement has been seen by everyone: when a copy answered, asks "XTask" to
@@ -189,8 +191,10 @@ void CheckDoubleRun();
 void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data);
 // Asks "XTask" to bring the player's screen and the window to the front.
 void BringPlayerToFront();
-void ToDevelop();
-void SendNULL();
+// Asks "XTask" to bring the player to the front unless its screen is on top already.
+void BringPlayerToFrontIfHidden();
+// Tells "Grantee" that nothing plays (while the settings send the track's name).
+void SendNothingPlaying();
 void AutoExit();
 // A key was pressed: while the player's screen is on top, the idle time of the auto exit starts
 // again.
@@ -302,7 +306,7 @@ void SetRestingRowOffsets(int pitch);
 // dialogs/: menus, track information, file manager
 // =================================================================================================
 void ShowMainMenu();
-void Disp_Sets_Menu();
+void ShowSettingsMenu();
 void initMainMenuLangPack();
 void initSetsMenuLangPack();
 void patch_header(fw::MenuHeader* header);
@@ -346,9 +350,9 @@ struct FileManagerState {
   fw::PathText folder;  // the listed folder, "" for the drive list
   std::uint16_t isOpen = 0;
 };
-extern FileManagerState fm;
+extern FileManagerState fileManager;
 
-void ShowFM();
+void ShowFileManager();
 // The key help (dialogs/key_help.cpp; ShowKeyHelp in entry.h): the player screen's, whatever is
 // on top.
 void ShowPlayerKeyHelp();

@@ -61,7 +61,7 @@ void OnIpc(fw::Message* message) {
       // Our own announcement, seen after every copy had its turn to answer.
       fw::RunDeferred(CheckDoubleRun);
     } else {
-      record->data = static_cast<std::intptr_t>(startup.MAINCSM_ID);
+      record->data = static_cast<std::intptr_t>(startup.processId);
     }
     return;
   }
@@ -85,10 +85,11 @@ void DrawIdleIcon() {
 
   static const char* const kStatusWords[] = {"stop", "pause", "play"};
   const char* word = kStatusWords[static_cast<int>(Program().playback.Status())];
-  fw::FormatText(startup.sfname, sizeof(startup.sfname), "%s%s%s%s",
-                 Program().config.GraphicsFolder(), word, "_idle", ".png");
-  int w = fw::ImageWidth(startup.sfname);
-  int h = fw::ImageHeight(startup.sfname);
+  char iconPath[256];
+  fw::FormatText(iconPath, sizeof(iconPath), "%s%s%s%s", Program().config.GraphicsFolder(), word,
+                 "_idle", ".png");
+  int w = fw::ImageWidth(iconPath);
+  int h = fw::ImageHeight(iconPath);
   // The position comes unchecked from the settings file: the far corner is taken in 64 bits and
   // kept within int, so a position near the limit draws off the screen instead of overflowing.
   auto farEdge = [](std::int32_t start, int size) {
@@ -98,26 +99,26 @@ void DrawIdleIcon() {
   const std::int32_t x = Program().config.IdleIconX();
   const std::int32_t y = Program().config.IdleIconY();
   fw::DrawCanvasRegion(item->canvas, x, y, farEdge(x, w), farEdge(y, h), 1);
-  fw::DrawImage(x, y, startup.sfname);
+  fw::DrawImage(x, y, iconPath);
 }
 
 void Reconfigure() {
   Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
   LoadKeys();
-  lgpInitLangPack();  // frees the table in force first
+  LoadLangPack();  // frees the table in force first
   ShowRowsAsSet();
-  if (!fw::IsTimerRunning(&ipc.offtm)) AutoExit();
-  ipc.AutoExitCounter = 0;
+  if (!fw::IsTimerRunning(&ipc.autoExitTimer)) AutoExit();
+  ipc.idlePeriods = 0;
   if (Program().config.ShowPopups())
-    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::ConfigUpdated));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::ConfigUpdated));
 }
 
 }  // namespace
 
-int maincsm_onmessage(fw::ProcessRecord* process, fw::Message* message) {
+int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
   if (message->msg == fw::MSG_IPC && message->data != 0) OnIpc(message);
-  if (startup.Quit_Required == 1) process->EndAfterHandler();
+  if (startup.quitRequested == 1) process->EndAfterHandler();
   if (message->msg == fw::MSG_GUI_DESTROYED && message->data == process->guiId) {
     process->EndAfterHandler();
   }
@@ -140,23 +141,23 @@ void CheckDoubleRun() {
   PostRaise(ipc.announcement.data);
   ipc.endsForRunningCopy = true;
   fw::LockScheduler();
-  fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
+  fw::CloseProcess(static_cast<int>(startup.processId));
   if (Program().config.ShowPopups())
-    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::AlreadyStarted));
   fw::UnlockScheduler();
 }
 
 void BringPlayerToFront() {
-  PostRaise(static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  PostRaise(static_cast<std::intptr_t>(startup.processId));
 }
 
-void ToDevelop() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) == 0) {
-    PostRaise(static_cast<std::intptr_t>(startup.MAINCSM_ID));
+void BringPlayerToFrontIfHidden() {
+  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) == 0) {
+    PostRaise(static_cast<std::intptr_t>(startup.processId));
   }
 }
 
-void SendNULL() {
+void SendNothingPlaying() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
   if (Program().config.SendFileName() != 0 && !ipc.endsForRunningCopy) {
@@ -176,16 +177,16 @@ void SendGrantee(const char* utf8) {
 }
 
 void NoteUserActivity() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) ipc.AutoExitCounter = 0;
+  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) ipc.idlePeriods = 0;
 }
 
 void AutoExit() {
   if (Program().config.AutoExitMinutes() == 0) return;
-  ipc.AutoExitCounter++;
-  fw::StartTimer(&ipc.offtm, kAutoExitPeriod, AutoExit);
-  if (15u * ipc.AutoExitCounter >
+  ipc.idlePeriods++;
+  fw::StartTimer(&ipc.autoExitTimer, kAutoExitPeriod, AutoExit);
+  if (15u * ipc.idlePeriods >
       60u * static_cast<std::uint32_t>(Program().config.AutoExitMinutes())) {
-    fw::CloseProcess(static_cast<int>(startup.MAINCSM_ID));
+    fw::CloseProcess(static_cast<int>(startup.processId));
   }
 }
 

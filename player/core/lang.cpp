@@ -2,8 +2,8 @@
 // settings, one entry per non-empty line (CR and LF end a line, empty lines take no number, a zero
 // byte ends the text, a line keeps at most 128 bytes). Without a readable file the compiled-in
 // English texts stand, with the code "en". Texts read from the file are separate allocations owned
-// by the table (lgpLoaded 1); the compiled-in ones are never freed. Whenever the table changes, the
-// menus and dialogs take the new pointers through InitLangPack.
+// by the table (packLoaded 1); the compiled-in ones are never freed. Whenever the table changes,
+// the menus and dialogs take the new pointers through InitLangPack.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -88,7 +88,7 @@ char* CopyText(const char* text, std::size_t length) {
 
 constexpr LangState DefaultLangState() {
   LangState state;
-  for (int i = 0; i < LANG_COUNT; ++i) state.lgpData[i] = kDefaultTexts[i].text;
+  for (int i = 0; i < LANG_COUNT; ++i) state.texts[i] = kDefaultTexts[i].text;
   return state;
 }
 
@@ -106,7 +106,7 @@ void SplitLines(const char* text) {
     char c = *p;
     if (c == 0 || c == '\r' || c == '\n') {
       if (length > 0) {
-        lang.lgpData[entry++] = CopyText(line, static_cast<std::size_t>(length));
+        lang.texts[entry++] = CopyText(line, static_cast<std::size_t>(length));
         length = 0;
       }
       if (c == 0) break;
@@ -129,15 +129,15 @@ constinit LangState lang = DefaultLangState();
 void InitLangPack() {
   // The platform's own screens (the configuration editor) and the skin editor speak the same
   // language.
-  fw::SetInterfaceLanguage(lgp(TextId::LanguageCode));
+  fw::SetInterfaceLanguage(LangText(TextId::LanguageCode));
   initItemInfoLangPack();
   initSetsMenuLangPack();
   initMainMenuLangPack();
 }
 
-void lgpFreeLangPack() {
-  if (lang.lgpLoaded == 1) {
-    for (const char*& text : lang.lgpData) {
+void FreeLangPack() {
+  if (lang.packLoaded == 1) {
+    for (const char*& text : lang.texts) {
       fw::MemFree(const_cast<char*>(text));
       text = nullptr;
     }
@@ -147,10 +147,10 @@ void lgpFreeLangPack() {
   SetDefaults();
 }
 
-void lgpInitLangPack() {
-  lgpFreeLangPack();  // a table that was not freed before is not leaked
-  for (const char*& text : lang.lgpData) text = nullptr;
-  lang.lgpLoaded = 0;
+void LoadLangPack() {
+  FreeLangPack();  // a table that was not freed before is not leaked
+  for (const char*& text : lang.texts) text = nullptr;
+  lang.packLoaded = 0;
 
   char* text = nullptr;
   int size = fw::FileStat(Program().config.LanguageFile());
@@ -177,21 +177,21 @@ void lgpInitLangPack() {
   SplitLines(text);
   fw::MemFree(text);
 
-  lang.lgpLoaded = 1;
-  const char* code = lang.lgpData[kCodeEntry];
+  lang.packLoaded = 1;
+  const char* code = lang.texts[kCodeEntry];
   if (code != nullptr && std::strlen(code) >= 3) {
     fw::MemFree(const_cast<char*>(code));
-    lang.lgpData[kCodeEntry] = CopyText("ru", 2);
+    lang.texts[kCodeEntry] = CopyText("ru", 2);
   }
-  for (const char*& entry : lang.lgpData) {
+  for (const char*& entry : lang.texts) {
     if (entry == nullptr) entry = CopyText(kMissingText, std::strlen(kMissingText));
   }
   // Only when memory ran out can an entry still be empty: then the whole table falls back to
   // the compiled-in texts.
   bool complete = true;
-  for (const char* entry : lang.lgpData) complete = complete && entry != nullptr;
+  for (const char* entry : lang.texts) complete = complete && entry != nullptr;
   if (!complete) {
-    for (const char* entry : lang.lgpData) fw::MemFree(const_cast<char*>(entry));
+    for (const char* entry : lang.texts) fw::MemFree(const_cast<char*>(entry));
     SetDefaults();
   }
   InitLangPack();
@@ -203,14 +203,14 @@ void ShowSaveFailed(const char* path) {
   std::string name = slash != nullptr ? slash + 1 : path;
   // Popups take the phone's code page; a file name may be UTF-8.
   if (fw::IsValidUtf8(name)) name = fw::Utf8ToCp1251(name);
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   const std::string text =
       russian ? fw::Utf8ToCp1251("Не удалось сохранить ") + name + "!" : "Can't save " + name + "!";
   fw::ShowMessage(fw::MESSAGE_NOTICE, text.c_str());
 }
 
 void ShowDataFolderReadOnly() {
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   const std::string text =
       russian ? fw::Utf8ToCp1251("Папка данных только для чтения: сеанс не сохраняется!")
               : "The data folder is read-only: the session is not kept!";
@@ -225,7 +225,7 @@ void ShowCannotPlay(const WideString* track) {
   // Popups take the phone's code page; the name is UTF-8.
   const std::string name = fw::Utf8ToCp1251(slash != nullptr ? slash + 1 : path.c_str());
   const bool empty = fw::FileStat(path.c_str()) == 0;
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   std::string text;
   if (russian) {
     text = fw::Utf8ToCp1251("Не удалось воспроизвести ") + name +
@@ -263,7 +263,7 @@ std::string CutText(CutCount what, int taken, int offered, bool russian) {
 }
 
 void ShowCut(CutCount what, int taken, int offered) {
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   // Popups take the phone's code page.
   fw::ShowMessage(fw::MESSAGE_NOTICE,
                   fw::Utf8ToCp1251(CutText(what, taken, offered, russian)).c_str());

@@ -61,7 +61,7 @@ void Open(const char* phonePath) {
   if (phonePath == nullptr || phonePath[0] == 0) return;
   if (fw::FileStat(phonePath) < 0 && fw::IsDirectory(phonePath) == 0) {
     if (Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::CannotFindFile));
     fw::AnswerControlRequest("error: nothing was added: the file cannot be found");
     return;
   }
@@ -136,7 +136,7 @@ void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
       Open(reinterpret_cast<const char*>(data));
       break;
     case fw::IpcSubmessage::Quit:
-      startup.Quit_Required = 1;  // the handler ends the process, as the exit question's "yes"
+      startup.quitRequested = 1;  // the handler ends the process, as the exit question's "yes"
       break;
     case fw::IpcSubmessage::Raise:
       BringPlayerToFront();

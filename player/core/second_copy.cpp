@@ -23,7 +23,7 @@ void ReleaseClosedCopies() {
     if (copy.used && copy.closed) {
       void* image = copy.image;
       copy = SecondCopy{};
-      kill_data(image, fw::MemFreeAddress());
+      FreeWith(image, fw::MemFreeAddress());
     }
   }
 }
@@ -42,7 +42,7 @@ void CheckSecondCopies() {
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
     if (Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::AlreadyStarted));
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::AlreadyStarted));
     fw::UnlockScheduler();
   }
 }

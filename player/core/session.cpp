@@ -2,7 +2,7 @@
 // it. The host keeps it in a file of the data root and decides whether there is a session to come
 // back to and where a session goes (SetSessionHooks in entry.h). This module owns the file's
 // format, takes the session from the player's state on the way out that every end passes
-// (ElfKiller), once per run, and puts a session back at the start.
+// (ReleaseProgram), once per run, and puts a session back at the start.
 //
 // The file is UTF-8 text, one item a line, lines ending in LF:
 //

@@ -69,7 +69,7 @@ PlayerScreenSnapshot PlayerScreenNow() {
   PlayerScreenSnapshot s;
   s.running = startup.running;
   s.splash = !Program().screen.Images().Ready();
-  s.mainGuiId = startup.MAINGUI_ID;
+  s.mainGuiId = startup.screenGuiId;
   return s;
 }
 
@@ -96,7 +96,7 @@ PlayerSnapshot Snapshot() {
   s.editpl = Program().input.InEditMode() ? 1 : 0;
   const PlayerScreenSnapshot screen = PlayerScreenNow();
   s.mainGuiId = screen.mainGuiId;
-  s.processId = startup.MAINCSM_ID;
+  s.processId = startup.processId;
   s.skin = SkinInUse();
   s.splash = screen.splash;
   s.running = screen.running;
@@ -104,20 +104,19 @@ PlayerSnapshot Snapshot() {
 }
 
 void ResetCoreState() {
-  fw::StopTimer(&ipc.offtm);
-  lgpFreeLangPack();  // back to the compiled-in texts
+  fw::StopTimer(&ipc.autoExitTimer);
+  FreeLangPack();  // back to the compiled-in texts
   startup = StartupState{};
   ipc = IpcState{};
-  maincsm_name.text.clear();
-  maincsm_name.capacity = fw::PROCESS_NAME_CHARS;
+  processName.text.clear();
+  processName.capacity = fw::PROCESS_NAME_CHARS;
   ResetSecondCopies();
   ResetSessionRun();
 }
 
 void ResetPlayerState() {
-  Timer* timers[] = {
-      &ipc.offtm,        &view.marqueeTimer, &anim.fastScrollTimer, &anim.cursorMoveTimer,
-      &anim.switchTimer, &anim.openTimer};
+  Timer* timers[] = {&ipc.autoExitTimer,    &view.marqueeTimer, &anim.fastScrollTimer,
+                     &anim.cursorMoveTimer, &anim.switchTimer,  &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(GlobalKeyHook);
   library::Library().Stop();

@@ -28,10 +28,10 @@ void CreateMainProcess();
 }  // namespace
 
 StartupState startup;
-WideString maincsm_name{u"", fw::PROCESS_NAME_CHARS};
+WideString processName{u"", fw::PROCESS_NAME_CHARS};
 
-const fw::ProcessDescriptor MAINCSM = {maincsm_onmessage, maincsm_oncreate, maincsm_onclose,
-                                       &maincsm_name};
+const fw::ProcessDescriptor kPlayerProcess = {OnPlayerMessage, OnPlayerProcessCreated,
+                                              OnPlayerProcessClosed, &processName};
 
 int main(const char* exename, const char* parameter) {
   (void)exename;
@@ -41,15 +41,15 @@ int main(const char* exename, const char* parameter) {
   }
   // A player that ran and ended earlier in this host left its state behind (playlists freed,
   // the quit flag set): a new start begins from the start state.
-  if (startup.MAINCSM_ID != 0 || startup.Quit_Required != 0) ResetPlayerState();
-  startup.ELF_BEGIN = fw::ProgramImage();
+  if (startup.processId != 0 || startup.quitRequested != 0) ResetPlayerState();
+  startup.programImage = fw::ProgramImage();
   startup.running = true;
   // Edited lines make the session be kept soon after.
   Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
   Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
-  lgpInitLangPack();
+  LoadLangPack();
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred([] { Program().screen.Images().Preload(); });
 
@@ -77,7 +77,7 @@ int main(const char* exename, const char* parameter) {
     }
     Program().playlists.SetCurrent(0);
   }
-  UpdateCSMname(nullptr);
+  UpdateProcessName(nullptr);
   CreateMainProcess();
   return 0;
 }
@@ -87,14 +87,14 @@ namespace {
 void CreateMainProcess() {
   fw::LockScheduler();
   Program().playback.ForgetMediaPlayer();
-  startup.MAINCSM_ID = static_cast<std::uint32_t>(fw::CreateProcess(&MAINCSM));
+  startup.processId = static_cast<std::uint32_t>(fw::CreateProcess(&kPlayerProcess));
   fw::AddKeyHook(GlobalKeyHook);
   fw::UnlockScheduler();
 }
 
 }  // namespace
 
-void maincsm_oncreate(fw::ProcessRecord* process) {
+void OnPlayerProcessCreated(fw::ProcessRecord* process) {
   auto* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
   fw::SetRect(&startup.Canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
@@ -109,7 +109,7 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   process->unused = 0;
   int id = fw::CreateGui(gui);
   process->guiId = id;
-  startup.MAINGUI_ID = static_cast<std::uint32_t>(id);
+  startup.screenGuiId = static_cast<std::uint32_t>(id);
 
   if (Program().config.AutoExitMinutes() != 0) AutoExit();
 
@@ -118,9 +118,9 @@ void maincsm_oncreate(fw::ProcessRecord* process) {
   library::Library().Start(library::MappedMusicDrives(), TagCharset());
 }
 
-void maincsm_onclose(fw::ProcessRecord* process) {
+void OnPlayerProcessClosed(fw::ProcessRecord* process) {
   (void)process;
-  fw::RunDeferred(ElfKiller);
+  fw::RunDeferred(ReleaseProgram);
 }
 
 void MemoryFree() {
@@ -132,40 +132,40 @@ void MemoryFree() {
   ClearPlaylists();
 }
 
-void ElfKiller() {
+void ReleaseProgram() {
   if (!startup.running) return;  // the clean-up runs once per start
   // Every way out passes here (exit, the exit question, auto-exit, the closed screen, the host's
   // end), while the track still plays: the session is taken now.
   SaveSessionNow();
   StopSessionWatch();
-  fw::StopTimer(&ipc.offtm);
+  fw::StopTimer(&ipc.autoExitTimer);
   Program().playback.EndRun();
   library::Library().Stop();
   MemoryFree();
-  lgpFreeLangPack();
+  FreeLangPack();
   fw::RemoveKeyHook(GlobalKeyHook);
   startup.running = false;
-  kill_data(startup.ELF_BEGIN, fw::MemFreeAddress());
+  FreeWith(startup.programImage, fw::MemFreeAddress());
 }
 
-void kill_data(void* data, fw::FreeFunction freeFn) {
+void FreeWith(void* data, fw::FreeFunction freeFn) {
   if (freeFn != nullptr) freeFn(data);
 }
 
-void UpdateCSMname(const WideString* name) {
+void UpdateProcessName(const WideString* name) {
   if (name == nullptr) {
-    fw::WideFormat(&maincsm_name, "%s", PROGRAM_NAME);
+    fw::WideFormat(&processName, "%s", PROGRAM_NAME);
   } else {
-    fw::WideFormat(&maincsm_name, "%s - %w", PROGRAM_NAME, name);
+    fw::WideFormat(&processName, "%s - %w", PROGRAM_NAME, name);
   }
 }
 
 void QuitCallbackProc(int answer) {
-  if (answer == 0) startup.Quit_Required = 1;
+  if (answer == 0) startup.quitRequested = 1;
 }
 
 void DoExit() {
-  fw::AskYesNo(1, lgp(TextId::ExitQuestion), QuitCallbackProc);
+  fw::AskYesNo(1, LangText(TextId::ExitQuestion), QuitCallbackProc);
 }
 
 }  // namespace player

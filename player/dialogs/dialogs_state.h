@@ -30,38 +30,38 @@ constexpr int SYMBOL_CHECKED = 0xE10B;
 constexpr int SYMBOL_UNCHECKED = 0xE10C;
 
 struct MenusState {
-  fw::MenuHeader mm_header;
-  fw::MenuHeader sets_header;
-  fw::SoftKey mm_softkeys[3];
-  fw::SoftKey sets_softkeys[3];
-  fw::SoftKeysTable mm_skt;
-  fw::SoftKeysTable sets_skt;
-  fw::MenuDescriptor mm_desc;
-  fw::MenuDescriptor sets_desc;
-  const char* mm_items[MAIN_MENU_ROWS] = {};
-  const char* sets_items[SETS_MENU_ROWS] = {};
-  char pic[MAIN_MENU_ROWS][128] = {};
-  char pic2[SETS_MENU_IMAGE_ROWS][128] = {};
-  const char* S_ICONS[MAIN_MENU_ROWS] = {};
-  const char* stS_ICONS[SETS_MENU_ROWS] = {};
-  const char* icon_array[2] = {};
-  int MainMenu_ID = 0;
-  int SetsMenu_ID = 0;
+  fw::MenuHeader mainHeader;
+  fw::MenuHeader settingsHeader;
+  fw::SoftKey mainSoftKeys[3];
+  fw::SoftKey settingsSoftKeys[3];
+  fw::SoftKeysTable mainSoftKeyTable;
+  fw::SoftKeysTable settingsSoftKeyTable;
+  fw::MenuDescriptor mainDescriptor;
+  fw::MenuDescriptor settingsDescriptor;
+  const char* mainRows[MAIN_MENU_ROWS] = {};
+  const char* settingsRows[SETS_MENU_ROWS] = {};
+  char mainIconPaths[MAIN_MENU_ROWS][128] = {};
+  char settingsIconPaths[SETS_MENU_IMAGE_ROWS][128] = {};
+  const char* mainIcons[MAIN_MENU_ROWS] = {};
+  const char* settingsIcons[SETS_MENU_ROWS] = {};
+  const char* checkBoxIcons[2] = {};
+  int mainMenuId = 0;
+  int settingsMenuId = 0;
   // The skin-file path handed to the skin editor: static because the started program receives
   // the pointer itself.
-  char cfgxname[256] = {};
+  char skinEditorFile[256] = {};
   SkinsListState skinsList;
 };
 extern MenusState menus;
 
 struct InfoState {
-  fw::MenuHeader info_header;
-  fw::SoftKey info_softkeys[3];
-  fw::SoftKeysTable info_skt;
-  fw::TextDialogDescriptor info_desc;
-  WideString* ws_info = nullptr;  // the dialog's line buffer, from creation to closing
-  ID3v1Tag* MainTag = nullptr;    // the tag while the dialog is built
-  std::string coverTrack;         // the shown track's phone path (UTF-8), whose cover it shows
+  fw::MenuHeader header;
+  fw::SoftKey softKeys[3];
+  fw::SoftKeysTable softKeyTable;
+  fw::TextDialogDescriptor descriptor;
+  WideString* lineText = nullptr;  // the dialog's line buffer, from creation to closing
+  ID3v1Tag* tag = nullptr;         // the tag while the dialog is built
+  std::string coverTrack;          // the shown track's phone path (UTF-8), whose cover it shows
 };
 extern InfoState info;
 
@@ -87,7 +87,7 @@ void BookmarksRow();
 void ResetMenusState();
 
 // Track information
-// Receives each line of the information dialog, its text in info.ws_info: the control kind (0
+// Receives each line of the information dialog, its text in info.lineText: the control kind (0
 // plain, 1 label, 3 value), flags and maximum length.
 using InfoLineSink = void (*)(int kind, int flags, int maxLength);
 // What the dialog shows, as UTF-8; an empty field (a track of 0) has no lines.

@@ -20,7 +20,7 @@
 
 namespace player {
 
-FileManagerState fm;
+FileManagerState fileManager;
 
 namespace {
 
@@ -63,15 +63,16 @@ int met0() {
 
 const fw::GuiMethods fm_methods = {
     OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnFileManagerKey,
-    nullptr,    kill_data,  met0,      met0,      nullptr,
+    nullptr,    FreeWith,   met0,      met0,      nullptr,
 };
 
 void ClearMarks() {
-  std::fill(fm.marks.begin(), fm.marks.end(), 0);
+  std::fill(fileManager.marks.begin(), fileManager.marks.end(), 0);
 }
 
 bool AnyMarked() {
-  return std::any_of(fm.marks.begin(), fm.marks.end(), [](std::int32_t mark) { return mark != 0; });
+  return std::any_of(fileManager.marks.begin(), fileManager.marks.end(),
+                     [](std::int32_t mark) { return mark != 0; });
 }
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
@@ -98,7 +99,7 @@ void AppendDriveList() {
 void OpenFolder(const char* folder) {
   ClearMarks();
   DeleteFiles();
-  fm.cursor = 1;
+  fileManager.cursor = 1;
   ListFolder(folder, 0, 0);
   OpenAnim();
 }
@@ -109,8 +110,9 @@ void OnRedrawFM(fw::Gui* gui) {
                 Program().screen.Skin().Colour(SkinColourSlot::Background));
   fw::DrawImage(0, 0, SkinImagePath("background").c_str());
   // The drive list shows the drives whole, a folder its entries with their folder.
-  DrawList(fm.entries.data(), &fm.cursor, nullptr, fm.marks.data(), &fm.entryCount, 0, 0,
-           fm.folder.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
+  DrawList(fileManager.entries.data(), &fileManager.cursor, nullptr, fileManager.marks.data(),
+           &fileManager.entryCount, 0, 0,
+           fileManager.folder.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
 }
 
 }  // namespace
@@ -121,25 +123,25 @@ bool IsUsableName(const char* name) {
 
 void AddEntry(const WideString* text, int setCursor) {
   // A full list ignores further entries.
-  if (static_cast<std::size_t>(fm.entryCount) >= FolderEntryLimit()) return;
+  if (static_cast<std::size_t>(fileManager.entryCount) >= FolderEntryLimit()) return;
   fw::WideText entry(fw::PATH_CHARS);
   fw::WideCopy(entry, text);
-  fm.entries.push_back(entry.release());  // the list owns its entries
-  fm.marks.push_back(0);
-  fm.entryCount++;
-  if (setCursor != 0) fm.cursor = fm.entryCount;
+  fileManager.entries.push_back(entry.release());  // the list owns its entries
+  fileManager.marks.push_back(0);
+  fileManager.entryCount++;
+  if (setCursor != 0) fileManager.cursor = fileManager.entryCount;
 }
 
 void DeleteFiles() {
-  if (fm.entryCount == 0) return;
+  if (fileManager.entryCount == 0) return;
   StopMarquee();
-  for (WideString* entry : fm.entries) {
+  for (WideString* entry : fileManager.entries) {
     if (entry != nullptr) fw::WideFree(entry);
   }
-  fm.entries.assign(1, nullptr);
-  fm.marks.assign(1, 0);
-  fm.entryCount = 0;
-  fm.cursor = 1;
+  fileManager.entries.assign(1, nullptr);
+  fileManager.marks.assign(1, 0);
+  fileManager.entryCount = 0;
+  fileManager.cursor = 1;
 }
 
 namespace {
@@ -165,7 +167,7 @@ bool KeepEntry(const char* name, bool isFolder, void* context) {
 }  // namespace
 
 void ListFolder(const char* folder, int recursive, int destination) {
-  if (destination == 0 && !fm.folder.Assign(folder)) fm.folder.Clear();
+  if (destination == 0 && !fileManager.folder.Assign(folder)) fileManager.folder.Clear();
   if (recursive != 0) {
     if (walk.depth == 0) walk.folders = 0;
     if (walk.folders >= WALK_MAX_FOLDERS) return;
@@ -175,7 +177,7 @@ void ListFolder(const char* folder, int recursive, int destination) {
   if (!FitsAsFolder(folder, "")) return;
   // The list takes only what it still holds, and says how many it left out; a walk that adds to
   // the playlist takes every entry until the playlist is full.
-  const auto listed = static_cast<std::size_t>(fm.entryCount);
+  const auto listed = static_cast<std::size_t>(fileManager.entryCount);
   std::size_t room = destination == 0 ? FolderEntryLimit() - std::min(listed, FolderEntryLimit())
                                       : std::numeric_limits<std::size_t>::max();
   std::size_t accepted = 0;
@@ -265,24 +267,24 @@ LinesAdded AddToCurrentPlaylist(const char* path) {
 
 void GoToParentFolder() {
   ClearMarks();
-  if (fm.folder.size() < 4) {  // a drive's root ("0:\\") or nothing: the drive list
-    fm.folder.Clear();
+  if (fileManager.folder.size() < 4) {  // a drive's root ("0:\\") or nothing: the drive list
+    fileManager.folder.Clear();
     DeleteFiles();
-    fm.cursor = 1;
+    fileManager.cursor = 1;
     AppendDriveList();
     return;
   }
   // The folder above: up to the backslash before the folder's own closing one.
-  if (fm.folder.back() == '\\') fm.folder.Truncate(fm.folder.size() - 1);
-  const char* slash = fw::StrRChr(fm.folder.c_str(), '\\');
+  if (fileManager.folder.back() == '\\') fileManager.folder.Truncate(fileManager.folder.size() - 1);
+  const char* slash = fw::StrRChr(fileManager.folder.c_str(), '\\');
   if (slash != nullptr) {
-    fm.folder.Truncate(static_cast<std::size_t>(slash - fm.folder.c_str()) + 1);
+    fileManager.folder.Truncate(static_cast<std::size_t>(slash - fileManager.folder.c_str()) + 1);
   } else {
-    fm.folder.Clear();  // no folder left: the drive list
+    fileManager.folder.Clear();  // no folder left: the drive list
   }
-  const fw::PathText parent = fm.folder;
+  const fw::PathText parent = fileManager.folder;
   DeleteFiles();
-  fm.cursor = 1;
+  fileManager.cursor = 1;
   if (parent.empty()) {
     AppendDriveList();
   } else {
@@ -290,7 +292,7 @@ void GoToParentFolder() {
   }
 }
 
-void ShowFM() {
+void ShowFileManager() {
   fw::SetRect(&fm_canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
   fw::Gui* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
@@ -302,12 +304,12 @@ void ShowFM() {
   gui->pointer = OnFileManagerPointer;
   fw::CreateGui(gui);
 
-  fm.isOpen = 1;
-  fm.folder.Clear();
+  fileManager.isOpen = 1;
+  fileManager.folder.Clear();
   ClearMarks();
   if (Program().config.MusicFolder()[0] != 0) {
     DeleteFiles();
-    fm.cursor = 1;
+    fileManager.cursor = 1;
     ListFolder(Program().config.MusicFolder(), 0, 0);
   } else {
     GoToParentFolder();
@@ -317,8 +319,8 @@ void ShowFM() {
 
 void CloseFileManager() {
   DeleteFiles();
-  fm.cursor = 1;
-  fm.isOpen = 0;
+  fileManager.cursor = 1;
+  fileManager.isOpen = 0;
   ClearMarks();
   ShowRowsAsSet();
 }
@@ -357,13 +359,13 @@ FileManagerAction FileManagerActionFor(int key, PressKind kind) {
 }
 
 bool HasEntries() {
-  return fm.entryCount > 0;
+  return fileManager.entryCount > 0;
 }
 
 // The cursor onto `row` (kept within the entries); its marquee starts again.
 void MoveFileManagerCursor(int row) {
   if (!HasEntries()) return;
-  fm.cursor = std::clamp(row, 1, static_cast<int>(fm.entryCount));
+  fileManager.cursor = std::clamp(row, 1, static_cast<int>(fileManager.entryCount));
   StopMarquee();
 }
 
@@ -377,17 +379,18 @@ void AddMarkedToCurrentPlaylist() {
   const bool listing = !Program().playlists.HoldsTracks(list) && AnyMarked();
   if (listing) CleanPlaylist(list);
   const AddingTally tally(list);
-  AddMarkedEntries(fm.entries.data(), fm.marks.data(), fm.entryCount);
+  AddMarkedEntries(fileManager.entries.data(), fileManager.marks.data(), fileManager.entryCount);
   if (listing) Program().playlists.SetHoldsTracks(list, true);
   tally.SayCut();
 }
 
 // Enters the folder or drive under the cursor, or plays the file under it.
 void OpenEntryUnderCursor() {
-  if (!HasEntries() || fm.cursor < 1 || fm.cursor > fm.entryCount) return;
-  WideString* entry = fm.entries[fm.cursor];
+  if (!HasEntries() || fileManager.cursor < 1 || fileManager.cursor > fileManager.entryCount)
+    return;
+  WideString* entry = fileManager.entries[fileManager.cursor];
   fw::PathText path = EntryPath(entry);
-  if (fm.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
+  if (fileManager.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
     // A folder whose path with its "\" would be longer than a path is not entered.
     if (path.empty()) return;
     if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) return;
@@ -414,7 +417,7 @@ bool PerformFileManagerAction(FileManagerAction action) {
       fw::RunDeferred([] { RequestAction(Action::Library, ActionSource::Keypad); });
       return true;
     case FileManagerAction::Back:
-      if (fm.folder.empty()) {
+      if (fileManager.folder.empty()) {
         CloseFileManager();
         return true;
       }
@@ -428,37 +431,42 @@ bool PerformFileManagerAction(FileManagerAction action) {
       OpenEntryUnderCursor();
       break;
     case FileManagerAction::ToggleAllMarks:
-      for (int n = 1; n <= fm.entryCount; ++n) fm.marks[n] = fm.marks[n] != 0 ? 0 : 1;
+      for (int n = 1; n <= fileManager.entryCount; ++n)
+        fileManager.marks[n] = fileManager.marks[n] != 0 ? 0 : 1;
       break;
     case FileManagerAction::ToggleMarkAndStep:
-      if (HasEntries() && fm.cursor >= 1 && fm.cursor <= fm.entryCount) {
-        fm.marks[fm.cursor] = fm.marks[fm.cursor] != 0 ? 0 : 1;
-        if (fm.cursor < fm.entryCount) fm.cursor++;
+      if (HasEntries() && fileManager.cursor >= 1 && fileManager.cursor <= fileManager.entryCount) {
+        fileManager.marks[fileManager.cursor] = fileManager.marks[fileManager.cursor] != 0 ? 0 : 1;
+        if (fileManager.cursor < fileManager.entryCount) fileManager.cursor++;
       }
       break;
     case FileManagerAction::DriveList:
-      fm.folder.Clear();
+      fileManager.folder.Clear();
       GoToParentFolder();
       OpenAnim();
       break;
     case FileManagerAction::PageUp:
-      MoveFileManagerCursor(fm.cursor - VIEW_ROWS);
+      MoveFileManagerCursor(fileManager.cursor - VIEW_ROWS);
       break;
     case FileManagerAction::PageDown:
-      MoveFileManagerCursor(fm.cursor + VIEW_ROWS);
+      MoveFileManagerCursor(fileManager.cursor + VIEW_ROWS);
       break;
     case FileManagerAction::CursorUp:
-      if (HasEntries()) MoveFileManagerCursor(fm.cursor <= 1 ? fm.entryCount : fm.cursor - 1);
+      if (HasEntries())
+        MoveFileManagerCursor(fileManager.cursor <= 1 ? fileManager.entryCount
+                                                      : fileManager.cursor - 1);
       break;
     case FileManagerAction::CursorDown:
-      if (HasEntries()) MoveFileManagerCursor(fm.cursor >= fm.entryCount ? 1 : fm.cursor + 1);
+      if (HasEntries())
+        MoveFileManagerCursor(
+            fileManager.cursor >= fileManager.entryCount ? 1 : fileManager.cursor + 1);
       break;
   }
   return false;
 }
 
 void ChooseFileManagerRow(int row) {
-  if (row >= 1 && row <= fm.entryCount) MoveFileManagerCursor(row);
+  if (row >= 1 && row <= fileManager.entryCount) MoveFileManagerCursor(row);
 }
 
 int OnFileManagerKey(fw::Gui*, fw::GuiMessage* message) {
@@ -473,11 +481,11 @@ int OnFileManagerKey(fw::Gui*, fw::GuiMessage* message) {
 }
 
 void ResetFileManagerState() {
-  for (WideString*& entry : fm.entries) {
+  for (WideString*& entry : fileManager.entries) {
     if (entry != nullptr) fw::WideFree(entry);
     entry = nullptr;
   }
-  fm = FileManagerState{};
+  fileManager = FileManagerState{};
   walk = TreeWalk{};
 }
 

@@ -121,7 +121,7 @@ constexpr HelpText kListKeys[] = {
 };
 
 bool Russian() {
-  return std::string(lgp(TextId::LanguageCode)) == "ru";
+  return std::string(LangText(TextId::LanguageCode)) == "ru";
 }
 
 std::string Say(const HelpText& text) {
@@ -362,7 +362,7 @@ void ShowKeyHelp() {
     fw::CloseGui(top->id);
     return;
   }
-  OpenHelpFor(top != nullptr && static_cast<std::uint32_t>(top->id) == startup.MAINGUI_ID);
+  OpenHelpFor(top != nullptr && static_cast<std::uint32_t>(top->id) == startup.screenGuiId);
 }
 
 void ShowPlayerKeyHelp() {

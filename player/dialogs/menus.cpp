@@ -98,7 +98,7 @@ void menuitemhandler(void* menu, int row) {
     FillRow(menu, row, "", nullptr);
     return;
   }
-  FillRow(menu, row, menus.mm_items[row], menus.S_ICONS[row]);
+  FillRow(menu, row, menus.mainRows[row], menus.mainIcons[row]);
 }
 
 void sets_menuitemhandler(void* menu, int row) {
@@ -107,9 +107,9 @@ void sets_menuitemhandler(void* menu, int row) {
     return;
   }
   // The check box shows the edit mode as it is when the firmware fills the row.
-  const char* icon =
-      row == 0 ? menus.icon_array[Program().input.InEditMode() ? 0 : 1] : menus.stS_ICONS[row];
-  FillRow(menu, row, menus.sets_items[row], icon);
+  const char* icon = row == 0 ? menus.checkBoxIcons[Program().input.InEditMode() ? 0 : 1]
+                              : menus.settingsIcons[row];
+  FillRow(menu, row, menus.settingsRows[row], icon);
 }
 
 void SetDescriptor(fw::MenuDescriptor* desc, int (*keyHook)(void*, fw::GuiMessage*),
@@ -142,16 +142,16 @@ void StartEditor(const char* fileName) {
   fw::WideText program(256);
   fw::TextToWide(program, Program().config.SkinEditor(),
                  static_cast<int>(fw::StrLen(Program().config.SkinEditor())) + 1);
-  fw::FormatText(menus.cfgxname, sizeof(menus.cfgxname), "%s%s", Program().config.GraphicsFolder(),
-                 fileName);
-  fw::ExecuteFile(program, 0, menus.cfgxname);
+  fw::FormatText(menus.skinEditorFile, sizeof(menus.skinEditorFile), "%s%s",
+                 Program().config.GraphicsFolder(), fileName);
+  fw::ExecuteFile(program, 0, menus.skinEditorFile);
 }
 
 }  // namespace
 
 void SetSoftKeys(fw::SoftKey* keys, fw::SoftKeysTable* table) {
-  keys[0] = {fw::MENU_CMD_LEFT, 0, lgp(TextId::Select), 0};
-  keys[1] = {fw::MENU_CMD_RIGHT, 0, lgp(TextId::Back), 0};
+  keys[0] = {fw::MENU_CMD_LEFT, 0, LangText(TextId::Select), 0};
+  keys[1] = {fw::MENU_CMD_RIGHT, 0, LangText(TextId::Back), 0};
   keys[2] = {fw::MENU_CMD_CENTRE, 0, nullptr, CENTRE_PICTURE};
   table->keys = keys;
   table->count = 3;
@@ -172,54 +172,55 @@ void patch_input(fw::TextDialogDescriptor* descriptor) {
 }
 
 void initMainMenuLangPack() {
-  SetSoftKeys(menus.mm_softkeys, &menus.mm_skt);
-  menus.mm_header.title = lgp(TextId::Menu);
-  menus.mm_header.icon = nullptr;
-  menus.mm_header.last = 0x7FFF;
-  for (int row = 0; row < kKeyHelpRow; ++row) menus.mm_items[row] = lgp(main_item_lang[row]);
-  menus.mm_items[kKeyHelpRow] = KeyHelpMenuRowText();
-  menus.mm_items[kLibraryRow] = library::LibraryMenuRowText();
+  SetSoftKeys(menus.mainSoftKeys, &menus.mainSoftKeyTable);
+  menus.mainHeader.title = LangText(TextId::Menu);
+  menus.mainHeader.icon = nullptr;
+  menus.mainHeader.last = 0x7FFF;
+  for (int row = 0; row < kKeyHelpRow; ++row) menus.mainRows[row] = LangText(main_item_lang[row]);
+  menus.mainRows[kKeyHelpRow] = KeyHelpMenuRowText();
+  menus.mainRows[kLibraryRow] = library::LibraryMenuRowText();
 }
 
 void initSetsMenuLangPack() {
-  SetSoftKeys(menus.sets_softkeys, &menus.sets_skt);
-  menus.sets_header.title = lgp(TextId::Instruments);
-  menus.sets_header.icon = nullptr;
-  menus.sets_header.last = 0x7FFF;
+  SetSoftKeys(menus.settingsSoftKeys, &menus.settingsSoftKeyTable);
+  menus.settingsHeader.title = LangText(TextId::Instruments);
+  menus.settingsHeader.icon = nullptr;
+  menus.settingsHeader.last = 0x7FFF;
   for (int row = 0; row < SETS_MENU_LANG_ROWS; ++row) {
-    menus.sets_items[row] = lgp(sets_item_lang[row]);
+    menus.settingsRows[row] = LangText(sets_item_lang[row]);
   }
-  menus.sets_items[SETS_MENU_LISTENING_ROW] = ListeningSettingsRowText();
-  menus.sets_items[SETS_MENU_SKINS_ROW] = SkinsListTitle();
-  menus.sets_items[SETS_MENU_BOOKMARKS_ROW] = BookmarksListTitle();
+  menus.settingsRows[SETS_MENU_LISTENING_ROW] = ListeningSettingsRowText();
+  menus.settingsRows[SETS_MENU_SKINS_ROW] = SkinsListTitle();
+  menus.settingsRows[SETS_MENU_BOOKMARKS_ROW] = BookmarksListTitle();
 }
 
 void ShowMainMenu() {
   for (int row = 0; row < MAIN_MENU_ROWS; ++row) {
-    SetIconPath(menus.pic[row], main_icon_names[row]);
-    menus.S_ICONS[row] = menus.pic[row];
+    SetIconPath(menus.mainIconPaths[row], main_icon_names[row]);
+    menus.mainIcons[row] = menus.mainIconPaths[row];
   }
-  menus.icon_array[0] = fw::SymbolPicture(SYMBOL_CHECKED);
-  menus.icon_array[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
-  patch_header(&menus.mm_header);
-  SetDescriptor(&menus.mm_desc, mmenu_keyhook, mmenu_ghook, menus.mm_softkeys, &menus.mm_skt,
-                menuitemhandler, MAIN_MENU_ROWS);
-  menus.MainMenu_ID =
-      fw::CreateMenu(0, 0, &menus.mm_desc, &menus.mm_header, 0, MAIN_MENU_ROWS, nullptr, nullptr);
+  menus.checkBoxIcons[0] = fw::SymbolPicture(SYMBOL_CHECKED);
+  menus.checkBoxIcons[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
+  patch_header(&menus.mainHeader);
+  SetDescriptor(&menus.mainDescriptor, mmenu_keyhook, mmenu_ghook, menus.mainSoftKeys,
+                &menus.mainSoftKeyTable, menuitemhandler, MAIN_MENU_ROWS);
+  menus.mainMenuId = fw::CreateMenu(0, 0, &menus.mainDescriptor, &menus.mainHeader, 0,
+                                    MAIN_MENU_ROWS, nullptr, nullptr);
 }
 
-void Disp_Sets_Menu() {
+void ShowSettingsMenu() {
   for (int n = 0; n < SETS_MENU_IMAGE_ROWS; ++n) {
-    SetIconPath(menus.pic2[n], sets_icon_names[n]);
-    menus.stS_ICONS[n + 1] = menus.pic2[n];
+    SetIconPath(menus.settingsIconPaths[n], sets_icon_names[n]);
+    menus.settingsIcons[n + 1] = menus.settingsIconPaths[n];
   }
-  menus.icon_array[0] = fw::SymbolPicture(SYMBOL_CHECKED);
-  menus.icon_array[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
-  patch_header(&menus.sets_header);
-  SetDescriptor(&menus.sets_desc, sets_menu_keyhook, sets_menu_ghook, menus.sets_softkeys,
-                &menus.sets_skt, sets_menuitemhandler, SETS_MENU_ROWS);
-  menus.SetsMenu_ID = fw::CreateMenu(0, 0, &menus.sets_desc, &menus.sets_header, 0, SETS_MENU_ROWS,
-                                     nullptr, nullptr);
+  menus.checkBoxIcons[0] = fw::SymbolPicture(SYMBOL_CHECKED);
+  menus.checkBoxIcons[1] = fw::SymbolPicture(SYMBOL_UNCHECKED);
+  patch_header(&menus.settingsHeader);
+  SetDescriptor(&menus.settingsDescriptor, sets_menu_keyhook, sets_menu_ghook,
+                menus.settingsSoftKeys, &menus.settingsSoftKeyTable, sets_menuitemhandler,
+                SETS_MENU_ROWS);
+  menus.settingsMenuId = fw::CreateMenu(0, 0, &menus.settingsDescriptor, &menus.settingsHeader, 0,
+                                        SETS_MENU_ROWS, nullptr, nullptr);
 }
 
 // ---- Main menu rows ---------------------------------------------------------------------------
@@ -230,12 +231,12 @@ void SetNextPlayedOn() {
 }
 
 void FileManagerRow() {
-  ShowFM();
+  ShowFileManager();
   CloseMenu();
 }
 
 void Sets_Menu() {
-  Disp_Sets_Menu();
+  ShowSettingsMenu();
   CloseMenu();
 }
 

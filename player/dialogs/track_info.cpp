@@ -184,7 +184,7 @@ void* build_queue = nullptr;
 fw::DialogControl* build_control = nullptr;
 
 void QueueLine(int kind, int flags, int maxLength) {
-  fw::DialogControlConstruct(build_control, kind, flags, info.ws_info, maxLength);
+  fw::DialogControlConstruct(build_control, kind, flags, info.lineText, maxLength);
   fw::DialogQueueAdd(build_queue, build_control, fw::MemAllocAddress());
 }
 
@@ -195,9 +195,9 @@ constexpr int kLabelLength = 30;
 // A label line and the value line of one text field, when the field is not empty.
 void AddField(InfoLineSink add, TextId label, const std::string& value, int maxLength) {
   if (value.empty()) return;
-  fw::WideFormat(info.ws_info, "%t", lgp(label));
+  fw::WideFormat(info.lineText, "%t", LangText(label));
   add(1, 0x40, kLabelLength);
-  fw::Utf8ToWide(info.ws_info, value.c_str(), info.ws_info->capacity);
+  fw::Utf8ToWide(info.lineText, value.c_str(), info.lineText->capacity);
   add(3, 0x40, maxLength);
 }
 
@@ -237,7 +237,7 @@ int ID3FieldText(char* dst, const char* field, int fieldSize) {
 
 int ReadID3v1(const WideString* path, ID3v1Tag* tag) {
   if (ReadTagQuietly(path, tag) == 0 && Program().config.ShowPopups())
-    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));
   fw::RequestRedraw();
   return tag->valid;
 }
@@ -311,7 +311,7 @@ TrackInfoFields InfoFieldsOfTags(const fw::TrackTags& tags) {
 }
 
 void BuildInfoLines(const TrackInfoFields& fields, InfoLineSink add) {
-  fw::WideFormat(info.ws_info, "");
+  fw::WideFormat(info.lineText, "");
   add(0, 0, 1);
 
   // ID3v1 fields keep the lengths of their fields.
@@ -323,9 +323,9 @@ void BuildInfoLines(const TrackInfoFields& fields, InfoLineSink add) {
   AddField(add, TextId::Comment, fields.comment, id3v1 ? 30 : kLongValue);
 
   if (fields.track != 0) {
-    fw::WideFormat(info.ws_info, "%t", lgp(TextId::TrackNumber));
+    fw::WideFormat(info.lineText, "%t", LangText(TextId::TrackNumber));
     add(1, 0x40, kLabelLength);
-    fw::WideFormat(info.ws_info, "%i", fields.track);
+    fw::WideFormat(info.lineText, "%i", fields.track);
     add(3, 0x40, kLongValue);
   }
   AddField(add, TextId::Genre, fields.genre, kLongValue);
@@ -340,8 +340,8 @@ void Disp_Info(const TrackInfoFields& fields) {
   fw::DialogControl control;
   fw::DialogControlPrepare(&control);
   // Only one dialog exists at a time; a buffer left by one that never closed is not leaked.
-  if (info.ws_info != nullptr) fw::WideFree(info.ws_info);
-  info.ws_info = fw::WideAlloc(1024);
+  if (info.lineText != nullptr) fw::WideFree(info.lineText);
+  info.lineText = fw::WideAlloc(1024);
 
   build_queue = queue;
   build_control = &control;
@@ -349,9 +349,9 @@ void Disp_Info(const TrackInfoFields& fields) {
   build_queue = nullptr;
   build_control = nullptr;
 
-  patch_header(&info.info_header);
-  patch_input(&info.info_desc);
-  fw::TextDialogCreate(&info.info_desc, &info.info_header, queue, 1, 0);
+  patch_header(&info.header);
+  patch_input(&info.descriptor);
+  fw::TextDialogCreate(&info.descriptor, &info.header, queue, 1, 0);
 }
 
 int info_onkey(void*, fw::GuiMessage* message) {
@@ -361,9 +361,9 @@ int info_onkey(void*, fw::GuiMessage* message) {
 
 void info_ghook(void*, int event) {
   if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
-  if (event == fw::GUI_EVENT_CLOSE && info.ws_info != nullptr) {
-    fw::WideFree(info.ws_info);
-    info.ws_info = nullptr;
+  if (event == fw::GUI_EVENT_CLOSE && info.lineText != nullptr) {
+    fw::WideFree(info.lineText);
+    info.lineText = nullptr;
   }
 }
 
@@ -377,19 +377,19 @@ void DrawInfoCover() {
 }  // namespace
 
 void initItemInfoLangPack() {
-  fw::SoftKey* keys = info.info_softkeys;
-  SetSoftKeys(keys, &info.info_skt);
-  info.info_header.title = lgp(TextId::TrackInfoTitle);
-  info.info_header.icon = nullptr;
-  info.info_header.last = 0x7FFF;
+  fw::SoftKey* keys = info.softKeys;
+  SetSoftKeys(keys, &info.softKeyTable);
+  info.header.title = LangText(TextId::TrackInfoTitle);
+  info.header.icon = nullptr;
+  info.header.last = 0x7FFF;
 
-  fw::TextDialogDescriptor& d = info.info_desc;
+  fw::TextDialogDescriptor& d = info.descriptor;
   d.style = 1;
   d.onKey = info_onkey;
   d.eventHook = info_ghook;
   d.drawBackdrop = DrawInfoCover;
   d.softkeys = keys;
-  d.softkeysTable = &info.info_skt;
+  d.softkeysTable = &info.softKeyTable;
   const int values[6] = {4, 100, 101, 0, 0, 0x40000000};
   for (int n = 0; n < 6; ++n) d.values[n] = values[n];
 }
@@ -397,7 +397,7 @@ void initItemInfoLangPack() {
 void ShowID3() {
   const WideString* line = Program().playlists.CursorLine();
   if (line == nullptr) {
-    fw::MessageBox(fw::MESSAGE_PLAIN, lgp(TextId::NothingSelected));
+    fw::MessageBox(fw::MESSAGE_PLAIN, LangText(TextId::NothingSelected));
     fw::CloseTopDialog(1);
     return;
   }
@@ -406,22 +406,22 @@ void ShowID3() {
   path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   info.coverTrack = path;
   // The ID3v1 tag as always; a file without one shows its other tags in the same lines.
-  info.MainTag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
-  if (ReadTagQuietly(line, info.MainTag) != 0) {
-    Disp_Info(InfoFieldsOfId3v1(*info.MainTag, TagCharset()));
+  info.tag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
+  if (ReadTagQuietly(line, info.tag) != 0) {
+    Disp_Info(InfoFieldsOfId3v1(*info.tag, TagCharset()));
   } else if (const fw::TrackTags& tags = TagsOfLine(line); !tags.Empty()) {
     Disp_Info(InfoFieldsOfTags(tags));
   } else if (Program().config.ShowPopups()) {
-    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));
   }
   fw::RequestRedraw();
-  fw::MemFree(info.MainTag);
-  info.MainTag = nullptr;
+  fw::MemFree(info.tag);
+  info.tag = nullptr;
   fw::CloseTopDialog(1);
 }
 
 void ResetInfoState() {
-  if (info.ws_info != nullptr) fw::WideFree(info.ws_info);
+  if (info.lineText != nullptr) fw::WideFree(info.lineText);
   info = InfoState{};
 }
 

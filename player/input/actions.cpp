@@ -20,7 +20,7 @@ void StopHolds() {
 }
 
 void ShowPopup(TextId text) {
-  if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(text));
+  if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(text));
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void PerformAction(Action action) {
       Program().input.SetButtonLook(SkinButton::Mode, ButtonLook::Pressed);
       break;
     case Action::FileManager:
-      ShowFM();
+      ShowFileManager();
       break;
     case Action::QueueNextPlayed:
       QueueCursorLine();

@@ -201,7 +201,7 @@ Action MainScreenActionFor(int key, PressKind kind) {
 
 int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   NoteUserActivity();
-  if (startup.Quit_Required != 0) return 1;
+  if (startup.quitRequested != 0) return 1;
   if (message == nullptr) return 0;
   const std::optional<PressKind> kind = PressKindOfEvent(message->kind);
   if (!kind) return 0;

@@ -95,7 +95,7 @@ bool ReadAssignments(const char* path, void (*perAssignment)(char* name, char* v
   int file = path != nullptr ? fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_READ) : -1;
   if (file < 0) {
     if (Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::KeyMapUnreadable));
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::KeyMapUnreadable));
     return false;
   }
   int size = fw::FileSeek(file, 0, fw::S_END);

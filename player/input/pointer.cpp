@@ -117,7 +117,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 }  // namespace
 
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
-  if (event == nullptr || startup.Quit_Required != 0 || !Program().screen.Images().Ready())
+  if (event == nullptr || startup.quitRequested != 0 || !Program().screen.Images().Ready())
     return 0;
   NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
@@ -125,7 +125,7 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
     // decide.
     RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Press));
     RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Release));
-    return startup.Quit_Required != 0 ? 1 : 0;
+    return startup.quitRequested != 0 ? 1 : 0;
   }
   const Input& input = Program().input;
   if (input.KeysLocked()) return 0;
@@ -161,13 +161,14 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
 }
 
 int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
-  if (event == nullptr || fm.entryCount < 0) return 0;
+  if (event == nullptr || fileManager.entryCount < 0) return 0;
   if (event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Right) {
     return PerformFileManagerAction(FileManagerAction::Close) ? 1 : 0;
   }
   if (event->action == fw::PointerAction::Wheel) {
-    if (fm.entryCount == 0) return 0;
-    ChooseFileManagerRow(std::clamp(fm.cursor - event->wheelSteps, 1, fm.entryCount));
+    if (fileManager.entryCount == 0) return 0;
+    ChooseFileManagerRow(
+        std::clamp(fileManager.cursor - event->wheelSteps, 1, fileManager.entryCount));
     fw::RedrawScreen();
     return 0;
   }
@@ -176,7 +177,7 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
        event->action != fw::PointerAction::DoubleClick)) {
     return 0;
   }
-  const int line = ListLineAt(fm.cursor, fm.entryCount, event->y);
+  const int line = ListLineAt(fileManager.cursor, fileManager.entryCount, event->y);
   if (line == 0 || event->x < Program().screen.Skin().Coord(SkinCoord::PlaylistX)) return 0;
   ChooseFileManagerRow(line);
   if (event->action == fw::PointerAction::DoubleClick) {

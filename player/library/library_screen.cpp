@@ -77,7 +77,7 @@ constexpr std::uint8_t kSoftBack[4] = {220, 224, 232, 100};
 constexpr std::uint8_t kWhite[4] = {255, 255, 255, 100};
 
 bool Russian() {
-  const char* code = lgp(TextId::LanguageCode);
+  const char* code = LangText(TextId::LanguageCode);
   return code != nullptr && std::strcmp(code, kRussianCode) == 0;
 }
 
@@ -269,8 +269,8 @@ int NoMethod() {
 }
 
 const fw::GuiMethods kMethods = {
-    OnRedraw, OnCreate,  OnClose,  OnFocus,  OnUnfocus, OnKey,
-    nullptr,  kill_data, NoMethod, NoMethod, nullptr,
+    OnRedraw, OnCreate, OnClose,  OnFocus,  OnUnfocus, OnKey,
+    nullptr,  FreeWith, NoMethod, NoMethod, nullptr,
 };
 
 int ListFont() {
@@ -294,7 +294,7 @@ void DrawUtf8(const std::string& text, int x1, int y1, int x2, int y2, int font,
 
 // A language-pack text (8-bit) as UTF-8.
 std::string PackText(TextId id) {
-  const char* text = lgp(id);
+  const char* text = LangText(id);
   if (text == nullptr) return {};
   return fw::IsValidUtf8(text) ? std::string(text) : fw::Cp1251ToUtf8(text);
 }

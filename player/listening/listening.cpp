@@ -138,7 +138,7 @@ void Listening::StepSpeed() {
   if (!settings_.Set("speed", text, &why)) return;
   ApplySettings();
   Save(&why);
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   const std::string popup =
       (russian ? fw::Utf8ToCp1251("Скорость ") : std::string("Speed ")) + text;
   fw::ShowMessage(fw::MESSAGE_NOTICE, popup.c_str());
@@ -152,7 +152,7 @@ void Listening::AfterTrackStarts(const char* phonePath, int lengthSeconds) {
 void Listening::BookmarkHere() {
   std::string why;
   const bool saved = places_.AddBookmark(&why);
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   std::string text;
   if (saved) {
     text = russian ? fw::Utf8ToCp1251("Закладка сохранена") : "Bookmark saved";
@@ -200,7 +200,7 @@ ListeningSnapshot ListeningNow() {
 }
 
 const char* ListeningSettingsRowText() {
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   // The pack's code page for Russian: "Звук" (sound).
   return russian ? "\xC7\xE2\xF3\xEA" : "Listening";
 }

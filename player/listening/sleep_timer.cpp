@@ -43,7 +43,7 @@ bool Listening::SetSleep(int minutes) {
 void Listening::StepSleep() {
   const int* next = std::upper_bound(std::begin(kSleepSteps), std::end(kSleepSteps), sleepMinutes_);
   SetSleep(next == std::end(kSleepSteps) ? 0 : *next);
-  const bool russian = std::strcmp(lgp(TextId::LanguageCode), "ru") == 0;
+  const bool russian = std::strcmp(LangText(TextId::LanguageCode), "ru") == 0;
   std::string text;
   if (sleepMinutes_ == 0) {
     text = russian ? fw::Utf8ToCp1251("Таймер сна выключен") : "Sleep timer off";
@@ -72,7 +72,7 @@ void Listening::SleepTick() {
       fw::SetSoundFade(1.0f);
       QuitCallbackProc(0);  // as the exit question's "yes"
       // An empty message: the process's handler sees the quit flag and ends it.
-      fw::SendMessage(static_cast<int>(startup.MAINCSM_ID), fw::MSG_IPC, 0, 0);
+      fw::SendMessage(static_cast<int>(startup.processId), fw::MSG_IPC, 0, 0);
       return;
     }
     if (Program().playback.Status() == PlayStatus::Playing)

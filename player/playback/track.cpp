@@ -38,7 +38,7 @@ void AnnounceTrack(const WideString* track) {
     const fw::TrackTags& tags = PlayedTrackTags();
     // A file with no tag of any kind has no name to send: said as the tag reader always did.
     if (tags.Empty() && Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::NoTags));
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));
     fw::Utf8ToWide(text, tags.DisplayName().c_str(), kAnnouncedBytes - 1);
   } else {
     FullpathToFilename(track, text);
@@ -73,7 +73,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // status never claims a track that does not play.
   if (playlists_.LineCount(playlists_.Played()) == 0) {
     if (Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::LoadAPlaylist));
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::LoadAPlaylist));
     if (track_.status != PlayStatus::Stopped) {
       if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
       MarkStopped();
@@ -90,8 +90,8 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   if (track == nullptr || fw::FileStat(FileOfLine(path.c_str()).c_str()) < 0) {
     if (fw::IsSkipOnMissingAllowed() == 0) return StartResult::Done;
     if (Program().config.ShowPopups())
-      fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::CannotFindFile));
-    ToDevelop();
+      fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::CannotFindFile));
+    BringPlayerToFrontIfHidden();
     return StartResult::Missing;
   }
   // The track before ends its winding and its elapsed-time count (and, left early, is skipped);
@@ -137,7 +137,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   SetPlayedTrackTags(track);
   std::string tagName = PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
-  UpdateCSMname(wideFile);
+  UpdateProcessName(wideFile);
   // Tell the name receiver, when the settings ask for it.
   if (Program().config.SendFileName() != 0) AnnounceTrack(track);
   return StartResult::Done;
@@ -215,7 +215,7 @@ void Playback::TogglePlaybackResumingStopped() {
 }
 
 void Playback::StopAll() {
-  SendNULL();
+  SendNothingPlaying();
   StopElapsedTimer(true);
   Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   if (track_.status != PlayStatus::Stopped && track_.playerHandle != -1) {
@@ -269,7 +269,7 @@ void Playback::ShowTrackState(PlayStatus status, int elapsedSeconds, int lengthS
 }
 
 void Playback::OnElapsedSecond() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0) fw::RequestRedraw();
+  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) fw::RequestRedraw();
   if (track_.elapsedSeconds != 0 || track_.firstSecondSkipped) {
     track_.elapsedSeconds++;
   } else {

@@ -308,7 +308,7 @@ void SavePlaylist(int list, const char* base) {
   if (!WritePlaylist(list, base, name, sizeof name)) {
     ShowSaveFailed(name[0] != 0 ? name : base);
   } else if (Program().config.ShowPopups()) {
-    fw::ShowMessage(fw::MESSAGE_NOTICE, lgp(TextId::PlaylistSaved));
+    fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::PlaylistSaved));
   }
 }
 

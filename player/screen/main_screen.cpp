@@ -152,7 +152,7 @@ void DrawPlayer(int w, int h) {
 }  // namespace
 
 void OnRedraw(fw::Gui* /*gui*/) {
-  if (!fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID))) return;
+  if (!fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId))) return;
   int w = fw::ScreenWidth();
   int h = fw::ScreenHeight();
   if (!Program().screen.Images().Ready()) {
@@ -183,8 +183,8 @@ void onUnfocus(fw::Gui* gui) {
 }
 
 extern const fw::GuiMethods gui_methods = {
-    OnRedraw, onCreate,  onClose,    onFocus,    onUnfocus, OnKey,
-    nullptr,  kill_data, AnswerZero, AnswerZero, nullptr,
+    OnRedraw, onCreate, onClose,    onFocus,    onUnfocus, OnKey,
+    nullptr,  FreeWith, AnswerZero, AnswerZero, nullptr,
 };
 
 }  // namespace player

@@ -253,7 +253,7 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
-    if (fm.isOpen == 0) ListPlaylistFiles(list, Program().config.PlaylistsFolder());
+    if (fileManager.isOpen == 0) ListPlaylistFiles(list, Program().config.PlaylistsFolder());
   } else {
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }
@@ -293,7 +293,7 @@ void StopMarquee() {
 }
 
 void MarqueeStep() {
-  bool onTop = fw::IsGuiOnTop(static_cast<int>(startup.MAINGUI_ID)) != 0;
+  bool onTop = fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0;
   if (view.marqueeMaxOffset == 0 || !onTop) {
     StopMarquee();
     return;

@@ -78,7 +78,7 @@ void SkinImages::Preload() {
 
   if (missing_ != 0) {
     char text[256];
-    fw::FormatText(text, sizeof text, "%d%s", missing_, lgp(TextId::PngFilesAbsent));
+    fw::FormatText(text, sizeof text, "%d%s", missing_, LangText(TextId::PngFilesAbsent));
     if (Program().config.ShowPopups()) fw::ShowMessage(fw::MESSAGE_NOTICE, text);
   }
 }

@@ -64,7 +64,7 @@ void ReadWaiting() {
 }  // namespace
 
 fw::EightBitCharset TagCharset() {
-  const char* code = lgp(TextId::LanguageCode);
+  const char* code = LangText(TextId::LanguageCode);
   bool russian = code != nullptr && fw::StrCmp(code, kRussianLanguageCode) == 0;
   return russian ? fw::EightBitCharset::Windows1251 : fw::EightBitCharset::Latin1;
 }

@@ -315,7 +315,7 @@ TEST_F(ConfigFile, NoFileAnywhereCreatesItOnDrive4) {
 TEST_F(ConfigFile, Drive0FileIsLoadedWhenDrive4IsAbsent) {
   WritableDrive(0);
   ConfigBlock file = kConfigDefaults;
-  file.playMode.value = 3;  // DEFAULT_PLAY_MODE
+  file.playMode.value = 3;
   std::strcpy(file.graphicsFolder.value, "0:\\Skins\\Blue\\");
   WriteHostFile(File(0), &file, sizeof file);
 
@@ -387,9 +387,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ConfigWrongSize, ::testing::Values(0, 1, 3631, 3
 TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  file.playMode.value = 7;             // DEFAULT_PLAY_MODE, bounds 0..4
-  file.defaultVolume.value = 99;       // DEFAULT_VOLUME, bounds 0..15
-  file.autoExitMinutes.value = -5;     // AUTO_EXIT_MIN
+  file.playMode.value = 7;        // bounds 0..4
+  file.defaultVolume.value = 99;  // bounds 0..15
+  file.autoExitMinutes.value = -5;
   file.idleIconPosition.h.max = 1234;  // headers are taken over too
   WriteHostFile(File(4), &file, sizeof file);
 
@@ -403,9 +403,9 @@ TEST_F(ConfigFile, ValuesOutsideTheirBoundsAreKept) {
 TEST_F(ConfigFile, TextWithoutTerminatorIsEndedInsideItsField) {
   WritableDrive(4);
   ConfigBlock file = kConfigDefaults;
-  std::memset(file.graphicsFolder.value, 'A', sizeof file.graphicsFolder.value);  // PIC_DIR
+  std::memset(file.graphicsFolder.value, 'A', sizeof file.graphicsFolder.value);
   std::memset(file.languageFile.value, 'B',
-              sizeof file.languageFile.value);  // LANGFILE, last text item
+              sizeof file.languageFile.value);  // last text item
   WriteHostFile(File(4), &file, sizeof file);
 
   Settings().LoadFromStandardPlaces();

@@ -66,8 +66,8 @@ class CorePhone : public TestPhone {
     return count;
   }
 
-  int MainProcess() const { return static_cast<int>(player::startup.MAINCSM_ID); }
-  int MainGui() const { return static_cast<int>(player::startup.MAINGUI_ID); }
+  int MainProcess() const { return static_cast<int>(player::startup.processId); }
+  int MainGui() const { return static_cast<int>(player::startup.screenGuiId); }
 
   player::ConfigBlock settings_{};
 };

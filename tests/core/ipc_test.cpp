@@ -26,7 +26,7 @@ class IpcCommands : public CorePhone {
  protected:
   void SetUp() override {
     CorePhone::SetUp();
-    settings_.sendFileName.value = 1;  // SEND_FILE_NAME
+    settings_.sendFileName.value = 1;
     WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3"});
     StartWithSettings();
     player::SendGrantee("before");
@@ -92,21 +92,21 @@ TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
   char name[] = "Cadenzo";  // another copy's own name object
   fw::IpcRecord record{name, name, -1};
   Broadcast(1, &record);
-  EXPECT_EQ(record.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  EXPECT_EQ(record.data, static_cast<std::intptr_t>(startup.processId));
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 0);
 }
 
 TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
   ipc.lastRaise.receiver = nullptr;
-  player::ToDevelop();  // the player's screen is on top: nothing is sent
+  player::BringPlayerToFrontIfHidden();  // the player's screen is on top: nothing is sent
   EXPECT_EQ(ipc.lastRaise.receiver, nullptr);
   fw::host::ShowIdleScreen();
   RunUntilIdle();
-  player::ToDevelop();
+  player::BringPlayerToFrontIfHidden();
   EXPECT_STREQ(ipc.lastRaise.receiver, "XTask");
   EXPECT_STREQ(ipc.lastRaise.sender, "Cadenzo");
-  EXPECT_EQ(ipc.lastRaise.data, static_cast<std::intptr_t>(startup.MAINCSM_ID));
+  EXPECT_EQ(ipc.lastRaise.data, static_cast<std::intptr_t>(startup.processId));
   RunUntilIdle();
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
 }
@@ -114,7 +114,7 @@ TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
 // Each message has a record of its own: the raise posted for a skipped line is still addressed to
 // "XTask" when it is delivered, although the next line's name goes to "Grantee" in the same turn.
 TEST_F(CorePhone, SkippingAMissingLineWhileHiddenStillBringsThePlayerToTheFront) {
-  settings_.sendFileName.value = 1;  // SEND_FILE_NAME: the file name
+  settings_.sendFileName.value = 1;  // the file name
   WriteFile("0:\\Sounds\\here.mp3", std::string(1, '\0'));
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3", "0:\\Sounds\\here.mp3"});
   StartWithSettings();
@@ -153,14 +153,14 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
   WritePlaylist("0:\\Sounds\\other.m3u", {"0:\\x1.mp3", "0:\\x2.mp3", "0:\\x3.mp3"});
   StartWithSettings();
-  const std::uint32_t firstId = startup.MAINCSM_ID;
+  const std::uint32_t firstId = startup.processId;
   player::Program().playback.SetVolume(11);  // changed by the user since the start
 
   StartPlayer("0:\\Sounds\\other.m3u");  // the loader starts a second copy
 
   EXPECT_EQ(PopupCount("Already Started!"), 1);
   EXPECT_TRUE(PlayerRunning());
-  EXPECT_EQ(startup.MAINCSM_ID, firstId);
+  EXPECT_EQ(startup.processId, firstId);
   EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(player::Program().playlists.LineCount(0), 2);  // the new copy's playlist is not loaded
@@ -178,7 +178,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
 }
 
 TEST_F(CorePhone, SecondStartWithoutPopupsEndsSilently) {
-  settings_.showPopups.value = 0;  // SHOW_POPUP
+  settings_.showPopups.value = 0;
   StartWithSettings();
   StartPlayer();
   EXPECT_EQ(PopupCount("Already Started!"), 0);
@@ -235,23 +235,23 @@ class ConfigUpdate : public CorePhone {
 TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded once"));
   StartWithSettings();
-  ASSERT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded once");
-  ASSERT_FALSE(fw::IsTimerRunning(&ipc.offtm));
+  ASSERT_STREQ(player::LangText(player::TextId::ConfigUpdated), "Reloaded once");
+  ASSERT_FALSE(fw::IsTimerRunning(&ipc.autoExitTimer));
 
-  settings_.showNames.value = 1;        // SHOW_NAMES
-  settings_.autoExitMinutes.value = 5;  // AUTO_EXIT_MIN
-  settings_.playMode.value = 3;         // DEFAULT_PLAY_MODE
-  settings_.defaultVolume.value = 12;   // DEFAULT_VOLUME
+  settings_.showNames.value = 1;
+  settings_.autoExitMinutes.value = 5;
+  settings_.playMode.value = 3;
+  settings_.defaultVolume.value = 12;
   WriteSettings();
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded twice"));
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
 
   EXPECT_EQ(player::Program().config.ShowNames(), 1);
   EXPECT_EQ(player::view.rowTextKind, 1);
-  EXPECT_STREQ(player::lgp(player::TextId::ConfigUpdated), "Reloaded twice");
+  EXPECT_STREQ(player::LangText(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
-  EXPECT_TRUE(fw::IsTimerRunning(&ipc.offtm));
-  EXPECT_EQ(ipc.AutoExitCounter, 0u);
+  EXPECT_TRUE(fw::IsTimerRunning(&ipc.autoExitTimer));
+  EXPECT_EQ(ipc.idlePeriods, 0u);
   EXPECT_EQ(player::PlaybackNow().playmode, 0);
   EXPECT_EQ(player::PlaybackNow().volume, 6);
   EXPECT_TRUE(PlayerRunning());
@@ -275,7 +275,7 @@ TEST_F(ConfigUpdate, PopupFollowsTheNewSetting) {
   StartWithSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
-  settings_.showPopups.value = 0;  // SHOW_POPUP
+  settings_.showPopups.value = 0;
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 1);
@@ -288,7 +288,7 @@ class AutoExitMinutes : public CorePhone, public ::testing::WithParamInterface<i
 TEST_P(AutoExitMinutes, EndsThePlayerAfterItsMinutesWithoutKeys) {
   settings_.autoExitMinutes.value = GetParam();
   StartWithSettings();
-  ASSERT_EQ(ipc.AutoExitCounter, 1u);
+  ASSERT_EQ(ipc.idlePeriods, 1u);
   AdvanceTicks(static_cast<std::uint64_t>(GetParam()) * 60 * kSecond - 1);
   EXPECT_TRUE(PlayerRunning());
   AdvanceTicks(1);
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Minutes, AutoExitMinutes, ::testing::Values(1, 2));
 
 TEST_F(CorePhone, AutoExitNeverWithZeroMinutes) {
   StartWithSettings();
-  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
+  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
   AdvanceTicks(3 * 3600 * kSecond);
   EXPECT_TRUE(PlayerRunning());
 }
@@ -309,7 +309,7 @@ TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
   StartWithSettings();
   AdvanceTicks(50 * kSecond);
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(ipc.AutoExitCounter, 0u);
+  EXPECT_EQ(ipc.idlePeriods, 0u);
   // The running timer counts on from 0: 60 s, 75, 90, 105 and at 120 s the fifth period.
   AdvanceTicks(70 * kSecond - 1);
   EXPECT_TRUE(PlayerRunning());
@@ -351,7 +351,7 @@ TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   AdvanceTicks(15 * kSecond);
-  EXPECT_FALSE(fw::IsTimerRunning(&ipc.offtm));
+  EXPECT_FALSE(fw::IsTimerRunning(&ipc.autoExitTimer));
   AdvanceTicks(3600 * kSecond);
   EXPECT_TRUE(PlayerRunning());
 }
@@ -367,8 +367,8 @@ struct IconCase {
 class IdleIcon : public CorePhone, public ::testing::WithParamInterface<IconCase> {};
 
 TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
-  settings_.idleIconPosition.x = 20;  // IDLE_X
-  settings_.idleIconPosition.y = 30;  // IDLE_Y
+  settings_.idleIconPosition.x = 20;
+  settings_.idleIconPosition.y = 30;
   WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\pause_idle.png", 10, 0, 250, 0);
   WritePng("0:\\ZBin\\Cadenzo\\img\\play_idle.png", 10, 0, 0, 250);
@@ -394,17 +394,14 @@ TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
         p[0] == GetParam().rgb[0] && p[1] == GetParam().rgb[1] && p[2] == GetParam().rgb[2];
     EXPECT_FALSE(iconColour) << x << "," << y;
   }
-  // The sfname buffer names the image of the status.
-  EXPECT_NE(std::string(player::startup.sfname).find(std::string(GetParam().name) + "_idle.png"),
-            std::string::npos);
 }
 
 class IdleIconAtTheLimits : public CorePhone, public ::testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(IdleIconAtTheLimits, IsDrawnNowhere) {
   WritePng("0:\\ZBin\\Cadenzo\\img\\stop_idle.png", 10, 250, 0, 0);
-  settings_.idleIconPosition.x = GetParam();  // IDLE_X
-  settings_.idleIconPosition.y = GetParam();  // IDLE_Y
+  settings_.idleIconPosition.x = GetParam();
+  settings_.idleIconPosition.y = GetParam();
   StartWithSettings();
   fw::host::ShowIdleScreen();
   AdvanceTicks(2 * kSecond);

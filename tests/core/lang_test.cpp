@@ -48,11 +48,11 @@ class LangPack : public TestPhone {
     fs::create_directories(root_ / "0" / "ZBin" / "Cadenzo");
   }
   void TearDown() override {
-    player::lgpFreeLangPack();
+    player::FreeLangPack();
     lang = player::LangState{};
     TestPhone::TearDown();
   }
-  // Writes the language file at the configured LANGFILE (0:\ZBin\Cadenzo\RU.txt).
+  // Writes the language file named by the settings (0:\ZBin\Cadenzo\RU.txt).
   void WriteLangFile(const std::string& bytes) {
     std::ofstream out(root_ / "0" / "ZBin" / "Cadenzo" / "RU.txt",
                       std::ios::binary | std::ios::trunc);
@@ -60,27 +60,27 @@ class LangPack : public TestPhone {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> entries;
-    for (const char* text : lang.lgpData) entries.push_back(text != nullptr ? text : "<null>");
+    for (const char* text : lang.texts) entries.push_back(text != nullptr ? text : "<null>");
     return entries;
   }
   void ExpectDefaults() {
-    EXPECT_EQ(lang.lgpLoaded, 0);
-    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], English(i)) << i;
+    EXPECT_EQ(lang.packLoaded, 0);
+    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], English(i)) << i;
   }
 
   fs::path root_;
 };
 
 TEST_F(LangPack, MissingFileGivesTheEnglishDefaults) {
-  player::lgpInitLangPack();
+  player::LoadLangPack();
   ExpectDefaults();
 }
 
 TEST_F(LangPack, EmptyFileGivesTheUpdateMessageEverywhere) {
   WriteLangFile("");
-  player::lgpInitLangPack();
-  EXPECT_EQ(lang.lgpLoaded, 1);
-  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kMissing) << i;
+  player::LoadLangPack();
+  EXPECT_EQ(lang.packLoaded, 1);
+  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], kMissing) << i;
 }
 
 // Files that must all give the entries "t0" .. "t38" (with the code rule for entry 38 not
@@ -94,12 +94,12 @@ class LangSplit : public LangPack, public ::testing::WithParamInterface<SplitCas
 
 TEST_P(LangSplit, GivesTheNonEmptyLinesInOrder) {
   WriteLangFile(GetParam().bytes);
-  player::lgpInitLangPack();
-  ASSERT_EQ(lang.lgpLoaded, 1);
+  player::LoadLangPack();
+  ASSERT_EQ(lang.packLoaded, 1);
   for (int i = 0; i < LANG_COUNT - 1; ++i) {
-    EXPECT_STREQ(lang.lgpData[i], ("t" + std::to_string(i)).c_str()) << i;
+    EXPECT_STREQ(lang.texts[i], ("t" + std::to_string(i)).c_str()) << i;
   }
-  EXPECT_STREQ(player::lgp(TextId::LanguageCode), "ru");
+  EXPECT_STREQ(player::LangText(TextId::LanguageCode), "ru");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,20 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LangPack, FewerLinesLeaveTheRestAsUpdateMessages) {
   WriteLangFile("one\r\n\r\n two \r\nthree");
-  player::lgpInitLangPack();
-  EXPECT_STREQ(lang.lgpData[0], "one");
-  EXPECT_STREQ(lang.lgpData[1], " two ");  // nothing is trimmed
-  EXPECT_STREQ(lang.lgpData[2], "three");
-  for (int i = 3; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.lgpData[i], kMissing) << i;
+  player::LoadLangPack();
+  EXPECT_STREQ(lang.texts[0], "one");
+  EXPECT_STREQ(lang.texts[1], " two ");  // nothing is trimmed
+  EXPECT_STREQ(lang.texts[2], "three");
+  for (int i = 3; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], kMissing) << i;
   // Each missing entry is a copy of its own.
-  EXPECT_NE(lang.lgpData[3], lang.lgpData[4]);
+  EXPECT_NE(lang.texts[3], lang.texts[4]);
 }
 
 TEST_F(LangPack, ZeroByteInTheFirstLineEndsTheText) {
   WriteLangFile(std::string("ab\0cd\r\nef\r\n", 11));
-  player::lgpInitLangPack();
-  EXPECT_STREQ(lang.lgpData[0], "ab");
-  EXPECT_STREQ(lang.lgpData[1], kMissing);
+  player::LoadLangPack();
+  EXPECT_STREQ(lang.texts[0], "ab");
+  EXPECT_STREQ(lang.texts[1], kMissing);
 }
 
 TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
@@ -140,9 +140,9 @@ TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
   } cases[] = {{"eng", "ru"}, {"english", "ru"}, {"ua", "ua"}, {"d", "d"}};
   for (const Case& c : cases) {
     WriteLangFile(Lines(38, "t", "\r\n") + c.code + "\r\n");
-    player::lgpInitLangPack();
-    EXPECT_STREQ(player::lgp(TextId::LanguageCode), c.expected) << c.code;
-    player::lgpFreeLangPack();
+    player::LoadLangPack();
+    EXPECT_STREQ(player::LangText(TextId::LanguageCode), c.expected) << c.code;
+    player::FreeLangPack();
   }
 }
 
@@ -150,52 +150,52 @@ TEST_F(LangPack, LongLinesAreCutAt128Bytes) {
   std::string first(200, 'a');
   std::string exact(128, 'b');
   WriteLangFile(first + "\r\n" + exact + "\r\nshort\r\n");
-  player::lgpInitLangPack();
-  EXPECT_EQ(std::string(lang.lgpData[0]), std::string(128, 'a'));
-  EXPECT_EQ(std::string(lang.lgpData[1]), exact);
-  EXPECT_STREQ(lang.lgpData[2], "short");  // the cut line's rest takes no entry
+  player::LoadLangPack();
+  EXPECT_EQ(std::string(lang.texts[0]), std::string(128, 'a'));
+  EXPECT_EQ(std::string(lang.texts[1]), exact);
+  EXPECT_STREQ(lang.texts[2], "short");  // the cut line's rest takes no entry
 }
 
 TEST_F(LangPack, TenMegabyteSingleLine) {
   std::string huge(10 * 1024 * 1024, 'z');
   huge[0] = 'A';
   WriteLangFile(huge);
-  player::lgpInitLangPack();
-  EXPECT_EQ(std::string(lang.lgpData[0]), "A" + std::string(127, 'z'));
-  EXPECT_STREQ(lang.lgpData[1], kMissing);
+  player::LoadLangPack();
+  EXPECT_EQ(std::string(lang.texts[0]), "A" + std::string(127, 'z'));
+  EXPECT_STREQ(lang.texts[1], kMissing);
 }
 
 TEST_F(LangPack, LeadingSpaceOfThePngMessageIsKept) {
   std::string text =
       Lines(37, "t", "\r\n") + " png-files are absent. It can reduce speed of work\r\nen\r\n";
   WriteLangFile(text);
-  player::lgpInitLangPack();
-  EXPECT_STREQ(player::lgp(TextId::PngFilesAbsent),
+  player::LoadLangPack();
+  EXPECT_STREQ(player::LangText(TextId::PngFilesAbsent),
                " png-files are absent. It can reduce speed of work");
-  EXPECT_STREQ(player::lgp(TextId::LanguageCode), "en");
+  EXPECT_STREQ(player::LangText(TextId::LanguageCode), "en");
 }
 
 TEST_F(LangPack, ReloadWithTheFileRemovedFallsBackToTheDefaults) {
   WriteLangFile(Lines(39, "t", "\r\n"));
-  player::lgpInitLangPack();
-  ASSERT_EQ(lang.lgpLoaded, 1);
-  ASSERT_STREQ(lang.lgpData[0], "t0");
+  player::LoadLangPack();
+  ASSERT_EQ(lang.packLoaded, 1);
+  ASSERT_STREQ(lang.texts[0], "t0");
 
   fs::remove(root_ / "0" / "ZBin" / "Cadenzo" / "RU.txt");
-  player::lgpFreeLangPack();
-  player::lgpInitLangPack();
+  player::FreeLangPack();
+  player::LoadLangPack();
   ExpectDefaults();
 }
 
 TEST_F(LangPack, FreeingTwiceAndBuildingWithoutFreeingAreSafe) {
   WriteLangFile(Lines(39, "t", "\r\n"));
-  player::lgpInitLangPack();
-  player::lgpInitLangPack();  // rebuilt without a free in between: nothing leaks (sanitizer run)
-  EXPECT_STREQ(lang.lgpData[5], "t5");
-  player::lgpFreeLangPack();
-  player::lgpFreeLangPack();  // nothing is freed twice
+  player::LoadLangPack();
+  player::LoadLangPack();  // rebuilt without a free in between: nothing leaks (sanitizer run)
+  EXPECT_STREQ(lang.texts[5], "t5");
+  player::FreeLangPack();
+  player::FreeLangPack();  // nothing is freed twice
   // Whoever reads the table before the next build finds texts, not freed memory.
-  for (const char* text : lang.lgpData) ASSERT_NE(text, nullptr);
+  for (const char* text : lang.texts) ASSERT_NE(text, nullptr);
 }
 
 TEST_F(LangPack, LanguageFileFromTheConfiguration) {
@@ -204,8 +204,8 @@ TEST_F(LangPack, LanguageFileFromTheConfiguration) {
   });
   std::ofstream(root_ / "0" / "ZBin" / "Cadenzo" / "EN.txt", std::ios::binary) << "Hello\r\n";
   WriteLangFile("Privet\r\n");
-  player::lgpInitLangPack();
-  EXPECT_STREQ(lang.lgpData[0], "Hello");
+  player::LoadLangPack();
+  EXPECT_STREQ(lang.texts[0], "Hello");
 }
 
 // The language files shipped with the player.
@@ -219,8 +219,8 @@ TEST_F(LangPack, ShippedEnglishFileReadsAsEnglish) {
   std::string text = ReadAsset("EN.txt");
   ASSERT_FALSE(text.empty());
   WriteLangFile(text);
-  player::lgpInitLangPack();
-  EXPECT_EQ(lang.lgpLoaded, 1);
+  player::LoadLangPack();
+  EXPECT_EQ(lang.packLoaded, 1);
   using player::TextId;
   const std::pair<TextId, const char*> expected[] = {
       {TextId::SetNextTrack, "Play next"},
@@ -239,10 +239,10 @@ TEST_F(LangPack, ShippedEnglishFileReadsAsEnglish) {
       {TextId::TrackInfoTitle, "Track info"},
       {TextId::LanguageCode, "en"},
   };
-  for (const auto& [id, english] : expected) EXPECT_STREQ(player::lgp(id), english);
+  for (const auto& [id, english] : expected) EXPECT_STREQ(player::LangText(id), english);
   // No entry is a code name: no underscores, no words run together in capitals.
   for (int i = 0; i < LANG_COUNT; ++i) {
-    std::string entry = lang.lgpData[i];
+    std::string entry = lang.texts[i];
     EXPECT_EQ(entry.find('_'), std::string::npos) << entry;
     for (std::size_t n = 1; n < entry.size(); ++n) {
       bool runTogether = std::islower(static_cast<unsigned char>(entry[n - 1])) &&

@@ -313,7 +313,7 @@ class EveryWayOut : public SessionPhone, public ::testing::WithParamInterface<Wa
 
 TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   const WayOut& way = GetParam();
-  settings_.autoExitMinutes.value = way.autoExitMinutes;  // AUTO_EXIT_MIN
+  settings_.autoExitMinutes.value = way.autoExitMinutes;
   WriteSettings();
   KeepSessions();
   StartPlayer("0:\\Music\\list.m3u");

@@ -18,7 +18,7 @@ struct StartCase {
   const char* name;
   const char* parameterFile;  // written under Sounds\ when set; nullptr: no parameter
   int parameterLines;         // lines in that file
-  bool defaultPlaylistSet;    // DEFAULT_PLAYLIST as configured, or an empty text
+  bool defaultPlaylistSet;    // the first default playlist as configured, or an empty text
   int expectedCount[3];       // line counts of playlists 0..2
   int expectedReady[3];       // ready of playlists 0..2
 };
@@ -70,17 +70,17 @@ TEST_F(CorePhone, MissingParameterFileLoadsTheDefaults) {
 }
 
 TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
-  settings_.playMode.value = 2;       // DEFAULT_PLAY_MODE
-  settings_.defaultVolume.value = 9;  // DEFAULT_VOLUME
-  settings_.showNames.value = 1;      // SHOW_NAMES
+  settings_.playMode.value = 2;
+  settings_.defaultVolume.value = 9;
+  settings_.showNames.value = 1;
   StartWithSettings();
 
   EXPECT_EQ(player::PlaybackNow().playmode, 2);
   EXPECT_EQ(player::PlaybackNow().volume, 9);
   EXPECT_EQ(player::view.rowTextKind, 1);
   EXPECT_EQ(player::Program().playback.PlayerHandle(), -1);
-  ASSERT_NE(player::startup.MAINCSM_ID, 0u);
-  ASSERT_NE(player::startup.MAINGUI_ID, 0u);
+  ASSERT_NE(player::startup.processId, 0u);
+  ASSERT_NE(player::startup.screenGuiId, 0u);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(TopKind(), "player");
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
@@ -104,13 +104,13 @@ TEST_F(CorePhone, ProcessNameFollowsTheLatestTrack) {
   StartWithSettings();
   fw::WideString* name = fw::WideAlloc(64);
   fw::TextToWide(name, "track01.mp3", 64);
-  player::UpdateCSMname(name);
+  player::UpdateProcessName(name);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - track01.mp3");
   fw::TextToWide(name, "\xC7\xE8\xEC\xE0.mp3", 64);  // "Зима.mp3" in the phone code page
-  player::UpdateCSMname(name);
+  player::UpdateProcessName(name);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - \xD0\x97\xD0\xB8\xD0\xBC\xD0\xB0.mp3");
   fw::WideFree(name);
-  player::UpdateCSMname(nullptr);
+  player::UpdateProcessName(nullptr);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
 }
 
@@ -124,15 +124,15 @@ enum class TrackAtClose { Playing, Winding };
 class CleanUp : public CorePhone, public ::testing::WithParamInterface<TrackAtClose> {};
 
 TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
-  settings_.autoExitMinutes.value = 3;  // AUTO_EXIT_MIN: the auto-exit timer runs
+  settings_.autoExitMinutes.value = 3;  // the auto-exit timer runs
   constexpr double kTrackSeconds = 30.0;
   for (const char* track : {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"})
     WriteFile(track, testfiles::WavFile(8000, 1, kTrackSeconds, testfiles::WavSound::Silence));
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"});
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
-  ASSERT_EQ(player::lang.lgpLoaded, 1);
-  ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.offtm));
+  ASSERT_EQ(player::lang.packLoaded, 1);
+  ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
   fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
                          &player::anim.cursorMoveTimer, &player::anim.switchTimer,
                          &player::anim.openTimer};
@@ -154,14 +154,14 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
 
   EXPECT_FALSE(PlayerRunning());
   EXPECT_FALSE(player::startup.running);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.offtm));
+  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
   EXPECT_FALSE(playback.ElapsedClockRuns());
   EXPECT_FALSE(playback.WindingClockRuns());
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   for (int i = 0; i < player::PLAYLIST_COUNT; ++i)
     EXPECT_EQ(Program().playlists.LineCount(i), 0) << i;
-  EXPECT_EQ(player::lang.lgpLoaded, 0);
+  EXPECT_EQ(player::lang.packLoaded, 0);
   EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
 
   // The key hook is gone: a volume key reaches nobody, and nothing of the player runs later.
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(TrackAtClose, CleanUp,
                          });
 
 TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
-  settings_.sendFileName.value = 1;  // SEND_FILE_NAME
+  settings_.sendFileName.value = 1;
   StartWithSettings();
   player::SendGrantee("Some Artist - Song");
   RunUntilIdle();
@@ -199,7 +199,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredNoKeepsThePlayer) {
   EXPECT_EQ(TopKind(), "question");
   ASSERT_GE(PopupCount("Exit?"), 1);
   Press(fw::RIGHT_SOFT);  // no
-  EXPECT_EQ(player::startup.Quit_Required, 0);
+  EXPECT_EQ(player::startup.quitRequested, 0);
   AdvanceTicks(5 * kSecond);
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(TopKind(), "player");
@@ -210,7 +210,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredYesEndsAtTheNextKey) {
   player::DoExit();
   RunUntilIdle();
   Press(fw::LEFT_SOFT);  // yes
-  EXPECT_EQ(player::startup.Quit_Required, 1);
+  EXPECT_EQ(player::startup.quitRequested, 1);
   Press(fw::KEY_0 + 1);
   EXPECT_FALSE(PlayerRunning());
 }
@@ -218,7 +218,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredYesEndsAtTheNextKey) {
 TEST_F(CorePhone, MenuExitQuitsWithoutAQuestion) {
   StartWithSettings();
   player::QuitCallbackProc(0);
-  EXPECT_EQ(player::startup.Quit_Required, 1);
+  EXPECT_EQ(player::startup.quitRequested, 1);
   EXPECT_EQ(PopupCount("Exit?"), 0);
   // Any message to the process now ends it.
   fw::SendMessage(MainProcess(), 1, 0, 0);
@@ -229,7 +229,7 @@ TEST_F(CorePhone, MenuExitQuitsWithoutAQuestion) {
 TEST_F(CorePhone, OtherAnswersLeaveTheQuitFlag) {
   for (int answer : {1, 2, -1}) {
     player::QuitCallbackProc(answer);
-    EXPECT_EQ(player::startup.Quit_Required, 0) << answer;
+    EXPECT_EQ(player::startup.quitRequested, 0) << answer;
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(CorePhone, ClosingTheMainScreenEndsTheProcess) {
 TEST_F(CorePhone, ClosingAnotherScreenDoesNot) {
   StartWithSettings();
   fw::SendMessage(MainProcess(), fw::MSG_GUI_DESTROYED, 0,
-                  static_cast<std::intptr_t>(player::startup.MAINGUI_ID) + 100);
+                  static_cast<std::intptr_t>(player::startup.screenGuiId) + 100);
   RunUntilIdle();
   EXPECT_TRUE(PlayerRunning());
 }
@@ -258,7 +258,7 @@ TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
 
   StartWithSettings();
   EXPECT_TRUE(PlayerRunning());
-  EXPECT_EQ(player::startup.Quit_Required, 0);
+  EXPECT_EQ(player::startup.quitRequested, 0);
   EXPECT_EQ(Program().playlists.LineCount(0), 1);
   AdvanceTicks(5 * kSecond);
   EXPECT_TRUE(PlayerRunning());

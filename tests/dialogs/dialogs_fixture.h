@@ -20,7 +20,7 @@ class DialogsTest : public TestPhone {
  protected:
   void SetUp() override {
     TestPhone::SetUp();
-    player::lgpInitLangPack();  // no language file: the built-in texts
+    player::LoadLangPack();  // no language file: the built-in texts
   }
 
   // A file on drive 0 by its path under the drive ("Music/a.mp3").

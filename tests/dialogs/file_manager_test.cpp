@@ -40,37 +40,38 @@ class FileManagerTest : public DialogsTest {
 
   static Names Entries() {
     Names out;
-    for (int n = 1; n <= player::fm.entryCount; ++n) out.push_back(Utf8(player::fm.entries[n]));
+    for (int n = 1; n <= player::fileManager.entryCount; ++n)
+      out.push_back(Utf8(player::fileManager.entries[n]));
     return out;
   }
   static int IndexOf(const std::string& entry) {
-    for (int n = 1; n <= player::fm.entryCount; ++n) {
-      if (Utf8(player::fm.entries[n]) == entry) return n;
+    for (int n = 1; n <= player::fileManager.entryCount; ++n) {
+      if (Utf8(player::fileManager.entries[n]) == entry) return n;
     }
     return 0;
   }
   static int MarkCount() {
     int count = 0;
-    for (std::int32_t mark : player::fm.marks) count += mark;
+    for (std::int32_t mark : player::fileManager.marks) count += mark;
     return count;
   }
   void Open() {
-    player::ShowFM();
+    player::ShowFileManager();
     fw::host::RunUntilIdle();
     ASSERT_EQ(TopKind(), "filemanager");
   }
   void MoveTo(int entry) {
-    while (player::fm.cursor != entry) Press(fw::DOWN_BUTTON);
+    while (player::fileManager.cursor != entry) Press(fw::DOWN_BUTTON);
   }
 };
 
 TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
   Open();
-  EXPECT_EQ(player::fm.isOpen, 1);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
+  EXPECT_EQ(player::fileManager.isOpen, 1);
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\list.m3u",
                                        "0:\\Music\\namemp3", "0:\\Music\\sub\\"}));
-  EXPECT_EQ(player::fm.cursor, 1);
+  EXPECT_EQ(player::fileManager.cursor, 1);
   // Inside a folder the rows show the last path element.
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 3);
@@ -82,7 +83,7 @@ TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
     fw::StrCpy(block.musicFolder.value, "0:\\Music\\more\\");
   });
   Open();
-  ASSERT_EQ(player::fm.entryCount, 10);
+  ASSERT_EQ(player::fileManager.entryCount, 10);
   struct Step {
     int key;
     int cursor;
@@ -94,31 +95,32 @@ TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
   };
   for (const Step& s : steps) {
     Press(s.key);
-    EXPECT_EQ(player::fm.cursor, s.cursor) << "key " << s.key;
+    EXPECT_EQ(player::fileManager.cursor, s.cursor) << "key " << s.key;
   }
 }
 
 TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
   Open();
-  int count = player::fm.entryCount;
+  int count = player::fileManager.entryCount;
   MoveTo(count);
   Press(fw::KEY_0);  // the last entry: marked, cursor stays
-  EXPECT_EQ(player::fm.marks[count], 1);
-  EXPECT_EQ(player::fm.cursor, count);
+  EXPECT_EQ(player::fileManager.marks[count], 1);
+  EXPECT_EQ(player::fileManager.cursor, count);
   Press(fw::UP_BUTTON);
   Press(fw::KEY_0);  // marked, cursor one down
-  EXPECT_EQ(player::fm.marks[count - 1], 1);
-  EXPECT_EQ(player::fm.cursor, count);
+  EXPECT_EQ(player::fileManager.marks[count - 1], 1);
+  EXPECT_EQ(player::fileManager.cursor, count);
   Press(fw::KEY_0);  // unmarked again
-  EXPECT_EQ(player::fm.marks[count], 0);
+  EXPECT_EQ(player::fileManager.marks[count], 0);
   Press(fw::KEY_STAR);  // inverts every mark
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fm.marks[count - 1], 0);
+  EXPECT_EQ(player::fileManager.marks[count - 1], 0);
   Press(fw::KEY_STAR);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fm.marks[0], 0);
-  EXPECT_EQ(player::fm.marks.size(), static_cast<std::size_t>(count) + 1);  // none past the list
+  EXPECT_EQ(player::fileManager.marks[0], 0);
+  EXPECT_EQ(player::fileManager.marks.size(),
+            static_cast<std::size_t>(count) + 1);  // none past the list
 }
 
 TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
@@ -126,9 +128,9 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   player::Program().playlists.SetCursor(0, 1);
   player::Program().playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
-  player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;
-  player::fm.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
-  player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\sub\\")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   Names lines = Lines(0);
   ASSERT_FALSE(lines.empty());
@@ -152,8 +154,8 @@ TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlay
   EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));
   EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
 
-  player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
-  player::fm.marks[IndexOf("0:\\Music\\namemp3")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\namemp3")] = 1;
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
   EXPECT_TRUE(player::Program().playlists.HoldsTracks(0));
@@ -201,29 +203,29 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   Open();
   MoveTo(IndexOf("0:\\Music\\sub\\"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\sub\\");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\sub\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\"}));
-  EXPECT_EQ(player::fm.cursor, 1);
+  EXPECT_EQ(player::fileManager.cursor, 1);
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\"}));
   Press(fw::RIGHT_SOFT);  // from a drive root to the drive list
-  EXPECT_STREQ(player::fm.folder.c_str(), "");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
   EXPECT_EQ(Entries(), Names{"0:\\"});
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 1);
   // Enter on a drive lists its root.
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\");
   // In the drive list the right soft key closes the file manager.
   Press(fw::KEY_0 + 1);
-  EXPECT_STREQ(player::fm.folder.c_str(), "");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
   Press(fw::RIGHT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fm.isOpen, 0);
-  EXPECT_EQ(player::fm.entryCount, 0);
+  EXPECT_EQ(player::fileManager.isOpen, 0);
+  EXPECT_EQ(player::fileManager.entryCount, 0);
   EXPECT_EQ(player::view.rowTextKind, player::Program().config.ShowNames());
 }
 
@@ -235,10 +237,10 @@ TEST_F(FileManagerTest, FoldersAsLongAsAPlaylistLineAreEnteredAndTheirFilesPlay)
   const std::string folder = "0:\\Music\\" + deep + "\\";
   MoveTo(IndexOf(folder));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fm.folder.c_str(), folder.c_str());
+  EXPECT_STREQ(player::fileManager.folder.c_str(), folder.c_str());
   EXPECT_EQ(Entries(), Names{folder + "tune.wav"});
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
 }
 
 TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
@@ -249,7 +251,7 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
     block.musicFolder.value[0] = 0;
   });  // no music folder: the drive list at once
   Open();
-  EXPECT_STREQ(player::fm.folder.c_str(), "");
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
 }
 
@@ -264,8 +266,8 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
   EXPECT_EQ(player::Program().playlists.Cursor(0), 2);
   EXPECT_EQ(player::Program().playlists.PlayedLine(0), 2);  // its first line plays
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_STREQ(player::fm.folder.c_str(), "0:\\Music\\");
-  EXPECT_EQ(player::fm.entryCount, 4);
+  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
+  EXPECT_EQ(player::fileManager.entryCount, 4);
   EXPECT_EQ(TopKind(), "filemanager");
   player::Program().playback.StopAll();
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
@@ -293,9 +295,9 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
   EXPECT_EQ(player::view.rowTextKind, 3);
   Press(fw::LEFT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fm.isOpen, 0);
-  EXPECT_EQ(player::fm.entryCount, 0);
-  EXPECT_EQ(player::fm.entries.size(), 1u);  // every entry freed: only the unused slot 0
+  EXPECT_EQ(player::fileManager.isOpen, 0);
+  EXPECT_EQ(player::fileManager.entryCount, 0);
+  EXPECT_EQ(player::fileManager.entries.size(), 1u);  // every entry freed: only the unused slot 0
   EXPECT_EQ(player::view.rowTextKind, 2);
 }
 
@@ -304,10 +306,10 @@ TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
-  EXPECT_EQ(player::fm.entryCount, 255);
-  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fm.entries[n], nullptr);
+  EXPECT_EQ(player::fileManager.entryCount, 255);
+  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fileManager.entries[n], nullptr);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(player::fm.cursor, 255);
+  EXPECT_EQ(player::fileManager.cursor, 255);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 255);
 }
@@ -318,11 +320,11 @@ TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
-  EXPECT_EQ(player::fm.entryCount, player::FOLDER_ENTRIES_DEFAULT);
+  EXPECT_EQ(player::fileManager.entryCount, player::FOLDER_ENTRIES_DEFAULT);
   EXPECT_TRUE(PopupShown("255 of 1,200 entries listed"));
   // The entries shown are the first by name.
-  EXPECT_EQ(Utf8(player::fm.entries[1]), "0:\\Big\\f10000.mp3");
-  EXPECT_EQ(Utf8(player::fm.entries[255]), "0:\\Big\\f10254.mp3");
+  EXPECT_EQ(Utf8(player::fileManager.entries[1]), "0:\\Big\\f10000.mp3");
+  EXPECT_EQ(Utf8(player::fileManager.entries[255]), "0:\\Big\\f10254.mp3");
 }
 
 TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
@@ -330,8 +332,8 @@ TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
     AddLine("0:\\x" + std::to_string(n) + ".mp3");
   player::Program().playlists.SetHoldsTracks(0, true);
   Open();
-  player::fm.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
-  player::fm.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
+  player::fileManager.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
+  player::fileManager.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
@@ -343,10 +345,10 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   player::UseSettingsFile({"folder_entries = 1000\n", {}});
   Open();
-  EXPECT_EQ(player::fm.entryCount, 1000);
+  EXPECT_EQ(player::fileManager.entryCount, 1000);
   EXPECT_TRUE(PopupShown("1,000 of 1,200 entries listed"));
   Press(fw::UP_BUTTON);  // round to the last entry
-  EXPECT_EQ(Utf8(player::fm.entries[player::fm.cursor]), "0:\\Big\\f10999.mp3");
+  EXPECT_EQ(Utf8(player::fileManager.entries[player::fileManager.cursor]), "0:\\Big\\f10999.mp3");
   Press(fw::LEFT_SOFT);
 
   player::UseSettingsFile({"folder_entries = 5000\n", {}});
@@ -358,7 +360,7 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
   };
   const auto saidBefore = cutSaid();
   Open();
-  EXPECT_EQ(player::fm.entryCount, 1200);
+  EXPECT_EQ(player::fileManager.entryCount, 1200);
   EXPECT_EQ(cutSaid(), saidBefore);  // the whole folder fits: nothing said
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 1200);
@@ -393,7 +395,7 @@ TEST_F(FileManagerTest, TheSettingPlaylistLinesLetsAPlaylistTakeAWholeBigFolder)
 
 TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
   Open();
-  EXPECT_EQ(player::fm.entryCount, 4);
+  EXPECT_EQ(player::fileManager.entryCount, 4);
   EXPECT_FALSE(PopupShown("entries listed"));
 }
 
@@ -402,12 +404,12 @@ TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Empty\\"); });
   Open();
-  EXPECT_EQ(player::fm.entryCount, 0);
+  EXPECT_EQ(player::fileManager.entryCount, 0);
   for (int key : std::initializer_list<int>{fw::UP_BUTTON, fw::DOWN_BUTTON, fw::KEY_0,
                                             fw::KEY_0 + 2, fw::KEY_0 + 8, fw::KEY_STAR,
                                             fw::ENTER_BUTTON, fw::GREEN_BUTTON}) {
     Press(key);
-    EXPECT_EQ(player::fm.cursor, 1);
+    EXPECT_EQ(player::fileManager.cursor, 1);
   }
   EXPECT_EQ(MarkCount(), 0);
   EXPECT_EQ(player::Program().playlists.LineCount(0), 0);

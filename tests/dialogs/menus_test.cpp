@@ -28,13 +28,13 @@ class MenusTest : public DialogsTest {
   void OpenMainMenu() {
     Press(fw::LEFT_SOFT);  // the key map's "mainmenu"
     ASSERT_EQ(TopKind(), "menu");
-    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.MainMenu_ID);
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.mainMenuId);
   }
   void OpenSetsMenu() {
     OpenMainMenu();
     Choose(kInstruments);
     ASSERT_EQ(TopKind(), "menu");
-    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
   }
   void Choose(int row, int key = fw::ENTER_BUTTON) {
     for (int n = 0; n < row; ++n) Press(fw::DOWN_BUTTON);
@@ -52,18 +52,18 @@ TEST_F(MenusTest, CentreAndLeftSoftRunTheRowRightSoftOnlyCloses) {
     OpenMainMenu();
     Choose(kInstruments, key);
     // The settings menu is open and the main menu is gone: one "Back" reaches the player.
-    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
     Press(fw::RIGHT_SOFT);
     EXPECT_EQ(TopKind(), "player");
   }
-  int setsMenu = player::menus.SetsMenu_ID;
+  int setsMenu = player::menus.settingsMenuId;
   OpenMainMenu();
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::RIGHT_SOFT);
   EXPECT_EQ(TopKind(), "player");
-  EXPECT_EQ(player::menus.SetsMenu_ID, setsMenu);
+  EXPECT_EQ(player::menus.settingsMenuId, setsMenu);
 }
 
 TEST_F(MenusTest, EditPListRowShowsTheModeTogglesItAndCloses) {
@@ -96,14 +96,14 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     EXPECT_EQ(TopKind(), "editor");
     EXPECT_EQ(editor::TakeSnapshot().skinPath,
               std::string(player::Program().config.GraphicsFolder()) + c.file);
-    EXPECT_EQ(player::menus.cfgxname, editor::TakeSnapshot().skinPath);
+    EXPECT_EQ(player::menus.skinEditorFile, editor::TakeSnapshot().skinPath);
     // Leave the editor through its exit question: the settings menu is still there.
     Press(fw::RIGHT_SOFT);
     Press(fw::LEFT_SOFT);
     Press(fw::KEY_0);
     Wait(0.1);
     EXPECT_FALSE(EditorRunning());
-    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.SetsMenu_ID);
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
     Choose(kRefresh - c.row);  // the selection is still on the editor's row
     EXPECT_EQ(TopKind(), "player");
     EXPECT_FALSE(player::Program().input.InEditMode());
@@ -135,7 +135,7 @@ TEST_F(MenusTest, AboutShowsTwoMessagesWithTheVersionAndCloses) {
 TEST_F(MenusTest, SettingsRowOpensTheConfigurationFileAndCloses) {
   ASSERT_NE(player::Program().config.FilePath()[0], 0);
   OpenMainMenu();
-  int mainMenu = player::menus.MainMenu_ID;
+  int mainMenu = player::menus.mainMenuId;
   Choose(kSettings);
   EXPECT_EQ(TopKind(), "menu");  // the configuration editor
   EXPECT_NE(fw::host::TopGuiIdForState(), mainMenu);
@@ -163,11 +163,11 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "dialog");
-  EXPECT_EQ(player::info.MainTag, nullptr);
-  ASSERT_NE(player::info.ws_info, nullptr);
+  EXPECT_EQ(player::info.tag, nullptr);
+  ASSERT_NE(player::info.lineText, nullptr);
   Press(fw::LEFT_SOFT);  // "Selest" closes the dialog, and its line buffer goes with it
   EXPECT_EQ(TopKind(), "player");
-  EXPECT_EQ(player::info.ws_info, nullptr);
+  EXPECT_EQ(player::info.lineText, nullptr);
 
   // A track without a tag opens nothing.
   Write("Music/plain.mp3", std::string(300, 'x'));
@@ -183,18 +183,18 @@ TEST_F(MenusTest, NewLanguageTextsReachTheMenus) {
   std::string text;
   for (int n = 0; n < 39; ++n) text += "L" + std::to_string(n) + "\r\n";
   WriteFile(player::Program().config.LanguageFile(), text);
-  player::lgpFreeLangPack();
-  player::lgpInitLangPack();
-  EXPECT_STREQ(player::menus.mm_header.title, "L0");
-  EXPECT_STREQ(player::menus.sets_header.title, "L9");
-  EXPECT_STREQ(player::menus.mm_softkeys[0].text, "L7");
-  EXPECT_STREQ(player::menus.mm_softkeys[1].text, "L8");
-  EXPECT_STREQ(player::menus.sets_softkeys[1].text, "L8");
-  EXPECT_STREQ(player::info.info_header.title, "L14");
+  player::FreeLangPack();
+  player::LoadLangPack();
+  EXPECT_STREQ(player::menus.mainHeader.title, "L0");
+  EXPECT_STREQ(player::menus.settingsHeader.title, "L9");
+  EXPECT_STREQ(player::menus.mainSoftKeys[0].text, "L7");
+  EXPECT_STREQ(player::menus.mainSoftKeys[1].text, "L8");
+  EXPECT_STREQ(player::menus.settingsSoftKeys[1].text, "L8");
+  EXPECT_STREQ(player::info.header.title, "L14");
   const char* mainRows[] = {"L1", "L2", "L3", "L9", "L4", "L5", "L6"};
-  for (int row = 0; row < 7; ++row) EXPECT_STREQ(player::menus.mm_items[row], mainRows[row]);
+  for (int row = 0; row < 7; ++row) EXPECT_STREQ(player::menus.mainRows[row], mainRows[row]);
   const char* setsRows[] = {"L10", "L11", "L12", "L13"};
-  for (int row = 0; row < 4; ++row) EXPECT_STREQ(player::menus.sets_items[row], setsRows[row]);
+  for (int row = 0; row < 4; ++row) EXPECT_STREQ(player::menus.settingsRows[row], setsRows[row]);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::string Tag(const TagFields& t) {
 
 std::vector<std::string> recorded;
 void Record(int kind, int, int) {
-  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.ws_info->text));
+  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.lineText->text));
 }
 
 class TrackInfoTest : public DialogsTest {
@@ -56,7 +56,7 @@ class TrackInfoTest : public DialogsTest {
     player::ID3v1Tag tag;
     EXPECT_EQ(Read("t.mp3", &tag), 1);
     recorded.clear();
-    if (player::info.ws_info == nullptr) player::info.ws_info = fw::WideAlloc(1024);
+    if (player::info.lineText == nullptr) player::info.lineText = fw::WideAlloc(1024);
     player::BuildInfoLines(&tag, Record);
     return recorded;
   }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Boot();
   fuzz::WriteFile(player::Program().config.LanguageFile(), data, size);
-  player::lgpInitLangPack();
-  player::lgpFreeLangPack();
+  player::LoadLangPack();
+  player::FreeLangPack();
   return 0;
 }

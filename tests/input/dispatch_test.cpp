@@ -171,7 +171,7 @@ TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
 
 TEST_F(Dispatch, AfterConfirmedExitEveryKeyClosesTheScreen) {
   EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 0);
-  player::startup.Quit_Required = 1;
+  player::startup.quitRequested = 1;
   for (auto state : {0, 1, 2}) {
     Program().input.Reset();
     if (state == 1) Program().input.LockKeys();

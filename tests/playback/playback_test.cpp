@@ -72,13 +72,11 @@ TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
-            "Cadenzo - t1.wav");
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)), "Cadenzo - t1.wav");
   EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
-            "Cadenzo - t3.wav");
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)), "Cadenzo - t3.wav");
 }
 
 struct ModeCase {
@@ -333,7 +331,7 @@ TEST_F(Playback, EmptyLoadedPlaylistSaysLoadAPlaylistAndStaysStopped) {
   ASSERT_EQ(Program().playlists.LineCount(0), 0);
   Program().playlists.SetHoldsTracks(0, true);
   Press('5');
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::LoadAPlaylist))), 1);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::LangText(player::TextId::LoadAPlaylist))), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
@@ -359,7 +357,7 @@ TEST_F(Playback, MissingFilesAreSkippedOneAfterAnother) {
   Press('5');
   EXPECT_EQ(Program().playlists.PlayedLine(0), 301);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))), 300);
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::LangText(player::TextId::CannotFindFile))), 300);
 }
 
 TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
@@ -371,7 +369,7 @@ TEST_F(Playback, AFullListOfMissingFilesEndsStopped) {
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::lgp(player::TextId::CannotFindFile))),
+  EXPECT_EQ(Count(fw::Cp1251ToUtf8(player::LangText(player::TextId::CannotFindFile))),
             player::PLAYLIST_DEFAULT_LINES);
 }
 
@@ -398,7 +396,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
     EXPECT_EQ(player::PlaybackNow().length, 3);
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
-    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)),
               "Cadenzo - " + fw::host::NowPlaying());
   }
   EXPECT_TRUE(Popups().empty());
@@ -484,7 +482,7 @@ TEST_F(Playback, ATrackWithoutAnyTagSaysNoTagsWhenItsTagsWouldNameIt) {
   WriteFile("0:\\Music\\tagged.wav", Wav(5.0, "Band", "Song"));
   WriteFile("0:\\Music\\list.m3u", "0:\\Music\\t1.wav\r\n0:\\Music\\tagged.wav\r\n");
   Start();
-  const std::string noTags = fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags));
+  const std::string noTags = fw::Cp1251ToUtf8(player::LangText(player::TextId::NoTags));
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { block.sendFileName.value = 1; });
   Press('5');
@@ -523,7 +521,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   Wait(2.6);  // the first track ends; the second cannot be played, the third plays
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  const bool russian = std::string(player::lgp(player::TextId::LanguageCode)) == "ru";
+  const bool russian = std::string(player::LangText(player::TextId::LanguageCode)) == "ru";
   const std::string expected =
       russian
           ? std::string("Не удалось воспроизвести t2.wav") +

@@ -351,7 +351,7 @@ TEST_P(RefusedSave, SaysWhichFileAndLeavesNoCutFile) {
     disk.Fill();
   }
   // The pack's language code alone picks the text (the compiled-in table is never freed).
-  player::lang.lgpData[static_cast<int>(player::TextId::LanguageCode)] = c.languageCode;
+  player::lang.texts[static_cast<int>(player::TextId::LanguageCode)] = c.languageCode;
   // Long lines, so the playlist does not fit in what a file-size limit leaves either.
   std::vector<std::string> lines;
   for (int i = 0; i < 64; i++) lines.push_back("0:\\Music\\" + std::string(100, 'a') + ".mp3");

@@ -60,7 +60,7 @@ TEST_F(MainScreenTest, MethodTableAndScreenStates) {
   EXPECT_EQ(m.unfocus, &player::onUnfocus);
   EXPECT_EQ(m.key, &player::OnKey);
   EXPECT_EQ(m.reserved6, nullptr);
-  EXPECT_EQ(m.destroy, &player::kill_data);
+  EXPECT_EQ(m.destroy, &player::FreeWith);
   EXPECT_EQ(m.unusedMethod8(), 0);
   EXPECT_EQ(m.unusedMethod9(), 0);
   EXPECT_EQ(m.endOfTable, nullptr);

@@ -124,7 +124,7 @@ class ScreenTest : public TestPhone {
     gui->canvas = &player::startup.Canvas;
     gui->methods = &player::gui_methods;
     gui->freeFn = fw::MemFreeAddress();
-    player::startup.MAINGUI_ID = static_cast<std::uint32_t>(fw::CreateGui(gui));
+    player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(gui));
     mainGui_ = gui;
     fw::host::RunUntilIdle();
   }

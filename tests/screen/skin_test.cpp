@@ -290,8 +290,8 @@ TEST_F(SkinFileTest, LoaderCountsMissingImages) {
   EXPECT_TRUE(player::Program().screen.Images().Ready());
   auto popups = fw::host::PopupHistory();
   ASSERT_EQ(popups.size(), 1u);
-  std::string text = player::lgp(player::TextId::PngFilesAbsent)
-                         ? player::lgp(player::TextId::PngFilesAbsent)
+  std::string text = player::LangText(player::TextId::PngFilesAbsent)
+                         ? player::LangText(player::TextId::PngFilesAbsent)
                          : " png-files are absent. It can reduce speed of work";
   EXPECT_EQ(popups[0], "3" + text);
 }
@@ -310,12 +310,6 @@ TEST_F(SkinFileTest, LoaderWithEmptyFolder) {
   player::Program().screen.Images().Preload();
   EXPECT_TRUE(player::Program().screen.Images().Ready());
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
-}
-
-TEST_F(SkinFileTest, LoaderKeepsOffTheRedrawPathBuffer) {
-  fw::StrCpy(player::startup.sfname, "untouched");
-  player::Program().screen.Images().Preload();
-  EXPECT_STREQ(player::startup.sfname, "untouched");
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
   files.marks[4] = files.marks[7] = files.marks[40] = 1;
   fileList = &files;
   SetLines(0, 12);
-  player::fm.isOpen = 1;
+  player::fileManager.isOpen = 1;
   OpenOtherScreen([](fw::Gui*) {
     static const std::uint8_t black[4] = {0, 0, 0, 100};
     fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, black, black);
@@ -334,10 +334,10 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
 
 TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
   WriteHostFile(root_ / "0" / "lists" / "mine.czl", {'a', '\r', '\n'});
-  player::fm.isOpen = 1;
+  player::fileManager.isOpen = 1;
   Render(0, 0);
   EXPECT_EQ(player::Program().playlists.LineCount(0), 0) << "the file manager shows its own list";
-  player::fm.isOpen = 0;
+  player::fileManager.isOpen = 0;
   Shot();
   EXPECT_EQ(player::Program().playlists.LineCount(0), 1);
   EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));

@@ -79,7 +79,7 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
     fw::StrCpy(block.languageFile.value,
                (std::string("0:\\ZBin\\Cadenzo\\") + c.languagePack).c_str());
   });
-  player::lgpInitLangPack();
+  player::LoadLangPack();
 
   const fw::WideString* line = player::Program().playlists.Line(0, 1);
   ShownRow(line);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKindAndPack, EightBitText, ::testing::ValuesIn(kEi
 
 std::vector<std::string> recorded;
 void Record(int kind, int, int) {
-  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.ws_info->text));
+  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.lineText->text));
 }
 
 class TrackInfoOfOtherTags : public EightBitText {
@@ -127,13 +127,14 @@ TEST_F(TrackInfoOfOtherTags, DialogOpensWithTheOtherTagsFields) {
   OpenTrackInfo();
   EXPECT_EQ(TopKind(), "dialog");
   for (const std::string& popup : Popups()) {
-    EXPECT_EQ(popup.find(fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags))), std::string::npos);
+    EXPECT_EQ(popup.find(fw::Cp1251ToUtf8(player::LangText(player::TextId::NoTags))),
+              std::string::npos);
   }
   recorded.clear();
   player::BuildInfoLines(
       player::InfoFieldsOfTags(player::TagsOfLine(player::Program().playlists.Line(0, 1))), Record);
-  const std::string title = fw::Cp1251ToUtf8(player::lgp(player::TextId::Title));
-  const std::string artist = fw::Cp1251ToUtf8(player::lgp(player::TextId::Artist));
+  const std::string title = fw::Cp1251ToUtf8(player::LangText(player::TextId::Title));
+  const std::string artist = fw::Cp1251ToUtf8(player::LangText(player::TextId::Artist));
   EXPECT_EQ(recorded,
             (std::vector<std::string>{"0:", "1:" + title, "3:Café", "1:" + artist, "3:Band"}));
 }
@@ -150,8 +151,8 @@ TEST_F(TrackInfoOfOtherTags, FileWithoutTagsSaysNoTags) {
   EXPECT_NE(TopKind(), "dialog");
   bool said = false;
   for (const std::string& popup : Popups()) {
-    said = said ||
-           popup.find(fw::Cp1251ToUtf8(player::lgp(player::TextId::NoTags))) != std::string::npos;
+    said = said || popup.find(fw::Cp1251ToUtf8(player::LangText(player::TextId::NoTags))) !=
+                       std::string::npos;
   }
   EXPECT_TRUE(said);
 }

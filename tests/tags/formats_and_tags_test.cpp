@@ -177,11 +177,11 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
   static std::vector<std::string> FileManagerEntries(const char* folder) {
     player::Program().config.Change(
         [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, folder); });
-    player::ShowFM();
+    player::ShowFileManager();
     fw::host::RunUntilIdle();
     std::vector<std::string> entries;
-    for (int n = 1; n <= player::fm.entryCount; ++n) {
-      entries.push_back(fw::Utf16ToUtf8(player::fm.entries[n]->text));
+    for (int n = 1; n <= player::fileManager.entryCount; ++n) {
+      entries.push_back(fw::Utf16ToUtf8(player::fileManager.entries[n]->text));
     }
     player::CloseFileManager();
     fw::CloseGui(fw::TopGuiId());
@@ -221,7 +221,7 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
   std::string tagged =
       snapshot.artist.empty() ? snapshot.title : snapshot.artist + " - " + snapshot.title;
   EXPECT_EQ(tagged.empty() ? stem : tagged, format.shownName);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.MAINCSM_ID)),
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)),
             "Cadenzo - " + (tagged.empty() ? std::string(format.fileName) : tagged));
 }
 

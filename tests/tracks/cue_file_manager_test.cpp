@@ -38,19 +38,21 @@ class CueFileManagerTest : public dialogs_test::DialogsTest {
 
   static Names Entries() {
     Names out;
-    for (int n = 1; n <= player::fm.entryCount; ++n) out.push_back(Utf8(player::fm.entries[n]));
+    for (int n = 1; n <= player::fileManager.entryCount; ++n)
+      out.push_back(Utf8(player::fileManager.entries[n]));
     std::sort(out.begin(), out.end());
     return out;
   }
 };
 
 TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFirst) {
-  player::ShowFM();
+  player::ShowFileManager();
   fw::host::RunUntilIdle();
   ASSERT_EQ(TopKind(), "filemanager");
   EXPECT_EQ(Entries(), (Names{"0:\\Music\\Live\\Live.cue", "0:\\Music\\Live\\Live.flac"}));
 
-  while (Utf8(player::fm.entries[player::fm.cursor]) != "0:\\Music\\Live\\Live.cue")
+  while (Utf8(player::fileManager.entries[player::fileManager.cursor]) !=
+         "0:\\Music\\Live\\Live.cue")
     Press(fw::DOWN_BUTTON);
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), (Names{"0:\\Music\\Live\\Live.cue#1", "0:\\Music\\Live\\Live.cue#2"}));
