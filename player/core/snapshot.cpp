@@ -55,7 +55,7 @@ PlaybackSnapshot PlaybackNow() {
     s.playedPath = LineText(line);
   }
   if (!s.playedPath.empty()) {
-    const fw::TrackTags& tags = PlayedTrackTags();
+    const fw::TrackTags& tags = Program().screen.Names().PlayedTrackTags();
     s.title = tags.title;
     s.artist = tags.artist;
     s.album = tags.album;
@@ -77,7 +77,7 @@ PlayerSnapshot Snapshot() {
   PlayerSnapshot s;
   const Playback& playback = Program().playback;
   s.status = playback.Status();
-  const fw::TrackTags& tags = PlayedTrackTags();
+  const fw::TrackTags& tags = Program().screen.Names().PlayedTrackTags();
   s.title = tags.title;
   s.artist = tags.artist;
   s.album = tags.album;

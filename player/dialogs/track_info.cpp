@@ -409,7 +409,7 @@ void ShowID3() {
   info.tag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
   if (ReadTagQuietly(line, info.tag) != 0) {
     Disp_Info(InfoFieldsOfId3v1(*info.tag, TagCharset()));
-  } else if (const fw::TrackTags& tags = TagsOfLine(line); !tags.Empty()) {
+  } else if (const fw::TrackTags& tags = Program().screen.Names().TagsOfLine(line); !tags.Empty()) {
     Disp_Info(InfoFieldsOfTags(tags));
   } else if (Program().config.ShowPopups()) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));

@@ -134,7 +134,7 @@ bool FilePlaces::AddBookmark(std::string* why) {
     return false;
   }
   bookmark.positionMillis = PlayedMillis();
-  bookmark.title = PlayedTrackTags().DisplayName();
+  bookmark.title = Program().screen.Names().PlayedTrackTags().DisplayName();
   if (bookmark.title.empty()) {
     const std::size_t slash = bookmark.path.find_last_of('\\');
     bookmark.title = slash == std::string::npos ? bookmark.path : bookmark.path.substr(slash + 1);

@@ -35,7 +35,7 @@ constexpr std::size_t kAnnouncedBytes = 256;
 void AnnounceTrack(const WideString* track) {
   fw::WideText text(kAnnouncedBytes);
   if (Program().config.SendFileName() == 2) {
-    const fw::TrackTags& tags = PlayedTrackTags();
+    const fw::TrackTags& tags = Program().screen.Names().PlayedTrackTags();
     // A file with no tag of any kind has no name to send: said as the tag reader always did.
     if (tags.Empty() && Program().config.ShowPopups())
       fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));
@@ -134,8 +134,8 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // it has them, else by its file.
   track_.status = PlayStatus::Playing;
   library::Library().TrackStarted(path.c_str());
-  SetPlayedTrackTags(track);
-  std::string tagName = PlayedTrackTags().DisplayName();
+  Program().screen.Names().SetPlayedTrackTags(track);
+  std::string tagName = Program().screen.Names().PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
   UpdateProcessName(wideFile);
   // Tell the name receiver, when the settings ask for it.

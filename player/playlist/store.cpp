@@ -88,7 +88,9 @@ bool ProcessLine(int list, char* line, bool cut, const std::string& playlistHost
   fw::WideText text(LINE_CHARS);
   fw::Utf8ToWide(text, phonePath.c_str(), LINE_CHARS);
   const bool added = Program().playlists.Add(list, text);
-  if (added) KeepListedTitle(fw::Utf8ToUtf16(phonePath), fw::Utf8ToUtf16(*listedTitle));
+  if (added)
+    Program().screen.Names().KeepListedTitle(fw::Utf8ToUtf16(phonePath),
+                                             fw::Utf8ToUtf16(*listedTitle));
   listedTitle->clear();
   return added;
 }

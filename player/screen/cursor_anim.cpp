@@ -217,7 +217,6 @@ void ResetScreenState() {
   Program().screen.Reset();
   view = ViewState{};
   anim = AnimationState{};
-  ResetTrackNamesState();
 }
 
 }  // namespace player

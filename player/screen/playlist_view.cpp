@@ -71,7 +71,7 @@ void BuildFormatText(fw::WideString* text) {
 }
 
 void RowText(const fw::WideString* line, fw::WideString* text) {
-  ShownName(view.rowTextKind, line, text);
+  Program().screen.Names().ShownName(view.rowTextKind, line, text);
 }
 
 // The row of the cursor within the six and whether the list scrolls under a fixed cursor.

@@ -6,6 +6,7 @@ namespace player {
 void Screen::Reset() {
   skin_ = player::Skin{};
   images_ = SkinImages{};
+  names_.Reset();
 }
 
 }  // namespace player

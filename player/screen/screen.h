@@ -1,10 +1,12 @@
-// The screen: the skin in force, its images, and what the player draws with them. The screen is
+// The screen: the skin in force, its images, the names the rows show, and what the player draws
+// with them. The screen is
 // the only writer of its parts; others read them through the getters and change them through the
 // parts' operations.
 #pragma once
 
 #include "player/screen/skin.h"
 #include "player/screen/skin_images.h"
+#include "player/screen/track_names.h"
 
 namespace player {
 
@@ -20,6 +22,9 @@ class Screen {
   // The skin's images and their loader.
   SkinImages& Images() { return images_; }
   const SkinImages& Images() const { return images_; }
+  // The names the rows show for their tracks, and the played track's tags.
+  TrackNames& Names() { return names_; }
+  const TrackNames& Names() const { return names_; }
 
   // Every timer stopped, every part back to its start state.
   void Reset();
@@ -27,6 +32,7 @@ class Screen {
  private:
   player::Skin skin_;
   SkinImages images_;
+  TrackNames names_;
 };
 
 }  // namespace player

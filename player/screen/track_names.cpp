@@ -1,13 +1,10 @@
-// The tag cache behind the shown track names. Keys are the lines' texts (the phone paths), so a
-// line moved, copied or loaded again finds its entry; an entry is never dropped during a run, and
-// the whole cache starts afresh when the 8-bit charset changes with the language pack.
+// The tag cache behind the shown track names (see track_names.h).
 #include "player/screen/track_names.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <vector>
 
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -18,48 +15,7 @@ constexpr std::size_t kReadsPerTick = 6;
 constexpr int kReadDelayTicks = 1;
 constexpr const char* kRussianLanguageCode = "ru";
 
-struct KnownTrack {
-  fw::TrackTags tags;
-  std::u16string name;  // tags.DisplayName() as wide text
-};
-
-struct TrackNamesState {
-  std::unordered_map<std::u16string, KnownTrack> known;
-  std::vector<std::u16string> waiting;  // lines to read, in the order rows asked
-  std::unordered_map<std::u16string, std::u16string> listedTitles;  // line -> its #EXTINF title
-  fw::EightBitCharset charset = fw::EightBitCharset::Latin1;
-  fw::TrackTags played;
-  Timer readTimer;
-};
-TrackNamesState names;
-
 const std::u16string kNoName;
-
-// Forgets every entry read in another charset.
-void FollowCharset() {
-  fw::EightBitCharset charset = TagCharset();
-  if (charset == names.charset) return;
-  names.known.clear();
-  names.waiting.clear();
-  names.charset = charset;
-}
-
-const KnownTrack& ReadAndKeep(const std::u16string& path) {
-  KnownTrack track;
-  fw::ReadTrackTags(fw::Utf16ToUtf8(path).c_str(), names.charset, &track.tags);
-  track.name = fw::Utf8ToUtf16(track.tags.DisplayName());
-  return names.known.insert_or_assign(path, std::move(track)).first->second;
-}
-
-void ReadWaiting() {
-  std::size_t count = std::min(kReadsPerTick, names.waiting.size());
-  for (std::size_t n = 0; n < count; ++n) {
-    if (names.known.find(names.waiting[n]) == names.known.end()) ReadAndKeep(names.waiting[n]);
-  }
-  names.waiting.erase(names.waiting.begin(), names.waiting.begin() + static_cast<long>(count));
-  if (!names.waiting.empty()) fw::StartTimer(&names.readTimer, kReadDelayTicks, ReadWaiting);
-  fw::RequestRedraw();
-}
 
 }  // namespace
 
@@ -69,35 +25,62 @@ fw::EightBitCharset TagCharset() {
   return russian ? fw::EightBitCharset::Windows1251 : fw::EightBitCharset::Latin1;
 }
 
-const fw::TrackTags& TagsOfLine(const fw::WideString* line) {
+void TrackNames::FollowCharset() {
+  fw::EightBitCharset charset = TagCharset();
+  if (charset == charset_) return;
+  known_.clear();
+  waiting_.clear();
+  charset_ = charset;
+}
+
+const TrackNames::KnownTrack& TrackNames::ReadAndKeep(const std::u16string& path) {
+  KnownTrack track;
+  fw::ReadTrackTags(fw::Utf16ToUtf8(path).c_str(), charset_, &track.tags);
+  track.name = fw::Utf8ToUtf16(track.tags.DisplayName());
+  return known_.insert_or_assign(path, std::move(track)).first->second;
+}
+
+void TrackNames::ReadWaiting() {
+  std::size_t count = std::min(kReadsPerTick, waiting_.size());
+  for (std::size_t n = 0; n < count; ++n) {
+    if (known_.find(waiting_[n]) == known_.end()) ReadAndKeep(waiting_[n]);
+  }
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<long>(count));
+  if (!waiting_.empty()) {
+    fw::StartTimer(&readTimer_, kReadDelayTicks, [] { Program().screen.Names().ReadWaiting(); });
+  }
+  fw::RequestRedraw();
+}
+
+const fw::TrackTags& TrackNames::TagsOfLine(const fw::WideString* line) {
   static const fw::TrackTags kNoTags;
   if (line == nullptr) return kNoTags;
   FollowCharset();
-  auto found = names.known.find(line->text);
-  if (found != names.known.end()) return found->second.tags;
+  auto found = known_.find(line->text);
+  if (found != known_.end()) return found->second.tags;
   return ReadAndKeep(line->text).tags;
 }
 
-const std::u16string& CachedTagName(const fw::WideString* line) {
+const std::u16string& TrackNames::CachedTagName(const fw::WideString* line) {
   if (line == nullptr) return kNoName;
   FollowCharset();
-  auto found = names.known.find(line->text);
-  if (found != names.known.end()) return found->second.name;
-  if (std::find(names.waiting.begin(), names.waiting.end(), line->text) == names.waiting.end()) {
-    names.waiting.push_back(line->text);
+  auto found = known_.find(line->text);
+  if (found != known_.end()) return found->second.name;
+  if (std::find(waiting_.begin(), waiting_.end(), line->text) == waiting_.end()) {
+    waiting_.push_back(line->text);
   }
-  if (fw::IsTimerRunning(&names.readTimer) == 0) {
-    fw::StartTimer(&names.readTimer, kReadDelayTicks, ReadWaiting);
+  if (fw::IsTimerRunning(&readTimer_) == 0) {
+    fw::StartTimer(&readTimer_, kReadDelayTicks, [] { Program().screen.Names().ReadWaiting(); });
   }
   return kNoName;
 }
 
-void KeepListedTitle(const std::u16string& line, const std::u16string& title) {
+void TrackNames::KeepListedTitle(const std::u16string& line, const std::u16string& title) {
   if (line.empty() || title.empty()) return;
-  names.listedTitles.insert_or_assign(line, title);
+  listedTitles_.insert_or_assign(line, title);
 }
 
-void ShownName(int showNames, const fw::WideString* line, fw::WideString* text) {
+void TrackNames::ShownName(int showNames, const fw::WideString* line, fw::WideString* text) {
   fw::WideFormat(text, "");
   if (line == nullptr) return;
   switch (showNames) {
@@ -107,8 +90,8 @@ void ShownName(int showNames, const fw::WideString* line, fw::WideString* text) 
         text->text = tagName.substr(0, text->capacity);
         break;
       }
-      auto listed = names.listedTitles.find(line->text);
-      if (listed != names.listedTitles.end()) {
+      auto listed = listedTitles_.find(line->text);
+      if (listed != listedTitles_.end()) {
         text->text = listed->second.substr(0, text->capacity);
       } else {
         FullpathToFilename(line, text);
@@ -129,17 +112,13 @@ void ShownName(int showNames, const fw::WideString* line, fw::WideString* text) 
   }
 }
 
-void SetPlayedTrackTags(const fw::WideString* line) {
-  names.played = TagsOfLine(line);
+void TrackNames::SetPlayedTrackTags(const fw::WideString* line) {
+  played_ = TagsOfLine(line);
 }
 
-const fw::TrackTags& PlayedTrackTags() {
-  return names.played;
-}
-
-void ResetTrackNamesState() {
-  fw::StopTimer(&names.readTimer);
-  names = TrackNamesState{};
+void TrackNames::Reset() {
+  fw::StopTimer(&readTimer_);
+  *this = TrackNames{};
 }
 
 }  // namespace player

@@ -139,7 +139,7 @@ TEST_F(SkinFileTest, MissingOrHeadlessFilesLeaveTheTables) {
   EXPECT_EQ(fw::host::PopupHistory().size(), 1u);
 }
 
-TEST_F(SkinFileTest, LoadSkinFilesReadsBothFromThePictureFolder) {
+TEST_F(SkinFileTest, ReadFilesReadsBothFromThePictureFolder) {
   WriteHostFile(Img("skin.cfg"), CoordinateFile(49));
   Bytes colours(52, 9);
   colours[2] = 0;

@@ -92,9 +92,10 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
 
   // The dialog's title line reads the same, from ID3v1 or, without one, from the other tag.
   player::ID3v1Tag id3v1;
-  player::TrackInfoFields fields = player::ReadID3v1(line, &id3v1) != 0
-                                       ? player::InfoFieldsOfId3v1(id3v1, player::TagCharset())
-                                       : player::InfoFieldsOfTags(player::TagsOfLine(line));
+  player::TrackInfoFields fields =
+      player::ReadID3v1(line, &id3v1) != 0
+          ? player::InfoFieldsOfId3v1(id3v1, player::TagCharset())
+          : player::InfoFieldsOfTags(player::Program().screen.Names().TagsOfLine(line));
   EXPECT_EQ(fields.artist + " - " + fields.title, c.shownName);
   EXPECT_EQ(fields.fromId3v1, c.kind == TagKind::Id3v1);
 }
@@ -131,8 +132,9 @@ TEST_F(TrackInfoOfOtherTags, DialogOpensWithTheOtherTagsFields) {
               std::string::npos);
   }
   recorded.clear();
-  player::BuildInfoLines(
-      player::InfoFieldsOfTags(player::TagsOfLine(player::Program().playlists.Line(0, 1))), Record);
+  player::BuildInfoLines(player::InfoFieldsOfTags(player::Program().screen.Names().TagsOfLine(
+                             player::Program().playlists.Line(0, 1))),
+                         Record);
   const std::string title = fw::Cp1251ToUtf8(player::LangText(player::TextId::Title));
   const std::string artist = fw::Cp1251ToUtf8(player::LangText(player::TextId::Artist));
   EXPECT_EQ(recorded,

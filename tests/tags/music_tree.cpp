@@ -12,6 +12,7 @@
 
 #include "platform/path_text.h"
 #include "platform/platform.h"
+#include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace tags_test {
@@ -160,7 +161,7 @@ void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
 
 std::string ShownRow(const fw::WideString* line) {
   fw::WideText text(256);
-  player::ShownName(0, line, text);
+  player::Program().screen.Names().ShownName(0, line, text);
   return fw::Utf16ToUtf8(text.get()->text);
 }
 

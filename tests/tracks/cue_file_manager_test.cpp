@@ -57,7 +57,7 @@ TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFi
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), (Names{"0:\\Music\\Live\\Live.cue#1", "0:\\Music\\Live\\Live.cue#2"}));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing) << "the first track plays";
-  EXPECT_EQ(player::PlayedTrackTags().title, "One");
+  EXPECT_EQ(player::Program().screen.Names().PlayedTrackTags().title, "One");
   EXPECT_EQ(TopKind(), "filemanager");
 }
 
