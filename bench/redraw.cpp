@@ -114,7 +114,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
   fw::host::RunUntilIdle();
   // Let the marquee start moving (and the cover be made).
-  fw::host::Advance(432 + 27 * 3);
+  fw::host::Advance(fw::Ticks{432 + 27 * 3});
 }
 
 void TearDownPhone() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 
 namespace coretest {
 
-constexpr std::uint64_t kSecond = fw::TICKS_PER_SECOND;
 constexpr const char* kConfigPath = "0:\\ZBin\\etc\\Cadenzo.bcfg";
 
 class CorePhone : public TestPhone {
@@ -55,8 +55,10 @@ class CorePhone : public TestPhone {
     ASSERT_TRUE(PlayerRunning());
   }
 
-  void AdvanceTicks(std::uint64_t ticks) {
-    fw::host::Advance(ticks);
+  // Lets `time` of virtual time pass (rounded to whole ticks), then runs the loop until idle.
+  template <class Rep, class Period>
+  void Advance(std::chrono::duration<Rep, Period> time) {
+    fw::host::Advance(time);
     RunUntilIdle();
   }
 

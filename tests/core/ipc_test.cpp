@@ -1,5 +1,6 @@
 // The message handler and the inter-process protocol: commands from other programs, the double
 // start, the configuration update, the auto-exit timer and the idle-screen icon.
+#include <chrono>
 #include <cstring>
 
 #include "player/program.h"
@@ -8,6 +9,8 @@
 
 namespace coretest {
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -168,7 +171,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
 
   // The first copy goes on as before.
-  AdvanceTicks(30 * kSecond);
+  Advance(30s);
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 1);
   // The second copy released its image: once the first ends, no copy of the program is left.
@@ -289,9 +292,9 @@ TEST_P(AutoExitMinutes, EndsThePlayerAfterItsMinutesWithoutKeys) {
   settings_.autoExitMinutes.value = GetParam();
   StartWithSettings();
   ASSERT_EQ(ipc.idlePeriods, 1u);
-  AdvanceTicks(static_cast<std::uint64_t>(GetParam()) * 60 * kSecond - 1);
+  Advance(std::chrono::minutes(GetParam()) - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
-  AdvanceTicks(1);
+  Advance(fw::Ticks{1});
   EXPECT_FALSE(PlayerRunning());
 }
 
@@ -300,20 +303,20 @@ INSTANTIATE_TEST_SUITE_P(Minutes, AutoExitMinutes, ::testing::Values(1, 2));
 TEST_F(CorePhone, AutoExitNeverWithZeroMinutes) {
   StartWithSettings();
   EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
-  AdvanceTicks(3 * 3600 * kSecond);
+  Advance(3h);
   EXPECT_TRUE(PlayerRunning());
 }
 
 TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
   settings_.autoExitMinutes.value = 1;
   StartWithSettings();
-  AdvanceTicks(50 * kSecond);
+  Advance(50s);
   Press(fw::DOWN_BUTTON);
   EXPECT_EQ(ipc.idlePeriods, 0u);
   // The running timer counts on from 0: 60 s, 75, 90, 105 and at 120 s the fifth period.
-  AdvanceTicks(70 * kSecond - 1);
+  Advance(70s - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
-  AdvanceTicks(1);
+  Advance(fw::Ticks{1});
   EXPECT_FALSE(PlayerRunning());
 }
 
@@ -322,37 +325,37 @@ class AutoExitUpdate : public ConfigUpdate {};
 TEST_F(AutoExitUpdate, ConfigurationUpdatePostponesIt) {
   settings_.autoExitMinutes.value = 1;
   StartWithSettings();
-  AdvanceTicks(50 * kSecond);
+  Advance(50s);
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
-  AdvanceTicks(70 * kSecond - 1);
+  Advance(70s - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
-  AdvanceTicks(1);
+  Advance(fw::Ticks{1});
   EXPECT_FALSE(PlayerRunning());
 }
 
 TEST_F(AutoExitUpdate, SwitchedOnByAnUpdate) {
   StartWithSettings();
-  AdvanceTicks(100 * kSecond);
+  Advance(100s);
   settings_.autoExitMinutes.value = 5;
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   // Counted from the update: 21 periods of 15 s make more than 5 minutes.
-  AdvanceTicks(315 * kSecond - 1);
+  Advance(315s - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
-  AdvanceTicks(1);
+  Advance(fw::Ticks{1});
   EXPECT_FALSE(PlayerRunning());
 }
 
 TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
   settings_.autoExitMinutes.value = 5;
   StartWithSettings();
-  AdvanceTicks(100 * kSecond);
+  Advance(100s);
   settings_.autoExitMinutes.value = 0;
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
-  AdvanceTicks(15 * kSecond);
+  Advance(15s);
   EXPECT_FALSE(fw::IsTimerRunning(&ipc.autoExitTimer));
-  AdvanceTicks(3600 * kSecond);
+  Advance(1h);
   EXPECT_TRUE(PlayerRunning());
 }
 
@@ -375,7 +378,7 @@ TEST_P(IdleIcon, DrawsTheStatusImageAtItsPlace) {
   StartWithSettings();
   player::Program().playback.ShowTrackState(GetParam().status, 0, 0);
   fw::host::ShowIdleScreen();
-  AdvanceTicks(2 * kSecond);
+  Advance(2s);
   ASSERT_EQ(TopKind(), "idle");
 
   int w = 0, h = 0;
@@ -404,7 +407,7 @@ TEST_P(IdleIconAtTheLimits, IsDrawnNowhere) {
   settings_.idleIconPosition.y = GetParam();
   StartWithSettings();
   fw::host::ShowIdleScreen();
-  AdvanceTicks(2 * kSecond);
+  Advance(2s);
   ASSERT_EQ(TopKind(), "idle");
   int w = 0, h = 0;
   std::vector<std::uint8_t> screen = fw::host::Snapshot(&w, &h);

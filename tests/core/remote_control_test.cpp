@@ -1,5 +1,6 @@
 // The requests of the "Control" peer beyond toggle/stop/next/previous, as the remote control and
 // the desktop's media controls send them: each does what the matching key does.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@ using player::Program;
 
 namespace coretest {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ControlRequests : public CorePhone {
  protected:
@@ -70,7 +73,7 @@ TEST_P(PlayAfterStop, StartsTheRightLine) {
   ASSERT_EQ(Program().playlists.PlayedLine(), 3);
   Press(fw::UP_BUTTON);
   Press(fw::UP_BUTTON);  // the cursor on line 1
-  Wait(1.5);
+  Wait(1500ms);
   Command("stop");
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   GetParam().play(this);
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlayAfterStopCase{"MediaKey",
                           [](ControlRequests* t) {
                             player::PressMediaKey(player::MediaKey::PlayPause);
-                            static_cast<PlayAfterStop*>(t)->Wait(0.1);
+                            static_cast<PlayAfterStop*>(t)->Wait(100ms);
                           },
                           0},
         PlayAfterStopCase{
@@ -104,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("play");
-  Wait(1.5);
+  Wait(1500ms);
   ASSERT_GT(player::PlaybackNow().length, 8);
   Command("seek 5");
   EXPECT_EQ(player::PlaybackNow().elapsed, 5);
-  Wait(2.2);
+  Wait(2200ms);
   EXPECT_EQ(player::PlaybackNow().elapsed, 7);  // the elapsed time goes on from there
   Command("seek -3.5");
   EXPECT_EQ(player::PlaybackNow().elapsed, 3);
@@ -116,7 +119,7 @@ TEST_F(ControlRequests, SeekMovesWithinTheTrackAndAPausedTrackStaysPaused) {
   Command("seek +2");
   EXPECT_EQ(player::PlaybackNow().elapsed, 5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  Wait(2);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().elapsed, 5);  // still paused
   Command("seek 99999");
   EXPECT_EQ(player::PlaybackNow().elapsed, player::PlaybackNow().length);  // held at the end
@@ -215,7 +218,7 @@ TEST_F(ControlRequests, OpenRefusesASoundFileThatCannotBePlayedAndSaysWhy) {
 TEST_F(ControlRequests, QuitEndsThePlayer) {
   Command("play");
   Command("quit");
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_FALSE(PlayerRunning());
 }
 

@@ -1,6 +1,7 @@
 // The session kept between runs: the file's text (a round trip, and every damaged, cut or foreign
 // file refused), the session handed over on every way out of the player, and the session put
 // back at the next start, paused at its position.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,8 @@ using player::Program;
 
 namespace coretest {
 namespace {
+
+using namespace std::chrono_literals;
 
 using player::PlayStatus;
 using player::Session;
@@ -319,11 +322,11 @@ TEST_P(EveryWayOut, HandsTheSessionOverOnce) {
   StartPlayer("0:\\Music\\list.m3u");
   Press(fw::DOWN_BUTTON);
   Press(fw::ENTER_BUTTON);  // plays line 2
-  Wait(3.2);
+  Wait(3200ms);
   Press(fw::VOL_UP_BUTTON);
   Press(fw::KEY_HASH);      // play mode: repeat all
   Press(fw::RIGHT_BUTTON);  // playlist 1 becomes the current one
-  Wait(0.5);
+  Wait(500ms);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   int before = player::PlaybackNow().elapsed;
 
@@ -363,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                              }},
                       WayOut{
                           "AutoExit", 1,
-                          [](SessionPhone* phone) { static_cast<EveryWayOut*>(phone)->Wait(80); }},
+                          [](SessionPhone* phone) { static_cast<EveryWayOut*>(phone)->Wait(80s); }},
                       WayOut{"WindowClosed", 0,
                              [](SessionPhone* phone) {
                                fw::host::WindowClosed();
@@ -442,16 +445,16 @@ TEST_F(SessionPhone, ComesBackPausedAtItsPosition) {
   EXPECT_EQ(player::PlaybackNow().length, 100);
 
   // Paused time counts nothing.
-  Wait(5);
+  Wait(5s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_EQ(player::PlaybackNow().elapsed, 90);
 
   // Resumed, it plays from second 90: the queued line 1 follows ten seconds later.
   Press(fw::KEY_0 + 5);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  Wait(9);
+  Wait(9s);
   EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
-  Wait(1.5);
+  Wait(1500ms);
   EXPECT_EQ(Program().playlists.PlayedLine(1), 1);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
@@ -461,7 +464,7 @@ TEST_F(SessionPhone, AStoppedSessionComesBackStopped) {
   StartPlayer();
   EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  Wait(2);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
 }
 
@@ -469,7 +472,7 @@ TEST_F(SessionPhone, AMissingPlayedTrackComesBackStoppedWithoutPlayingAnother) {
   KeepSessions(TracksSession(2, 12, PlayStatus::Paused));
   std::filesystem::remove(HostPath("0:\\Music\\t2.wav"));
   StartPlayer();
-  Wait(2);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
 }
@@ -478,7 +481,7 @@ TEST_F(SessionPhone, AnUndecodablePlayedTrackComesBackStoppedWithoutPlayingAnoth
   WriteFile("0:\\Music\\t2.wav", "not a sound file at all");
   KeepSessions(TracksSession(2, 12, PlayStatus::Paused));
   StartPlayer();
-  Wait(2);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(1), 2);
 }
@@ -607,11 +610,11 @@ TEST_F(KeptSession, APlaylistEditIsKeptAtOnceAndAnyOtherChangeWithinThirtySecond
   EXPECT_EQ(LastKept().playlists[0].lines.size(), 4u);
 
   // Nothing changes: nothing is written, however long.
-  Wait(95);
+  Wait(95s);
   EXPECT_EQ(kept_.size(), 1u);
 
   Press(fw::VOL_UP_BUTTON);
-  Wait(30);
+  Wait(30s);
   ASSERT_EQ(kept_.size(), 2u);
   EXPECT_EQ(LastKept().volume, player::PlaybackNow().volume);
 
@@ -628,7 +631,7 @@ TEST_F(KeptSession, PlayingIsKeptWithItsPositionWithinThirtySeconds) {
   StartPlayer("0:\\Music\\list.m3u");
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  Wait(61);
+  Wait(61s);
   Session s = LastKept();
   EXPECT_EQ(s.status, PlayStatus::Playing);
   EXPECT_GE(s.positionSeconds, 31);
@@ -637,14 +640,14 @@ TEST_F(KeptSession, PlayingIsKeptWithItsPositionWithinThirtySeconds) {
   Press(fw::RIGHT_SOFT);
   Press(fw::LEFT_SOFT);
   EXPECT_EQ(saved_.size(), 1u);
-  Wait(61);
+  Wait(61s);
   EXPECT_EQ(kept_.size(), kept);
 }
 
 TEST_F(KeptSession, ASessionThatCameBackIsNotWrittenAgainUntilItChanges) {
   KeepWhileRunning(TracksSession(2, 0, PlayStatus::Stopped));
   StartPlayer();
-  Wait(65);
+  Wait(65s);
   EXPECT_TRUE(kept_.empty());
   Press(fw::KEY_0 + 7);
   EXPECT_EQ(kept_.size(), 1u);
@@ -653,7 +656,7 @@ TEST_F(KeptSession, ASessionThatCameBackIsNotWrittenAgainUntilItChanges) {
 TEST_F(KeptSession, AReadOnlyDataFolderIsSaidOnceOnScreenAtTheStart) {
   KeepWhileRunning(std::nullopt, true);
   StartPlayer("0:\\Music\\list.m3u");
-  Wait(65);
+  Wait(65s);
   int said = 0;
   for (const std::string& popup : Popups()) {
     if (popup.find("read-only") != std::string::npos ||

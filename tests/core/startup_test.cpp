@@ -1,5 +1,6 @@
 // Start-up and shutdown scenarios: what the start loads, the process and its screen, leaving by
 // the exit question and the clean-up of everything the player holds.
+#include <chrono>
 #include <cstring>
 
 #include "player/program.h"
@@ -10,6 +11,8 @@ using player::Program;
 
 namespace coretest {
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -136,12 +139,12 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
                          &player::anim.cursorMoveTimer, &player::anim.switchTimer,
                          &player::anim.openTimer};
-  for (fw::Timer* t : timers) fw::StartTimer(t, 100 * kSecond, NoOp);
+  for (fw::Timer* t : timers) fw::StartTimer(t, 100 * fw::TICKS_PER_SECOND, NoOp);
   for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
   ASSERT_EQ(Program().playlists.LineCount(0), 2);
   player::Playback& playback = Program().playback;
   Press(fw::ENTER_BUTTON);  // plays the first line
-  Wait(1.5);
+  Wait(1500ms);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   ASSERT_TRUE(playback.ElapsedClockRuns());
   if (GetParam() == TrackAtClose::Winding) {
@@ -167,7 +170,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   // The key hook is gone: a volume key reaches nobody, and nothing of the player runs later.
   const int volumeBefore = player::PlaybackNow().volume;
   Press(fw::VOL_UP_BUTTON);
-  AdvanceTicks(200 * kSecond);
+  Advance(200s);
   EXPECT_EQ(player::PlaybackNow().volume, volumeBefore);
   EXPECT_FALSE(PlayerRunning());
 }
@@ -200,7 +203,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredNoKeepsThePlayer) {
   ASSERT_GE(PopupCount("Exit?"), 1);
   Press(fw::RIGHT_SOFT);  // no
   EXPECT_EQ(player::startup.quitRequested, 0);
-  AdvanceTicks(5 * kSecond);
+  Advance(5s);
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(TopKind(), "player");
 }
@@ -260,7 +263,7 @@ TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(player::startup.quitRequested, 0);
   EXPECT_EQ(Program().playlists.LineCount(0), 1);
-  AdvanceTicks(5 * kSecond);
+  Advance(5s);
   EXPECT_TRUE(PlayerRunning());
 }
 

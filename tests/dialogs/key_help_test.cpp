@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "tests/support/test_phone.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class KeyHelp : public TestPhone {
  protected:
@@ -55,7 +58,7 @@ TEST_F(KeyHelp, TheHelpActionShowsThePlayerScreensKeysAsTheKeyMapHasThem) {
 
 TEST_F(KeyHelp, EditModeAndTheKeyLockShowTheirOwnKeys) {
   Start();
-  Hold(fw::KEY_STAR, 1.0);  // playlist edit mode
+  Hold(fw::KEY_STAR, 1s);  // playlist edit mode
   ASSERT_EQ(player::Snapshot().editpl, 1);
   player::ShowKeyHelp();
   EXPECT_TRUE(Lists("0: delete the line")) << All();
@@ -63,8 +66,8 @@ TEST_F(KeyHelp, EditModeAndTheKeyLockShowTheirOwnKeys) {
   EXPECT_FALSE(Lists("0: stop")) << All();
   player::ShowKeyHelp();  // asked for again: it closes
   EXPECT_EQ(TopKind(), "player");
-  Press(fw::KEY_STAR);      // edit mode off
-  Hold(fw::KEY_HASH, 1.0);  // the key lock
+  Press(fw::KEY_STAR);     // edit mode off
+  Hold(fw::KEY_HASH, 1s);  // the key lock
   ASSERT_EQ(player::Snapshot().keylock, 1);
   player::ShowKeyHelp();
   EXPECT_TRUE(Lists("# held: unlock the keys")) << All();
@@ -129,7 +132,7 @@ TEST_F(KeyHelp, ItsScrollKeysKeepItOpenAndAnyOtherPressClosesIt) {
     player::ShowKeyHelp();
     ASSERT_EQ(TopKind(), "help");
     if (c.held) {
-      Hold(c.key, 1.0);
+      Hold(c.key, 1s);
     } else {
       Press(c.key);
     }

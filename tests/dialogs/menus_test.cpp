@@ -3,6 +3,7 @@
 // the information dialog and the language texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace dialogs_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 enum MainRow { kSetNext, kShowID3, kFileManager, kInstruments, kSettings, kAbout, kExit };
 enum SetsRow { kEditPList, kCoordinates, kColours, kRefresh };
@@ -101,7 +104,7 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     Press(fw::RIGHT_SOFT);
     Press(fw::LEFT_SOFT);
     Press(fw::KEY_0);
-    Wait(0.1);
+    Wait(100ms);
     EXPECT_FALSE(EditorRunning());
     EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
     Choose(kRefresh - c.row);  // the selection is still on the editor's row
@@ -116,7 +119,7 @@ TEST_F(MenusTest, ExitRowEndsThePlayerWithoutTheQuestion) {
   Choose(kExit);
   EXPECT_NE(TopKind(), "question");
   Press(fw::KEY_0 + 5);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_FALSE(PlayerRunning());
   EXPECT_EQ(Popups().size(), popups);
 }

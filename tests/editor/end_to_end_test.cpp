@@ -2,6 +2,7 @@
 // player's settings menu, saved and taken back by the menu's "Refresh", shows on the player.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "tests/support/test_phone.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class PlayerAndEditorTest : public TestPhone {
  protected:
@@ -72,7 +75,7 @@ TEST_F(PlayerAndEditorTest, ColourEditedInTheEditorReachesThePlayerOnRefresh) {
   Press(fw::RIGHT_SOFT);  // the exit question
   Press(fw::LEFT_SOFT);   // yes
   Press(fw::KEY_0);
-  Wait(0.1);
+  Wait(100ms);
   ASSERT_FALSE(EditorRunning());
   ASSERT_EQ(TopKind(), "menu");  // the settings menu stayed open
 

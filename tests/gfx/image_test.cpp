@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 
@@ -11,6 +12,8 @@
 
 namespace gfxtest {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ImageTest : public GfxTest {
  protected:
@@ -101,7 +104,7 @@ TEST_F(ImageTest, AChangedFileIsReadAgainWithinAboutASecond) {
   EXPECT_EQ(At(0, 0), Rgb({255, 0, 0}));
   EXPECT_EQ(fw::ImageWidth(path.c_str()), 4);
 
-  fw::host::Advance(fw::TICKS_PER_SECOND);
+  fw::host::Advance(1s);
   EXPECT_EQ(fw::ImageWidth(path.c_str()), 6);
   EXPECT_EQ(fw::ImageHeight(path.c_str()), 2);
   fw::internal::ClearFramebuffer();
@@ -111,10 +114,10 @@ TEST_F(ImageTest, AChangedFileIsReadAgainWithinAboutASecond) {
 
   // A removed file is gone a second later; one that appears shows a second after that.
   std::filesystem::remove(dir_ / "pic.png");
-  fw::host::Advance(fw::TICKS_PER_SECOND);
+  fw::host::Advance(1s);
   EXPECT_EQ(fw::ImageWidth(path.c_str()), 0);
   Put("pic.png", 2, 2, SolidImage(2, 2, 0, 255, 0, 255));
-  fw::host::Advance(fw::TICKS_PER_SECOND);
+  fw::host::Advance(1s);
   EXPECT_EQ(fw::ImageWidth(path.c_str()), 2);
 }
 

@@ -28,6 +28,8 @@ extern char** environ;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using std::chrono::milliseconds;
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile) {
@@ -305,7 +307,7 @@ TEST_F(DesktopBus, RootInterfaceNamesThePlayer) {
   Client(
       "busctl --address=" + address_ +
       " call org.mpris.MediaPlayer2.cadenzo /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2 Quit");
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_FALSE(PlayerRunning());
 }
 

@@ -356,7 +356,7 @@ TEST_F(Desktop, ClosingTheWindowEndsThePlayerThroughItsShutdown) {
   FillDriveZero();
   StartPlayer("0:\\Sounds\\Playlist.m3u");
   Press('5');
-  Wait(1);
+  Wait(1s);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // a window without a display: the events are real
   if (!host::OpenDesktopWindow(1)) GTEST_SKIP() << "SDL cannot open a window here";

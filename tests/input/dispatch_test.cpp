@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,8 @@
 using player::Program;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class Dispatch : public TestPhone {
  protected:
@@ -197,10 +200,10 @@ class Hook : public Dispatch {
     Dispatch::SetUp();
     fw::AddKeyHook(player::GlobalKeyHook);
   }
-  static void Press(int key, double seconds) {
+  static void Press(int key, std::chrono::milliseconds time) {
     fw::host::KeyDown(key);
     fw::host::RunUntilIdle();
-    fw::host::Advance(static_cast<std::uint64_t>(seconds * fw::TICKS_PER_SECOND));
+    fw::host::Advance(time);
     fw::host::KeyUp(key);
     fw::host::RunUntilIdle();
   }
@@ -214,8 +217,8 @@ TEST_F(Hook, ShortPressChangesTheVolumeAtTheRelease) {
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
   EXPECT_EQ(player::PlaybackNow().volume, 6);
-  Press(fw::VOL_DOWN_BUTTON, 0.1);
-  Press(fw::VOL_DOWN_BUTTON, 0.1);
+  Press(fw::VOL_DOWN_BUTTON, 100ms);
+  Press(fw::VOL_DOWN_BUTTON, 100ms);
   EXPECT_EQ(player::PlaybackNow().volume, 4);
 }
 
@@ -226,7 +229,7 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   Program().input.LockKeys();  // the hook does not look at the lock
   fw::host::KeyDown(fw::VOL_UP_BUTTON);
   fw::host::RunUntilIdle();
-  fw::host::Advance(3 * fw::TICKS_PER_SECOND);
+  fw::host::Advance(3s);
   EXPECT_EQ(Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Pressed);
   EXPECT_TRUE(Program().input.GlobalKeyHoldActed());
   fw::host::KeyUp(fw::VOL_UP_BUTTON);
@@ -236,7 +239,7 @@ TEST_F(Hook, HoldingSkipsOneTrackAndLeavesTheVolume) {
   EXPECT_EQ(Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
   EXPECT_FALSE(Program().input.GlobalKeyHoldActed());
 
-  Press(fw::VOL_DOWN_BUTTON, 2);
+  Press(fw::VOL_DOWN_BUTTON, 2s);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
   EXPECT_EQ(player::PlaybackNow().volume, 5);
   EXPECT_EQ(Program().input.LookOf(player::SkinButton::Previous), player::ButtonLook::Up);

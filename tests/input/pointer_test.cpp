@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 using player::Program;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -130,7 +133,7 @@ class PlayerPointer : public TestPhone {
   void PlayLine(int line) {
     Program().playlists.SetCursor(0, line);
     Program().playback.PlayCursorLine();
-    Wait(0.5);
+    Wait(500ms);
   }
   int Played() const { return Program().playlists.PlayedLine(Program().playlists.Played()); }
   int Cursor() const { return Program().playlists.Cursor(Program().playlists.Current()); }
@@ -217,7 +220,7 @@ const HitCase kHitCases[] = {
 INSTANTIATE_TEST_SUITE_P(MainScreen, HitAreas, ::testing::ValuesIn(kHitCases), CaseName{});
 
 TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
-  Hold(fw::KEY_HASH, 1.0);  // the long press of # locks the keys
+  Hold(fw::KEY_HASH, 1s);  // the long press of # locks the keys
   ASSERT_TRUE(player::Program().input.KeysLocked());
   const int modeWhenLocked = player::PlaybackNow().playmode;
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
@@ -232,7 +235,7 @@ TEST_F(PlayerPointer, TheKeyLockLocksTheMouseUntilUnlocked) {
   EXPECT_EQ(Cursor(), 1);
   EXPECT_EQ(TopKind(), "player");
 
-  Hold(fw::KEY_HASH, 1.0);
+  Hold(fw::KEY_HASH, 1s);
   ASSERT_FALSE(player::Program().input.KeysLocked());
   Click(CentreOf(SkinCoord::StatusX, SkinCoord::StatusY, "stop"));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
@@ -291,7 +294,7 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
   player::Program().screen.Skin().ReadFiles();  // what "Refresh" does
   EXPECT_EQ(CentreOf(SkinCoord::NextTrackX, SkinCoord::NextTrackY, "next").x, oldPrev.x);
   Click(oldNext);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_EQ(Played(), 2);
 }
 
@@ -310,13 +313,13 @@ TEST_F(PlayerPointer, FileManagerRowsAnswerClicks) {
 
 TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   player::PressMediaKey(player::MediaKey::PlayPause);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   player::PressMediaKey(player::MediaKey::Next);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_EQ(Played(), 2);
   player::PressMediaKey(player::MediaKey::Previous);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_EQ(Played(), 1);
   player::PressMediaKey(player::MediaKey::VolumeUp);
   EXPECT_EQ(player::PlaybackNow().volume, 7);
@@ -328,7 +331,7 @@ TEST_F(PlayerPointer, MediaKeysDoThePlayersActions) {
   player::PressMediaKey(player::MediaKey::Mute);
   EXPECT_EQ(player::PlaybackNow().volume, 5);
   player::PressMediaKey(player::MediaKey::Stop);
-  Wait(0.2);
+  Wait(200ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Up);
   EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous), player::ButtonLook::Up);
@@ -419,7 +422,7 @@ TEST_F(Drops, WithTheFileSystemDriveAPathOutsideTheUsersDrivesIsAddedByItsFullPa
 TEST_F(Drops, TheKeyLockRefusesDrops) {
   const std::string music = MapDrive(1);
   std::ofstream(music + "/one.mp3") << "x";
-  Hold(fw::KEY_HASH, 1.0);
+  Hold(fw::KEY_HASH, 1s);
   const int before = Program().playlists.LineCount(Program().playlists.Current());
   EXPECT_FALSE(host::DropOnWindow(music + "/one.mp3"));
   EXPECT_EQ(Program().playlists.LineCount(Program().playlists.Current()), before);

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using namespace std::string_literals;
 
 class LibraryScreen : public TestPhone {
@@ -42,7 +44,7 @@ class LibraryScreen : public TestPhone {
     TestPhone::TearDown();
   }
   void OpenLibrary() {
-    Hold(fw::KEY_0 + 9, 1.0);  // the file manager's key, held
+    Hold(fw::KEY_0 + 9, 1s);  // the file manager's key, held
   }
   player::LibrarySnapshot Shown() { return player::LibraryNow(false); }
   std::vector<std::string> CurrentLines() {

@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 using player::library::GroupKind;
 using player::library::LibraryStore;
 using player::library::TrackFilter;
@@ -438,10 +440,10 @@ TEST_F(LibraryPlayer, PlayedHalfwayCountsAsPlayedAndLeftEarlyAsSkipped) {
   StartPlayer("0:\\list.m3u");
   ASSERT_TRUE(PlayerRunning());
   AwaitScanEnd();
-  Press('5');  // plays line 1
-  Wait(1.0);   // a second heard of four
-  Press('6');  // the next track: line 1 was skipped
-  Wait(3.5);   // line 2 heard past its half
+  Press('5');    // plays line 1
+  Wait(1s);      // a second heard of four
+  Press('6');    // the next track: line 1 was skipped
+  Wait(3500ms);  // line 2 heard past its half
   player::ResetPlayerState();
   auto store = OpenStore();
   TrackRow money = store->TrackAt("1:\\Abba\\01 Money.flac");

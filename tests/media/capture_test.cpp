@@ -23,6 +23,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kCaptureRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -259,7 +261,7 @@ TEST_P(PitchTest, AOneKilohertzToneKeepsItsPitchAndNothingElseIsHeard) {
   }
   fw::PlayerSetVolume(0, 15);
   const int handle = Play(name);
-  AdvanceTicks(4 * fw::TICKS_PER_SECOND);
+  Advance(4s);
   ASSERT_NE(TickOf(handle, fw::PLAYER_EVENT_ENDED), -1);
   const Capture capture = Finish();
   ASSERT_GT(capture.left.size(), static_cast<std::size_t>(2.9 * kCaptureRate));
@@ -333,7 +335,7 @@ TEST_P(GaplessTest, ASineSplitIntoTwoTracksComesOutWhole) {
   player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
   player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
-  Wait(kSeconds + 1.5);
+  Wait(std::chrono::duration<double>(kSeconds) + 1500ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped) << "both tracks played";
   const Capture capture = Finish();
 
@@ -383,7 +385,7 @@ TEST_F(CaptureTest, ARateChangeBetweenTracksLeavesAtMostFiftyMillisecondsOfSilen
   player::Program().playback.SetPlayMode(player::PlayMode::PlayAll);
   player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
-  Wait(3.0);
+  Wait(3s);
   const Capture capture = Finish();
   const double amplitude = PeakOf(capture.left);
   const auto [start, end] = SoundSpan(capture.left, amplitude * 0.1);
@@ -459,12 +461,12 @@ class MidiLevelTest : public CaptureTest {
     if (fw::media::SoundFontPath().empty()) GTEST_SKIP() << "no General MIDI sound font";
   }
   // Plays one file alone at full volume into a capture of its own.
-  Capture PlayAlone(const std::string& name, double seconds) {
+  Capture PlayAlone(const std::string& name, std::chrono::seconds time) {
     const std::string path = Root() + "/" + name + ".capture.wav";
     EXPECT_TRUE(fw::host::UseCaptureAudio(path));
     fw::PlayerSetVolume(0, 15);
     Play(name);
-    AdvanceTicks(static_cast<std::uint64_t>(seconds * fw::TICKS_PER_SECOND));
+    Advance(time);
     fw::host::UseNullAudio();
     return ReadCapture(path);
   }
@@ -491,9 +493,9 @@ TEST_F(MidiLevelTest, MidiIsAsLoudAsAnMp3AndADenseFileNeverClips) {
       for (int key = 0; key < 8; ++key) dense.push_back({0, 3000, channel, 40 + key * 5, 127});
   WriteMedia("dense.mid", MidiFile(dense, 61));
 
-  const Capture music = PlayAlone("music.mp3", 5);
-  const Capture midi = PlayAlone("piece.mid", 5);
-  const Capture loud = PlayAlone("dense.mid", 4);
+  const Capture music = PlayAlone("music.mp3", 5s);
+  const Capture midi = PlayAlone("piece.mid", 5s);
+  const Capture loud = PlayAlone("dense.mid", 4s);
   const double musicDb = Db(Rms(music.left));
   const double midiDb = Db(Rms(midi.left));
   const double densePeakDb = Db(PeakOf(loud.left));
@@ -518,8 +520,8 @@ TEST_F(MidiLevelTest, APianoNoteIsWithinTenDecibelsOfAToneAtTheSameVolume) {
   constexpr int kNoteLevelMs = 500;
   WriteMedia("note.mid", MidiFile({{0, kNoteMs, 0, 60, 100}}, 0));
 
-  const Capture tone = PlayAlone("tone.mp3", 4);
-  const Capture note = PlayAlone("note.mid", 4);
+  const Capture tone = PlayAlone("tone.mp3", 4s);
+  const Capture note = PlayAlone("note.mid", 4s);
   // Each from where its sound starts.
   auto heard = [](const std::vector<double>& x, std::size_t frames) {
     const std::size_t from = SoundSpan(x, 0.001).first;
@@ -561,9 +563,9 @@ TEST_P(CutTest, TheUsersCutFadesOut) {
   RunTool("sox -n -r 44100 -c 2 -b 16 " + Quoted(Media("quiet.wav")) + " trim 0 2");
   fw::PlayerSetVolume(0, 15);
   const int handle = Play("long.wav");
-  AdvanceTicks(fw::TICKS_PER_SECOND);
+  Advance(1s);
   GetParam().cut(*this, handle);
-  AdvanceTicks(fw::TICKS_PER_SECOND);
+  Advance(1s);
   const Capture capture = Finish();
   ASSERT_GT(capture.left.size(), static_cast<std::size_t>(kCaptureRate / 2));
 
@@ -618,13 +620,13 @@ TEST_P(StartLevelTest, ATrackStartsAtTheVolumeSet) {
   if (c.volumeBefore >= 0) {
     fw::PlayerSetVolume(0, c.volumeBefore);
     const int before = Play("tone.wav");
-    AdvanceTicks(fw::TICKS_PER_SECOND / 4);
+    Advance(250ms);
     fw::PlayerStop(before);
-    AdvanceTicks(fw::TICKS_PER_SECOND / 4);
+    Advance(250ms);
   }
   fw::PlayerSetVolume(0, c.volume);
   Play("tone.wav");
-  AdvanceTicks(fw::TICKS_PER_SECOND / 2);
+  Advance(500ms);
   const Capture capture = Finish();
   // The track measured starts after the silence that follows the fade-out of the one before.
   constexpr std::size_t kSilenceAfterCut = 100;
@@ -709,7 +711,7 @@ TEST_F(CaptureTest, ALongHeaderlessVbrMp3StartsBeforeItsLengthIsScanned) {
     RunUntilIdle();
   }
   EXPECT_NEAR(DurationMs("0:\\Media\\long.mp3"), expectedMs, 1);
-  AdvanceTicks(fw::TICKS_PER_SECOND);
+  Advance(1s);
   EXPECT_NE(TickOf(handle, fw::PLAYER_EVENT_STARTED), -1);
   EXPECT_NE(TickOf(handle, fw::PLAYER_EVENT_LENGTH_KNOWN), -1) << "the exact length was not told";
   EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_ENDED), -1);

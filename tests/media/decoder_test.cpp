@@ -2,6 +2,7 @@
 // FFmpeg module loaded only when needed, and the volume curve.
 #include "platform/media/decoder.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "tests/media/media_fixture.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using fw::media::Decoder;
 
@@ -281,8 +284,9 @@ TEST_F(MidiPlayTest, PlaysWithASoundFontAndEndsAtOnceWithout) {
   EXPECT_EQ(*fw::PlayerFormatAddress(), fw::media::FORMAT_MID);
   EXPECT_EQ(*fw::PlayerSampleRateAddress(), fw::media::RATE_44K);
   const std::uint64_t start = fw::CurrentTicks();
-  AdvanceTicks(TicksFor(3000));
-  EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(start + TicksFor(3000)));
+  Advance(TicksFor(3000));
+  EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED),
+            static_cast<std::int64_t>(start) + TicksFor(3000).count());
 
   auto decoder = fw::media::OpenDecoder(MediaHostPath("tune.mid"));
   ASSERT_TRUE(decoder);
@@ -326,7 +330,7 @@ class ModuleTest : public MediaPhone {
   int LazyLoading() {
     if (FfmpegMapped() || SynthMapped()) return 1;
     const int h = Play("cbr.mp3");
-    AdvanceTicks(10 * fw::TICKS_PER_SECOND);
+    Advance(10s);
     if (TickOf(h, fw::PLAYER_EVENT_ENDED) == -1 || DurationMs("0:\\Media\\vbr.mp3") <= 0) return 2;
     if (FfmpegMapped() || fw::media::FfmpegModuleLoaded()) return 3;  // MP3 needs no FFmpeg
     if (DurationMs("0:\\Media\\tone.m4a") <= 0) return 4;

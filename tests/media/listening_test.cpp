@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,8 @@
 #include "tests/support/case_names.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -182,9 +185,10 @@ class LoudnessCapture : public MediaPhone {
     player::Program().playlists.SetCursor(player::Program().playlists.Current(), line);
     Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
     if (mode != 3) {
-      Wait(kToneSeconds + 1.0);
+      Wait(std::chrono::duration<double>(kToneSeconds) + 1s);
     } else {
-      Wait(kToneSeconds - 0.5);  // repeat one plays on: the capture stops inside the first time
+      // Repeat one plays on: the capture stops inside the first time.
+      Wait(std::chrono::duration<double>(kToneSeconds) - 500ms);
     }
     Press(fw::KEY_0);  // stop
     fw::host::UseNullAudio();
@@ -422,10 +426,10 @@ TEST_F(LoudnessCapture, TheSleepTimerFadesOutOverItsLastTenSecondsAndPauses) {
   Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
   ASSERT_EQ(player::ListeningCommand("sleep 1"), "ok");
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 60);
-  Wait(45.0);
+  Wait(45s);
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 15);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  Wait(16.0);
+  Wait(16s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused) << "paused at the end";
   EXPECT_EQ(player::ListeningNow().sleepRemaining, 0);
   fw::host::UseNullAudio();
@@ -447,9 +451,9 @@ TEST_F(LoudnessCapture, WithSleepExitTheSleepTimerEndsThePlayer) {
   player::Program().playback.SetPlayMode(player::PlayMode::RepeatOne);
   Press(fw::ENTER_BUTTON);  // the line under the cursor, as the player's key
   ASSERT_EQ(player::ListeningCommand("sleep 1"), "ok");
-  Wait(59.0);
+  Wait(59s);
   EXPECT_TRUE(PlayerRunning());
-  Wait(2.0);
+  Wait(2s);
   EXPECT_FALSE(PlayerRunning());
 }
 
@@ -543,7 +547,7 @@ TEST_F(LoudnessCapture, AtDoubleSpeedThePositionIsTheTracksOwnTime) {
   Set("speed", "2");
   ASSERT_TRUE(fw::host::UseCaptureAudio(Root() + "/capture.wav"));
   Press(fw::ENTER_BUTTON);
-  Wait(2.0);
+  Wait(2s);
   const int position = fw::PlayerPosition(player::Program().playback.PlayerHandle());
   fw::host::UseNullAudio();
   EXPECT_NEAR(position, 4000, 250) << "two seconds heard at speed 2 are four of the track";

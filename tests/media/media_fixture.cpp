@@ -78,11 +78,6 @@ std::int64_t MediaPhone::TickOf(int handle, int code) const {
   return -1;
 }
 
-void MediaPhone::AdvanceTicks(std::uint64_t ticks) {
-  fw::host::Advance(ticks);
-  RunUntilIdle();
-}
-
 int MediaPhone::DurationMs(const std::string& phonePath) {
   fw::WideString* path = fw::WideAlloc(256);
   fw::Utf8ToWide(path, phonePath.c_str(), 256);
@@ -140,6 +135,6 @@ std::string MakeMidi(int division, int notes, int slowNotes) {
   return out + track;
 }
 
-std::uint64_t TicksFor(std::int64_t ms) {
-  return static_cast<std::uint64_t>((ms * fw::TICKS_PER_SECOND + 999) / 1000);
+fw::Ticks TicksFor(std::int64_t ms) {
+  return std::chrono::ceil<fw::Ticks>(std::chrono::milliseconds(ms));
 }

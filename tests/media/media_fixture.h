@@ -2,10 +2,12 @@
 // "0:\Media\", and a listener process records every player event with the tick it arrived at.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/host_api.h"
 #include "platform/platform.h"
 #include "tests/support/test_phone.h"
 
@@ -28,8 +30,12 @@ class MediaPhone : public TestPhone {
   std::vector<PlayerEvent> EventsOf(int handle) const;
   // The tick of the handle's event `code`, or -1 when it has not come.
   std::int64_t TickOf(int handle, int code) const;
-  // Lets `ticks` of virtual time pass.
-  void AdvanceTicks(std::uint64_t ticks);
+  // Lets `time` of virtual time pass (rounded to whole ticks), then runs the loop until idle.
+  template <class Rep, class Period>
+  void Advance(std::chrono::duration<Rep, Period> time) {
+    fw::host::Advance(time);
+    RunUntilIdle();
+  }
   int DurationMs(const std::string& phonePath);
 
   void WriteMedia(const std::string& name, const std::string& bytes);
@@ -42,4 +48,4 @@ std::string MakeWav(int rate, int channels, double seconds);
 // 120 bpm, then a tempo change to 60 bpm and `slowNotes` quarter notes more.
 std::string MakeMidi(int division, int notes, int slowNotes);
 // Ticks of the platform clock that `ms` milliseconds take, rounded up.
-std::uint64_t TicksFor(std::int64_t ms);
+fw::Ticks TicksFor(std::int64_t ms);

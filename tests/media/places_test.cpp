@@ -28,6 +28,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kCaptureRate = 44100;
 constexpr double kSweepSeconds = 90.0;
 constexpr double kSweepStartHertz = 200.0;
@@ -148,12 +150,12 @@ class Places : public MediaPhone {
 TEST_F(Places, AfterARestartALongFilePlaysOnFromTwoSecondsBeforeWhereTheSessionEnded) {
   Start();
   PlayLine(1);
-  Wait(20.0);
+  Wait(20s);
   EndSession();  // the end of the session keeps the place
   Start();
   const std::string capture = StartCapture();
   PlayLine(1);
-  Wait(1.0);
+  Wait(1s);
   const double place = SweepPlaceOf(EndCapture(capture));
   std::printf("  left at 20 s, heard again from %.2f s\n", place);
   EXPECT_NEAR(place, 18.0, 1.0);
@@ -162,27 +164,27 @@ TEST_F(Places, AfterARestartALongFilePlaysOnFromTwoSecondsBeforeWhereTheSessionE
 TEST_F(Places, WhilePlayingThePlaceIsWrittenEveryThirtySecondsAndStopKeepsIt) {
   Start();
   PlayLine(1);
-  Wait(25.0);
+  Wait(25s);
   EXPECT_EQ(KeptPlace(), -1) << "nothing written before 30 s";
-  Wait(10.0);
+  Wait(10s);
   EXPECT_NEAR(static_cast<double>(KeptPlace()), 30000.0, 1500.0) << "a crash now keeps 30 s";
-  Wait(5.0);
+  Wait(5s);
   Press(fw::KEY_0);  // stop
   EXPECT_NEAR(static_cast<double>(KeptPlace()), 40000.0, 1500.0);
   // --fresh or not, the place is the database's: a start plays on from it.
   PlayLine(1);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_NEAR(PositionSeconds(), 38, 1);
 }
 
 TEST_F(Places, PlayedToItsEndAFileForgetsItsPlaceAndAPlacePastTheEndStartsAtTheBeginning) {
   Start();
   PlayLine(1);
-  Wait(40.0);
+  Wait(40s);
   Press(fw::KEY_0);
   ASSERT_GT(KeptPlace(), 0);
   PlayLine(1);
-  Wait(kSweepSeconds);  // on to the end, and into the next line
+  Wait(std::chrono::duration<double>(kSweepSeconds));  // on to the end, and into the next line
   EXPECT_EQ(KeptPlace(), -1);
 
   {
@@ -192,7 +194,7 @@ TEST_F(Places, PlayedToItsEndAFileForgetsItsPlaceAndAPlacePastTheEndStartsAtTheB
   }
   const std::string capture = StartCapture();
   PlayLine(1);
-  Wait(1.0);
+  Wait(1s);
   EXPECT_NEAR(SweepPlaceOf(EndCapture(capture)), 0.0, 0.5);
 }
 
@@ -200,12 +202,12 @@ TEST_F(Places, AShortFileAndAResumeMinutesOfZeroKeepNoPlace) {
   Start();
   ASSERT_EQ(player::ListeningCommand("set resume_minutes 0"), "ok");
   PlayLine(1);
-  Wait(35.0);
+  Wait(35s);
   Press(fw::KEY_0);
   EXPECT_EQ(KeptPlace(), -1);
   ASSERT_EQ(player::ListeningCommand("set resume_minutes 2"), "ok");  // longer than the file
   PlayLine(1);
-  Wait(35.0);
+  Wait(35s);
   Press(fw::KEY_0);
   EXPECT_EQ(KeptPlace(), -1);
 }
@@ -214,9 +216,9 @@ TEST_F(Places, BookmarksFromTheRemoteAreListedAsJsonAndPlayFromTheListWhereTheyW
   Start();
   EXPECT_EQ(player::ListeningCommand("bookmark"), "error: nothing is played");
   PlayLine(1);
-  Wait(12.0);
+  Wait(12s);
   ASSERT_EQ(player::ListeningCommand("bookmark"), "ok");
-  Wait(20.0);
+  Wait(20s);
   ASSERT_EQ(player::ListeningCommand("bookmark"), "ok");
   const std::string json = player::ListeningCommand("bookmarks");
   EXPECT_NE(json.find("\"path\": \"0:\\\\Media\\\\talk.flac\", \"position\": 12, \"title\": "
@@ -226,7 +228,7 @@ TEST_F(Places, BookmarksFromTheRemoteAreListedAsJsonAndPlayFromTheListWhereTheyW
   EXPECT_NE(json.find("\"position\": 32,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"created\": "), std::string::npos) << json;
   PlayLine(2);  // another track meanwhile
-  Wait(1.0);
+  Wait(1s);
 
   // The list: its first row is the first bookmark; the select key plays it from its place.
   char key[] = "9";
@@ -236,7 +238,7 @@ TEST_F(Places, BookmarksFromTheRemoteAreListedAsJsonAndPlayFromTheListWhereTheyW
   ASSERT_EQ(TopKind(), "bookmarks");
   const std::string capture = StartCapture();
   Press(fw::ENTER_BUTTON);
-  Wait(1.0);
+  Wait(1s);
   EXPECT_NEAR(SweepPlaceOf(EndCapture(capture)), 12.0, 1.0);
 
   // 0 deletes the row under the cursor: the second bookmark is left.
@@ -254,7 +256,7 @@ TEST_F(Places, TheBookmarkActionSaysSoInAPopup) {
   char action[] = "bookmark";
   player::BindKeyFromFile(key, action);
   PlayLine(1);
-  Wait(3.0);
+  Wait(3s);
   Press(fw::KEY_8);
   const bool english = fw::InterfaceSpeaksEnglish();
   ASSERT_FALSE(Popups().empty());
@@ -287,7 +289,7 @@ class KeptLoudness : public Places {
   void PlayOnce() {
     player::Program().playlists.SetCursor(player::Program().playlists.Current(), 1);
     Press(fw::ENTER_BUTTON);
-    Wait(0.5);
+    Wait(500ms);
     Press(fw::KEY_0);
   }
 

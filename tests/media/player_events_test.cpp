@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint64_t kSecond = fw::TICKS_PER_SECOND;  // ticks
+using namespace std::chrono_literals;
 
 struct TrackCase {
   const char* name;
@@ -55,12 +55,12 @@ TEST_P(TrackTest, StartsAtOnceAndEndsAtItsLength) {
   EXPECT_EQ(*fw::PlayerSampleRateAddress(), c.rate);
   EXPECT_EQ(*fw::PlayerChannelsAddress(), c.channels);
 
-  const std::uint64_t end = TicksFor(length);
-  AdvanceTicks(end - 1);
+  const fw::Ticks end = TicksFor(length);
+  Advance(end - fw::Ticks{1});
   EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_ENDED), -1) << "ended a tick early";
-  AdvanceTicks(1);
-  EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(start + end));
-  AdvanceTicks(10 * fw::TICKS_PER_SECOND);
+  Advance(fw::Ticks{1});
+  EXPECT_EQ(TickOf(handle, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(start) + end.count());
+  Advance(10s);
   EXPECT_EQ(EventsOf(handle).size(), 2u) << "one start and one end, nothing more";
 }
 
@@ -70,77 +70,77 @@ class PlayerTest : public MediaPhone {};
 
 TEST_F(PlayerTest, PauseHoldsThePositionAndResumeGoesOnFromIt) {
   const int h = Play("cbr.mp3");
-  const std::uint64_t length = TicksFor(DurationMs("0:\\Media\\cbr.mp3"));
-  AdvanceTicks(kSecond);
+  const fw::Ticks length = TicksFor(DurationMs("0:\\Media\\cbr.mp3"));
+  Advance(1s);
   fw::PlayerPause(h);
   fw::PlayerPause(h);  // twice is once
-  AdvanceTicks(20 * kSecond);
+  Advance(20s);
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1) << "a paused track does not end";
   const std::uint64_t resumed = fw::CurrentTicks();
   fw::PlayerResume(h);
-  AdvanceTicks(length - kSecond - 2);
+  Advance(length - 1s - fw::Ticks{2});
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
-  AdvanceTicks(4);
+  Advance(fw::Ticks{4});
   const std::int64_t ended = TickOf(h, fw::PLAYER_EVENT_ENDED);
   ASSERT_NE(ended, -1);
   // The second played on from where the pause held it: the rest took length - 1 s.
-  EXPECT_NEAR(ended - static_cast<std::int64_t>(resumed),
-              static_cast<std::int64_t>(length - kSecond), 1);
+  EXPECT_NEAR(ended - static_cast<std::int64_t>(resumed), (length - 1s).count(), 1);
 }
 
 TEST_F(PlayerTest, SetPositionPlaysOnFromThereEvenWhenPaused) {
   const int h = Play("vbr.mp3");  // 5 s
-  AdvanceTicks(kSecond / 2);
+  Advance(500ms);
   fw::PlayerPause(h);
-  AdvanceTicks(kSecond);
+  Advance(1s);
   const std::uint64_t moved = fw::CurrentTicks();
   fw::PlayerSetPosition(h, 4000);  // no resume: it plays on by itself
   const std::int64_t rest = DurationMs("0:\\Media\\vbr.mp3") - 4000;
-  AdvanceTicks(TicksFor(rest) + 1);
-  EXPECT_NEAR(TickOf(h, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(moved + TicksFor(rest)),
-              1);
+  Advance(TicksFor(rest) + fw::Ticks{1});
+  EXPECT_NEAR(TickOf(h, fw::PLAYER_EVENT_ENDED),
+              static_cast<std::int64_t>(moved) + TicksFor(rest).count(), 1);
 }
 
 TEST_F(PlayerTest, PositionsBackwardAndBeyondTheEnd) {
   const int h = Play("cbr.mp3");
-  AdvanceTicks(2 * kSecond);
+  Advance(2s);
   const std::uint64_t rewound = fw::CurrentTicks();
   fw::PlayerSetPosition(h, 0);  // the whole track again
-  AdvanceTicks(TicksFor(DurationMs("0:\\Media\\cbr.mp3")) + 1);
-  EXPECT_NEAR(TickOf(h, fw::PLAYER_EVENT_ENDED),
-              static_cast<std::int64_t>(rewound + TicksFor(DurationMs("0:\\Media\\cbr.mp3"))), 1);
+  Advance(TicksFor(DurationMs("0:\\Media\\cbr.mp3")) + fw::Ticks{1});
+  EXPECT_NEAR(
+      TickOf(h, fw::PLAYER_EVENT_ENDED),
+      static_cast<std::int64_t>(rewound) + TicksFor(DurationMs("0:\\Media\\cbr.mp3")).count(), 1);
 
   const int h2 = Play("cbr.mp3");
   const std::uint64_t at = fw::CurrentTicks();
   fw::PlayerSetPosition(h2, 60000);  // past the end: ends now, once
   RunUntilIdle();
   EXPECT_EQ(TickOf(h2, fw::PLAYER_EVENT_ENDED), static_cast<std::int64_t>(at));
-  AdvanceTicks(5 * kSecond);
+  Advance(5s);
   EXPECT_EQ(EventsOf(h2).size(), 2u);
 }
 
 TEST_F(PlayerTest, StopEndsQuietly) {
   const int h = Play("cbr.mp3");
-  AdvanceTicks(kSecond);
+  Advance(1s);
   fw::PlayerStop(h);
-  AdvanceTicks(30 * kSecond);
+  Advance(30s);
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
   // A stopped handle no longer answers: resuming or moving it plays nothing.
   fw::PlayerResume(h);
   fw::PlayerSetPosition(h, 100);
-  AdvanceTicks(30 * kSecond);
+  Advance(30s);
   EXPECT_EQ(EventsOf(h).size(), 1u);
 }
 
 TEST_F(PlayerTest, EachPlayGivesANewHandleAndStopsTheTrackBefore) {
   const int first = Play("vbr.mp3");
-  AdvanceTicks(kSecond);
+  Advance(1s);
   const int second = Play("cbr.mp3");
   EXPECT_GT(second, 0);
   EXPECT_NE(second, first);
   EXPECT_LE(second, 0x7FFF);
   fw::PlayerPause(first);  // the old handle does not reach the new track
-  AdvanceTicks(10 * kSecond);
+  Advance(10s);
   EXPECT_EQ(TickOf(first, fw::PLAYER_EVENT_ENDED), -1);
   EXPECT_NE(TickOf(second, fw::PLAYER_EVENT_ENDED), -1);
 }
@@ -216,7 +216,7 @@ TEST_F(PlayerTest, ResetStopsEverything) {
   fw::host::Reset();
   fw::host::UseVirtualClock();
   EXPECT_EQ(*fw::PlayerFormatAddress(), 0);
-  fw::host::Advance(60 * kSecond);
+  fw::host::Advance(60s);
   fw::host::RunUntilIdle();
   EXPECT_EQ(TickOf(h, fw::PLAYER_EVENT_ENDED), -1);
 }

@@ -28,6 +28,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr double kToneAmplitude = 0.5;
 
 bool HaveTool(const char* name) {
@@ -139,35 +141,35 @@ class SoundServerTest : public MediaPhone {
   }
 
   // Runs the loop in real time, the virtual clock moved along with it, until `done` holds or
-  // `seconds` have passed.
-  bool RunUntil(const std::function<bool()>& done, double seconds) {
+  // `limit` has passed.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     constexpr auto kStep = std::chrono::milliseconds(20);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       RunUntilIdle();
       if (done()) return true;
       std::this_thread::sleep_for(kStep);
-      AdvanceTicks(TicksFor(20));
+      Advance(TicksFor(20));
     }
     RunUntilIdle();
     return done();
   }
 
-  void RunFor(double seconds) {
-    RunUntil([] { return false; }, seconds);
+  void RunFor(std::chrono::milliseconds time) {
+    RunUntil([] { return false; }, time);
   }
 
   int PositionMs() const { return fw::PlayerPosition(player::Program().playback.PlayerHandle()); }
 
-  // The peak of what the server plays in the next `seconds`, from its null sink's monitor.
-  double PeakHeard(double seconds) {
+  // The peak of what the server plays in the next `time`, from its null sink's monitor.
+  double PeakHeard(std::chrono::milliseconds time) {
     const std::string raw = Root() + "/heard.raw";
     const std::string command = server_->Client(
-        "timeout " + std::to_string(seconds) +
+        "timeout " + std::to_string(std::chrono::duration<double>(time).count()) +
         " parec -d nullsink.monitor --format=s16le --rate=44100 --channels=2 --raw > " +
         Quoted(raw) + " 2>/dev/null");
     std::thread recorder([command] { (void)std::system(command.c_str()); });
-    RunFor(seconds + 0.3);
+    RunFor(time + 300ms);
     recorder.join();
     std::ifstream in(raw, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -228,7 +230,7 @@ void SoundServerTest::StartTone() {
   player::Program().playback.SetVolume(14);
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 2000; }, 10))
+  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 2000; }, 10s))
       << "the sound did not start on the server";
 }
 
@@ -236,27 +238,27 @@ void SoundServerTest::StartTone() {
 // heard at once all the same.
 TEST_F(SoundServerTest, PauseVolumeAndJumpsAreHeardAtOnce) {
   StartTone();
-  const double loud = PeakHeard(0.5);
+  const double loud = PeakHeard(500ms);
   EXPECT_NEAR(loud, kToneAmplitude * fw::media::VolumeGain(14), 0.03);
 
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  EXPECT_LT(PeakHeard(0.5), 0.001) << "the pause let the server's buffer play out";
+  EXPECT_LT(PeakHeard(500ms), 0.001) << "the pause let the server's buffer play out";
   const int pausedAt = PositionMs();
-  RunFor(1.0);
+  RunFor(1s);
   EXPECT_NEAR(PositionMs(), pausedAt, 50) << "a paused track does not move";
 
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_NEAR(PeakHeard(0.5), loud, 0.03) << "the track plays on";
+  EXPECT_NEAR(PeakHeard(500ms), loud, 0.03) << "the track plays on";
 
   fw::PlayerSetVolume(player::Program().playback.PlayerHandle(), 4);
-  const double quiet = PeakHeard(0.5);
+  const double quiet = PeakHeard(500ms);
   EXPECT_NEAR(quiet, kToneAmplitude * fw::media::VolumeGain(4), 0.01)
       << "the volume waited for the server's buffer";
 
   player::Program().playback.SeekTo(20000);
-  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 20000; }, 2))
+  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 20000; }, 2s))
       << "the jump waited for the server's buffer";
   EXPECT_LT(PositionMs(), 21500);
 }
@@ -270,16 +272,16 @@ TEST_F(SoundServerTest, ALongPauseClosesTheStreamAndTheTrackGoesOnFromWhereItWas
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   const int pausedAt = PositionMs();
-  RunFor(1.0);
+  RunFor(1s);
   EXPECT_EQ(SinkInputs(), 1) << "a short pause keeps the stream, corked";
-  RunFor(3.0);
+  RunFor(3s);
   EXPECT_EQ(SinkInputs(), 0) << "the stream stayed open through a long pause";
   EXPECT_NEAR(PositionMs(), pausedAt, 50) << "the paused position moved when the stream went";
 
   Press(fw::KEY_0 + 5);
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   const auto resumed = std::chrono::steady_clock::now();
-  EXPECT_GT(PeakHeard(1.0), 0.1) << "the track did not sound again";
+  EXPECT_GT(PeakHeard(1s), 0.1) << "the track did not sound again";
   // The new stream plays on from the sound last heard: the clock has moved on by no more than
   // the time since, not by the most of a second that the server held when the stream went.
   const double sinceMs =
@@ -293,26 +295,26 @@ TEST_F(SoundServerTest, ALongPauseClosesTheStreamAndTheTrackGoesOnFromWhereItWas
 // The server is killed while the tone plays, and started again three seconds later.
 void SoundServerTest::LoseTheServerAndBringItBack() {
   StartTone();
-  EXPECT_GT(PeakHeard(0.5), 0.1) << "the server plays the tone";
+  EXPECT_GT(PeakHeard(500ms), 0.1) << "the server plays the tone";
 
   server_->Kill();
   ASSERT_TRUE(
-      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Paused; }, 5))
+      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Paused; }, 5s))
       << "the player still says it plays";
   const std::vector<std::string> popups = fw::host::PopupHistory();
   ASSERT_FALSE(popups.empty());
   EXPECT_EQ(popups.back(), "Sound output lost");
   const int heldSeconds = player::PlaybackNow().elapsed;
   EXPECT_GE(heldSeconds, 2);
-  RunFor(3);
+  RunFor(3s);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   EXPECT_EQ(player::PlaybackNow().elapsed, heldSeconds) << "the clock ran on in silence";
 
   ASSERT_TRUE(server_->Start());
   ASSERT_TRUE(
-      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Playing; }, 5))
+      RunUntil([] { return player::PlaybackNow().status == player::PlayStatus::Playing; }, 5s))
       << "the track did not go on once the server was back";
-  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 0; }, 5));
+  ASSERT_TRUE(RunUntil([this] { return PositionMs() >= 0; }, 5s));
   const int resumedMs = PositionMs();
   std::printf("  held at %d s, the sound went on at %.2f s\n", heldSeconds, resumedMs / 1000.0);
   // The sound goes on from where it stopped: what the server held when it went is lost, no more.
@@ -323,8 +325,7 @@ void SoundServerTest::LoseTheServerAndBringItBack() {
   // within a few of them.
   constexpr int kSecondsToComeBack = 4;
   double heard = 0;
-  for (int second = 0; second < kSecondsToComeBack && heard <= 0.1; ++second)
-    heard = PeakHeard(1.0);
+  for (int second = 0; second < kSecondsToComeBack && heard <= 0.1; ++second) heard = PeakHeard(1s);
   EXPECT_GT(heard, 0.1) << "the sound came back";
   EXPECT_GT(PositionMs(), resumedMs + 500) << "and plays on";
 }

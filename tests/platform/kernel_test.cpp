@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // What the test processes, GUIs, timers and hooks saw, in order.
 std::vector<std::string> events;
 void Log(const std::string& e) {
@@ -321,10 +323,10 @@ TEST_F(Kernel, LongPressComesOncePerHold) {
 
   events.clear();
   KeyDown(fw::KEY_HASH);
-  Wait((fw::host::LONG_PRESS_TICKS - 1.0) / fw::TICKS_PER_SECOND);
+  Wait(fw::Ticks{fw::host::LONG_PRESS_TICKS - 1});
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35"}));
-  Wait(1.0 / fw::TICKS_PER_SECOND);  // the long press's tick
-  Wait(5);                           // held on: no second one
+  Wait(fw::Ticks{1});  // the long press's tick
+  Wait(5s);            // held on: no second one
   KeyUp(fw::KEY_HASH);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/35", "key g 403/35", "hook 405/35",
                                               "key g 405/35", "hook 404/35", "key g 404/35"}));
@@ -334,9 +336,9 @@ TEST_F(Kernel, LongPressComesOncePerHold) {
   events.clear();
   KeyDown(fw::KEY_STAR);
   KeyDown(fw::KEY_STAR);
-  Wait(0.3);
+  Wait(300ms);
   KeyUp(fw::KEY_STAR);
-  Wait(2);
+  Wait(2s);
   EXPECT_EQ(keys(), (std::vector<std::string>{"hook 403/42", "key g 403/42", "hook 404/42",
                                               "key g 404/42"}));
 
@@ -376,7 +378,7 @@ TEST_F(Kernel, TimersFireInOrderAtTheirOwnTicks) {
   fw::StartTimer(&t3, 100, Fire3);
   fw::StartTimer(&t1, 250, Fire1);  // re-arming replaces
   EXPECT_EQ(fw::IsTimerRunning(&t1), 1);
-  fw::host::Advance(1000);
+  fw::host::Advance(fw::Ticks{1000});
   using Fired = std::vector<std::pair<std::string, std::uint64_t>>;
   EXPECT_EQ(fired, (Fired{{"t2", 50}, {"t3", 100}, {"t3", 200}, {"t1", 250}, {"t3", 300}}));
   EXPECT_EQ(fw::CurrentTicks(), 1000u);
@@ -389,7 +391,7 @@ TEST_F(Kernel, TimersFireInOrderAtTheirOwnTicks) {
   fw::Timer never;
   EXPECT_EQ(fw::IsTimerRunning(&never), 0);
   fw::StopTimer(&never);
-  fw::host::Advance(100);
+  fw::host::Advance(fw::Ticks{100});
   EXPECT_TRUE(fired.empty());
 
   // Internal calls share the schedule and can be cancelled.
@@ -399,7 +401,7 @@ TEST_F(Kernel, TimersFireInOrderAtTheirOwnTicks) {
       fw::internal::CallAt(fw::CurrentTicks() + 3, [&] { calls.push_back(3); });
   fw::internal::CallAt(fw::CurrentTicks() + 1, [&] { calls.push_back(1); });
   fw::internal::CancelAt(cancelled);
-  fw::host::Advance(10);
+  fw::host::Advance(fw::Ticks{10});
   EXPECT_EQ(calls, (std::vector<int>{1, 5}));
 }
 
@@ -407,7 +409,7 @@ TEST_F(Kernel, VirtualDateMovesWithTheClock) {
   fw::TDate d1, d2;
   fw::TTime a, b;
   fw::GetDateTime(&d1, &a);
-  Wait(61.5);
+  Wait(61500ms);
   fw::GetDateTime(&d2, &b);
   EXPECT_EQ(d1.year, d2.year);
   EXPECT_EQ((b.hour * 3600 + b.min * 60 + b.sec) - (a.hour * 3600 + a.min * 60 + a.sec), 61);
@@ -775,7 +777,7 @@ TEST_F(Kernel, ResetBringsThePlatformBack) {
   fw::CreateGui(NewGui("g"));
   fw::Timer t;
   fw::StartTimer(&t, 10, Fire1);
-  Wait(1);
+  Wait(1s);
   fw::host::Reset();
   EXPECT_EQ(fw::TopGui(), nullptr);
   EXPECT_EQ(fw::CurrentTicks(), 0u);

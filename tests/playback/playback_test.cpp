@@ -1,6 +1,7 @@
 // Playback on the test phone: tracks are short silent WAV files made here, the player is started
 // with a playlist of them and driven by its keys while the virtual clock runs.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,6 +14,8 @@
 using player::Program;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class Playback : public TestPhone {
  protected:
@@ -53,7 +56,7 @@ class Playback : public TestPhone {
   std::vector<int> Trace(double seconds) {
     std::vector<int> seen = {Program().playlists.PlayedLine(Program().playlists.Played())};
     for (double t = 0; t < seconds; t += 0.05) {
-      Wait(0.05);
+      Wait(50ms);
       int now = Program().playlists.PlayedLine(Program().playlists.Played());
       if (now != seen.back()) seen.push_back(now);
     }
@@ -181,7 +184,7 @@ TEST_F(Playback, AnUndecodableLineIsPassedOverAndTheRestPlaysOn) {
   player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Press('5');
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
-  Wait(3.5);  // line 2 ends three times, line 1 fails in between
+  Wait(3500ms);  // line 2 ends three times, line 1 fails in between
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
 }
@@ -201,7 +204,7 @@ TEST_F(Playback, RandomModeKeepsPlayingTheOneGoodLineAmongBrokenOnes) {
   int samples = 0;
   int samplesOnGood = 0;
   for (double t = 0; t < 20.0; t += 0.05) {
-    Wait(0.05);
+    Wait(50ms);
     ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing)
         << "stopped after " << t << " s";
     samples++;
@@ -244,7 +247,7 @@ TEST_F(Playback, QueuedLineMovesPlaybackToAnotherPlaylist) {
   Program().playlists.SetCursor(2, 2);
   player::QueueCursorLine();
   Program().playlists.SetCurrent(0);
-  Wait(1.5);
+  Wait(1500ms);
   EXPECT_EQ(Program().playlists.Played(), 2);
   EXPECT_EQ(Program().playlists.PlayedLine(2), 2);
   EXPECT_EQ(Program().playlists.Cursor(2), 2);
@@ -262,7 +265,7 @@ TEST_F(Playback, PlayAllPlaysAQueuedLineAfterTheLast) {
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   Program().playlists.SetCursor(0, 2);
   player::QueueCursorLine();
-  Wait(1.5);
+  Wait(1500ms);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 }
@@ -271,17 +274,17 @@ TEST_F(Playback, PauseHoldsTheElapsedTimeAndResumeCountsOneSecond) {
   MakeList(1, 20.0);
   Start();
   Press('5');
-  Wait(3.5);
+  Wait(3500ms);
   int before = player::PlaybackNow().elapsed;
   EXPECT_GE(before, 2);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-  Wait(5.0);
+  Wait(5s);
   EXPECT_EQ(player::PlaybackNow().elapsed, before);
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(player::PlaybackNow().elapsed, before + 1);
-  Wait(1.0);
+  Wait(1s);
   EXPECT_EQ(player::PlaybackNow().elapsed, before + 2);
 }
 
@@ -292,10 +295,10 @@ TEST_F(Playback, ManyPausesKeepTheClockWithTheSoundAndWithinTheLength) {
   Start();
   Press('5');
   for (int pause = 0; pause < 30; ++pause) {
-    Wait(0.3);
+    Wait(300ms);
     Press('5');
     ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
-    Wait(0.2);
+    Wait(200ms);
     Press('5');
     const int playedMs = fw::PlayerPosition(player::Program().playback.PlayerHandle());
     if (playedMs < 0) break;  // it ended
@@ -311,12 +314,12 @@ TEST_F(Playback, StopThenToggleStartsAtTheFirstLine) {
   Start();
   Program().playlists.SetCursor(0, 3);
   Press(fw::ENTER_BUTTON);
-  Wait(1.0);
+  Wait(1s);
   Press('0');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
-  Wait(10.0);  // a stopped track has no successor
+  Wait(10s);  // a stopped track has no successor
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   Press('5');
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
@@ -341,11 +344,11 @@ TEST_F(Playback, CleaningThePlayedPlaylistWhilePlayingEndsInStop) {
   player::Program().playback.SetPlayMode(player::PlayMode::RepeatAll);
   Press('5');
   Press('7');  // cleanpl
-  Wait(2.0);
+  Wait(2s);
   // Whether the emptied playlist was then replaced by the listing of playlist files or not,
   // nothing follows the track and the player is stopped.
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
-  Wait(2.0);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
 }
 
@@ -424,7 +427,7 @@ TEST_F(Playback, LongPathsPlayWithTheirLength) {
     }
     EXPECT_EQ(Program().playlists.PlayedLine(0), static_cast<int>(i) + 1);
     EXPECT_EQ(player::PlaybackNow().length, 3);
-    Wait(1.5);
+    Wait(1500ms);
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
     EXPECT_EQ(player::PlaybackNow().elapsed, 1);  // it started: the elapsed time runs
   }
@@ -518,7 +521,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   WriteFile("0:\\Music\\t2.wav", GetParam().bytes);
   Start();
   Press('5');
-  Wait(2.6);  // the first track ends; the second cannot be played, the third plays
+  Wait(2600ms);  // the first track ends; the second cannot be played, the third plays
   EXPECT_EQ(Program().playlists.PlayedLine(0), 3);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   const bool russian = std::string(player::LangText(player::TextId::LanguageCode)) == "ru";
@@ -533,7 +536,7 @@ TEST_P(UnplayableTrack, IsSkippedWithANoticeThatNamesItAndWhy) {
   player::Program().config.Change([&](player::ConfigBlock& block) { block.showPopups.value = 0; });
   Press('4');
   Press('4');
-  Wait(0.1);
+  Wait(100ms);
   EXPECT_EQ(Count(expected), 1);
 }
 
@@ -590,14 +593,14 @@ TEST_F(Playback, WindingHoldsAtTheStart) {
   Start();
   player::Program().config.Change([&](player::ConfigBlock& block) { block.windStep.value = 2; });
   Press('5');
-  while (player::PlaybackNow().elapsed < 3) Wait(0.1);
+  while (player::PlaybackNow().elapsed < 3) Wait(100ms);
   KeyDown('1');  // wind back
   EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Previous),
             player::ButtonLook::Winding);
   EXPECT_EQ(player::PlaybackNow().elapsed, 1);
-  Wait(static_cast<double>(player::Program().config.WindSpeed()) / fw::TICKS_PER_SECOND);
+  Wait(fw::Ticks{player::Program().config.WindSpeed()});
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
-  Wait(0.5);
+  Wait(500ms);
   EXPECT_EQ(player::PlaybackNow().elapsed, 0);
   EXPECT_TRUE(player::Program().playback.WindingAtBound());
   KeyUp('1');
@@ -611,14 +614,14 @@ TEST_F(Playback, WindingForwardHoldsAtTheLength) {
   MakeList(1, 4.0);
   Start();
   Press('5');
-  Wait(1.2);
+  Wait(1200ms);
   ASSERT_EQ(player::PlaybackNow().length, 4);
   KeyDown('3');
   EXPECT_EQ(player::Program().input.LookOf(player::SkinButton::Next), player::ButtonLook::Winding);
-  Wait(2.0);
+  Wait(2s);
   EXPECT_EQ(player::PlaybackNow().elapsed, 4);
   EXPECT_TRUE(player::Program().playback.WindingAtBound());
-  Wait(1.0);
+  Wait(1s);
   EXPECT_EQ(player::PlaybackNow().elapsed, 4);
   KeyUp('3');
   EXPECT_FALSE(player::Program().playback.IsWinding());
@@ -628,18 +631,18 @@ TEST_F(Playback, WindingFromPauseResumesPlaying) {
   MakeList(1, 30.0);
   Start();
   Press('5');
-  Wait(2.5);
+  Wait(2500ms);
   Press('5');
   ASSERT_EQ(player::PlaybackNow().status, player::PlayStatus::Paused);
   int before = player::PlaybackNow().elapsed;
   KeyDown('3');
-  Wait(0.05);
+  Wait(50ms);
   KeyUp('3');
   EXPECT_EQ(player::Program().playback.WindingPositionMs(), (before + 1) * 1000);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_TRUE(player::Program().playback.ElapsedClockRuns());
   int resumed = player::PlaybackNow().elapsed;
-  Wait(1.0);
+  Wait(1s);
   EXPECT_EQ(player::PlaybackNow().elapsed, resumed + 1);
 }
 
@@ -657,7 +660,7 @@ TEST_F(Playback, StoppingWhileWindingStaysStopped) {
   MakeList(1, 30.0);
   Start();
   Press('5');
-  Wait(2.0);
+  Wait(2s);
   KeyDown('3');
   player::Program().playback.StopAll();
   KeyUp('3');

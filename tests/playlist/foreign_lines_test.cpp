@@ -1,6 +1,7 @@
 // Playlists written by other players: relative lines, absolute host paths and file URIs become the
 // phone paths of the mapped drives that hold them; lines outside every drive stay as written and
 // play as missing files; a Windows-1251 playlist reads as Cyrillic and plays.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,8 @@ using player::Program;
 
 namespace playlist_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A silent mono 8 kHz WAV of a quarter second.
 std::string SilentWav() {
@@ -152,7 +155,7 @@ TEST_F(ForeignLines, AWindowsCyrillicPlaylistPlaysItsTracks) {
       << "#EXTM3U\r\n#EXTINF:1,\xCF\xE5\xF1\xED\xFF\r\n\xCF\xE5\xF1\xED\xFF.wav\r\n";
   StartPlayer("1:\\Lists\\cp1251.m3u");
   Press(fw::KEY_0 + 5);
-  Wait(0.1);
+  Wait(100ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(fw::Utf16ToUtf8(player::processName.text),
             "Cadenzo - \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav");
@@ -170,7 +173,7 @@ TEST_F(ForeignLines, ALineOutsideEveryDriveIsReportedAndSkippedAsAMissingFile) {
   StartPlayer("1:\\Lists\\mixed.m3u");
   ASSERT_EQ(Lines(0), (std::vector<std::string>{Root() + "/outside/away.wav", "2:\\here.wav"}));
   Press(fw::KEY_0 + 5);
-  Wait(0.1);
+  Wait(100ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 2);
   std::vector<std::string> popups = Popups();

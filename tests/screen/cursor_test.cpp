@@ -96,7 +96,7 @@ std::vector<int> FastScroll(void (*start)(), int steps) {
   start();
   seen.push_back(player::Program().playlists.Cursor(0));
   for (int k = 1; k < steps; ++k) {
-    fw::host::Advance(10 * player::Program().config.FastScrollSpeed());
+    fw::host::Advance(fw::Ticks{10 * player::Program().config.FastScrollSpeed()});
     seen.push_back(player::Program().playlists.Cursor(0));
   }
   return seen;
@@ -115,10 +115,10 @@ TEST_F(CursorTest, FastScrollStepsAndWraps) {
 TEST_F(CursorTest, ReleaseStopsTheFastScrollAtOnce) {
   List(30, 1);
   player::FastScrollDown();
-  fw::host::Advance(99);
+  fw::host::Advance(fw::Ticks{99});
   EXPECT_EQ(Cursor(), 2);
   player::StopAnimations(0, 0, 0, 0, 0, 1);
-  fw::host::Advance(1000);
+  fw::host::Advance(fw::Ticks{1000});
   EXPECT_EQ(Cursor(), 2);
   EXPECT_EQ(player::anim.fastScrollStopped, 1);
   player::FastScrollStep();  // a stray tick after the release does nothing
@@ -134,7 +134,7 @@ TEST_F(CursorTest, HugeScrollSettingsNeitherOverflowNorSpeedUp) {
   List(10, 4);
   player::FastScrollDown();
   EXPECT_EQ(Cursor(), 6);
-  fw::host::Advance(1000);
+  fw::host::Advance(fw::Ticks{1000});
   EXPECT_EQ(Cursor(), 6) << "a period of 10 x player::Program().config.FastScrollSpeed() ticks "
                             "must not wrap to a short one";
   EXPECT_TRUE(fw::IsTimerRunning(&player::anim.fastScrollTimer));
@@ -161,7 +161,7 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
   player::FastScrollDown();
   fw::host::RunUntilIdle();
   EXPECT_EQ(Cursor(), 2) << "the next step waits for the clock";
-  fw::host::Advance(3);
+  fw::host::Advance(fw::Ticks{3});
   EXPECT_EQ(Cursor(), 5);
   player::StopFastScroll();
 
@@ -171,7 +171,7 @@ TEST_F(CursorTest, ZeroPeriodsAdvanceOnTheClockWithoutHanging) {
       [&](player::ConfigBlock& block) { block.playlistOpenSpeed.value = 0; });
   player::SwitchPlaylist(1);
   player::OpenAnim();
-  fw::host::Advance(20);
+  fw::host::Advance(fw::Ticks{20});
   EXPECT_EQ(player::anim.switchFrame, 0);
   EXPECT_EQ(player::anim.openFrame, 0);
   EXPECT_EQ(player::anim.openProgress, 0);
@@ -188,7 +188,7 @@ TEST_F(CursorTest, CursorMoveFrames) {
   for (int k = 0; k < 4; ++k) {
     frames.emplace_back(player::anim.cursorImageOffset, player::anim.cursorTextOffset);
     EXPECT_EQ(player::anim.rowTextOffset, player::anim.cursorImageOffset);
-    fw::host::Advance(10);
+    fw::host::Advance(fw::Ticks{10});
   }
   EXPECT_EQ(frames, (std::vector<std::pair<int, int>>{{12, 24}, {8, 16}, {4, 8}, {0, 0}}));
   EXPECT_EQ(player::anim.cursorFrame, 0) << "the fifth call ends the animation";
@@ -243,7 +243,7 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
   for (int frame = 0; frame < 8; ++frame) {
     row5.push_back(player::anim.switchRowShift[5]);
     row0.push_back(player::anim.switchRowShift[0]);
-    fw::host::Advance(10);
+    fw::host::Advance(fw::Ticks{10});
   }
   EXPECT_EQ(row5, (std::vector<int>{192, 147, 108, 75, 48, 27, 12, 0}));
   // Row 0 trails by 75 pixels; displacements at or left of "Playlist_x" become 0.
@@ -256,18 +256,18 @@ TEST_F(CursorTest, SwitchFramesSlideTheRowsIn) {
   player::SwitchPlaylist(-1);
   EXPECT_EQ(player::anim.switchRowShift[5], -192);
   EXPECT_EQ(player::anim.switchRowShift[0], -117);
-  fw::host::Advance(30);
+  fw::host::Advance(fw::Ticks{30});
   EXPECT_EQ(player::anim.switchRowShift[0], 0);  // frame 3: -(3 x 25 - 75)
   EXPECT_EQ(player::anim.switchRowShift[5], -75);
 }
 
 TEST_F(CursorTest, SwitchCutShortLeavesNoDisplacement) {
   player::SwitchPlaylist(1);
-  fw::host::Advance(10);
+  fw::host::Advance(fw::Ticks{10});
   ASSERT_NE(player::anim.switchRowShift[5], 0);
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { block.showAnimation.value = 0; });
-  fw::host::Advance(10);
+  fw::host::Advance(fw::Ticks{10});
   EXPECT_EQ(player::anim.switchFrame, 0);
   for (auto shift : player::anim.switchRowShift) EXPECT_EQ(shift, 0);
 }
@@ -280,7 +280,7 @@ TEST_F(CursorTest, OpeningSteps) {
   for (int k = 0; k < 7; ++k) {
     steps.push_back(player::anim.openProgress);
     EXPECT_EQ(player::anim.openFrame, player::anim.openProgress);
-    fw::host::Advance(7);
+    fw::host::Advance(fw::Ticks{7});
   }
   EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
   EXPECT_FALSE(fw::IsTimerRunning(&player::anim.openTimer));
@@ -329,7 +329,7 @@ TEST_F(CursorTest, ResetStopsEveryTimer) {
   player::Program().screen.Images().SetProgress(5, false);
   player::ResetScreenState();
   const int cursor = Cursor();
-  fw::host::Advance(1000);
+  fw::host::Advance(fw::Ticks{1000});
   EXPECT_EQ(Cursor(), cursor);
   EXPECT_EQ(player::anim.openProgress, 0);
   EXPECT_EQ(player::anim.switchFrame, 0);

@@ -212,12 +212,12 @@ TEST_F(ViewTest, CursorImageSlidesWithTheCursorMove) {
   EXPECT_EQ(barTop(), kTop - 3);
   player::CursorDown();  // to line 2, row 1; the bar starts 3/4 of a pitch above and slides down
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 12);
-  fw::host::Advance(10);
+  fw::host::Advance(fw::Ticks{10});
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 8);
-  fw::host::Advance(20);
+  fw::host::Advance(fw::Ticks{20});
   EXPECT_EQ(barTop(), kTop + kPitch - 3);
-  fw::host::Advance(10);  // the animation ends
-  player::CursorUp();     // back to row 0: the bar comes from below
+  fw::host::Advance(fw::Ticks{10});  // the animation ends
+  player::CursorUp();                // back to row 0: the bar comes from below
   EXPECT_EQ(barTop(), kTop - 3 + 12);
 }
 
@@ -371,23 +371,23 @@ TEST_F(MarqueeTest, RestsRunsRestsAndReturns) {
   Shot();
   EXPECT_EQ(player::view.marqueeMaxOffset, m);
   EXPECT_EQ(player::view.marqueeOffset, 0);
-  fw::host::Advance(431);
+  fw::host::Advance(fw::Ticks{431});
   EXPECT_EQ(player::view.marqueeOffset, 0);
-  fw::host::Advance(1);
+  fw::host::Advance(fw::Ticks{1});
   EXPECT_EQ(player::view.marqueeOffset, 5);
   for (int offset = 10; offset <= m; offset += 5) {
-    fw::host::Advance(26);
+    fw::host::Advance(fw::Ticks{26});
     EXPECT_EQ(player::view.marqueeOffset, offset - 5);
-    fw::host::Advance(1);
+    fw::host::Advance(fw::Ticks{1});
     EXPECT_EQ(player::view.marqueeOffset, offset);
   }
-  fw::host::Advance(431);
+  fw::host::Advance(fw::Ticks{431});
   EXPECT_EQ(player::view.marqueeOffset, m) << "rests at the end";
-  fw::host::Advance(1);
+  fw::host::Advance(fw::Ticks{1});
   EXPECT_EQ(player::view.marqueeOffset, 0);
-  fw::host::Advance(431);
+  fw::host::Advance(fw::Ticks{431});
   EXPECT_EQ(player::view.marqueeOffset, 0) << "rests at the start";
-  fw::host::Advance(1);
+  fw::host::Advance(fw::Ticks{1});
   EXPECT_EQ(player::view.marqueeOffset, 5);
   EXPECT_EQ(player::view.marqueeMaxOffset, m);
 }
@@ -396,7 +396,7 @@ TEST_F(MarqueeTest, TextMovesWithTheOffset) {
   SetLongLine();
   OpenMainScreen();
   Frame still = Shot();
-  fw::host::Advance(432 + 27);
+  fw::host::Advance(fw::Ticks{432 + 27});
   Frame moved = Shot();
   EXPECT_EQ(player::view.marqueeOffset, 10);
   EXPECT_FALSE(still.SameRegion(moved, kX, kTop, 125, kTop + fw::FontHeight(7)));
@@ -405,7 +405,7 @@ TEST_F(MarqueeTest, TextMovesWithTheOffset) {
 TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
   SetLongLine();
   OpenMainScreen();
-  fw::host::Advance(432 + 27);
+  fw::host::Advance(fw::Ticks{432 + 27});
   ASSERT_EQ(player::view.marqueeOffset, 10);
   player::CursorDown();
   EXPECT_EQ(player::view.marqueeOffset, 0);
@@ -415,10 +415,10 @@ TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
   // Back on the long line: the marquee starts again, and stops at its first tick once another
   // screen is on top.
   player::CursorUp();
-  fw::host::Advance(40);
+  fw::host::Advance(fw::Ticks{40});
   ASSERT_NE(player::view.marqueeMaxOffset, 0);
   OpenOtherScreen([](fw::Gui*) {});
-  fw::host::Advance(432);
+  fw::host::Advance(fw::Ticks{432});
   EXPECT_EQ(player::view.marqueeMaxOffset, 0);
   EXPECT_EQ(player::view.marqueeOffset, 0);
   EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
@@ -435,7 +435,7 @@ TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
   SetLongLine();
   player::Program().config.Change([&](player::ConfigBlock& block) { block.showEffects.value = 0; });
   Shot();
-  fw::host::Advance(2000);
+  fw::host::Advance(fw::Ticks{2000});
   EXPECT_EQ(player::view.marqueeMaxOffset, 0);
   EXPECT_EQ(player::view.marqueeOffset, 0);
 }
@@ -536,7 +536,7 @@ TEST_F(RowOffsetTest, ScrollingListSlidesUpUnderTheFixedCursor) {
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(LetterTop(f, 9 + j, 0), kTop + expected[j] + inset) << "row " << j;
   }
-  fw::host::Advance(50);  // the animation ends
+  fw::host::Advance(fw::Ticks{50});  // the animation ends
   f = Shot();
   const int rest[6] = {0, 16, 32, 64, 80, 96};
   for (int j = 0; j < 6; ++j) {

@@ -1,6 +1,5 @@
 #include "tests/support/test_phone.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +8,6 @@
 #include "host/host_app.h"
 
 namespace {
-
-std::uint64_t Ticks(double seconds) {
-  return seconds <= 0 ? 0
-                      : static_cast<std::uint64_t>(std::llround(seconds * fw::TICKS_PER_SECOND));
-}
 
 void ResetEverything() {
   fw::host::Reset();
@@ -82,12 +76,6 @@ void TestPhone::Press(int key) {
   KeyUp(key);
 }
 
-void TestPhone::Hold(int key, double seconds) {
-  KeyDown(key);
-  Wait(seconds);
-  KeyUp(key);
-}
-
 void TestPhone::KeyDown(int key) {
   fw::host::KeyDown(key);
   RunUntilIdle();
@@ -96,10 +84,6 @@ void TestPhone::KeyDown(int key) {
 void TestPhone::KeyUp(int key) {
   fw::host::KeyUp(key);
   RunUntilIdle();
-}
-
-void TestPhone::Wait(double seconds) {
-  fw::host::Advance(Ticks(seconds));
 }
 
 void TestPhone::RunUntilIdle() {

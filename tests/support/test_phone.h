@@ -7,13 +7,14 @@
 //     FillDriveZero();                       // the default skin, key map, languages, demo tracks
 //     StartPlayer("0:\\Sounds\\Playlist.m3u");
 //     Press(fw::KEY_0 + 5);
-//     Wait(1.5);
+//     Wait(1500ms);
 //     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
 //   }
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,22 @@ class TestPhone : public ::testing::Test {
   bool EditorRunning() const;
 
   // Keys, each followed by running the loop until idle. Press is a press and a release at the
-  // same tick; Hold keeps the key down for `seconds` of virtual time (one long press after 0.6 s).
+  // same tick; Hold keeps the key down for `time` of virtual time (one long press after 600 ms).
   void Press(int key);
-  void Hold(int key, double seconds);
+  template <class Rep, class Period>
+  void Hold(int key, std::chrono::duration<Rep, Period> time) {
+    KeyDown(key);
+    Wait(time);
+    KeyUp(key);
+  }
   void KeyDown(int key);
   void KeyUp(int key);
-  // Lets `seconds` of virtual time pass: timers fire in order, tracks play and end.
-  void Wait(double seconds);
+  // Lets `time` of virtual time pass, rounded to whole ticks (Wait(1500ms), Wait(fw::Ticks{3})):
+  // timers fire in order, tracks play and end.
+  template <class Rep, class Period>
+  void Wait(std::chrono::duration<Rep, Period> time) {
+    fw::host::Advance(time);
+  }
   void RunUntilIdle();
 
   // Files by phone path ("0:\\ZBin\\etc\\Cadenzo.bcfg"); WriteFile makes the folders.

@@ -4,6 +4,7 @@
 // information dialog, which also shows the other tags of a file without an ID3v1 tag.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 
 namespace tags_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 
@@ -83,7 +86,7 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
 
   const fw::WideString* line = player::Program().playlists.Line(0, 1);
   ShownRow(line);
-  Wait(0.05);
+  Wait(50ms);
   EXPECT_EQ(ShownRow(line), c.shownName);
 
   Press(fw::KEY_0 + 5);

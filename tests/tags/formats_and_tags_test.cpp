@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,8 @@
 
 namespace tags_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -210,11 +213,11 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
   const fw::WideString* line = player::Program().playlists.Line(0, 1);
   std::string stem = fs::path(format.fileName).stem().string();
   EXPECT_EQ(ShownRow(line), stem);
-  Wait(0.05);
+  Wait(50ms);
   EXPECT_EQ(ShownRow(line), format.shownName);
 
   Press(fw::KEY_0 + 5);
-  Wait(0.5);
+  Wait(500ms);
   player::PlayerSnapshot snapshot = player::Snapshot();
   EXPECT_EQ(snapshot.status, player::PlayStatus::Playing);
   EXPECT_EQ(snapshot.album, format.album);
@@ -254,7 +257,7 @@ TEST_F(ListedTitles, NameTheLinesWhoseFilesHaveNoTags) {
   ASSERT_EQ(player::Program().playlists.LineCount(0), 3);
   // The rows ask for their names; the loop reads the tags a tick later.
   for (int n = 1; n <= 3; ++n) ShownRow(player::Program().playlists.Line(0, n));
-  Wait(0.05);
+  Wait(50ms);
   std::vector<std::string> shown;
   for (int n = 1; n <= 3; ++n) shown.push_back(ShownRow(player::Program().playlists.Line(0, n)));
   EXPECT_EQ(shown, (std::vector<std::string>{"Listed Artist - Listed Title", "unlisted",

@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // A background process that draws a red square on the idle screen on every message it receives
 // while the idle screen is on top, the way the player draws its status icon.
 struct IconProcess {
@@ -77,21 +79,21 @@ TEST_F(IdleTest, RedrawsOnceASecondAndTellsEveryProcessSoIconsAreShown) {
   ShowIdle();
   EXPECT_GE(icon.ticks, 1) << "the first redraw comes at once";
   const int first = icon.ticks;
-  Wait(3.0);
+  Wait(3s);
   EXPECT_GE(icon.ticks - first, 3);
   EXPECT_LE(icon.ticks - first, 4);
   EXPECT_TRUE(IconShown());
 
   // Repainting the canvas under the icon brings the idle screen's own content back.
   icon.drawIcon = false;
-  Wait(1.0);
+  Wait(1s);
   EXPECT_FALSE(IconShown());
 }
 
 TEST_F(IdleTest, ShowsTheClockThatMovesWithThePlatformTime) {
   ShowIdle();
   std::vector<std::uint8_t> now = Shot();
-  Wait(61.0);
+  Wait(61s);
   EXPECT_NE(Shot(), now) << "a minute later the clock shows another minute";
 }
 
@@ -105,7 +107,7 @@ TEST_P(IdleLeaveTest, AKeyLeavesItAndTheTicksStop) {
   EXPECT_TRUE(fw::IsGuiOnTop(below->gui.id));
   EXPECT_TRUE(below->keys.empty()) << "the key that left the idle screen is not passed on";
   const int ticks = icon.ticks;
-  Wait(3.0);
+  Wait(3s);
   EXPECT_EQ(icon.ticks, ticks);
   EXPECT_EQ(Pixel(Shot(), 60, 60), (std::array<int, 3>{0, 0, 200}));
 }
@@ -117,12 +119,12 @@ TEST_F(IdleTest, ComesBackOnTopAfterAnotherScreenCoveredIt) {
   ShowIdle();
   PlainScreen* front = OpenPlainScreen(0, 200, 0);  // as when a program is brought to the front
   const int ticks = icon.ticks;
-  Wait(2.0);
+  Wait(2s);
   EXPECT_EQ(icon.ticks, ticks) << "no redraws while covered";
   ShowIdle();
   EXPECT_EQ(TopKind(), "idle");
   EXPECT_FALSE(front->destroyed) << "the program's screen stays underneath";
-  Wait(2.0);
+  Wait(2s);
   EXPECT_GT(icon.ticks, ticks);
   EXPECT_TRUE(IconShown());
 }

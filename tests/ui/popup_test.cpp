@@ -1,6 +1,7 @@
 // Popups: an overlay for about two seconds each, queued one after another, taking no keys; the
 // yes/no question with its two answers; the history of both.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "tests/ui/ui_fixture.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
@@ -37,9 +40,9 @@ TEST_F(PopupTest, ShowsForAboutTwoSecondsOverTheScreenWithoutTakingIt) {
   ASSERT_EQ(screen->keys.size(), 1u);
   EXPECT_EQ(screen->keys[0], fw::KEY_0 + 5);
 
-  Wait(1.5);
+  Wait(1500ms);
   EXPECT_TRUE(BoxCovers(0));
-  Wait(1.0);
+  Wait(1s);
   EXPECT_FALSE(BoxCovers(0));
   EXPECT_EQ(fw::IsGuiOnTop(id), 1);
 }
@@ -53,11 +56,11 @@ TEST_F(PopupTest, QueuedPopupsFollowOneAnotherAndNeverOverlap) {
   EXPECT_TRUE(BoxCovers(0));
   EXPECT_FALSE(BoxCovers(-tallOnly)) << "the second popup is shown before the first has gone";
 
-  Wait(2.2);
+  Wait(2200ms);
   EXPECT_TRUE(BoxCovers(-tallOnly)) << "the second popup follows the first";
-  Wait(1.5);
+  Wait(1500ms);
   EXPECT_TRUE(BoxCovers(-tallOnly)) << "the second popup has its own two seconds";
-  Wait(1.0);
+  Wait(1s);
   EXPECT_FALSE(BoxCovers(0));
 }
 
