@@ -5,12 +5,14 @@
 // The parts and their rooms:
 //   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
 //   config     player/core/config.h         the settings in force and the file they came from
+//   lang       player/core/lang.h           the language pack's texts in force
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 //   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
 #pragma once
 
 #include "player/core/config.h"
+#include "player/core/lang.h"
 #include "player/input/input.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
@@ -26,6 +28,7 @@ class Player {
 
   Playlists playlists;
   Configuration config;
+  LanguagePack lang;
   Playback playback{playlists};
   Screen screen;
   Input input;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/entry.h"
 #include "player/player.h"
 

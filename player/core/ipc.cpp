@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 
@@ -106,7 +107,7 @@ void Reconfigure() {
   Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
   LoadKeys();
-  LoadLangPack();  // frees the table in force first
+  Program().lang.Load(Program().config.LanguageFile());  // frees the table in force first
   ShowRowsAsSet();
   if (!fw::IsTimerRunning(&ipc.autoExitTimer)) AutoExit();
   ipc.idlePeriods = 0;

@@ -1,13 +1,14 @@
-// The language pack: the 39 texts that the player shows, read from the language file of the
-// settings, one entry per non-empty line (CR and LF end a line, empty lines take no number, a zero
-// byte ends the text, a line keeps at most 128 bytes). Without a readable file the compiled-in
-// English texts stand, with the code "en". Texts read from the file are separate allocations owned
-// by the table (packLoaded 1); the compiled-in ones are never freed. Whenever the table changes,
-// the menus and dialogs take the new pointers through InitLangPack.
+// The language pack (lang.h): the compiled-in texts, the reading of a language file into the
+// table, and the popups whose texts follow the pack's language code. Whenever the table changes,
+// the menus and dialogs take the new pointers.
+#include "player/core/lang.h"
+
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/path_text.h"
 #include "platform/platform.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -75,7 +76,7 @@ static_assert(RowsInIdOrder(), "the rows follow the order of TextId");
 
 constexpr const char* kMissingText = "Error! Update lang.txt!";
 constexpr int kLineMax = 128;
-constexpr int kCodeEntry = static_cast<int>(TextId::LanguageCode);
+constexpr std::size_t kCodeEntry = static_cast<std::size_t>(TextId::LanguageCode);
 
 // A copy of `length` bytes of `text` plus a terminating zero, owned by the table.
 char* CopyText(const char* text, std::size_t length) {
@@ -86,27 +87,43 @@ char* CopyText(const char* text, std::size_t length) {
   return copy;
 }
 
-constexpr LangState DefaultLangState() {
-  LangState state;
-  for (int i = 0; i < LANG_COUNT; ++i) state.texts[i] = kDefaultTexts[i].text;
-  return state;
+// The menus, the dialogs and the platform's own screens (the configuration editor) and the skin
+// editor take the texts in force.
+void PassTextsOn() {
+  fw::SetInterfaceLanguage(LangText(TextId::LanguageCode));
+  initItemInfoLangPack();
+  initSetsMenuLangPack();
+  initMainMenuLangPack();
 }
 
-void SetDefaults() {
-  lang = DefaultLangState();
+}  // namespace
+
+const char* DefaultText(TextId id) {
+  return kDefaultTexts[static_cast<int>(id)].text;
 }
 
-// Splits the file's text into the table's entries. Bytes of a line beyond the 128 that the line
-// buffer holds are dropped: the entry keeps the line's first 128 bytes.
-void SplitLines(const char* text) {
+LanguagePack::LanguagePack() {
+  UseCompiledInTexts();
+}
+
+void LanguagePack::UseCompiledInTexts() {
+  for (int entry = 0; entry < LANG_COUNT; ++entry) {
+    texts_[static_cast<std::size_t>(entry)] = kDefaultTexts[entry].text;
+  }
+  readFromFile_ = false;
+}
+
+// Bytes of a line beyond the 128 that the line buffer holds are dropped: the entry keeps the
+// line's first 128 bytes.
+void LanguagePack::SplitLines(const char* text) {
   char line[kLineMax];
   int length = 0;
-  int entry = 0;
-  for (const char* p = text; entry < LANG_COUNT; ++p) {
+  std::size_t entry = 0;
+  for (const char* p = text; entry < texts_.size(); ++p) {
     char c = *p;
     if (c == 0 || c == '\r' || c == '\n') {
       if (length > 0) {
-        lang.texts[entry++] = CopyText(line, static_cast<std::size_t>(length));
+        texts_[entry++] = CopyText(line, static_cast<std::size_t>(length));
         length = 0;
       }
       if (c == 0) break;
@@ -116,47 +133,26 @@ void SplitLines(const char* text) {
   }
 }
 
-}  // namespace
-
-const char* DefaultText(TextId id) {
-  return kDefaultTexts[static_cast<int>(id)].text;
-}
-
-// The table holds the compiled-in texts from the start, so every entry is a text even before the
-// first build and after a free.
-constinit LangState lang = DefaultLangState();
-
-void InitLangPack() {
-  // The platform's own screens (the configuration editor) and the skin editor speak the same
-  // language.
-  fw::SetInterfaceLanguage(LangText(TextId::LanguageCode));
-  initItemInfoLangPack();
-  initSetsMenuLangPack();
-  initMainMenuLangPack();
-}
-
-void FreeLangPack() {
-  if (lang.packLoaded == 1) {
-    for (const char*& text : lang.texts) {
+void LanguagePack::Free() {
+  if (readFromFile_) {
+    for (const char*& text : texts_) {
       fw::MemFree(const_cast<char*>(text));
       text = nullptr;
     }
   }
   // Whoever still reads the table until the next build finds the compiled-in texts rather than
   // freed memory, and a second free finds nothing to free.
-  SetDefaults();
+  UseCompiledInTexts();
 }
 
-void LoadLangPack() {
-  FreeLangPack();  // a table that was not freed before is not leaked
-  for (const char*& text : lang.texts) text = nullptr;
-  lang.packLoaded = 0;
+void LanguagePack::Load(const char* path) {
+  Free();  // a table that was not freed before is not leaked
+  texts_.fill(nullptr);
 
   char* text = nullptr;
-  int size = fw::FileStat(Program().config.LanguageFile());
+  int size = fw::FileStat(path);
   if (size >= 0) {
-    int handle =
-        fw::FileOpen(Program().config.LanguageFile(), fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
+    int handle = fw::FileOpen(path, fw::A_ReadOnly | fw::A_BIN, fw::P_WRITE);
     if (handle != -1) {
       text = static_cast<char*>(fw::MemAlloc(static_cast<std::size_t>(size) + 1));
       if (text != nullptr) {
@@ -169,32 +165,36 @@ void LoadLangPack() {
     }
   }
   if (text == nullptr) {
-    SetDefaults();
-    InitLangPack();
+    UseCompiledInTexts();
+    PassTextsOn();
     return;
   }
 
   SplitLines(text);
   fw::MemFree(text);
 
-  lang.packLoaded = 1;
-  const char* code = lang.texts[kCodeEntry];
+  readFromFile_ = true;
+  const char* code = texts_[kCodeEntry];
   if (code != nullptr && std::strlen(code) >= 3) {
     fw::MemFree(const_cast<char*>(code));
-    lang.texts[kCodeEntry] = CopyText("ru", 2);
+    texts_[kCodeEntry] = CopyText("ru", 2);
   }
-  for (const char*& entry : lang.texts) {
+  for (const char*& entry : texts_) {
     if (entry == nullptr) entry = CopyText(kMissingText, std::strlen(kMissingText));
   }
   // Only when memory ran out can an entry still be empty: then the whole table falls back to
   // the compiled-in texts.
   bool complete = true;
-  for (const char* entry : lang.texts) complete = complete && entry != nullptr;
+  for (const char* entry : texts_) complete = complete && entry != nullptr;
   if (!complete) {
-    for (const char* entry : lang.texts) fw::MemFree(const_cast<char*>(entry));
-    SetDefaults();
+    for (const char* entry : texts_) fw::MemFree(const_cast<char*>(entry));
+    UseCompiledInTexts();
   }
-  InitLangPack();
+  PassTextsOn();
+}
+
+const char* LangText(TextId id) {
+  return Program().lang.Text(id);
 }
 
 void ShowSaveFailed(const char* path) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"

@@ -2,6 +2,7 @@
 // say "Already Started!", end and release the copy's own image.
 #include "player/core/second_copy.h"
 
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 

@@ -41,6 +41,7 @@
 
 #include "platform/path_text.h"
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/entry.h"
 #include "player/player.h"
 #include "player/program.h"

@@ -105,7 +105,7 @@ PlayerSnapshot Snapshot() {
 
 void ResetCoreState() {
   fw::StopTimer(&ipc.autoExitTimer);
-  FreeLangPack();  // back to the compiled-in texts
+  Program().lang.Free();  // back to the compiled-in texts
   startup = StartupState{};
   ipc = IpcState{};
   processName.text.clear();

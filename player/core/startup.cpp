@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/core/second_copy.h"
 #include "player/entry.h"
 #include "player/library/library.h"
@@ -49,7 +50,7 @@ int main(const char* exename, const char* parameter) {
 
   Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
-  LoadLangPack();
+  Program().lang.Load(Program().config.LanguageFile());
   fw::RunDeferred(LoadKeys);
   fw::RunDeferred([] { Program().screen.Images().Preload(); });
 
@@ -142,7 +143,7 @@ void ReleaseProgram() {
   Program().playback.EndRun();
   library::Library().Stop();
   MemoryFree();
-  FreeLangPack();
+  Program().lang.Free();
   fw::RemoveKeyHook(GlobalKeyHook);
   startup.running = false;
   FreeWith(startup.programImage, fw::MemFreeAddress());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/tracks/tracks.h"
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"

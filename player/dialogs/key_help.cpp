@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/key_table.h"
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"

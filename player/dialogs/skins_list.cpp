@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
 #include "player/program.h"

@@ -4,6 +4,7 @@
 // zero byte and never runs past its own field.
 #include <string>
 
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
 #include "player/program.h"

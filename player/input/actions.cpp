@@ -4,6 +4,7 @@
 // drawn pressed.
 #include "player/input/actions.h"
 
+#include "player/core/lang.h"
 #include "player/dialogs/skins_list.h"
 #include "player/library/library_screen.h"
 #include "player/listening/listening.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/lang.h"
 #include "player/input/actions.h"
 #include "player/player.h"
 #include "player/program.h"

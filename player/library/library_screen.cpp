@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/library/keypad_words.h"

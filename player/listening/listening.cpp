@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/tracks/loudness.h"
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 

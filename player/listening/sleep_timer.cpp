@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/tracks/loudness.h"
+#include "player/core/lang.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/program.h"

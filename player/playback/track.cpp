@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "player/core/lang.h"
 #include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/playback/playback.h"

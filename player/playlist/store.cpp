@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/playlist/playlist_internal.h"
 #include "player/program.h"

@@ -2,6 +2,7 @@
 // used, never in a buffer another part draws with.
 #include "player/screen/skin_images.h"
 
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 

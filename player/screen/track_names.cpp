@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "player/core/lang.h"
 #include "player/program.h"
 #include "tests/core/core_phone.h"
 #include "tests/support/case_names.h"

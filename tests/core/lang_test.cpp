@@ -1,5 +1,7 @@
 // The language pack read from its file: line splitting, the 39 entries, the language code, the
 // defaults, and the texts shipped with the player.
+#include "player/core/lang.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,7 +24,6 @@ namespace {
 using casenames::PrintTo;
 
 namespace fs = std::filesystem;
-using player::lang;
 using player::LANG_COUNT;
 using player::TextId;
 
@@ -31,6 +32,20 @@ constexpr const char* kMissing = "Error! Update lang.txt!";
 // The compiled-in text of entry `i`, as a user of the player sees it without a language file.
 const char* English(int i) {
   return player::DefaultText(static_cast<player::TextId>(i));
+}
+
+// The text of entry `i` in force.
+const char* Entry(int i) {
+  return player::Program().lang.Text(static_cast<player::TextId>(i));
+}
+
+// Reads the language file that the settings name, as the start and the reload do.
+void LoadPack() {
+  player::Program().lang.Load(player::Program().config.LanguageFile());
+}
+
+void FreePack() {
+  player::Program().lang.Free();
 }
 
 std::string Lines(int count, const char* prefix, const char* end) {
@@ -48,8 +63,7 @@ class LangPack : public TestPhone {
     fs::create_directories(root_ / "0" / "ZBin" / "Cadenzo");
   }
   void TearDown() override {
-    player::FreeLangPack();
-    lang = player::LangState{};
+    FreePack();
     TestPhone::TearDown();
   }
   // Writes the language file named by the settings (0:\ZBin\Cadenzo\RU.txt).
@@ -60,27 +74,30 @@ class LangPack : public TestPhone {
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> entries;
-    for (const char* text : lang.texts) entries.push_back(text != nullptr ? text : "<null>");
+    for (int i = 0; i < LANG_COUNT; ++i) {
+      const char* text = Entry(i);
+      entries.push_back(text != nullptr ? text : "<null>");
+    }
     return entries;
   }
   void ExpectDefaults() {
-    EXPECT_EQ(lang.packLoaded, 0);
-    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], English(i)) << i;
+    EXPECT_FALSE(player::Program().lang.ReadFromFile());
+    for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(Entry(i), English(i)) << i;
   }
 
   fs::path root_;
 };
 
 TEST_F(LangPack, MissingFileGivesTheEnglishDefaults) {
-  player::LoadLangPack();
+  LoadPack();
   ExpectDefaults();
 }
 
 TEST_F(LangPack, EmptyFileGivesTheUpdateMessageEverywhere) {
   WriteLangFile("");
-  player::LoadLangPack();
-  EXPECT_EQ(lang.packLoaded, 1);
-  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], kMissing) << i;
+  LoadPack();
+  EXPECT_TRUE(player::Program().lang.ReadFromFile());
+  for (int i = 0; i < LANG_COUNT; ++i) EXPECT_STREQ(Entry(i), kMissing) << i;
 }
 
 // Files that must all give the entries "t0" .. "t38" (with the code rule for entry 38 not
@@ -94,10 +111,10 @@ class LangSplit : public LangPack, public ::testing::WithParamInterface<SplitCas
 
 TEST_P(LangSplit, GivesTheNonEmptyLinesInOrder) {
   WriteLangFile(GetParam().bytes);
-  player::LoadLangPack();
-  ASSERT_EQ(lang.packLoaded, 1);
+  LoadPack();
+  ASSERT_TRUE(player::Program().lang.ReadFromFile());
   for (int i = 0; i < LANG_COUNT - 1; ++i) {
-    EXPECT_STREQ(lang.texts[i], ("t" + std::to_string(i)).c_str()) << i;
+    EXPECT_STREQ(Entry(i), ("t" + std::to_string(i)).c_str()) << i;
   }
   EXPECT_STREQ(player::LangText(TextId::LanguageCode), "ru");
 }
@@ -117,20 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LangPack, FewerLinesLeaveTheRestAsUpdateMessages) {
   WriteLangFile("one\r\n\r\n two \r\nthree");
-  player::LoadLangPack();
-  EXPECT_STREQ(lang.texts[0], "one");
-  EXPECT_STREQ(lang.texts[1], " two ");  // nothing is trimmed
-  EXPECT_STREQ(lang.texts[2], "three");
-  for (int i = 3; i < LANG_COUNT; ++i) EXPECT_STREQ(lang.texts[i], kMissing) << i;
+  LoadPack();
+  EXPECT_STREQ(Entry(0), "one");
+  EXPECT_STREQ(Entry(1), " two ");  // nothing is trimmed
+  EXPECT_STREQ(Entry(2), "three");
+  for (int i = 3; i < LANG_COUNT; ++i) EXPECT_STREQ(Entry(i), kMissing) << i;
   // Each missing entry is a copy of its own.
-  EXPECT_NE(lang.texts[3], lang.texts[4]);
+  EXPECT_NE(Entry(3), Entry(4));
 }
 
 TEST_F(LangPack, ZeroByteInTheFirstLineEndsTheText) {
   WriteLangFile(std::string("ab\0cd\r\nef\r\n", 11));
-  player::LoadLangPack();
-  EXPECT_STREQ(lang.texts[0], "ab");
-  EXPECT_STREQ(lang.texts[1], kMissing);
+  LoadPack();
+  EXPECT_STREQ(Entry(0), "ab");
+  EXPECT_STREQ(Entry(1), kMissing);
 }
 
 TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
@@ -140,9 +157,9 @@ TEST_F(LangPack, LanguageCodeOfThreeOrMoreCharactersBecomesRu) {
   } cases[] = {{"eng", "ru"}, {"english", "ru"}, {"ua", "ua"}, {"d", "d"}};
   for (const Case& c : cases) {
     WriteLangFile(Lines(38, "t", "\r\n") + c.code + "\r\n");
-    player::LoadLangPack();
+    LoadPack();
     EXPECT_STREQ(player::LangText(TextId::LanguageCode), c.expected) << c.code;
-    player::FreeLangPack();
+    FreePack();
   }
 }
 
@@ -150,26 +167,26 @@ TEST_F(LangPack, LongLinesAreCutAt128Bytes) {
   std::string first(200, 'a');
   std::string exact(128, 'b');
   WriteLangFile(first + "\r\n" + exact + "\r\nshort\r\n");
-  player::LoadLangPack();
-  EXPECT_EQ(std::string(lang.texts[0]), std::string(128, 'a'));
-  EXPECT_EQ(std::string(lang.texts[1]), exact);
-  EXPECT_STREQ(lang.texts[2], "short");  // the cut line's rest takes no entry
+  LoadPack();
+  EXPECT_EQ(std::string(Entry(0)), std::string(128, 'a'));
+  EXPECT_EQ(std::string(Entry(1)), exact);
+  EXPECT_STREQ(Entry(2), "short");  // the cut line's rest takes no entry
 }
 
 TEST_F(LangPack, TenMegabyteSingleLine) {
   std::string huge(10 * 1024 * 1024, 'z');
   huge[0] = 'A';
   WriteLangFile(huge);
-  player::LoadLangPack();
-  EXPECT_EQ(std::string(lang.texts[0]), "A" + std::string(127, 'z'));
-  EXPECT_STREQ(lang.texts[1], kMissing);
+  LoadPack();
+  EXPECT_EQ(std::string(Entry(0)), "A" + std::string(127, 'z'));
+  EXPECT_STREQ(Entry(1), kMissing);
 }
 
 TEST_F(LangPack, LeadingSpaceOfThePngMessageIsKept) {
   std::string text =
       Lines(37, "t", "\r\n") + " png-files are absent. It can reduce speed of work\r\nen\r\n";
   WriteLangFile(text);
-  player::LoadLangPack();
+  LoadPack();
   EXPECT_STREQ(player::LangText(TextId::PngFilesAbsent),
                " png-files are absent. It can reduce speed of work");
   EXPECT_STREQ(player::LangText(TextId::LanguageCode), "en");
@@ -177,25 +194,25 @@ TEST_F(LangPack, LeadingSpaceOfThePngMessageIsKept) {
 
 TEST_F(LangPack, ReloadWithTheFileRemovedFallsBackToTheDefaults) {
   WriteLangFile(Lines(39, "t", "\r\n"));
-  player::LoadLangPack();
-  ASSERT_EQ(lang.packLoaded, 1);
-  ASSERT_STREQ(lang.texts[0], "t0");
+  LoadPack();
+  ASSERT_TRUE(player::Program().lang.ReadFromFile());
+  ASSERT_STREQ(Entry(0), "t0");
 
   fs::remove(root_ / "0" / "ZBin" / "Cadenzo" / "RU.txt");
-  player::FreeLangPack();
-  player::LoadLangPack();
+  FreePack();
+  LoadPack();
   ExpectDefaults();
 }
 
 TEST_F(LangPack, FreeingTwiceAndBuildingWithoutFreeingAreSafe) {
   WriteLangFile(Lines(39, "t", "\r\n"));
-  player::LoadLangPack();
-  player::LoadLangPack();  // rebuilt without a free in between: nothing leaks (sanitizer run)
-  EXPECT_STREQ(lang.texts[5], "t5");
-  player::FreeLangPack();
-  player::FreeLangPack();  // nothing is freed twice
+  LoadPack();
+  LoadPack();  // rebuilt without a free in between: nothing leaks (sanitizer run)
+  EXPECT_STREQ(Entry(5), "t5");
+  FreePack();
+  FreePack();  // nothing is freed twice
   // Whoever reads the table before the next build finds texts, not freed memory.
-  for (const char* text : lang.texts) ASSERT_NE(text, nullptr);
+  for (int i = 0; i < LANG_COUNT; ++i) ASSERT_NE(Entry(i), nullptr) << i;
 }
 
 TEST_F(LangPack, LanguageFileFromTheConfiguration) {
@@ -204,8 +221,8 @@ TEST_F(LangPack, LanguageFileFromTheConfiguration) {
   });
   std::ofstream(root_ / "0" / "ZBin" / "Cadenzo" / "EN.txt", std::ios::binary) << "Hello\r\n";
   WriteLangFile("Privet\r\n");
-  player::LoadLangPack();
-  EXPECT_STREQ(lang.texts[0], "Hello");
+  LoadPack();
+  EXPECT_STREQ(Entry(0), "Hello");
 }
 
 // The language files shipped with the player.
@@ -219,8 +236,8 @@ TEST_F(LangPack, ShippedEnglishFileReadsAsEnglish) {
   std::string text = ReadAsset("EN.txt");
   ASSERT_FALSE(text.empty());
   WriteLangFile(text);
-  player::LoadLangPack();
-  EXPECT_EQ(lang.packLoaded, 1);
+  LoadPack();
+  EXPECT_TRUE(player::Program().lang.ReadFromFile());
   using player::TextId;
   const std::pair<TextId, const char*> expected[] = {
       {TextId::SetNextTrack, "Play next"},
@@ -242,7 +259,7 @@ TEST_F(LangPack, ShippedEnglishFileReadsAsEnglish) {
   for (const auto& [id, english] : expected) EXPECT_STREQ(player::LangText(id), english);
   // No entry is a code name: no underscores, no words run together in capitals.
   for (int i = 0; i < LANG_COUNT; ++i) {
-    std::string entry = lang.texts[i];
+    std::string entry = Entry(i);
     EXPECT_EQ(entry.find('_'), std::string::npos) << entry;
     for (std::size_t n = 1; n < entry.size(); ++n) {
       bool runTogether = std::islower(static_cast<unsigned char>(entry[n - 1])) &&

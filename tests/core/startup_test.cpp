@@ -134,7 +134,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"});
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
-  ASSERT_EQ(player::lang.packLoaded, 1);
+  ASSERT_TRUE(player::Program().lang.ReadFromFile());
   ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
   fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
                          &player::anim.cursorMoveTimer, &player::anim.switchTimer,
@@ -164,7 +164,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   for (int i = 0; i < player::PLAYLIST_COUNT; ++i)
     EXPECT_EQ(Program().playlists.LineCount(i), 0) << i;
-  EXPECT_EQ(player::lang.packLoaded, 0);
+  EXPECT_FALSE(player::Program().lang.ReadFromFile());
   EXPECT_EQ(fw::FindProcess(MainProcess()), nullptr);
 
   // The key hook is gone: a volume key reaches nobody, and nothing of the player runs later.

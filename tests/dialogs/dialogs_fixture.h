@@ -10,6 +10,7 @@
 
 #include "platform/host_api.h"
 #include "platform/platform.h"
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 #include "tests/support/test_phone.h"
@@ -20,7 +21,8 @@ class DialogsTest : public TestPhone {
  protected:
   void SetUp() override {
     TestPhone::SetUp();
-    player::LoadLangPack();  // no language file: the built-in texts
+    player::Program().lang.Load(
+        player::Program().config.LanguageFile());  // no language file: the built-in texts
   }
 
   // A file on drive 0 by its path under the drive ("Music/a.mp3").

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
@@ -186,8 +187,8 @@ TEST_F(MenusTest, NewLanguageTextsReachTheMenus) {
   std::string text;
   for (int n = 0; n < 39; ++n) text += "L" + std::to_string(n) + "\r\n";
   WriteFile(player::Program().config.LanguageFile(), text);
-  player::FreeLangPack();
-  player::LoadLangPack();
+  player::Program().lang.Free();
+  player::Program().lang.Load(player::Program().config.LanguageFile());
   EXPECT_STREQ(player::menus.mainHeader.title, "L0");
   EXPECT_STREQ(player::menus.settingsHeader.title, "L9");
   EXPECT_STREQ(player::menus.mainSoftKeys[0].text, "L7");

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "player/core/config.h"
+#include "player/core/lang.h"
 #include "player/player.h"
 #include "player/program.h"
 #include "tests/fuzz/fuzz_phone.h"
@@ -9,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Boot();
   fuzz::WriteFile(player::Program().config.LanguageFile(), data, size);
-  player::LoadLangPack();
-  player::FreeLangPack();
+  player::Program().lang.Load(player::Program().config.LanguageFile());
+  player::Program().lang.Free();
   return 0;
 }

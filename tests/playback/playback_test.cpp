@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/lang.h"
 #include "player/program.h"
 #include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"

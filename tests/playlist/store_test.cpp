@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "player/core/lang.h"
 #include "player/playlist/playlist_files.h"
 #include "player/playlist/playlist_internal.h"
 #include "player/program.h"
@@ -342,6 +343,14 @@ class RefusedSave : public PhoneFixture, public ::testing::WithParamInterface<Re
 
 TEST_P(RefusedSave, SaysWhichFileAndLeavesNoCutFile) {
   const RefusedSaveCase& c = GetParam();
+  // The pack's language code alone picks the text: a pack of the compiled-in texts with the
+  // case's code.
+  std::string pack;
+  for (int entry = 0; entry < static_cast<int>(player::TextId::LanguageCode); ++entry)
+    pack += std::string(player::DefaultText(static_cast<player::TextId>(entry))) + "\r\n";
+  WriteFile(player::Program().config.LanguageFile(), pack + c.languageCode + "\r\n");
+  player::Program().lang.Load(player::Program().config.LanguageFile());
+  ASSERT_STREQ(player::LangText(player::TextId::LanguageCode), c.languageCode);
   constexpr std::size_t kDiskBytes = 64 * 1024;
   ScratchDisk disk(Host("ZBin\\Cadenzo\\Playlists\\x").parent_path().string(), kDiskBytes);
   Write("ZBin\\Cadenzo\\Playlists\\playlist.czl", "0:\\old.mp3\r\n");
@@ -350,8 +359,6 @@ TEST_P(RefusedSave, SaysWhichFileAndLeavesNoCutFile) {
   } else {
     disk.Fill();
   }
-  // The pack's language code alone picks the text (the compiled-in table is never freed).
-  player::lang.texts[static_cast<int>(player::TextId::LanguageCode)] = c.languageCode;
   // Long lines, so the playlist does not fit in what a file-size limit leaves either.
   std::vector<std::string> lines;
   for (int i = 0; i < 64; i++) lines.push_back("0:\\Music\\" + std::string(100, 'a') + ".mp3");

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <numeric>
 
+#include "player/core/lang.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace screen_test {

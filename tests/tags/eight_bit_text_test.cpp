@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "player/core/lang.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
@@ -82,7 +83,7 @@ TEST_P(EightBitText, TagTextFollowsTheLanguagePack) {
     fw::StrCpy(block.languageFile.value,
                (std::string("0:\\ZBin\\Cadenzo\\") + c.languagePack).c_str());
   });
-  player::LoadLangPack();
+  player::Program().lang.Load(player::Program().config.LanguageFile());
 
   const fw::WideString* line = player::Program().playlists.Line(0, 1);
   ShownRow(line);
