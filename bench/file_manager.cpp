@@ -3,6 +3,8 @@
 // manager's table holds (255 entries) and stops there. Beside it, in the same run, the floor: one
 // pass of the host's own directory listing over the same folder, reading each entry's kind as the
 // listing gives it.
+#include "player/dialogs/file_manager.h"
+
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -13,8 +15,8 @@
 #include <string>
 
 #include "platform/host_api.h"
-#include "player/dialogs/dialogs_state.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace {
 
@@ -65,14 +67,14 @@ void BM_FileManagerOpensTwentyThousandEntries(benchmark::State& state) {
   fw::host::MapDrive(0, (folder.root / "0").string());
   player::ResetPlayerState();
   for (auto _ : state) {
-    player::ListFolder("0:\\Big\\", 0, 0);
-    benchmark::DoNotOptimize(player::fileManager.entryCount);
+    player::Program().fileManager.ListFolder("0:\\Big\\");
+    benchmark::DoNotOptimize(player::Program().fileManager.EntryCount());
     state.PauseTiming();
-    player::DeleteFiles();
+    player::Program().fileManager.ClearEntries();
     state.ResumeTiming();
   }
-  player::ListFolder("0:\\Big\\", 0, 0);
-  state.counters["listed"] = player::fileManager.entryCount;
+  player::Program().fileManager.ListFolder("0:\\Big\\");
+  state.counters["listed"] = player::Program().fileManager.EntryCount();
   player::ResetPlayerState();
   fw::host::Reset();
 }

@@ -463,6 +463,11 @@ struct GuiMethods {
 
 // What every GUI record of this platform's programs carries in flag2.
 constexpr std::int32_t GUI_FLAG2_STANDARD = 2;
+// What a program's methods keep in a GUI's state: closed, created (pushed, maybe covered), or
+// focused (on top, drawn).
+constexpr std::uint8_t GUI_CLOSED = 0;
+constexpr std::uint8_t GUI_CREATED = 1;
+constexpr std::uint8_t GUI_FOCUSED = 2;
 
 // A GUI record: the program allocates it (MemAlloc, zeroed) and hands it to CreateGui; from then
 // on the firmware owns it and releases it through methods->destroy(record, freeFn).

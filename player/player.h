@@ -263,21 +263,6 @@ int ReadID3v1(const WideString* path, ID3v1Tag* tag);
 // byte. dst must hold fieldSize + 1 bytes; returns the length.
 int ID3FieldText(char* dst, const char* field, int fieldSize);
 
-// The file manager lists at most this many entries of a folder unless the settings raise it.
-constexpr int FOLDER_ENTRIES_DEFAULT = 255;
-
-struct FileManagerState {
-  // Full paths, 1-based (entries[0] is always null), one allocated as each entry comes.
-  std::vector<WideString*> entries = std::vector<WideString*>(1, nullptr);
-  std::vector<std::int32_t> marks = std::vector<std::int32_t>(1, 0);  // 1: marked; as entries
-  std::int32_t entryCount = 0;
-  std::int32_t cursor = 1;
-  fw::PathText folder;  // the listed folder, "" for the drive list
-  std::uint16_t isOpen = 0;
-};
-extern FileManagerState fileManager;
-
-void ShowFileManager();
 // The key help (dialogs/key_help.cpp; ShowKeyHelp in entry.h): the player screen's, whatever is
 // on top.
 void ShowPlayerKeyHelp();
@@ -285,7 +270,6 @@ void ShowPlayerKeyHelp();
 std::vector<std::string> KeyHelpLines();
 // The main menu's key-help row, in the language pack's language (the phone's code page).
 const char* KeyHelpMenuRowText();
-void CloseFileManager();
 
 // =================================================================================================
 // Reset of the whole program (tests, and a second start in the same host)

@@ -9,10 +9,12 @@
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 //   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
+//   fileManager  player/dialogs/file_manager.h  the listed folder, its entries, marks, cursor
 #pragma once
 
 #include "player/core/config.h"
 #include "player/core/lang.h"
+#include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
@@ -32,6 +34,7 @@ class Player {
   Playback playback{playlists};
   Screen screen;
   Input input;
+  FileManager fileManager;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/input/actions.h"
 #include "player/player.h"
 #include "player/program.h"

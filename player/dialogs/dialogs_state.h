@@ -109,44 +109,4 @@ int info_onkey(void* dialog, fw::GuiMessage* message);
 void info_ghook(void* dialog, int event);
 void ResetInfoState();
 
-// File manager
-void ListFolder(const char* folder, int recursive, int destination);
-void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count);
-void GoToParentFolder();
-void AddEntry(const WideString* text, int setCursor);
-void DeleteFiles();
-// What the file manager can be asked to do, whoever asks (its keys, the mouse).
-enum class FileManagerAction : std::uint8_t {
-  None,
-  Close,              // back to the player
-  Back,               // the folder above; from the drive list back to the player
-  AddMarked,          // the marked entries into the current playlist
-  Open,               // enters the folder under the cursor, or plays the file under it
-  ToggleAllMarks,     // every entry marked or unmarked
-  ToggleMarkAndStep,  // the entry under the cursor marked or unmarked, the cursor one down
-  DriveList,          // the list of drives
-  PageUp,             // the cursor a screen of rows up, stopping at the first
-  PageDown,           // a screen of rows down, stopping at the last
-  CursorUp,           // one row up (the first goes to the last)
-  CursorDown,         // one row down (the last goes to the first)
-  OpenLibrary,        // the library screen in the file manager's place
-};
-// Carries out one action; true when the file manager has closed.
-bool PerformFileManagerAction(FileManagerAction action);
-// The cursor onto the entry of `row` (1-based); nothing outside the entries.
-void ChooseFileManagerRow(int row);
-// The file manager's key method: its keys through its key table.
-int OnFileManagerKey(fw::Gui* gui, fw::GuiMessage* message);
-// The file manager's pointer method (input/pointer.cpp).
-int OnFileManagerPointer(fw::Gui* gui, const fw::PointerEvent* event);
-// Adds one 8-bit path (a folder ending in "\" or not, a playlist file or a playable file) to the
-// current playlist as the green key adds a marked entry, the saved-playlists listing giving way.
-// Lines a full playlist left out are said in a popup and counted in the result.
-LinesAdded AddToCurrentPlaylist(const char* path);
-// Enter on a playlist file: its lines join the current playlist and the first of them plays.
-void AddPlaylistFileAndPlay(const char* path);
-void ResetFileManagerState();
-// 1 for a file the media player plays or a playlist file.
-bool IsUsableName(const char* name);
-
 }  // namespace player

@@ -1,12 +1,12 @@
-// The file manager: a full-screen screen that browses the drives and folders, listing only
-// subfolders and files the player can use: every file the media player plays (fw::IsPlayableName),
-// playlists (IsPlaylistName) and cue sheets, whose tracks are added in place of the files they
-// cover. Entries are full paths owned by the list, 1-based in entries[1..entryCount]; a folder
-// lists at most FolderEntryLimit() of them, the first by name, and a popup says how many it left
-// out. Marked entries (whole folder trees included) are added to the current playlist; enter plays
-// a file at once. The list is drawn by the playlist view over the skin's background. Adding a tree
-// counts what a full playlist leaves out, and stops after 2048 folders, so folders linked into
-// themselves end.
+// The file manager (file_manager.h): lists only subfolders and files the player can use: every
+// file the media player plays (fw::IsPlayableName), playlists (IsPlaylistName) and cue sheets,
+// whose tracks are added in place of the files they cover. A folder lists at most
+// FolderEntryLimit() entries, the first by name, and a popup says how many it left out. Marked
+// entries (whole folder trees included) are added to the current playlist; enter plays a file at
+// once. Adding a tree counts what a full playlist leaves out, and stops after 2048 folders, so
+// folders linked into themselves end.
+#include "player/dialogs/file_manager.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -21,8 +21,6 @@
 
 namespace player {
 
-FileManagerState fileManager;
-
 namespace {
 
 // The most entries a folder's listing shows (the setting folder_entries).
@@ -35,46 +33,45 @@ constexpr int DRIVES[4] = {0, 1, 2, 4};
 // make the walk endless.
 constexpr int WALK_MAX_FOLDERS = 2048;
 
-// The tree walk under way (adding a marked folder with all its subfolders).
+// One walk through a folder tree (adding a marked folder with all its subfolders).
 struct TreeWalk {
-  int depth = 0;    // nesting of the recursive listing, 0 at the top folder
   int folders = 0;  // folders visited since the walk began
 };
-TreeWalk walk;
 
-fw::Rect fm_canvas;
-
-void OnRedrawFM(fw::Gui* gui);
-void OnCreateFM(fw::Gui* gui) {
-  gui->state = 1;
+void RedrawFileManager(fw::Gui* gui) {
+  if (gui->state != fw::GUI_FOCUSED) return;
+  Program().fileManager.Draw();
 }
-void OnCloseFM(fw::Gui* gui) {
-  gui->state = 0;
+void OnCreateFileManager(fw::Gui* gui) {
+  gui->state = fw::GUI_CREATED;
 }
-void OnFocusFM(fw::Gui* gui) {
+void OnCloseFileManager(fw::Gui* gui) {
+  gui->state = fw::GUI_CLOSED;
+}
+void OnFocusFileManager(fw::Gui* gui) {
   fw::DisableIdleTimer();
-  gui->state = 2;
+  gui->state = fw::GUI_FOCUSED;
 }
-void OnUnfocusFM(fw::Gui* gui) {
-  if (gui->state == 2) gui->state = 1;
+void OnUnfocusFileManager(fw::Gui* gui) {
+  if (gui->state == fw::GUI_FOCUSED) gui->state = fw::GUI_CREATED;
 }
-int met0() {
+int AnswerNothing() {
   return 0;
 }
 
-const fw::GuiMethods fm_methods = {
-    OnRedrawFM, OnCreateFM, OnCloseFM, OnFocusFM, OnUnfocusFM, OnFileManagerKey,
-    nullptr,    FreeWith,   met0,      met0,      nullptr,
+const fw::GuiMethods kFileManagerMethods = {
+    RedrawFileManager,
+    OnCreateFileManager,
+    OnCloseFileManager,
+    OnFocusFileManager,
+    OnUnfocusFileManager,
+    OnFileManagerKey,
+    nullptr,
+    FreeWith,
+    AnswerNothing,
+    AnswerNothing,
+    nullptr,
 };
-
-void ClearMarks() {
-  std::fill(fileManager.marks.begin(), fileManager.marks.end(), 0);
-}
-
-bool AnyMarked() {
-  return std::any_of(fileManager.marks.begin(), fileManager.marks.end(),
-                     [](std::int32_t mark) { return mark != 0; });
-}
 
 // The 8-bit path of an entry. Entries come from UTF-8 names, so they go back as UTF-8, which the
 // file operations take as such: names outside the phone code page keep working.
@@ -83,69 +80,6 @@ fw::PathText EntryPath(const WideString* entry) {
   path.FromWide(entry);
   return path;
 }
-
-void AppendDriveList() {
-  for (int drive : DRIVES) {
-    char root[8];
-    fw::FormatText(root, sizeof(root), "%d:\\", drive);
-    // Only drives that exist are listed (an absent memory card is left out).
-    if (fw::IsDirectory(root) == 0) continue;
-    fw::WideText entry(fw::PATH_CHARS);
-    fw::WideFormat(entry, "%d:\\", drive);
-    AddEntry(entry, 0);
-  }
-}
-
-// Lists a new folder or drive into the emptied list, cursor on the first entry.
-void OpenFolder(const char* folder) {
-  ClearMarks();
-  DeleteFiles();
-  fileManager.cursor = 1;
-  ListFolder(folder, 0, 0);
-  OpenAnim();
-}
-
-void OnRedrawFM(fw::Gui* gui) {
-  if (gui->state != 2) return;
-  fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
-                Program().screen.Skin().Colour(SkinColourSlot::Background));
-  fw::DrawImage(0, 0, SkinImagePath("background").c_str());
-  // The drive list shows the drives whole, a folder its entries with their folder.
-  DrawList(fileManager.entries.data(), &fileManager.cursor, nullptr, fileManager.marks.data(),
-           &fileManager.entryCount, 0, 0,
-           fileManager.folder.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
-}
-
-}  // namespace
-
-bool IsUsableName(const char* name) {
-  return fw::IsPlayableName(name) || IsPlaylistName(name) || IsCueSheetFileName(name);
-}
-
-void AddEntry(const WideString* text, int setCursor) {
-  // A full list ignores further entries.
-  if (static_cast<std::size_t>(fileManager.entryCount) >= FolderEntryLimit()) return;
-  fw::WideText entry(fw::PATH_CHARS);
-  fw::WideCopy(entry, text);
-  fileManager.entries.push_back(entry.release());  // the list owns its entries
-  fileManager.marks.push_back(0);
-  fileManager.entryCount++;
-  if (setCursor != 0) fileManager.cursor = fileManager.entryCount;
-}
-
-void DeleteFiles() {
-  if (fileManager.entryCount == 0) return;
-  StopMarquee();
-  for (WideString* entry : fileManager.entries) {
-    if (entry != nullptr) fw::WideFree(entry);
-  }
-  fileManager.entries.assign(1, nullptr);
-  fileManager.marks.assign(1, 0);
-  fileManager.entryCount = 0;
-  fileManager.cursor = 1;
-}
-
-namespace {
 
 // True when `folder` `name` with a trailing "\" is a path: a longer one is skipped rather than cut
 // into another path.
@@ -165,48 +99,27 @@ bool KeepEntry(const char* name, bool isFolder, void* context) {
   return isFolder || IsUsableName(name);
 }
 
-}  // namespace
-
-void ListFolder(const char* folder, int recursive, int destination) {
-  if (destination == 0 && !fileManager.folder.Assign(folder)) fileManager.folder.Clear();
-  if (recursive != 0) {
-    if (walk.depth == 0) walk.folders = 0;
-    if (walk.folders >= WALK_MAX_FOLDERS) return;
-    walk.folders++;
-  }
+// Adds the usable files of `folder` and of all its subfolders to the current playlist: playlist
+// files by their lines, cue sheets by their tracks in place of the files they cover. The walk goes
+// on once the playlist is full, so that the lines it leaves out are counted.
+void AddFolderTree(const char* folder, TreeWalk& walk) {
+  if (walk.folders >= WALK_MAX_FOLDERS) return;
+  walk.folders++;
   ListingFilter filter{folder};
   if (!FitsAsFolder(folder, "")) return;
-  // The list takes only what it still holds, and says how many it left out; a walk that adds to
-  // the playlist takes every entry until the playlist is full.
-  const auto listed = static_cast<std::size_t>(fileManager.entryCount);
-  std::size_t room = destination == 0 ? FolderEntryLimit() - std::min(listed, FolderEntryLimit())
-                                      : std::numeric_limits<std::size_t>::max();
-  std::size_t accepted = 0;
   std::vector<fw::FolderEntry> entries =
-      fw::ListFolder(folder, KeepEntry, &filter, room, &accepted);
-  if (destination == 0 && accepted > entries.size()) {
-    ShowCut(CutCount::Entries, static_cast<int>(listed + entries.size()),
-            static_cast<int>(listed + accepted));
-  }
-  const std::vector<std::string> covered =
-      destination != 0 ? NamesCoveredByCueSheets(folder, entries) : std::vector<std::string>();
-  fw::WideText text(fw::PATH_CHARS);
+      fw::ListFolder(folder, KeepEntry, &filter, std::numeric_limits<std::size_t>::max(), nullptr);
+  const std::vector<std::string> covered = NamesCoveredByCueSheets(folder, entries);
   fw::PathText path;
-  // A walk goes on once the playlist is full, so that the lines it leaves out are counted.
   for (const fw::FolderEntry& entry : entries) {
     // Kept entries fit with a trailing "\" (KeepEntry).
     path.Format(entry.isFolder ? "%s%s\\" : "%s%s", folder, entry.name.c_str());
-    if (entry.isFolder && recursive != 0) {
-      walk.depth++;
-      ListFolder(path.c_str(), recursive, destination);
-      walk.depth--;
+    if (entry.isFolder) {
+      AddFolderTree(path.c_str(), walk);
       continue;
     }
     fix(path.data());
-    fw::Utf8ToWide(text, path.c_str(), fw::PATH_CHARS);
-    if (entry.isFolder || destination == 0) {
-      AddEntry(text, 0);
-    } else if (IsPlaylistName(entry.name.c_str())) {
+    if (IsPlaylistName(entry.name.c_str())) {
       LoadPlaylist(Program().playlists.Current(), path.c_str());
     } else if (std::find(covered.begin(), covered.end(), entry.name) == covered.end()) {
       AddFileLines(Program().playlists.Current(), path.c_str());
@@ -214,19 +127,123 @@ void ListFolder(const char* folder, int recursive, int destination) {
   }
 }
 
-void AddMarkedEntries(WideString* const* files, std::int32_t* marks, int count) {
-  for (int n = 1; n <= count; ++n) {
-    if (marks[n] == 0 || files[n] == nullptr) continue;
-    const fw::PathText path = EntryPath(files[n]);
+void AddFolderTree(const char* folder) {
+  TreeWalk walk;
+  AddFolderTree(folder, walk);
+}
+
+}  // namespace
+
+FileManager::~FileManager() {
+  for (WideString* entry : entries_) {
+    if (entry != nullptr) fw::WideFree(entry);
+  }
+}
+
+bool IsUsableName(const char* name) {
+  return fw::IsPlayableName(name) || IsPlaylistName(name) || IsCueSheetFileName(name);
+}
+
+void FileManager::ClearMarks() {
+  std::fill(marks_.begin(), marks_.end(), 0);
+}
+
+bool FileManager::AnyMarked() const {
+  return std::any_of(marks_.begin(), marks_.end(), [](std::int32_t mark) { return mark != 0; });
+}
+
+void FileManager::AppendDriveList() {
+  for (int drive : DRIVES) {
+    char root[8];
+    fw::FormatText(root, sizeof(root), "%d:\\", drive);
+    // Only drives that exist are listed (an absent memory card is left out).
+    if (fw::IsDirectory(root) == 0) continue;
+    fw::WideText entry(fw::PATH_CHARS);
+    fw::WideFormat(entry, "%d:\\", drive);
+    AddEntry(entry);
+  }
+}
+
+// Lists a new folder or drive into the emptied list, cursor on the first entry.
+void FileManager::OpenFolder(const char* folder) {
+  ClearMarks();
+  ClearEntries();
+  ListFolder(folder);
+  OpenAnim();
+}
+
+void FileManager::Draw() const {
+  fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, fw::PaletteColour(1),
+                Program().screen.Skin().Colour(SkinColourSlot::Background));
+  fw::DrawImage(0, 0, SkinImagePath("background").c_str());
+  // The drive list shows the drives whole, a folder its entries with their folder.
+  DrawList(entries_.data(), &cursor_, nullptr, marks_.data(), &entryCount_, 0, 0,
+           folder_.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
+}
+
+void FileManager::AddEntry(const WideString* text) {
+  // A full list ignores further entries.
+  if (static_cast<std::size_t>(entryCount_) >= FolderEntryLimit()) return;
+  fw::WideText entry(fw::PATH_CHARS);
+  fw::WideCopy(entry, text);
+  entries_.push_back(entry.release());  // the list owns its entries
+  marks_.push_back(0);
+  entryCount_++;
+}
+
+void FileManager::ClearEntries() {
+  if (entryCount_ == 0) {
+    cursor_ = 1;
+    return;
+  }
+  StopMarquee();
+  for (WideString* entry : entries_) {
+    if (entry != nullptr) fw::WideFree(entry);
+  }
+  entries_.assign(1, nullptr);
+  marks_.assign(1, 0);
+  entryCount_ = 0;
+  cursor_ = 1;
+}
+
+void FileManager::ListFolder(const char* folder) {
+  if (!folder_.Assign(folder)) folder_.Clear();
+  ListingFilter filter{folder};
+  if (!FitsAsFolder(folder, "")) return;
+  // The list takes only what it still holds, and says how many it left out.
+  const auto listed = static_cast<std::size_t>(entryCount_);
+  const std::size_t room = FolderEntryLimit() - std::min(listed, FolderEntryLimit());
+  std::size_t accepted = 0;
+  std::vector<fw::FolderEntry> entries =
+      fw::ListFolder(folder, KeepEntry, &filter, room, &accepted);
+  if (accepted > entries.size()) {
+    ShowCut(CutCount::Entries, static_cast<int>(listed + entries.size()),
+            static_cast<int>(listed + accepted));
+  }
+  fw::WideText text(fw::PATH_CHARS);
+  fw::PathText path;
+  for (const fw::FolderEntry& entry : entries) {
+    // Kept entries fit with a trailing "\" (KeepEntry).
+    path.Format(entry.isFolder ? "%s%s\\" : "%s%s", folder, entry.name.c_str());
+    fix(path.data());
+    fw::Utf8ToWide(text, path.c_str(), fw::PATH_CHARS);
+    AddEntry(text);
+  }
+}
+
+void FileManager::AddMarkedEntries() {
+  for (int n = 1; n <= entryCount_; ++n) {
+    if (marks_[n] == 0 || entries_[n] == nullptr) continue;
+    const fw::PathText path = EntryPath(entries_[n]);
     if (path.back() == '\\') {
-      ListFolder(path.c_str(), 1, 1);
+      AddFolderTree(path.c_str());
     } else if (IsPlaylistName(path.c_str())) {
       LoadPlaylist(Program().playlists.Current(), path.c_str());
     } else {
       AddFileLines(Program().playlists.Current(), path.c_str());
     }
   }
-  for (int n = 0; n <= count; ++n) marks[n] = 0;
+  ClearMarks();
 }
 
 void AddPlaylistFileAndPlay(const char* path) {
@@ -255,7 +272,7 @@ LinesAdded AddToCurrentPlaylist(const char* path) {
   const AddingTally tally(list);
   if (isFolder) {
     if (folder.back() != '\\') folder.Format("%s\\", path);
-    ListFolder(folder.c_str(), 1, 1);
+    AddFolderTree(folder.c_str());
   } else if (IsPlaylistName(folder.c_str())) {
     LoadPlaylist(list, folder.c_str());
   } else {
@@ -266,62 +283,62 @@ LinesAdded AddToCurrentPlaylist(const char* path) {
   return tally.Result();
 }
 
-void GoToParentFolder() {
+void FileManager::GoToParentFolder() {
   ClearMarks();
-  if (fileManager.folder.size() < 4) {  // a drive's root ("0:\\") or nothing: the drive list
-    fileManager.folder.Clear();
-    DeleteFiles();
-    fileManager.cursor = 1;
+  if (folder_.size() < 4) {  // a drive's root ("0:\\") or nothing: the drive list
+    folder_.Clear();
+    ClearEntries();
     AppendDriveList();
     return;
   }
   // The folder above: up to the backslash before the folder's own closing one.
-  if (fileManager.folder.back() == '\\') fileManager.folder.Truncate(fileManager.folder.size() - 1);
-  const char* slash = fw::StrRChr(fileManager.folder.c_str(), '\\');
+  if (folder_.back() == '\\') folder_.Truncate(folder_.size() - 1);
+  const char* slash = fw::StrRChr(folder_.c_str(), '\\');
   if (slash != nullptr) {
-    fileManager.folder.Truncate(static_cast<std::size_t>(slash - fileManager.folder.c_str()) + 1);
+    folder_.Truncate(static_cast<std::size_t>(slash - folder_.c_str()) + 1);
   } else {
-    fileManager.folder.Clear();  // no folder left: the drive list
+    folder_.Clear();  // no folder left: the drive list
   }
-  const fw::PathText parent = fileManager.folder;
-  DeleteFiles();
-  fileManager.cursor = 1;
+  const fw::PathText parent = folder_;
+  ClearEntries();
   if (parent.empty()) {
     AppendDriveList();
   } else {
-    ListFolder(parent.c_str(), 0, 0);
+    ListFolder(parent.c_str());
   }
 }
 
-void ShowFileManager() {
-  fw::SetRect(&fm_canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
+void FileManager::Show() {
+  fw::SetRect(&canvas_, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
   fw::Gui* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
-  gui->canvas = &fm_canvas;
-  gui->methods = &fm_methods;
+  gui->canvas = &canvas_;
+  gui->methods = &kFileManagerMethods;
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = fw::GUI_FLAG2_STANDARD;
   gui->kind = "filemanager";
   gui->pointer = OnFileManagerPointer;
   fw::CreateGui(gui);
 
-  fileManager.isOpen = 1;
-  fileManager.folder.Clear();
+  isOpen_ = true;
+  folder_.Clear();
   ClearMarks();
   if (Program().config.MusicFolder()[0] != 0) {
-    DeleteFiles();
-    fileManager.cursor = 1;
-    ListFolder(Program().config.MusicFolder(), 0, 0);
+    ClearEntries();
+    ListFolder(Program().config.MusicFolder());
   } else {
     GoToParentFolder();
   }
   OpenAnim();
 }
 
-void CloseFileManager() {
-  DeleteFiles();
-  fileManager.cursor = 1;
-  fileManager.isOpen = 0;
+void ShowFileManager() {
+  Program().fileManager.Show();
+}
+
+void FileManager::Close() {
+  ClearEntries();
+  isOpen_ = false;
   ClearMarks();
   ShowRowsAsSet();
 }
@@ -359,19 +376,17 @@ FileManagerAction FileManagerActionFor(int key, PressKind kind) {
   return FileManagerAction::None;
 }
 
-bool HasEntries() {
-  return fileManager.entryCount > 0;
-}
+}  // namespace
 
 // The cursor onto `row` (kept within the entries); its marquee starts again.
-void MoveFileManagerCursor(int row) {
+void FileManager::MoveCursor(int row) {
   if (!HasEntries()) return;
-  fileManager.cursor = std::clamp(row, 1, static_cast<int>(fileManager.entryCount));
+  cursor_ = std::clamp(row, 1, static_cast<int>(entryCount_));
   StopMarquee();
 }
 
 // Adds the marked entries to the current playlist, cursor on its first line.
-void AddMarkedToCurrentPlaylist() {
+void FileManager::AddMarkedToCurrentPlaylist() {
   const int list = Program().playlists.Current();
   Program().playlists.SetCursor(list, 1);
   // A playlist that shows the listing of the saved playlist files would open every added track as
@@ -380,18 +395,17 @@ void AddMarkedToCurrentPlaylist() {
   const bool listing = !Program().playlists.HoldsTracks(list) && AnyMarked();
   if (listing) CleanPlaylist(list);
   const AddingTally tally(list);
-  AddMarkedEntries(fileManager.entries.data(), fileManager.marks.data(), fileManager.entryCount);
+  AddMarkedEntries();
   if (listing) Program().playlists.SetHoldsTracks(list, true);
   tally.SayCut();
 }
 
 // Enters the folder or drive under the cursor, or plays the file under it.
-void OpenEntryUnderCursor() {
-  if (!HasEntries() || fileManager.cursor < 1 || fileManager.cursor > fileManager.entryCount)
-    return;
-  WideString* entry = fileManager.entries[fileManager.cursor];
+void FileManager::OpenEntryUnderCursor() {
+  if (!HasEntries() || cursor_ < 1 || cursor_ > entryCount_) return;
+  WideString* entry = entries_[cursor_];
   fw::PathText path = EntryPath(entry);
-  if (fileManager.folder.empty() || fw::IsDirectory(path.c_str()) != 0) {
+  if (folder_.empty() || fw::IsDirectory(path.c_str()) != 0) {
     // A folder whose path with its "\" would be longer than a path is not entered.
     if (path.empty()) return;
     if (path.back() != '\\' && !path.Format("%s\\", path.c_str())) return;
@@ -404,22 +418,20 @@ void OpenEntryUnderCursor() {
   }
 }
 
-}  // namespace
-
-bool PerformFileManagerAction(FileManagerAction action) {
+bool FileManager::Perform(FileManagerAction action) {
   switch (action) {
     case FileManagerAction::None:
       break;
     case FileManagerAction::Close:
-      CloseFileManager();
+      Close();
       return true;
     case FileManagerAction::OpenLibrary:
-      CloseFileManager();
+      Close();
       fw::RunDeferred([] { RequestAction(Action::Library, ActionSource::Keypad); });
       return true;
     case FileManagerAction::Back:
-      if (fileManager.folder.empty()) {
-        CloseFileManager();
+      if (folder_.empty()) {
+        Close();
         return true;
       }
       GoToParentFolder();
@@ -432,48 +444,43 @@ bool PerformFileManagerAction(FileManagerAction action) {
       OpenEntryUnderCursor();
       break;
     case FileManagerAction::ToggleAllMarks:
-      for (int n = 1; n <= fileManager.entryCount; ++n)
-        fileManager.marks[n] = fileManager.marks[n] != 0 ? 0 : 1;
+      for (int n = 1; n <= entryCount_; ++n) marks_[n] = marks_[n] != 0 ? 0 : 1;
       break;
     case FileManagerAction::ToggleMarkAndStep:
-      if (HasEntries() && fileManager.cursor >= 1 && fileManager.cursor <= fileManager.entryCount) {
-        fileManager.marks[fileManager.cursor] = fileManager.marks[fileManager.cursor] != 0 ? 0 : 1;
-        if (fileManager.cursor < fileManager.entryCount) fileManager.cursor++;
+      if (HasEntries() && cursor_ >= 1 && cursor_ <= entryCount_) {
+        marks_[cursor_] = marks_[cursor_] != 0 ? 0 : 1;
+        if (cursor_ < entryCount_) cursor_++;
       }
       break;
     case FileManagerAction::DriveList:
-      fileManager.folder.Clear();
+      folder_.Clear();
       GoToParentFolder();
       OpenAnim();
       break;
     case FileManagerAction::PageUp:
-      MoveFileManagerCursor(fileManager.cursor - VIEW_ROWS);
+      MoveCursor(cursor_ - VIEW_ROWS);
       break;
     case FileManagerAction::PageDown:
-      MoveFileManagerCursor(fileManager.cursor + VIEW_ROWS);
+      MoveCursor(cursor_ + VIEW_ROWS);
       break;
     case FileManagerAction::CursorUp:
-      if (HasEntries())
-        MoveFileManagerCursor(fileManager.cursor <= 1 ? fileManager.entryCount
-                                                      : fileManager.cursor - 1);
+      if (HasEntries()) MoveCursor(cursor_ <= 1 ? entryCount_ : cursor_ - 1);
       break;
     case FileManagerAction::CursorDown:
-      if (HasEntries())
-        MoveFileManagerCursor(
-            fileManager.cursor >= fileManager.entryCount ? 1 : fileManager.cursor + 1);
+      if (HasEntries()) MoveCursor(cursor_ >= entryCount_ ? 1 : cursor_ + 1);
       break;
   }
   return false;
 }
 
-void ChooseFileManagerRow(int row) {
-  if (row >= 1 && row <= fileManager.entryCount) MoveFileManagerCursor(row);
+void FileManager::ChooseRow(int row) {
+  if (row >= 1 && row <= entryCount_) MoveCursor(row);
 }
 
 int OnFileManagerKey(fw::Gui*, fw::GuiMessage* message) {
   const bool pressed = message->kind == fw::KEY_DOWN;
   if ((pressed || message->kind == fw::LONG_PRESS) &&
-      PerformFileManagerAction(
+      Program().fileManager.Perform(
           FileManagerActionFor(message->key, pressed ? PressKind::Press : PressKind::Long))) {
     return 1;
   }
@@ -481,19 +488,24 @@ int OnFileManagerKey(fw::Gui*, fw::GuiMessage* message) {
   return 0;
 }
 
-void ResetFileManagerState() {
-  for (WideString*& entry : fileManager.entries) {
+void FileManager::Reset() {
+  for (WideString*& entry : entries_) {
     if (entry != nullptr) fw::WideFree(entry);
     entry = nullptr;
   }
-  fileManager = FileManagerState{};
-  walk = TreeWalk{};
+  entries_.assign(1, nullptr);
+  marks_.assign(1, 0);
+  entryCount_ = 0;
+  cursor_ = 1;
+  folder_.Clear();
+  isOpen_ = false;
+  canvas_ = fw::Rect{};
 }
 
 void ResetDialogState() {
   ResetMenusState();
   ResetInfoState();
-  ResetFileManagerState();
+  Program().fileManager.Reset();
 }
 
 }  // namespace player

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/entry.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -161,14 +161,15 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
 }
 
 int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
-  if (event == nullptr || fileManager.entryCount < 0) return 0;
+  if (event == nullptr) return 0;
+  FileManager& fileManager = Program().fileManager;
   if (event->action == fw::PointerAction::Press && event->button == fw::PointerButton::Right) {
-    return PerformFileManagerAction(FileManagerAction::Close) ? 1 : 0;
+    return fileManager.Perform(FileManagerAction::Close) ? 1 : 0;
   }
   if (event->action == fw::PointerAction::Wheel) {
-    if (fileManager.entryCount == 0) return 0;
-    ChooseFileManagerRow(
-        std::clamp(fileManager.cursor - event->wheelSteps, 1, fileManager.entryCount));
+    if (fileManager.EntryCount() == 0) return 0;
+    fileManager.ChooseRow(
+        std::clamp(fileManager.Cursor() - event->wheelSteps, 1, fileManager.EntryCount()));
     fw::RedrawScreen();
     return 0;
   }
@@ -177,11 +178,11 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
        event->action != fw::PointerAction::DoubleClick)) {
     return 0;
   }
-  const int line = ListLineAt(fileManager.cursor, fileManager.entryCount, event->y);
+  const int line = ListLineAt(fileManager.Cursor(), fileManager.EntryCount(), event->y);
   if (line == 0 || event->x < Program().screen.Skin().Coord(SkinCoord::PlaylistX)) return 0;
-  ChooseFileManagerRow(line);
+  fileManager.ChooseRow(line);
   if (event->action == fw::PointerAction::DoubleClick) {
-    PerformFileManagerAction(FileManagerAction::Open);
+    fileManager.Perform(FileManagerAction::Open);
   }
   fw::RedrawScreen();
   return 0;

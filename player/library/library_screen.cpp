@@ -7,7 +7,7 @@
 #include <span>
 
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/input/actions.h"
 #include "player/library/keypad_words.h"
 #include "player/library/library.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/player.h"

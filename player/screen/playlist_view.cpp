@@ -253,7 +253,8 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
-    if (fileManager.isOpen == 0) ListPlaylistFiles(list, Program().config.PlaylistsFolder());
+    if (!Program().fileManager.IsOpen())
+      ListPlaylistFiles(list, Program().config.PlaylistsFolder());
   } else {
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }

@@ -1,5 +1,7 @@
 // The file manager on a folder tree the tests build: what it lists, how its keys move and mark,
 // what it adds to the current playlist, the drive list and closing.
+#include "player/dialogs/file_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "player/dialogs/dialogs_state.h"
 #include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
@@ -38,22 +39,31 @@ class FileManagerTest : public DialogsTest {
         [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Music\\"); });
   }
 
+  static player::FileManager& Manager() { return player::Program().fileManager; }
   static Names Entries() {
     Names out;
-    for (int n = 1; n <= player::fileManager.entryCount; ++n)
-      out.push_back(Utf8(player::fileManager.entries[n]));
+    for (int n = 1; n <= Manager().EntryCount(); ++n) out.push_back(Utf8(Manager().Entries()[n]));
     return out;
   }
   static int IndexOf(const std::string& entry) {
-    for (int n = 1; n <= player::fileManager.entryCount; ++n) {
-      if (Utf8(player::fileManager.entries[n]) == entry) return n;
+    for (int n = 1; n <= Manager().EntryCount(); ++n) {
+      if (Utf8(Manager().Entries()[n]) == entry) return n;
     }
     return 0;
   }
   static int MarkCount() {
     int count = 0;
-    for (std::int32_t mark : player::fileManager.marks) count += mark;
+    for (std::int32_t mark : Manager().Marks()) count += mark;
     return count;
+  }
+  // Marks one entry as its key does: the cursor onto it, then 0.
+  void Mark(const std::string& entry) {
+    const int row = IndexOf(entry);
+    ASSERT_NE(row, 0) << entry;
+    Manager().ChooseRow(row);
+    ASSERT_EQ(Manager().Cursor(), row);
+    Press(fw::KEY_0);
+    ASSERT_EQ(Manager().Marks()[row], 1) << entry;
   }
   void Open() {
     player::ShowFileManager();
@@ -61,17 +71,17 @@ class FileManagerTest : public DialogsTest {
     ASSERT_EQ(TopKind(), "filemanager");
   }
   void MoveTo(int entry) {
-    while (player::fileManager.cursor != entry) Press(fw::DOWN_BUTTON);
+    while (Manager().Cursor() != entry) Press(fw::DOWN_BUTTON);
   }
 };
 
 TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
   Open();
-  EXPECT_EQ(player::fileManager.isOpen, 1);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
+  EXPECT_EQ(Manager().IsOpen(), true);
+  EXPECT_STREQ(Manager().Folder(), "0:\\Music\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\list.m3u",
                                        "0:\\Music\\namemp3", "0:\\Music\\sub\\"}));
-  EXPECT_EQ(player::fileManager.cursor, 1);
+  EXPECT_EQ(Manager().Cursor(), 1);
   // Inside a folder the rows show the last path element.
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 3);
@@ -83,7 +93,7 @@ TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
     fw::StrCpy(block.musicFolder.value, "0:\\Music\\more\\");
   });
   Open();
-  ASSERT_EQ(player::fileManager.entryCount, 10);
+  ASSERT_EQ(Manager().EntryCount(), 10);
   struct Step {
     int key;
     int cursor;
@@ -95,31 +105,31 @@ TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
   };
   for (const Step& s : steps) {
     Press(s.key);
-    EXPECT_EQ(player::fileManager.cursor, s.cursor) << "key " << s.key;
+    EXPECT_EQ(Manager().Cursor(), s.cursor) << "key " << s.key;
   }
 }
 
 TEST_F(FileManagerTest, MarksToggleOneByOneAndAllAtOnce) {
   Open();
-  int count = player::fileManager.entryCount;
+  int count = Manager().EntryCount();
   MoveTo(count);
   Press(fw::KEY_0);  // the last entry: marked, cursor stays
-  EXPECT_EQ(player::fileManager.marks[count], 1);
-  EXPECT_EQ(player::fileManager.cursor, count);
+  EXPECT_EQ(Manager().Marks()[count], 1);
+  EXPECT_EQ(Manager().Cursor(), count);
   Press(fw::UP_BUTTON);
   Press(fw::KEY_0);  // marked, cursor one down
-  EXPECT_EQ(player::fileManager.marks[count - 1], 1);
-  EXPECT_EQ(player::fileManager.cursor, count);
+  EXPECT_EQ(Manager().Marks()[count - 1], 1);
+  EXPECT_EQ(Manager().Cursor(), count);
   Press(fw::KEY_0);  // unmarked again
-  EXPECT_EQ(player::fileManager.marks[count], 0);
+  EXPECT_EQ(Manager().Marks()[count], 0);
   Press(fw::KEY_STAR);  // inverts every mark
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fileManager.marks[count - 1], 0);
+  EXPECT_EQ(Manager().Marks()[count - 1], 0);
   Press(fw::KEY_STAR);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), count - 1);
-  EXPECT_EQ(player::fileManager.marks[0], 0);
-  EXPECT_EQ(player::fileManager.marks.size(),
+  EXPECT_EQ(Manager().Marks()[0], 0);
+  EXPECT_EQ(Manager().Marks().size(),
             static_cast<std::size_t>(count) + 1);  // none past the list
 }
 
@@ -128,9 +138,9 @@ TEST_F(FileManagerTest, GreenAddsMarkedTreesPlaylistsAndFiles) {
   player::Program().playlists.SetCursor(0, 1);
   player::Program().playlists.SetHoldsTracks(0, true);  // a playlist of tracks
   Open();
-  player::fileManager.marks[IndexOf("0:\\Music\\sub\\")] = 1;
-  player::fileManager.marks[IndexOf("0:\\Music\\list.m3u")] = 1;
-  player::fileManager.marks[IndexOf("0:\\Music\\namemp3")] = 1;
+  Mark("0:\\Music\\sub\\");
+  Mark("0:\\Music\\list.m3u");
+  Mark("0:\\Music\\namemp3");
   Press(fw::GREEN_BUTTON);
   Names lines = Lines(0);
   ASSERT_FALSE(lines.empty());
@@ -154,8 +164,8 @@ TEST_F(FileManagerTest, AddingToTheListingOfSavedPlaylistsMakesAPlaylistThatPlay
   EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));
   EXPECT_EQ(Lines(0), Names{"0:\\ZBin\\Cadenzo\\Playlists\\saved.m3u"});
 
-  player::fileManager.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
-  player::fileManager.marks[IndexOf("0:\\Music\\namemp3")] = 1;
+  Mark("0:\\Music\\Song.MP3");
+  Mark("0:\\Music\\namemp3");
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(Sorted(Lines(0)), Sorted({"0:\\Music\\Song.MP3", "0:\\Music\\namemp3"}));
   EXPECT_TRUE(player::Program().playlists.HoldsTracks(0));
@@ -203,29 +213,29 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   Open();
   MoveTo(IndexOf("0:\\Music\\sub\\"));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\sub\\");
+  EXPECT_STREQ(Manager().Folder(), "0:\\Music\\sub\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\sub\\a.wav", "0:\\Music\\sub\\deep\\"}));
-  EXPECT_EQ(player::fileManager.cursor, 1);
+  EXPECT_EQ(Manager().Cursor(), 1);
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
+  EXPECT_STREQ(Manager().Folder(), "0:\\Music\\");
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\");
+  EXPECT_STREQ(Manager().Folder(), "0:\\");
   EXPECT_EQ(Sorted(Entries()), Sorted({"0:\\Music\\"}));
   Press(fw::RIGHT_SOFT);  // from a drive root to the drive list
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
+  EXPECT_STREQ(Manager().Folder(), "");
   EXPECT_EQ(Entries(), Names{"0:\\"});
   fw::RedrawScreen();
   EXPECT_EQ(player::view.rowTextKind, 1);
   // Enter on a drive lists its root.
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\");
+  EXPECT_STREQ(Manager().Folder(), "0:\\");
   // In the drive list the right soft key closes the file manager.
   Press(fw::KEY_0 + 1);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
+  EXPECT_STREQ(Manager().Folder(), "");
   Press(fw::RIGHT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fileManager.isOpen, 0);
-  EXPECT_EQ(player::fileManager.entryCount, 0);
+  EXPECT_EQ(Manager().IsOpen(), false);
+  EXPECT_EQ(Manager().EntryCount(), 0);
   EXPECT_EQ(player::view.rowTextKind, player::Program().config.ShowNames());
 }
 
@@ -237,10 +247,10 @@ TEST_F(FileManagerTest, FoldersAsLongAsAPlaylistLineAreEnteredAndTheirFilesPlay)
   const std::string folder = "0:\\Music\\" + deep + "\\";
   MoveTo(IndexOf(folder));
   Press(fw::ENTER_BUTTON);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), folder.c_str());
+  EXPECT_STREQ(Manager().Folder(), folder.c_str());
   EXPECT_EQ(Entries(), Names{folder + "tune.wav"});
   Press(fw::RIGHT_SOFT);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
+  EXPECT_STREQ(Manager().Folder(), "0:\\Music\\");
 }
 
 TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
@@ -251,7 +261,7 @@ TEST_F(FileManagerTest, DriveListShowsOnlyMappedDrivesInOrder) {
     block.musicFolder.value[0] = 0;
   });  // no music folder: the drive list at once
   Open();
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "");
+  EXPECT_STREQ(Manager().Folder(), "");
   EXPECT_EQ(Entries(), (Names{"0:\\", "1:\\", "4:\\"}));
 }
 
@@ -266,8 +276,8 @@ TEST_F(FileManagerTest, EnterOnAPlaylistAddsItsLinesAndPlaysTheFirstAndOnATrackP
   EXPECT_EQ(player::Program().playlists.Cursor(0), 2);
   EXPECT_EQ(player::Program().playlists.PlayedLine(0), 2);  // its first line plays
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_STREQ(player::fileManager.folder.c_str(), "0:\\Music\\");
-  EXPECT_EQ(player::fileManager.entryCount, 4);
+  EXPECT_STREQ(Manager().Folder(), "0:\\Music\\");
+  EXPECT_EQ(Manager().EntryCount(), 4);
   EXPECT_EQ(TopKind(), "filemanager");
   player::Program().playback.StopAll();
   MoveTo(IndexOf("0:\\Music\\Song.MP3"));
@@ -295,9 +305,9 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
   EXPECT_EQ(player::view.rowTextKind, 3);
   Press(fw::LEFT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
-  EXPECT_EQ(player::fileManager.isOpen, 0);
-  EXPECT_EQ(player::fileManager.entryCount, 0);
-  EXPECT_EQ(player::fileManager.entries.size(), 1u);  // every entry freed: only the unused slot 0
+  EXPECT_EQ(Manager().IsOpen(), false);
+  EXPECT_EQ(Manager().EntryCount(), 0);
+  EXPECT_EQ(Manager().Entries().size(), 1u);  // every entry freed: only the unused slot 0
   EXPECT_EQ(player::view.rowTextKind, 2);
 }
 
@@ -306,10 +316,10 @@ TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, 255);
-  for (int n = 1; n <= 255; ++n) ASSERT_NE(player::fileManager.entries[n], nullptr);
+  EXPECT_EQ(Manager().EntryCount(), 255);
+  for (int n = 1; n <= 255; ++n) ASSERT_NE(Manager().Entries()[n], nullptr);
   Press(fw::UP_BUTTON);
-  EXPECT_EQ(player::fileManager.cursor, 255);
+  EXPECT_EQ(Manager().Cursor(), 255);
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 255);
 }
@@ -320,11 +330,11 @@ TEST_F(FileManagerTest, AFolderCutByTheListSaysHowManyEntriesItShows) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, player::FOLDER_ENTRIES_DEFAULT);
+  EXPECT_EQ(Manager().EntryCount(), player::FOLDER_ENTRIES_DEFAULT);
   EXPECT_TRUE(PopupShown("255 of 1,200 entries listed"));
   // The entries shown are the first by name.
-  EXPECT_EQ(Utf8(player::fileManager.entries[1]), "0:\\Big\\f10000.mp3");
-  EXPECT_EQ(Utf8(player::fileManager.entries[255]), "0:\\Big\\f10254.mp3");
+  EXPECT_EQ(Utf8(Manager().Entries()[1]), "0:\\Big\\f10000.mp3");
+  EXPECT_EQ(Utf8(Manager().Entries()[255]), "0:\\Big\\f10254.mp3");
 }
 
 TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
@@ -332,8 +342,8 @@ TEST_F(FileManagerTest, AddingToAFullPlaylistSaysHowManyLinesWereLeftOut) {
     AddLine("0:\\x" + std::to_string(n) + ".mp3");
   player::Program().playlists.SetHoldsTracks(0, true);
   Open();
-  player::fileManager.marks[IndexOf("0:\\Music\\Song.MP3")] = 1;
-  player::fileManager.marks[IndexOf("0:\\Music\\sub\\")] = 1;  // a.wav, b.MiD and inner.czl's line
+  Mark("0:\\Music\\Song.MP3");
+  Mark("0:\\Music\\sub\\");  // a.wav, b.MiD and inner.czl's line
   Press(fw::GREEN_BUTTON);
   EXPECT_EQ(player::Program().playlists.LineCount(0), player::PLAYLIST_DEFAULT_LINES);
   EXPECT_TRUE(PopupShown("1 of 4 lines loaded"));
@@ -345,10 +355,10 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Big\\"); });
   player::UseSettingsFile({"folder_entries = 1000\n", {}});
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, 1000);
+  EXPECT_EQ(Manager().EntryCount(), 1000);
   EXPECT_TRUE(PopupShown("1,000 of 1,200 entries listed"));
   Press(fw::UP_BUTTON);  // round to the last entry
-  EXPECT_EQ(Utf8(player::fileManager.entries[player::fileManager.cursor]), "0:\\Big\\f10999.mp3");
+  EXPECT_EQ(Utf8(Manager().Entries()[Manager().Cursor()]), "0:\\Big\\f10999.mp3");
   Press(fw::LEFT_SOFT);
 
   player::UseSettingsFile({"folder_entries = 5000\n", {}});
@@ -360,7 +370,7 @@ TEST_F(FileManagerTest, TheSettingFolderEntriesRaisesHowManyEntriesAFolderLists)
   };
   const auto saidBefore = cutSaid();
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, 1200);
+  EXPECT_EQ(Manager().EntryCount(), 1200);
   EXPECT_EQ(cutSaid(), saidBefore);  // the whole folder fits: nothing said
   Press(fw::KEY_STAR);
   EXPECT_EQ(MarkCount(), 1200);
@@ -395,7 +405,7 @@ TEST_F(FileManagerTest, TheSettingPlaylistLinesLetsAPlaylistTakeAWholeBigFolder)
 
 TEST_F(FileManagerTest, AFolderThatFitsTheListSaysNothing) {
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, 4);
+  EXPECT_EQ(Manager().EntryCount(), 4);
   EXPECT_FALSE(PopupShown("entries listed"));
 }
 
@@ -404,12 +414,12 @@ TEST_F(FileManagerTest, EmptyFolderTakesKeysSafely) {
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\Empty\\"); });
   Open();
-  EXPECT_EQ(player::fileManager.entryCount, 0);
+  EXPECT_EQ(Manager().EntryCount(), 0);
   for (int key : std::initializer_list<int>{fw::UP_BUTTON, fw::DOWN_BUTTON, fw::KEY_0,
                                             fw::KEY_0 + 2, fw::KEY_0 + 8, fw::KEY_STAR,
                                             fw::ENTER_BUTTON, fw::GREEN_BUTTON}) {
     Press(key);
-    EXPECT_EQ(player::fileManager.cursor, 1);
+    EXPECT_EQ(Manager().Cursor(), 1);
   }
   EXPECT_EQ(MarkCount(), 0);
   EXPECT_EQ(player::Program().playlists.LineCount(0), 0);

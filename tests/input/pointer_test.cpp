@@ -301,12 +301,12 @@ TEST_F(PlayerPointer, HitAreasFollowARefreshedSkin) {
 TEST_F(PlayerPointer, FileManagerRowsAnswerClicks) {
   Press('9');
   ASSERT_EQ(TopKind(), "filemanager");
-  const int entries = player::fileManager.entryCount;
+  const int entries = player::Program().fileManager.EntryCount();
   ASSERT_GE(entries, 2);
   Click(RowBelowCursor(1));
-  EXPECT_EQ(player::fileManager.cursor, 2);
+  EXPECT_EQ(player::Program().fileManager.Cursor(), 2);
   Wheel(FirstRow(), 1);
-  EXPECT_EQ(player::fileManager.cursor, 1);
+  EXPECT_EQ(player::Program().fileManager.Cursor(), 1);
   Click(FirstRow(), fw::PointerButton::Right);
   EXPECT_EQ(TopKind(), "player");
 }

@@ -317,7 +317,8 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
   files.marks[4] = files.marks[7] = files.marks[40] = 1;
   fileList = &files;
   SetLines(0, 12);
-  player::fileManager.isOpen = 1;
+  player::ShowFileManager();
+  Wait(std::chrono::seconds(1));  // its opening animation over
   OpenOtherScreen([](fw::Gui*) {
     static const std::uint8_t black[4] = {0, 0, 0, 100};
     fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, black, black);
@@ -334,11 +335,20 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
 
 TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
   WriteHostFile(root_ / "0" / "lists" / "mine.czl", {'a', '\r', '\n'});
-  player::fileManager.isOpen = 1;
-  Render(0, 0);
+  // The file manager open on an empty folder draws its own empty list in the playlist view.
+  fs::create_directories(root_ / "0" / "empty");
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\empty\\"); });
+  player::ShowFileManager();
+  fw::host::RunUntilIdle();
+  ASSERT_TRUE(player::Program().fileManager.IsOpen());
+  ASSERT_EQ(player::Program().fileManager.EntryCount(), 0);
+  fw::RedrawScreen();
   EXPECT_EQ(player::Program().playlists.LineCount(0), 0) << "the file manager shows its own list";
-  player::fileManager.isOpen = 0;
-  Shot();
+  player::Program().fileManager.Close();
+  fw::CloseGui(fw::TopGuiId());
+  fw::host::RunUntilIdle();
+  Render(0, 0);
   EXPECT_EQ(player::Program().playlists.LineCount(0), 1);
   EXPECT_FALSE(player::Program().playlists.HoldsTracks(0));
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/tracks/tracks.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/support/case_names.h"
@@ -183,10 +183,11 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
     player::ShowFileManager();
     fw::host::RunUntilIdle();
     std::vector<std::string> entries;
-    for (int n = 1; n <= player::fileManager.entryCount; ++n) {
-      entries.push_back(fw::Utf16ToUtf8(player::fileManager.entries[n]->text));
+    const player::FileManager& manager = player::Program().fileManager;
+    for (int n = 1; n <= manager.EntryCount(); ++n) {
+      entries.push_back(fw::Utf16ToUtf8(manager.Entries()[n]->text));
     }
-    player::CloseFileManager();
+    player::Program().fileManager.Close();
     fw::CloseGui(fw::TopGuiId());
     fw::host::RunUntilIdle();
     return entries;

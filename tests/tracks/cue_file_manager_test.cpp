@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/file_manager.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/dialogs/dialogs_fixture.h"
@@ -38,8 +38,8 @@ class CueFileManagerTest : public dialogs_test::DialogsTest {
 
   static Names Entries() {
     Names out;
-    for (int n = 1; n <= player::fileManager.entryCount; ++n)
-      out.push_back(Utf8(player::fileManager.entries[n]));
+    const player::FileManager& manager = player::Program().fileManager;
+    for (int n = 1; n <= manager.EntryCount(); ++n) out.push_back(Utf8(manager.Entries()[n]));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -51,8 +51,8 @@ TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFi
   ASSERT_EQ(TopKind(), "filemanager");
   EXPECT_EQ(Entries(), (Names{"0:\\Music\\Live\\Live.cue", "0:\\Music\\Live\\Live.flac"}));
 
-  while (Utf8(player::fileManager.entries[player::fileManager.cursor]) !=
-         "0:\\Music\\Live\\Live.cue")
+  const player::FileManager& manager = player::Program().fileManager;
+  while (Utf8(manager.Entries()[manager.Cursor()]) != "0:\\Music\\Live\\Live.cue")
     Press(fw::DOWN_BUTTON);
   Press(fw::ENTER_BUTTON);
   EXPECT_EQ(Lines(0), (Names{"0:\\Music\\Live\\Live.cue#1", "0:\\Music\\Live\\Live.cue#2"}));
