@@ -26,9 +26,12 @@ struct ModulesState {
   std::vector<std::string> dirs;
 };
 
+// Never destroyed: a module once loaded stays loaded for the life of the process, and a thread
+// still decoding while the program ends (the loudness worker finishing a measurement) may ask for
+// a module after the program's static objects have been destroyed.
 ModulesState& Modules() {
-  static ModulesState state;
-  return state;
+  static ModulesState* const state = new ModulesState;
+  return *state;
 }
 
 std::vector<std::string> DefaultModuleFolders() {
