@@ -80,53 +80,7 @@ extern WideString processName;  // the process name ("Cadenzo - track.mp3")
 // =================================================================================================
 // core/: process messages and inter-process protocol
 // =================================================================================================
-// The player's name in an array of its own: the address tells the player's own announcement from
-// another copy's.
-struct OwnName {
-  char text[32] = {};
-  OwnName() { fw::FormatText(text, sizeof text, "%s", PROGRAM_NAME); }
-};
-
-struct IpcState {
-  OwnName ownName;
-  // The announcement of this start (IpcSubmessage::Announce): the one record the player keeps,
-  // since a running copy writes its process id into its data.
-  fw::IpcRecord announcement;
-  // A copy of the last request to bring a copy of the player to the front (to "XTask").
-  fw::IpcRecord lastRaise;
-  Timer autoExitTimer;
-  std::uint32_t idlePeriods = 0;  // 15-second periods without a key on the player's screen
-  // Set by the double-start check: this copy ends because another one runs, and must not tell
-  // the name receiver that nothing plays while the running copy plays on.
-  bool endsForRunningCopy = false;
-};
-extern IpcState ipc;
-constexpr const char* ipc_xtask_name = "XTask";
-constexpr const char* ipc_grantee_name = "Grantee";
-constexpr const char* ipc_control_name = "Control";
-
-int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message);
-// Announces this start to every copy of the player (the main process's creation).
-void AnnounceStart();
-// Runs once the announcement has been seen by everyone: when a copy answered, asks "XTask" to
-// bring that copy to the front, shows "Already Started!" and ends this one.
-void CheckDoubleRun();
-// A request from "Control": the remote control and the desktop's media controls
-// (remote_control.cpp). Submessages that are no request of theirs do nothing.
-void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data);
-// Asks "XTask" to bring the player's screen and the window to the front.
-void BringPlayerToFront();
-// Asks "XTask" to bring the player to the front unless its screen is on top already.
-void BringPlayerToFrontIfHidden();
-// Tells "Grantee" that nothing plays (while the settings send the track's name).
-void SendNothingPlaying();
-void AutoExit();
-// A key was pressed: while the player's screen is on top, the idle time of the auto exit starts
-// again.
-void NoteUserActivity();
-// Sends the track's name (zero-terminated UTF-8, cut to 1023 bytes at a whole character) to
-// "Grantee"; the message carries its own copy.
-void SendGrantee(const char* utf8);
+// The messages to and from other programs and the auto exit: player/core/messages.h.
 
 // =================================================================================================
 // screen/: skin files, images, main screen, playlist view, cursor and animations

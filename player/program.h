@@ -10,10 +10,14 @@
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 //   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
 //   fileManager  player/dialogs/file_manager.h  the listed folder, its entries, marks, cursor
+//   messages   player/core/messages.h       messages to and from other programs, the auto exit
+//   secondCopies player/core/second_copy.h  copies started while the player runs, until they end
 #pragma once
 
 #include "player/core/config.h"
 #include "player/core/lang.h"
+#include "player/core/messages.h"
+#include "player/core/second_copy.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
 #include "player/playback/playback.h"
@@ -35,6 +39,8 @@ class Player {
   Screen screen;
   Input input;
   FileManager fileManager;
+  Messages messages;
+  SecondCopies secondCopies;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

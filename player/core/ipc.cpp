@@ -1,33 +1,24 @@
-// The player's message handler and its inter-process protocol.
+// The player's messages (messages.h) and its process's message method.
 //
 // Programs talk to each other with message 1010, posted to the interface process, which hands it
 // to every process; its data points to a record {receiver, sender, data} naming the receiver by
-// text, and the submessage (fw::IpcSubmessage) says what is asked. The player
-//   - announces its start to its own name; a copy that already runs answers with its process id,
-//     and this copy then hands that id to "XTask" and ends (CheckDoubleRun);
-//   - answers another starting copy's announcement with its own process id;
-//   - takes the requests of "Control" (OnRemoteRequest), giving the first four a receipt in data;
-//   - names the playing track to "Grantee" and asks "XTask" to bring it to the front when a
-//     missing line is skipped while it is hidden.
-// The announcement is the one message whose answer the player reads, so it is the one record the
-// player keeps (ipc.announcement). Every other message is posted with a record of its own
-// (fw::PostIpc): messages posted in one turn never share a record.
+// text, and the submessage (fw::IpcSubmessage) says what is asked. The requests of "Control"
+// that give a receipt add 1 to the record's data.
 //
-// The handler also ends the process when asked to, reloads the configuration after the outside
-// editor saved it, draws the status icon on the idle screen and passes the media player's events
-// on to playback.
+// The message method also ends the process when asked to, reloads the configuration after the
+// outside editor saved it, draws the status icon on the idle screen and passes the media player's
+// events on to playback.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
 #include "player/core/lang.h"
+#include "player/core/messages.h"
 #include "player/player.h"
 #include "player/program.h"
 
 namespace player {
-
-IpcState ipc;
 
 namespace {
 
@@ -39,9 +30,13 @@ bool SameText(const char* a, const char* b) {
   return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
 
-void PostRaise(std::intptr_t processId) {
-  ipc.lastRaise = {ipc_xtask_name, ipc.ownName.text, processId};
-  fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ipc.ownName.text, processId);
+// The platform's calls back into the part: the deferred double-start check, the auto-exit timer.
+void CheckDoubleRunOnceSeen() {
+  Program().messages.CheckDoubleRun();
+}
+
+void CountIdlePeriodOfTimer() {
+  Program().messages.CountIdlePeriod();
 }
 
 // The remote control's commands that give a receipt: each adds 1 to the record's data, whoever
@@ -52,26 +47,6 @@ constexpr fw::IpcSubmessage kReceiptCommands[] = {
     fw::IpcSubmessage::NextTrack,
     fw::IpcSubmessage::PreviousTrack,
 };
-
-void OnIpc(fw::Message* message) {
-  auto* record = reinterpret_cast<fw::IpcRecord*>(message->data);
-  if (record == nullptr || !SameText(record->receiver, ipc.ownName.text)) return;
-  auto submessage = static_cast<fw::IpcSubmessage>(message->submess);
-  if (submessage == fw::IpcSubmessage::Announce) {
-    if (record->sender == ipc.ownName.text) {
-      // Our own announcement, seen after every copy had its turn to answer.
-      fw::RunDeferred(CheckDoubleRun);
-    } else {
-      record->data = static_cast<std::intptr_t>(startup.processId);
-    }
-    return;
-  }
-  if (std::find(std::begin(kReceiptCommands), std::end(kReceiptCommands), submessage) !=
-      std::end(kReceiptCommands)) {
-    record->data++;
-  }
-  if (SameText(record->sender, ipc_control_name)) OnRemoteRequest(submessage, record->data);
-}
 
 // The status icon on the idle screen, drawn over the idle screen's own content.
 void DrawIdleIcon() {
@@ -109,8 +84,7 @@ void Reconfigure() {
   LoadKeys();
   Program().lang.Load(Program().config.LanguageFile());  // frees the table in force first
   ShowRowsAsSet();
-  if (!fw::IsTimerRunning(&ipc.autoExitTimer)) AutoExit();
-  ipc.idlePeriods = 0;
+  Program().messages.RestartIdleTime();
   if (Program().config.ShowPopups())
     fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::ConfigUpdated));
 }
@@ -118,7 +92,7 @@ void Reconfigure() {
 }  // namespace
 
 int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
-  if (message->msg == fw::MSG_IPC && message->data != 0) OnIpc(message);
+  if (message->msg == fw::MSG_IPC && message->data != 0) Program().messages.ReceiveIpc(*message);
   if (startup.quitRequested == 1) process->EndAfterHandler();
   if (message->msg == fw::MSG_GUI_DESTROYED && message->data == process->guiId) {
     process->EndAfterHandler();
@@ -132,15 +106,40 @@ int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
   return 1;
 }
 
-void AnnounceStart() {
-  ipc.announcement = {ipc.ownName.text, ipc.ownName.text, -1};
-  fw::SendIpc(fw::IpcSubmessage::Announce, &ipc.announcement);
+void Messages::PostRaise(std::intptr_t processId) {
+  lastRaise_ = {ipc_xtask_name, ownName_.text, processId};
+  fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ownName_.text, processId);
 }
 
-void CheckDoubleRun() {
-  if (ipc.announcement.data == -1) return;
-  PostRaise(ipc.announcement.data);
-  ipc.endsForRunningCopy = true;
+void Messages::ReceiveIpc(const fw::Message& message) {
+  auto* record = reinterpret_cast<fw::IpcRecord*>(message.data);
+  if (record == nullptr || !SameText(record->receiver, ownName_.text)) return;
+  auto submessage = static_cast<fw::IpcSubmessage>(message.submess);
+  if (submessage == fw::IpcSubmessage::Announce) {
+    if (record->sender == ownName_.text) {
+      // Our own announcement, seen after every copy had its turn to answer.
+      fw::RunDeferred(CheckDoubleRunOnceSeen);
+    } else {
+      record->data = static_cast<std::intptr_t>(startup.processId);
+    }
+    return;
+  }
+  if (std::find(std::begin(kReceiptCommands), std::end(kReceiptCommands), submessage) !=
+      std::end(kReceiptCommands)) {
+    record->data++;
+  }
+  if (SameText(record->sender, ipc_control_name)) OnRemoteRequest(submessage, record->data);
+}
+
+void Messages::AnnounceStart() {
+  announcement_ = {ownName_.text, ownName_.text, -1};
+  fw::SendIpc(fw::IpcSubmessage::Announce, &announcement_);
+}
+
+void Messages::CheckDoubleRun() {
+  if (announcement_.data == -1) return;
+  PostRaise(announcement_.data);
+  endsForRunningCopy_ = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(startup.processId));
   if (Program().config.ShowPopups())
@@ -148,25 +147,25 @@ void CheckDoubleRun() {
   fw::UnlockScheduler();
 }
 
-void BringPlayerToFront() {
+void Messages::BringPlayerToFront() {
   PostRaise(static_cast<std::intptr_t>(startup.processId));
 }
 
-void BringPlayerToFrontIfHidden() {
+void Messages::BringPlayerToFrontIfHidden() {
   if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) == 0) {
     PostRaise(static_cast<std::intptr_t>(startup.processId));
   }
 }
 
-void SendNothingPlaying() {
+void Messages::SendNothingPlaying() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
-  if (Program().config.SendFileName() != 0 && !ipc.endsForRunningCopy) {
-    fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ipc.ownName.text, 0);
+  if (Program().config.SendFileName() != 0 && !endsForRunningCopy_) {
+    fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text, 0);
   }
 }
 
-void SendGrantee(const char* utf8) {
+void Messages::SendNowPlaying(const char* utf8) {
   std::string text = utf8 != nullptr ? utf8 : "";
   if (text.size() > kGranteeTextBytes) {
     // Cut at a whole character: drop continuation bytes left at the end.
@@ -174,21 +173,38 @@ void SendGrantee(const char* utf8) {
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     text.resize(length);
   }
-  fw::PostIpcText(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ipc.ownName.text, text.c_str());
+  fw::PostIpcText(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text, text.c_str());
 }
 
-void NoteUserActivity() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) ipc.idlePeriods = 0;
+void Messages::NoteUserActivity() {
+  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) idlePeriods_ = 0;
 }
 
-void AutoExit() {
+void Messages::CountIdlePeriod() {
   if (Program().config.AutoExitMinutes() == 0) return;
-  ipc.idlePeriods++;
-  fw::StartTimer(&ipc.autoExitTimer, kAutoExitPeriod, AutoExit);
-  if (15u * ipc.idlePeriods >
-      60u * static_cast<std::uint32_t>(Program().config.AutoExitMinutes())) {
+  idlePeriods_++;
+  fw::StartTimer(&autoExitTimer_, kAutoExitPeriod, CountIdlePeriodOfTimer);
+  if (15u * idlePeriods_ > 60u * static_cast<std::uint32_t>(Program().config.AutoExitMinutes())) {
     fw::CloseProcess(static_cast<int>(startup.processId));
   }
+}
+
+void Messages::RestartIdleTime() {
+  if (!AutoExitRuns()) CountIdlePeriod();
+  idlePeriods_ = 0;
+}
+
+void Messages::StopAutoExit() {
+  fw::StopTimer(&autoExitTimer_);
+}
+
+void Messages::Reset() {
+  StopAutoExit();
+  announcement_ = fw::IpcRecord{};
+  lastRaise_ = fw::IpcRecord{};
+  autoExitTimer_ = fw::Timer{};
+  idlePeriods_ = 0;
+  endsForRunningCopy_ = false;
 }
 
 }  // namespace player

@@ -140,7 +140,7 @@ void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
       startup.quitRequested = 1;  // the handler ends the process, as the exit question's "yes"
       break;
     case fw::IpcSubmessage::Raise:
-      BringPlayerToFront();
+      Program().messages.BringPlayerToFront();
       break;
     default:
       break;

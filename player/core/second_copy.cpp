@@ -8,29 +8,57 @@
 
 namespace player {
 
-SecondCopyState secondCopies;
-
 namespace {
 
-SecondCopy* SlotOf(const fw::ProcessRecord* process) {
-  for (SecondCopy& copy : secondCopies.copies) {
-    if (copy.used && copy.processId == process->id) return &copy;
+// The copy's process methods and deferred calls: the platform calls them with no pointer of ours.
+void CheckSecondCopies() {
+  Program().secondCopies.CheckAnswers();
+}
+
+void ReleaseClosedCopies() {
+  Program().secondCopies.ReleaseClosed();
+}
+
+void SecondOnCreate(fw::ProcessRecord* process) {
+  Program().secondCopies.OnCreated(process);
+}
+
+int SecondOnMessage(fw::ProcessRecord* process, fw::Message* message) {
+  Program().secondCopies.OnMessage(*process, *message);
+  return 1;
+}
+
+void SecondOnClose(fw::ProcessRecord* process) {
+  Program().secondCopies.OnClosed(*process);
+}
+
+}  // namespace
+
+SecondCopies::Copy* SecondCopies::SlotOf(int processId) {
+  for (Copy& copy : copies_) {
+    if (copy.used && copy.processId == processId) return &copy;
   }
   return nullptr;
 }
 
-void ReleaseClosedCopies() {
-  for (SecondCopy& copy : secondCopies.copies) {
+int SecondCopies::Alive() const {
+  int alive = 0;
+  for (const Copy& copy : copies_) alive += copy.used ? 1 : 0;
+  return alive;
+}
+
+void SecondCopies::ReleaseClosed() {
+  for (Copy& copy : copies_) {
     if (copy.used && copy.closed) {
       void* image = copy.image;
-      copy = SecondCopy{};
+      copy = Copy{};
       FreeWith(image, fw::MemFreeAddress());
     }
   }
 }
 
-void CheckSecondCopies() {
-  for (SecondCopy& copy : secondCopies.copies) {
+void SecondCopies::CheckAnswers() {
+  for (Copy& copy : copies_) {
     if (!copy.used || !copy.checkPending) continue;
     copy.checkPending = false;
     if (copy.announcement.data == -1) {
@@ -48,61 +76,59 @@ void CheckSecondCopies() {
   }
 }
 
-void SecondOnCreate(fw::ProcessRecord* process) {
-  if (secondCopies.creating < 0) return;
-  SecondCopy& copy = secondCopies.copies[secondCopies.creating];
+void SecondCopies::OnCreated(fw::ProcessRecord* process) {
+  if (creating_ < 0) return;
+  Copy& copy = copies_[static_cast<std::size_t>(creating_)];
   copy.processId = process->id;
-  process->state = 0;
+  process->state = fw::PROCESS_STATE_RUNNING;
   process->unused = 0;
   copy.announcement = {copy.ownName.text, copy.ownName.text, -1};
   fw::SendIpc(fw::IpcSubmessage::Announce, &copy.announcement);
 }
 
-int SecondOnMessage(fw::ProcessRecord* process, fw::Message* message) {
-  SecondCopy* copy = SlotOf(process);
-  if (copy == nullptr || message->msg != fw::MSG_IPC ||
-      message->submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
-    return 1;
+void SecondCopies::OnMessage(const fw::ProcessRecord& process, const fw::Message& message) {
+  Copy* copy = SlotOf(process.id);
+  if (copy == nullptr || message.msg != fw::MSG_IPC ||
+      message.submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
+    return;
   }
-  auto* record = reinterpret_cast<const fw::IpcRecord*>(message->data);
+  auto* record = reinterpret_cast<const fw::IpcRecord*>(message.data);
   if (record == &copy->announcement && record->sender == copy->ownName.text) {
     copy->checkPending = true;
     fw::RunDeferred(CheckSecondCopies);
   }
-  return 1;
 }
 
-void SecondOnClose(fw::ProcessRecord* process) {
-  SecondCopy* copy = SlotOf(process);
+void SecondCopies::OnClosed(const fw::ProcessRecord& process) {
+  Copy* copy = SlotOf(process.id);
   if (copy == nullptr) return;
   copy->closed = true;
   fw::RunDeferred(ReleaseClosedCopies);
 }
 
-}  // namespace
-
-void StartSecondCopy() {
+void SecondCopies::Start() {
   void* image = fw::ProgramImage();
   int slot = -1;
   for (int i = 0; i < SECOND_COPY_SLOTS && slot < 0; ++i) {
-    if (!secondCopies.copies[i].used) slot = i;
+    if (!copies_[static_cast<std::size_t>(i)].used) slot = i;
   }
   if (slot < 0) return;  // more starts at once than slots: this one gets no process
-  SecondCopy& copy = secondCopies.copies[slot];
-  copy = SecondCopy{};
+  Copy& copy = copies_[static_cast<std::size_t>(slot)];
+  copy = Copy{};
   copy.used = true;
   copy.image = image;
   fw::WideFormat(&copy.name, "%s", PROGRAM_NAME);
   copy.descriptor = {SecondOnMessage, SecondOnCreate, SecondOnClose, &copy.name};
-  secondCopies.creating = slot;
+  creating_ = slot;
   fw::LockScheduler();
   copy.processId = fw::CreateProcess(&copy.descriptor);
   fw::UnlockScheduler();
-  secondCopies.creating = -1;
+  creating_ = -1;
 }
 
-void ResetSecondCopies() {
-  secondCopies = SecondCopyState{};
+void SecondCopies::Reset() {
+  for (Copy& copy : copies_) copy = Copy{};
+  creating_ = -1;
 }
 
 }  // namespace player

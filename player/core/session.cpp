@@ -430,7 +430,8 @@ void SetSessionHooks(SessionHooks sessionHooks) {
 namespace {
 
 bool Keeping() {
-  return startup.running && !run.saved && !ipc.endsForRunningCopy && static_cast<bool>(hooks.keep);
+  return startup.running && !run.saved && !Program().messages.EndsForRunningCopy() &&
+         static_cast<bool>(hooks.keep);
 }
 
 void KeepSessionIfChanged() {
@@ -477,7 +478,8 @@ void NoteSessionPlaylistsEdited() {
 }
 
 void SaveSessionNow() {
-  if (!startup.running || run.saved || ipc.endsForRunningCopy || !hooks.save) return;
+  if (!startup.running || run.saved || Program().messages.EndsForRunningCopy() || !hooks.save)
+    return;
   run.saved = true;
   hooks.save(FormatSession(CaptureSession()));
 }

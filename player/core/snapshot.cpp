@@ -104,19 +104,18 @@ PlayerSnapshot Snapshot() {
 }
 
 void ResetCoreState() {
-  fw::StopTimer(&ipc.autoExitTimer);
+  Program().messages.Reset();
   Program().lang.Free();  // back to the compiled-in texts
   startup = StartupState{};
-  ipc = IpcState{};
   processName.text.clear();
   processName.capacity = fw::PROCESS_NAME_CHARS;
-  ResetSecondCopies();
+  Program().secondCopies.Reset();
   ResetSessionRun();
 }
 
 void ResetPlayerState() {
-  Timer* timers[] = {&ipc.autoExitTimer,    &view.marqueeTimer, &anim.fastScrollTimer,
-                     &anim.cursorMoveTimer, &anim.switchTimer,  &anim.openTimer};
+  Timer* timers[] = {&view.marqueeTimer, &anim.fastScrollTimer, &anim.cursorMoveTimer,
+                     &anim.switchTimer, &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(GlobalKeyHook);
   library::Library().Stop();

@@ -37,7 +37,7 @@ const fw::ProcessDescriptor kPlayerProcess = {OnPlayerMessage, OnPlayerProcessCr
 int main(const char* exename, const char* parameter) {
   (void)exename;
   if (startup.running) {
-    StartSecondCopy();
+    Program().secondCopies.Start();
     return 0;
   }
   // A player that ran and ended earlier in this host left its state behind (playlists freed,
@@ -112,9 +112,9 @@ void OnPlayerProcessCreated(fw::ProcessRecord* process) {
   process->guiId = id;
   startup.screenGuiId = static_cast<std::uint32_t>(id);
 
-  if (Program().config.AutoExitMinutes() != 0) AutoExit();
+  if (Program().config.AutoExitMinutes() != 0) Program().messages.CountIdlePeriod();
 
-  AnnounceStart();
+  Program().messages.AnnounceStart();
   RestoreSessionPlayback();
   library::Library().Start(library::MappedMusicDrives(), TagCharset());
 }
@@ -139,7 +139,7 @@ void ReleaseProgram() {
   // end), while the track still plays: the session is taken now.
   SaveSessionNow();
   StopSessionWatch();
-  fw::StopTimer(&ipc.autoExitTimer);
+  Program().messages.StopAutoExit();
   Program().playback.EndRun();
   library::Library().Stop();
   MemoryFree();

@@ -200,7 +200,7 @@ Action MainScreenActionFor(int key, PressKind kind) {
 }
 
 int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
-  NoteUserActivity();
+  Program().messages.NoteUserActivity();
   if (startup.quitRequested != 0) return 1;
   if (message == nullptr) return 0;
   const std::optional<PressKind> kind = PressKindOfEvent(message->kind);
@@ -212,7 +212,7 @@ int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
 }
 
 int GlobalKeyHook(int key, int event) {
-  NoteUserActivity();
+  Program().messages.NoteUserActivity();
   const std::optional<PressKind> kind = PressKindOfEvent(event);
   if (!kind || FindAction(KeyContext::GlobalKeys, key, Tap) == nullptr) {
     return fw::KEY_HOOK_PASS_ON;

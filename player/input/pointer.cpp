@@ -119,7 +119,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
   if (event == nullptr || startup.quitRequested != 0 || !Program().screen.Images().Ready())
     return 0;
-  NoteUserActivity();
+  Program().messages.NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
     // What the left soft key's press and release do: the key lock, edit mode and the key map
     // decide.

@@ -46,7 +46,7 @@ void AnnounceTrack(const WideString* track) {
   }
   char announced[kAnnouncedBytes] = {};
   fw::WideToUtf8(announced, sizeof announced, text);
-  SendGrantee(announced);
+  Program().messages.SendNowPlaying(announced);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
     if (fw::IsSkipOnMissingAllowed() == 0) return StartResult::Done;
     if (Program().config.ShowPopups())
       fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::CannotFindFile));
-    BringPlayerToFrontIfHidden();
+    Program().messages.BringPlayerToFrontIfHidden();
     return StartResult::Missing;
   }
   // The track before ends its winding and its elapsed-time count (and, left early, is skipped);
@@ -216,7 +216,7 @@ void Playback::TogglePlaybackResumingStopped() {
 }
 
 void Playback::StopAll() {
-  SendNothingPlaying();
+  Program().messages.SendNothingPlaying();
   StopElapsedTimer(true);
   Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   if (track_.status != PlayStatus::Stopped && track_.playerHandle != -1) {

@@ -21,6 +21,25 @@ namespace coretest {
 
 constexpr const char* kConfigPath = "0:\\ZBin\\etc\\Cadenzo.bcfg";
 
+// The process id of a copy of the player that runs in another host.
+constexpr std::intptr_t kOtherHostCopyId = 0x7777;
+
+// That copy as this host sees it: it answers every announcement of the player's name (another
+// copy's, sent to "Cadenzo") with its own process id, as a running copy does.
+inline int AnswerAnnouncementsAsOtherHostCopy(fw::ProcessRecord*, fw::Message* message) {
+  if (message->msg != fw::MSG_IPC || message->data == 0 ||
+      message->submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
+    return 1;
+  }
+  auto* record = reinterpret_cast<fw::IpcRecord*>(message->data);
+  if (record->receiver != nullptr && std::strcmp(record->receiver, "Cadenzo") == 0) {
+    record->data = kOtherHostCopyId;
+  }
+  return 1;
+}
+inline const fw::ProcessDescriptor kOtherHostCopy{AnswerAnnouncementsAsOtherHostCopy, nullptr,
+                                                  nullptr, nullptr};
+
 class CorePhone : public TestPhone {
  protected:
   void SetUp() override {
@@ -67,6 +86,10 @@ class CorePhone : public TestPhone {
     for (const std::string& p : Popups()) count += p == text ? 1 : 0;
     return count;
   }
+
+  // From now on a copy of the player runs in another host on the same data root: a start
+  // announced from here on learns its process id (kOtherHostCopyId).
+  void RunCopyInAnotherHost() { fw::CreateProcess(&kOtherHostCopy); }
 
   int MainProcess() const { return static_cast<int>(player::startup.processId); }
   int MainGui() const { return static_cast<int>(player::startup.screenGuiId); }

@@ -15,8 +15,11 @@ using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
-using player::ipc;
 using player::startup;
+
+const fw::IpcRecord& LastRaise() {
+  return player::Program().messages.LastRaise();
+}
 
 void Broadcast(std::uint32_t submess, fw::IpcRecord* record) {
   fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, submess,
@@ -33,7 +36,7 @@ class IpcCommands : public CorePhone {
     settings_.sendFileName.value = 1;
     WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\gone.mp3"});
     StartWithSettings();
-    player::SendGrantee("before");
+    player::Program().messages.SendNowPlaying("before");
     RunUntilIdle();
     ASSERT_EQ(fw::host::NowPlaying(), "before");
   }
@@ -102,15 +105,14 @@ TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
 }
 
 TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
-  ipc.lastRaise.receiver = nullptr;
-  player::BringPlayerToFrontIfHidden();  // the player's screen is on top: nothing is sent
-  EXPECT_EQ(ipc.lastRaise.receiver, nullptr);
+  player::Program().messages.BringPlayerToFrontIfHidden();  // on top: nothing is sent
+  EXPECT_EQ(LastRaise().receiver, nullptr);
   fw::host::ShowIdleScreen();
   RunUntilIdle();
-  player::BringPlayerToFrontIfHidden();
-  EXPECT_STREQ(ipc.lastRaise.receiver, "XTask");
-  EXPECT_STREQ(ipc.lastRaise.sender, "Cadenzo");
-  EXPECT_EQ(ipc.lastRaise.data, static_cast<std::intptr_t>(startup.processId));
+  player::Program().messages.BringPlayerToFrontIfHidden();
+  EXPECT_STREQ(LastRaise().receiver, "XTask");
+  EXPECT_STREQ(LastRaise().sender, "Cadenzo");
+  EXPECT_EQ(LastRaise().data, static_cast<std::intptr_t>(startup.processId));
   RunUntilIdle();
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
 }
@@ -135,7 +137,7 @@ TEST_F(CorePhone, SkippingAMissingLineWhileHiddenStillBringsThePlayerToTheFront)
 TEST_F(IpcCommands, GranteeTextOutlivesTheCallersBuffer) {
   {
     std::string text = "Artist - Title \xD0\x96";
-    player::SendGrantee(text.c_str());
+    player::Program().messages.SendNowPlaying(text.c_str());
     text.assign(text.size(), 'x');
   }
   RunUntilIdle();
@@ -143,7 +145,7 @@ TEST_F(IpcCommands, GranteeTextOutlivesTheCallersBuffer) {
   // A text longer than the buffer is cut at a whole character.
   std::string longText(400, 'a');
   for (int i = 0; i < 400; ++i) longText += "\xD0\x96";
-  player::SendGrantee(longText.c_str());
+  player::Program().messages.SendNowPlaying(longText.c_str());
   RunUntilIdle();
   std::string got = fw::host::NowPlaying();
   EXPECT_TRUE(fw::IsValidUtf8(got));
@@ -169,7 +171,7 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(player::Program().playlists.LineCount(0), 2);  // the new copy's playlist is not loaded
   EXPECT_EQ(player::PlaybackNow().volume, 11);
-  for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
+  EXPECT_EQ(player::Program().secondCopies.Alive(), 0);
 
   // The first copy goes on as before.
   Advance(30s);
@@ -187,20 +189,20 @@ TEST_F(CorePhone, SecondStartWithoutPopupsEndsSilently) {
   StartPlayer();
   EXPECT_EQ(PopupCount("Already Started!"), 0);
   EXPECT_TRUE(PlayerRunning());
-  for (const player::SecondCopy& copy : player::secondCopies.copies) EXPECT_FALSE(copy.used);
+  EXPECT_EQ(player::Program().secondCopies.Alive(), 0);
 }
 
 TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
   StartWithSettings();
-  player::CheckDoubleRun();  // nobody answered: data is still -1
+  player::Program().messages.CheckDoubleRun();  // nobody answered
   RunUntilIdle();
   EXPECT_TRUE(PlayerRunning());
 
-  ipc.announcement.data = 0x7777;  // a running copy in another host answered with its id
-  player::CheckDoubleRun();
-  EXPECT_STREQ(ipc.lastRaise.receiver, "XTask");
-  EXPECT_EQ(ipc.lastRaise.data, 0x7777);
+  RunCopyInAnotherHost();
+  player::Program().messages.AnnounceStart();  // answered by the copy in the other host
   RunUntilIdle();
+  EXPECT_STREQ(LastRaise().receiver, "XTask");
+  EXPECT_EQ(LastRaise().data, kOtherHostCopyId);
   EXPECT_FALSE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 1);
 }
@@ -208,8 +210,8 @@ TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
 // A copy in a second host learns of the running copy in the first and ends: its clean-up must
 // not tell "Grantee" that nothing plays, since the running copy plays on.
 TEST_F(IpcCommands, CopyEndedByTheDoubleStartLeavesTheNameReceiverAlone) {
-  ipc.announcement.data = 0x7777;  // the running copy's answer
-  player::CheckDoubleRun();
+  RunCopyInAnotherHost();
+  player::Program().messages.AnnounceStart();  // the running copy answers
   RunUntilIdle();
   ASSERT_FALSE(PlayerRunning());
   EXPECT_EQ(fw::host::NowPlaying(), "before");
@@ -240,7 +242,7 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", LangFile("Reloaded once"));
   StartWithSettings();
   ASSERT_STREQ(player::LangText(player::TextId::ConfigUpdated), "Reloaded once");
-  ASSERT_FALSE(fw::IsTimerRunning(&ipc.autoExitTimer));
+  ASSERT_FALSE(player::Program().messages.AutoExitRuns());
 
   settings_.showNames.value = 1;
   settings_.autoExitMinutes.value = 5;
@@ -254,8 +256,8 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   EXPECT_EQ(player::view.rowTextKind, 1);
   EXPECT_STREQ(player::LangText(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
-  EXPECT_TRUE(fw::IsTimerRunning(&ipc.autoExitTimer));
-  EXPECT_EQ(ipc.idlePeriods, 0u);
+  EXPECT_TRUE(player::Program().messages.AutoExitRuns());
+  EXPECT_EQ(player::Program().messages.IdlePeriods(), 0u);
   EXPECT_EQ(player::PlaybackNow().playmode, 0);
   EXPECT_EQ(player::PlaybackNow().volume, 6);
   EXPECT_TRUE(PlayerRunning());
@@ -292,7 +294,7 @@ class AutoExitMinutes : public CorePhone, public ::testing::WithParamInterface<i
 TEST_P(AutoExitMinutes, EndsThePlayerAfterItsMinutesWithoutKeys) {
   settings_.autoExitMinutes.value = GetParam();
   StartWithSettings();
-  ASSERT_EQ(ipc.idlePeriods, 1u);
+  ASSERT_EQ(player::Program().messages.IdlePeriods(), 1u);
   Advance(std::chrono::minutes(GetParam()) - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
   Advance(fw::Ticks{1});
@@ -303,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Minutes, AutoExitMinutes, ::testing::Values(1, 2));
 
 TEST_F(CorePhone, AutoExitNeverWithZeroMinutes) {
   StartWithSettings();
-  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
+  EXPECT_FALSE(player::Program().messages.AutoExitRuns());
   Advance(3h);
   EXPECT_TRUE(PlayerRunning());
 }
@@ -313,7 +315,7 @@ TEST_F(CorePhone, AKeyOnThePlayerScreenPostponesAutoExit) {
   StartWithSettings();
   Advance(50s);
   Press(fw::DOWN_BUTTON);
-  EXPECT_EQ(ipc.idlePeriods, 0u);
+  EXPECT_EQ(player::Program().messages.IdlePeriods(), 0u);
   // The running timer counts on from 0: 60 s, 75, 90, 105 and at 120 s the fifth period.
   Advance(70s - fw::Ticks{1});
   EXPECT_TRUE(PlayerRunning());
@@ -355,7 +357,7 @@ TEST_F(AutoExitUpdate, SwitchedOffByAnUpdateStopsAtTheNextTick) {
   WriteSettings();
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
   Advance(15s);
-  EXPECT_FALSE(fw::IsTimerRunning(&ipc.autoExitTimer));
+  EXPECT_FALSE(player::Program().messages.AutoExitRuns());
   Advance(1h);
   EXPECT_TRUE(PlayerRunning());
 }

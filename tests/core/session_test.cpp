@@ -390,9 +390,10 @@ TEST_F(SessionPhone, TheHostsEndHandsItOverOnceWhileThePlayerRuns) {
 TEST_F(SessionPhone, ACopyEndedForTheRunningCopyHandsNothingOver) {
   KeepSessions();
   StartPlayer("0:\\Music\\list.m3u");
-  player::ipc.endsForRunningCopy = true;
-  Press(fw::RIGHT_SOFT);
-  Press(fw::LEFT_SOFT);
+  RunCopyInAnotherHost();
+  player::Program().messages.AnnounceStart();  // the running copy answers: this one ends
+  RunUntilIdle();
+  ASSERT_TRUE(player::Program().messages.EndsForRunningCopy());
   EXPECT_FALSE(PlayerRunning());
   EXPECT_TRUE(saved_.empty());
 }

@@ -98,7 +98,7 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   // The configuration was loaded from drive 0 (drive 4 is not mapped).
   EXPECT_STREQ(player::Program().config.FilePath(), "0:\\ZBin\\etc\\Cadenzo.bcfg");
   // A first start answers its own announcement with nobody: it stays, without a popup.
-  EXPECT_EQ(player::ipc.announcement.data, -1);
+  EXPECT_EQ(player::Program().messages.AnnouncementAnswer(), -1);
   EXPECT_EQ(PopupCount("Already Started!"), 0);
   EXPECT_TRUE(player::Snapshot().running);
 }
@@ -135,7 +135,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
   ASSERT_TRUE(player::Program().lang.ReadFromFile());
-  ASSERT_TRUE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
+  ASSERT_TRUE(player::Program().messages.AutoExitRuns());
   fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
                          &player::anim.cursorMoveTimer, &player::anim.switchTimer,
                          &player::anim.openTimer};
@@ -157,7 +157,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
 
   EXPECT_FALSE(PlayerRunning());
   EXPECT_FALSE(player::startup.running);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::ipc.autoExitTimer));
+  EXPECT_FALSE(player::Program().messages.AutoExitRuns());
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
   EXPECT_FALSE(playback.ElapsedClockRuns());
   EXPECT_FALSE(playback.WindingClockRuns());
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(TrackAtClose, CleanUp,
 TEST_F(CorePhone, CleanUpTellsTheNameReceiverThatNothingPlays) {
   settings_.sendFileName.value = 1;
   StartWithSettings();
-  player::SendGrantee("Some Artist - Song");
+  player::Program().messages.SendNowPlaying("Some Artist - Song");
   RunUntilIdle();
   ASSERT_EQ(fw::host::NowPlaying(), "Some Artist - Song");
 
