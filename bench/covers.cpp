@@ -140,11 +140,11 @@ void BM_SkinSwitchFirstFrame(benchmark::State& state) {
   player::Program().screen.Images().SetProgress(player::SkinImages::IMAGE_COUNT, true);
   fw::Gui* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
-  fw::SetRect(&player::startup.Canvas, 0, 0, 131, 175);
-  gui->canvas = &player::startup.Canvas;
   gui->methods = &player::gui_methods;
   gui->freeFn = fw::MemFreeAddress();
-  player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(gui));
+  fw::Rect screenArea;
+  fw::SetRect(&screenArea, 0, 0, 131, 175);
+  player::Program().process.OpenScreen(gui, screenArea);
   fw::host::RunUntilIdle();
   bool midnight = true;
   for (auto _ : state) {

@@ -106,12 +106,11 @@ void SetUpPhone(int lines, bool coverBox = false) {
 
   bench.gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(bench.gui, sizeof(fw::Gui));
-  fw::Rect* canvas = &player::startup.Canvas;
-  fw::SetRect(canvas, 0, 0, 131, 175);
-  bench.gui->canvas = canvas;
   bench.gui->methods = &player::gui_methods;
   bench.gui->freeFn = fw::MemFreeAddress();
-  player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(bench.gui));
+  fw::Rect screenArea;
+  fw::SetRect(&screenArea, 0, 0, 131, 175);
+  player::Program().process.OpenScreen(bench.gui, screenArea);
   fw::host::RunUntilIdle();
   // Let the marquee start moving (and the cover be made).
   fw::host::Advance(fw::Ticks{432 + 27 * 3});

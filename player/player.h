@@ -35,25 +35,9 @@ constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from
 // =================================================================================================
 // core/: start-up and shutdown
 // =================================================================================================
-struct StartupState {
-  std::uint32_t processId = 0;
-  std::uint32_t screenGuiId = 0;
-  std::uint8_t quitRequested = 0;
-  fw::Rect Canvas;
-  void* programImage = nullptr;  // the program's own image, released last
-  bool running = false;          // between main and the release of the image
-};
-extern StartupState startup;
+// The player's run, its process and main screen, and the start-up and shutdown functions:
+// player/core/process.h.
 
-int main(const char* exename, const char* parameter);
-void OnPlayerProcessCreated(fw::ProcessRecord* process);
-void OnPlayerProcessClosed(fw::ProcessRecord* process);
-// The clean-up after the player's process closed: keeps the session, stops the timers and
-// playback, frees the playlists and texts and, last, the program's own image. Runs once per start.
-void ReleaseProgram();
-void UpdateProcessName(const WideString* name);
-void QuitCallbackProc(int answer);
-void DoExit();
 // The session of the last run (core/session.cpp): RestoreSession puts its playlists, volume and
 // play mode back in place of the default playlists (false when there is none);
 // RestoreSessionPlayback, once the player's process exists, opens its played track paused at its
@@ -67,10 +51,6 @@ void StartSessionWatch(bool restored);
 void StopSessionWatch();
 void NoteSessionPlaylistsEdited();
 Session CaptureSession();  // the player's state as a session
-void MemoryFree();
-// Frees `data` with `freeFn` (nothing without one): the screens' release method.
-void FreeWith(void* data, fw::FreeFunction freeFn);
-extern WideString processName;  // the process name ("Cadenzo - track.mp3")
 
 // =================================================================================================
 // core/: language pack

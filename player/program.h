@@ -6,6 +6,7 @@
 //   playlists  player/playlist/playlists.h  the five playlists' lines, cursors, played line, queue
 //   config     player/core/config.h         the settings in force and the file they came from
 //   lang       player/core/lang.h           the language pack's texts in force
+//   process    player/core/process.h        the player's process, its main screen, the quit asked
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 //   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
@@ -17,6 +18,7 @@
 #include "player/core/config.h"
 #include "player/core/lang.h"
 #include "player/core/messages.h"
+#include "player/core/process.h"
 #include "player/core/second_copy.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
@@ -35,6 +37,7 @@ class Player {
   Playlists playlists;
   Configuration config;
   LanguagePack lang;
+  Process process;
   Playback playback{playlists};
   Screen screen;
   Input input;

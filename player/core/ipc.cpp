@@ -93,7 +93,7 @@ void Reconfigure() {
 
 int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
   if (message->msg == fw::MSG_IPC && message->data != 0) Program().messages.ReceiveIpc(*message);
-  if (startup.quitRequested == 1) process->EndAfterHandler();
+  if (Program().process.QuitRequested()) process->EndAfterHandler();
   if (message->msg == fw::MSG_GUI_DESTROYED && message->data == process->guiId) {
     process->EndAfterHandler();
   }
@@ -120,7 +120,7 @@ void Messages::ReceiveIpc(const fw::Message& message) {
       // Our own announcement, seen after every copy had its turn to answer.
       fw::RunDeferred(CheckDoubleRunOnceSeen);
     } else {
-      record->data = static_cast<std::intptr_t>(startup.processId);
+      record->data = static_cast<std::intptr_t>(Program().process.ProcessId());
     }
     return;
   }
@@ -141,19 +141,19 @@ void Messages::CheckDoubleRun() {
   PostRaise(announcement_.data);
   endsForRunningCopy_ = true;
   fw::LockScheduler();
-  fw::CloseProcess(static_cast<int>(startup.processId));
+  fw::CloseProcess(static_cast<int>(Program().process.ProcessId()));
   if (Program().config.ShowPopups())
     fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::AlreadyStarted));
   fw::UnlockScheduler();
 }
 
 void Messages::BringPlayerToFront() {
-  PostRaise(static_cast<std::intptr_t>(startup.processId));
+  PostRaise(static_cast<std::intptr_t>(Program().process.ProcessId()));
 }
 
 void Messages::BringPlayerToFrontIfHidden() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) == 0) {
-    PostRaise(static_cast<std::intptr_t>(startup.processId));
+  if (fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) == 0) {
+    PostRaise(static_cast<std::intptr_t>(Program().process.ProcessId()));
   }
 }
 
@@ -177,7 +177,7 @@ void Messages::SendNowPlaying(const char* utf8) {
 }
 
 void Messages::NoteUserActivity() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) idlePeriods_ = 0;
+  if (fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) != 0) idlePeriods_ = 0;
 }
 
 void Messages::CountIdlePeriod() {
@@ -185,7 +185,7 @@ void Messages::CountIdlePeriod() {
   idlePeriods_++;
   fw::StartTimer(&autoExitTimer_, kAutoExitPeriod, CountIdlePeriodOfTimer);
   if (15u * idlePeriods_ > 60u * static_cast<std::uint32_t>(Program().config.AutoExitMinutes())) {
-    fw::CloseProcess(static_cast<int>(startup.processId));
+    fw::CloseProcess(static_cast<int>(Program().process.ProcessId()));
   }
 }
 

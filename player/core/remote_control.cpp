@@ -137,7 +137,8 @@ void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
       Open(reinterpret_cast<const char*>(data));
       break;
     case fw::IpcSubmessage::Quit:
-      startup.quitRequested = 1;  // the handler ends the process, as the exit question's "yes"
+      // The handler ends the process, as the exit question's "yes".
+      Program().process.RequestQuit();
       break;
     case fw::IpcSubmessage::Raise:
       Program().messages.BringPlayerToFront();

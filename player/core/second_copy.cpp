@@ -3,6 +3,7 @@
 #include "player/core/second_copy.h"
 
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/player.h"
 #include "player/program.h"
 

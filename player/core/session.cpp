@@ -430,7 +430,7 @@ void SetSessionHooks(SessionHooks sessionHooks) {
 namespace {
 
 bool Keeping() {
-  return startup.running && !run.saved && !Program().messages.EndsForRunningCopy() &&
+  return Program().process.Running() && !run.saved && !Program().messages.EndsForRunningCopy() &&
          static_cast<bool>(hooks.keep);
 }
 
@@ -478,7 +478,8 @@ void NoteSessionPlaylistsEdited() {
 }
 
 void SaveSessionNow() {
-  if (!startup.running || run.saved || Program().messages.EndsForRunningCopy() || !hooks.save)
+  if (!Program().process.Running() || run.saved || Program().messages.EndsForRunningCopy() ||
+      !hooks.save)
     return;
   run.saved = true;
   hooks.save(FormatSession(CaptureSession()));

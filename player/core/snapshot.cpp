@@ -61,15 +61,15 @@ PlaybackSnapshot PlaybackNow() {
     s.album = tags.album;
   }
   s.seeks = playback.Seeks();
-  s.running = startup.running;
+  s.running = Program().process.Running();
   return s;
 }
 
 PlayerScreenSnapshot PlayerScreenNow() {
   PlayerScreenSnapshot s;
-  s.running = startup.running;
+  s.running = Program().process.Running();
   s.splash = !Program().screen.Images().Ready();
-  s.mainGuiId = startup.screenGuiId;
+  s.mainGuiId = Program().process.ScreenGuiId();
   return s;
 }
 
@@ -96,7 +96,7 @@ PlayerSnapshot Snapshot() {
   s.editpl = Program().input.InEditMode() ? 1 : 0;
   const PlayerScreenSnapshot screen = PlayerScreenNow();
   s.mainGuiId = screen.mainGuiId;
-  s.processId = startup.processId;
+  s.processId = Program().process.ProcessId();
   s.skin = SkinInUse();
   s.splash = screen.splash;
   s.running = screen.running;
@@ -106,9 +106,7 @@ PlayerSnapshot Snapshot() {
 void ResetCoreState() {
   Program().messages.Reset();
   Program().lang.Free();  // back to the compiled-in texts
-  startup = StartupState{};
-  processName.text.clear();
-  processName.capacity = fw::PROCESS_NAME_CHARS;
+  Program().process.Reset();
   Program().secondCopies.Reset();
   ResetSessionRun();
 }

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/core/second_copy.h"
 #include "player/entry.h"
 #include "player/library/library.h"
@@ -25,26 +26,20 @@ namespace player {
 namespace {
 
 void CreateMainProcess();
+void MemoryFree();
 
 }  // namespace
 
-StartupState startup;
-WideString processName{u"", fw::PROCESS_NAME_CHARS};
-
-const fw::ProcessDescriptor kPlayerProcess = {OnPlayerMessage, OnPlayerProcessCreated,
-                                              OnPlayerProcessClosed, &processName};
-
 int main(const char* exename, const char* parameter) {
   (void)exename;
-  if (startup.running) {
+  if (Program().process.Running()) {
     Program().secondCopies.Start();
     return 0;
   }
   // A player that ran and ended earlier in this host left its state behind (playlists freed,
   // the quit flag set): a new start begins from the start state.
-  if (startup.processId != 0 || startup.quitRequested != 0) ResetPlayerState();
-  startup.programImage = fw::ProgramImage();
-  startup.running = true;
+  if (Program().process.ProcessId() != 0 || Program().process.QuitRequested()) ResetPlayerState();
+  Program().process.Begin(fw::ProgramImage());
   // Edited lines make the session be kept soon after.
   Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
 
@@ -78,7 +73,7 @@ int main(const char* exename, const char* parameter) {
     }
     Program().playlists.SetCurrent(0);
   }
-  UpdateProcessName(nullptr);
+  Program().process.UpdateName(nullptr);
   CreateMainProcess();
   return 0;
 }
@@ -88,7 +83,7 @@ namespace {
 void CreateMainProcess() {
   fw::LockScheduler();
   Program().playback.ForgetMediaPlayer();
-  startup.processId = static_cast<std::uint32_t>(fw::CreateProcess(&kPlayerProcess));
+  Program().process.CreatePlayerProcess();
   fw::AddKeyHook(GlobalKeyHook);
   fw::UnlockScheduler();
 }
@@ -98,8 +93,6 @@ void CreateMainProcess() {
 void OnPlayerProcessCreated(fw::ProcessRecord* process) {
   auto* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
   fw::MemZero(gui, sizeof(fw::Gui));
-  fw::SetRect(&startup.Canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
-  gui->canvas = &startup.Canvas;
   gui->methods = &gui_methods;
   gui->freeFn = fw::MemFreeAddress();
   gui->flag2 = fw::GUI_FLAG2_STANDARD;
@@ -108,9 +101,10 @@ void OnPlayerProcessCreated(fw::ProcessRecord* process) {
 
   process->state = 0;
   process->unused = 0;
-  int id = fw::CreateGui(gui);
-  process->guiId = id;
-  startup.screenGuiId = static_cast<std::uint32_t>(id);
+  // The main screen's rectangle is the whole screen.
+  fw::Rect wholeScreen;
+  fw::SetRect(&wholeScreen, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
+  process->guiId = Program().process.OpenScreen(gui, wholeScreen);
 
   if (Program().config.AutoExitMinutes() != 0) Program().messages.CountIdlePeriod();
 
@@ -124,17 +118,8 @@ void OnPlayerProcessClosed(fw::ProcessRecord* process) {
   fw::RunDeferred(ReleaseProgram);
 }
 
-void MemoryFree() {
-  fw::StopTimer(&view.marqueeTimer);
-  fw::StopTimer(&anim.fastScrollTimer);
-  fw::StopTimer(&anim.cursorMoveTimer);
-  fw::StopTimer(&anim.switchTimer);
-  fw::StopTimer(&anim.openTimer);
-  ClearPlaylists();
-}
-
 void ReleaseProgram() {
-  if (!startup.running) return;  // the clean-up runs once per start
+  if (!Program().process.Running()) return;  // the clean-up runs once per start
   // Every way out passes here (exit, the exit question, auto-exit, the closed screen, the host's
   // end), while the track still plays: the session is taken now.
   SaveSessionNow();
@@ -145,24 +130,29 @@ void ReleaseProgram() {
   MemoryFree();
   Program().lang.Free();
   fw::RemoveKeyHook(GlobalKeyHook);
-  startup.running = false;
-  FreeWith(startup.programImage, fw::MemFreeAddress());
+  FreeWith(Program().process.End(), fw::MemFreeAddress());
 }
 
 void FreeWith(void* data, fw::FreeFunction freeFn) {
   if (freeFn != nullptr) freeFn(data);
 }
 
-void UpdateProcessName(const WideString* name) {
-  if (name == nullptr) {
-    fw::WideFormat(&processName, "%s", PROGRAM_NAME);
-  } else {
-    fw::WideFormat(&processName, "%s - %w", PROGRAM_NAME, name);
-  }
+namespace {
+
+// The timers of the playlist view and the playlists' lines.
+void MemoryFree() {
+  fw::StopTimer(&view.marqueeTimer);
+  fw::StopTimer(&anim.fastScrollTimer);
+  fw::StopTimer(&anim.cursorMoveTimer);
+  fw::StopTimer(&anim.switchTimer);
+  fw::StopTimer(&anim.openTimer);
+  ClearPlaylists();
 }
 
+}  // namespace
+
 void QuitCallbackProc(int answer) {
-  if (answer == 0) startup.quitRequested = 1;
+  if (answer == 0) Program().process.RequestQuit();
 }
 
 void DoExit() {

@@ -13,6 +13,7 @@
 
 #include "platform/tracks/tracks.h"
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"

@@ -17,6 +17,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -356,18 +357,19 @@ void OpenHelpFor(bool playerScreen) {
 }  // namespace
 
 void ShowKeyHelp() {
-  if (!startup.running) return;
+  if (!Program().process.Running()) return;
   fw::Gui* top = fw::TopGui();
   // Asked for again while it shows: it closes.
   if (top != nullptr && top->methods == &kHelpMethods) {
     fw::CloseGui(top->id);
     return;
   }
-  OpenHelpFor(top != nullptr && static_cast<std::uint32_t>(top->id) == startup.screenGuiId);
+  OpenHelpFor(top != nullptr &&
+              static_cast<std::uint32_t>(top->id) == Program().process.ScreenGuiId());
 }
 
 void ShowPlayerKeyHelp() {
-  if (startup.running) OpenHelpFor(true);
+  if (Program().process.Running()) OpenHelpFor(true);
 }
 
 std::vector<std::string> KeyHelpLines() {

@@ -4,6 +4,7 @@
 // actions indexed by the row number. The left soft key and the centre key run the current row;
 // every key is then left to the firmware, which moves the selection and closes on "Back".
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/dialogs/dialogs_state.h"
 #include "player/library/library_screen.h"
 #include "player/listening/listening.h"

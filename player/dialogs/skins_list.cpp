@@ -170,9 +170,9 @@ void CheckSkinFolder() {
 std::string SkinCommand(const std::string& command) {
   constexpr const char* kSet = "set skin ";
   if (command == "get skin")
-    return startup.running ? SkinInUse() : "error: the player is not running";
+    return Program().process.Running() ? SkinInUse() : "error: the player is not running";
   if (command.rfind(kSet, 0) != 0) return {};
-  if (!startup.running) return "error: the player is not running";
+  if (!Program().process.Running()) return "error: the player is not running";
   const std::string name = command.substr(std::strlen(kSet));
   // Only a skin the list offers is taken: the name is looked up, never used as a path.
   for (const SkinChoice& choice : FindSkins()) {

@@ -5,6 +5,7 @@
 #include "player/input/actions.h"
 
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/dialogs/skins_list.h"
 #include "player/library/library_screen.h"
 #include "player/listening/listening.h"

@@ -201,7 +201,7 @@ Action MainScreenActionFor(int key, PressKind kind) {
 
 int OnKey(fw::Gui* /*gui*/, fw::GuiMessage* message) {
   Program().messages.NoteUserActivity();
-  if (startup.quitRequested != 0) return 1;
+  if (Program().process.QuitRequested()) return 1;
   if (message == nullptr) return 0;
   const std::optional<PressKind> kind = PressKindOfEvent(message->kind);
   if (!kind) return 0;

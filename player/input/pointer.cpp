@@ -117,7 +117,7 @@ void LeftPress(const fw::PointerEvent& event, bool doubleClick) {
 }  // namespace
 
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
-  if (event == nullptr || startup.quitRequested != 0 || !Program().screen.Images().Ready())
+  if (event == nullptr || Program().process.QuitRequested() || !Program().screen.Images().Ready())
     return 0;
   Program().messages.NoteUserActivity();
   if (event->button == fw::PointerButton::Right && event->action == fw::PointerAction::Press) {
@@ -125,7 +125,7 @@ int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
     // decide.
     RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Press));
     RunAction(MainScreenActionFor(fw::LEFT_SOFT, PressKind::Release));
-    return startup.quitRequested != 0 ? 1 : 0;
+    return Program().process.QuitRequested() ? 1 : 0;
   }
   const Input& input = Program().input;
   if (input.KeysLocked()) return 0;
@@ -189,7 +189,7 @@ int OnFileManagerPointer(fw::Gui*, const fw::PointerEvent* event) {
 }
 
 void PressMediaKey(MediaKey key) {
-  if (!startup.running || !Program().screen.Images().Ready()) return;
+  if (!Program().process.Running() || !Program().screen.Images().Ready()) return;
   for (const MediaKeyAction& row : kMediaKeyActions) {
     if (row.key == key) RunAction(row.action, ActionSource::MediaKeys);
   }
@@ -198,7 +198,8 @@ void PressMediaKey(MediaKey key) {
 }
 
 bool AddDroppedPath(const char* phonePath) {
-  if (!startup.running || phonePath == nullptr || Program().input.KeysLocked()) return false;
+  if (!Program().process.Running() || phonePath == nullptr || Program().input.KeysLocked())
+    return false;
   const int list = Program().playlists.Current();
   const int before = Program().playlists.LineCount(list);
   AddToCurrentPlaylist(phonePath);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/actions.h"
 #include "player/library/keypad_words.h"

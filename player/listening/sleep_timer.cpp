@@ -8,6 +8,7 @@
 
 #include "platform/tracks/loudness.h"
 #include "player/core/lang.h"
+#include "player/core/process.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -73,7 +74,7 @@ void Listening::SleepTick() {
       fw::SetSoundFade(1.0f);
       QuitCallbackProc(0);  // as the exit question's "yes"
       // An empty message: the process's handler sees the quit flag and ends it.
-      fw::SendMessage(static_cast<int>(startup.processId), fw::MSG_IPC, 0, 0);
+      fw::SendMessage(static_cast<int>(Program().process.ProcessId()), fw::MSG_IPC, 0, 0);
       return;
     }
     if (Program().playback.Status() == PlayStatus::Playing)

@@ -138,7 +138,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   Program().screen.Names().SetPlayedTrackTags(track);
   std::string tagName = Program().screen.Names().PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
-  UpdateProcessName(wideFile);
+  Program().process.UpdateName(wideFile);
   // Tell the name receiver, when the settings ask for it.
   if (Program().config.SendFileName() != 0) AnnounceTrack(track);
   return StartResult::Done;
@@ -270,7 +270,7 @@ void Playback::ShowTrackState(PlayStatus status, int elapsedSeconds, int lengthS
 }
 
 void Playback::OnElapsedSecond() {
-  if (fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0) fw::RequestRedraw();
+  if (fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) != 0) fw::RequestRedraw();
   if (track_.elapsedSeconds != 0 || track_.firstSecondSkipped) {
     track_.elapsedSeconds++;
   } else {

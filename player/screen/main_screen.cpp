@@ -4,6 +4,7 @@
 // elapsed time and the track length, and the playlist view on top. Everything is read at drawing
 // time from its owners; the screen keeps only the state byte of its GUI record. Each image path is
 // built where it is used; the texts use font 7 and no background.
+#include "player/core/process.h"
 #include "player/player.h"
 #include "player/program.h"
 
@@ -152,7 +153,7 @@ void DrawPlayer(int w, int h) {
 }  // namespace
 
 void OnRedraw(fw::Gui* /*gui*/) {
-  if (!fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId))) return;
+  if (!fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId()))) return;
   int w = fw::ScreenWidth();
   int h = fw::ScreenHeight();
   if (!Program().screen.Images().Ready()) {

@@ -294,7 +294,7 @@ void StopMarquee() {
 }
 
 void MarqueeStep() {
-  bool onTop = fw::IsGuiOnTop(static_cast<int>(startup.screenGuiId)) != 0;
+  bool onTop = fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) != 0;
   if (view.marqueeMaxOffset == 0 || !onTop) {
     StopMarquee();
     return;

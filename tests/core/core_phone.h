@@ -14,6 +14,7 @@
 #include "player/core/second_copy.h"
 #include "player/entry.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/media_files.h"
 #include "tests/support/test_phone.h"
 
@@ -91,8 +92,8 @@ class CorePhone : public TestPhone {
   // announced from here on learns its process id (kOtherHostCopyId).
   void RunCopyInAnotherHost() { fw::CreateProcess(&kOtherHostCopy); }
 
-  int MainProcess() const { return static_cast<int>(player::startup.processId); }
-  int MainGui() const { return static_cast<int>(player::startup.screenGuiId); }
+  int MainProcess() const { return static_cast<int>(player::Program().process.ProcessId()); }
+  int MainGui() const { return static_cast<int>(player::Program().process.ScreenGuiId()); }
 
   player::ConfigBlock settings_{};
 };

@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
-using player::startup;
-
 const fw::IpcRecord& LastRaise() {
   return player::Program().messages.LastRaise();
 }
@@ -99,7 +97,7 @@ TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
   char name[] = "Cadenzo";  // another copy's own name object
   fw::IpcRecord record{name, name, -1};
   Broadcast(1, &record);
-  EXPECT_EQ(record.data, static_cast<std::intptr_t>(startup.processId));
+  EXPECT_EQ(record.data, static_cast<std::intptr_t>(player::Program().process.ProcessId()));
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 0);
 }
@@ -112,7 +110,7 @@ TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
   player::Program().messages.BringPlayerToFrontIfHidden();
   EXPECT_STREQ(LastRaise().receiver, "XTask");
   EXPECT_STREQ(LastRaise().sender, "Cadenzo");
-  EXPECT_EQ(LastRaise().data, static_cast<std::intptr_t>(startup.processId));
+  EXPECT_EQ(LastRaise().data, static_cast<std::intptr_t>(player::Program().process.ProcessId()));
   RunUntilIdle();
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
 }
@@ -159,14 +157,14 @@ TEST_F(CorePhone, SecondStartInTheSameHostEndsAndLeavesTheFirstAlone) {
   WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.mp3", "0:\\Sounds\\b.mp3"});
   WritePlaylist("0:\\Sounds\\other.m3u", {"0:\\x1.mp3", "0:\\x2.mp3", "0:\\x3.mp3"});
   StartWithSettings();
-  const std::uint32_t firstId = startup.processId;
+  const std::uint32_t firstId = player::Program().process.ProcessId();
   player::Program().playback.SetVolume(11);  // changed by the user since the start
 
   StartPlayer("0:\\Sounds\\other.m3u");  // the loader starts a second copy
 
   EXPECT_EQ(PopupCount("Already Started!"), 1);
   EXPECT_TRUE(PlayerRunning());
-  EXPECT_EQ(startup.processId, firstId);
+  EXPECT_EQ(player::Program().process.ProcessId(), firstId);
   EXPECT_NE(fw::FindProcess(static_cast<int>(firstId)), nullptr);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(player::Program().playlists.LineCount(0), 2);  // the new copy's playlist is not loaded

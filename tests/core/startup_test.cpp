@@ -82,8 +82,8 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   EXPECT_EQ(player::PlaybackNow().volume, 9);
   EXPECT_EQ(player::view.rowTextKind, 1);
   EXPECT_EQ(player::Program().playback.PlayerHandle(), -1);
-  ASSERT_NE(player::startup.processId, 0u);
-  ASSERT_NE(player::startup.screenGuiId, 0u);
+  ASSERT_NE(player::Program().process.ProcessId(), 0u);
+  ASSERT_NE(player::Program().process.ScreenGuiId(), 0u);
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
   EXPECT_EQ(TopKind(), "player");
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
@@ -91,10 +91,10 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->guiId, MainGui());
   // The main screen's rectangle is the whole screen.
-  EXPECT_EQ(player::startup.Canvas.x, 0);
-  EXPECT_EQ(player::startup.Canvas.y, 0);
-  EXPECT_EQ(player::startup.Canvas.x2, fw::ScreenWidth() - 1);
-  EXPECT_EQ(player::startup.Canvas.y2, fw::ScreenHeight() - 1);
+  EXPECT_EQ(player::Program().process.ScreenArea().x, 0);
+  EXPECT_EQ(player::Program().process.ScreenArea().y, 0);
+  EXPECT_EQ(player::Program().process.ScreenArea().x2, fw::ScreenWidth() - 1);
+  EXPECT_EQ(player::Program().process.ScreenArea().y2, fw::ScreenHeight() - 1);
   // The configuration was loaded from drive 0 (drive 4 is not mapped).
   EXPECT_STREQ(player::Program().config.FilePath(), "0:\\ZBin\\etc\\Cadenzo.bcfg");
   // A first start answers its own announcement with nobody: it stays, without a popup.
@@ -107,13 +107,13 @@ TEST_F(CorePhone, ProcessNameFollowsTheLatestTrack) {
   StartWithSettings();
   fw::WideString* name = fw::WideAlloc(64);
   fw::TextToWide(name, "track01.mp3", 64);
-  player::UpdateProcessName(name);
+  player::Program().process.UpdateName(name);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - track01.mp3");
   fw::TextToWide(name, "\xC7\xE8\xEC\xE0.mp3", 64);  // "Зима.mp3" in the phone code page
-  player::UpdateProcessName(name);
+  player::Program().process.UpdateName(name);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo - \xD0\x97\xD0\xB8\xD0\xBC\xD0\xB0.mp3");
   fw::WideFree(name);
-  player::UpdateProcessName(nullptr);
+  player::Program().process.UpdateName(nullptr);
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
 }
 
@@ -156,7 +156,7 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   RunUntilIdle();
 
   EXPECT_FALSE(PlayerRunning());
-  EXPECT_FALSE(player::startup.running);
+  EXPECT_FALSE(player::Program().process.Running());
   EXPECT_FALSE(player::Program().messages.AutoExitRuns());
   for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
   EXPECT_FALSE(playback.ElapsedClockRuns());
@@ -202,7 +202,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredNoKeepsThePlayer) {
   EXPECT_EQ(TopKind(), "question");
   ASSERT_GE(PopupCount("Exit?"), 1);
   Press(fw::RIGHT_SOFT);  // no
-  EXPECT_EQ(player::startup.quitRequested, 0);
+  EXPECT_FALSE(player::Program().process.QuitRequested());
   Advance(5s);
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(TopKind(), "player");
@@ -213,7 +213,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredYesEndsAtTheNextKey) {
   player::DoExit();
   RunUntilIdle();
   Press(fw::LEFT_SOFT);  // yes
-  EXPECT_EQ(player::startup.quitRequested, 1);
+  EXPECT_TRUE(player::Program().process.QuitRequested());
   Press(fw::KEY_0 + 1);
   EXPECT_FALSE(PlayerRunning());
 }
@@ -221,7 +221,7 @@ TEST_F(CorePhone, ExitQuestionAnsweredYesEndsAtTheNextKey) {
 TEST_F(CorePhone, MenuExitQuitsWithoutAQuestion) {
   StartWithSettings();
   player::QuitCallbackProc(0);
-  EXPECT_EQ(player::startup.quitRequested, 1);
+  EXPECT_TRUE(player::Program().process.QuitRequested());
   EXPECT_EQ(PopupCount("Exit?"), 0);
   // Any message to the process now ends it.
   fw::SendMessage(MainProcess(), 1, 0, 0);
@@ -232,7 +232,7 @@ TEST_F(CorePhone, MenuExitQuitsWithoutAQuestion) {
 TEST_F(CorePhone, OtherAnswersLeaveTheQuitFlag) {
   for (int answer : {1, 2, -1}) {
     player::QuitCallbackProc(answer);
-    EXPECT_EQ(player::startup.quitRequested, 0) << answer;
+    EXPECT_FALSE(player::Program().process.QuitRequested()) << answer;
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(CorePhone, ClosingTheMainScreenEndsTheProcess) {
 TEST_F(CorePhone, ClosingAnotherScreenDoesNot) {
   StartWithSettings();
   fw::SendMessage(MainProcess(), fw::MSG_GUI_DESTROYED, 0,
-                  static_cast<std::intptr_t>(player::startup.screenGuiId) + 100);
+                  static_cast<std::intptr_t>(player::Program().process.ScreenGuiId()) + 100);
   RunUntilIdle();
   EXPECT_TRUE(PlayerRunning());
 }
@@ -261,7 +261,7 @@ TEST_F(CorePhone, StartAgainAfterAnExitBeginsFromTheStartState) {
 
   StartWithSettings();
   EXPECT_TRUE(PlayerRunning());
-  EXPECT_EQ(player::startup.quitRequested, 0);
+  EXPECT_FALSE(player::Program().process.QuitRequested());
   EXPECT_EQ(Program().playlists.LineCount(0), 1);
   Advance(5s);
   EXPECT_TRUE(PlayerRunning());

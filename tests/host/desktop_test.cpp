@@ -21,6 +21,7 @@
 #include "host/desktop_window.h"
 #include "host/host_app.h"
 #include "player/player.h"
+#include "player/program.h"
 #include "tests/support/case_names.h"
 #include "tests/support/test_phone.h"
 
@@ -372,7 +373,7 @@ TEST_F(Desktop, ClosingTheWindowEndsThePlayerThroughItsShutdown) {
   fw::host::SetScreenOutput(nullptr);
   fw::host::SetEventSource(nullptr);
   EXPECT_FALSE(PlayerRunning());
-  EXPECT_FALSE(player::startup.running);  // its shutdown ran to the end
+  EXPECT_FALSE(player::Program().process.Running());  // its shutdown ran to the end
   EXPECT_EQ(player::PlaybackNow().status,
             player::PlayStatus::Stopped);  // and stopped the sound, as "Exit" does
 }

@@ -174,7 +174,7 @@ TEST_F(Dispatch, ReleaseClearsThePressedButtonsInTheNormalStateOnly) {
 
 TEST_F(Dispatch, AfterConfirmedExitEveryKeyClosesTheScreen) {
   EXPECT_EQ(Key(fw::KEY_DOWN, '5'), 0);
-  player::startup.quitRequested = 1;
+  player::Program().process.RequestQuit();
   for (auto state : {0, 1, 2}) {
     Program().input.Reset();
     if (state == 1) Program().input.LockKeys();

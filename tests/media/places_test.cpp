@@ -103,7 +103,7 @@ class Places : public MediaPhone {
   // Ends the player as its exit does.
   void EndSession() {
     player::QuitCallbackProc(0);
-    fw::SendMessage(static_cast<int>(player::startup.processId), fw::MSG_IPC, 0, 0);
+    fw::SendMessage(static_cast<int>(player::Program().process.ProcessId()), fw::MSG_IPC, 0, 0);
     RunUntilIdle();
     ASSERT_FALSE(PlayerRunning());
   }

@@ -76,11 +76,13 @@ TEST_F(Playback, PlayAllStopsAfterTheLastLine) {
   Press('5');
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)), "Cadenzo - t1.wav");
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::Program().process.ProcessId())),
+            "Cadenzo - t1.wav");
   EXPECT_EQ(Trace(5.0), (std::vector<int>{1, 2, 3, 1}));
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);
   EXPECT_EQ(Program().playlists.PlayedLine(0), 1);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)), "Cadenzo - t3.wav");
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::Program().process.ProcessId())),
+            "Cadenzo - t3.wav");
 }
 
 struct ModeCase {
@@ -400,7 +402,7 @@ TEST_F(Playback, TracksWithLettersOutsideThePhoneCodePagePlay) {
     EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
     EXPECT_EQ(player::PlaybackNow().length, 3);
     EXPECT_EQ(fw::host::NowPlaying().rfind("Band - ", 0), 0u);  // the tag was read
-    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)),
+    EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::Program().process.ProcessId())),
               "Cadenzo - " + fw::host::NowPlaying());
   }
   EXPECT_TRUE(Popups().empty());

@@ -157,7 +157,7 @@ TEST_F(ForeignLines, AWindowsCyrillicPlaylistPlaysItsTracks) {
   Press(fw::KEY_0 + 5);
   Wait(100ms);
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Playing);
-  EXPECT_EQ(fw::Utf16ToUtf8(player::processName.text),
+  EXPECT_EQ(fw::Utf16ToUtf8(player::Program().process.Name().text),
             "Cadenzo - \xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.wav");
   for (const std::string& popup : Popups()) EXPECT_NE(popup, "Can not find file!");
 }

@@ -120,11 +120,11 @@ class ScreenTest : public TestPhone {
   void OpenMainScreen() {
     auto* gui = static_cast<fw::Gui*>(fw::MemAlloc(sizeof(fw::Gui)));
     fw::MemZero(gui, sizeof(fw::Gui));
-    fw::SetRect(&player::startup.Canvas, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
-    gui->canvas = &player::startup.Canvas;
     gui->methods = &player::gui_methods;
     gui->freeFn = fw::MemFreeAddress();
-    player::startup.screenGuiId = static_cast<std::uint32_t>(fw::CreateGui(gui));
+    fw::Rect wholeScreen;
+    fw::SetRect(&wholeScreen, 0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1);
+    player::Program().process.OpenScreen(gui, wholeScreen);
     mainGui_ = gui;
     fw::host::RunUntilIdle();
   }

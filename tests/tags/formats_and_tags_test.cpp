@@ -225,7 +225,7 @@ TEST_P(FormatsAndTags, ListedPlayedAndNamed) {
   std::string tagged =
       snapshot.artist.empty() ? snapshot.title : snapshot.artist + " - " + snapshot.title;
   EXPECT_EQ(tagged.empty() ? stem : tagged, format.shownName);
-  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::startup.processId)),
+  EXPECT_EQ(fw::host::ProcessName(static_cast<int>(player::Program().process.ProcessId())),
             "Cadenzo - " + (tagged.empty() ? std::string(format.fileName) : tagged));
 }
 
