@@ -36,21 +36,7 @@ constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from
 // core/: start-up and shutdown
 // =================================================================================================
 // The player's run, its process and main screen, and the start-up and shutdown functions:
-// player/core/process.h.
-
-// The session of the last run (core/session.cpp): RestoreSession puts its playlists, volume and
-// play mode back in place of the default playlists (false when there is none);
-// RestoreSessionPlayback, once the player's process exists, opens its played track paused at its
-// position.
-bool RestoreSession();
-void RestoreSessionPlayback();
-void ResetSessionRun();  // the run's part only: the host's hooks stay
-// Keeps the session while the player runs (SessionHooks::keep): started with the player's
-// process, stopped at its end. Every change of a playlist's lines notes itself here.
-void StartSessionWatch(bool restored);
-void StopSessionWatch();
-void NoteSessionPlaylistsEdited();
-Session CaptureSession();  // the player's state as a session
+// player/core/process.h. The session kept with the host: player/core/session.h.
 
 // =================================================================================================
 // core/: language pack

@@ -7,6 +7,7 @@
 //   config     player/core/config.h         the settings in force and the file they came from
 //   lang       player/core/lang.h           the language pack's texts in force
 //   process    player/core/process.h        the player's process, its main screen, the quit asked
+//   session    player/core/session.h        the host's session hooks and the run's keeping of it
 //   playback   player/playback/playback.h   the played track, play mode, volume, seeking, winding
 //   screen     player/screen/screen.h       the skin in force, its images, the playlist view
 //   input      player/input/input.h         the key map, key lock, edit mode, skin buttons' looks
@@ -20,6 +21,7 @@
 #include "player/core/messages.h"
 #include "player/core/process.h"
 #include "player/core/second_copy.h"
+#include "player/core/session.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
 #include "player/playback/playback.h"
@@ -38,6 +40,7 @@ class Player {
   Configuration config;
   LanguagePack lang;
   Process process;
+  SessionKeeper session;
   Playback playback{playlists};
   Screen screen;
   Input input;

@@ -33,6 +33,8 @@
 // left out ("511 of 20,000 lines loaded").
 //
 // Files of an older player, whose playlists held at most 511 lines, read as they are.
+#include "player/core/session.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -58,37 +60,6 @@ constexpr PlayStatus kStatuses[] = {PlayStatus::Stopped, PlayStatus::Paused, Pla
 // A session that changed is kept at most this long after the change; a playlist edit is kept at
 // once.
 constexpr int kKeepIntervalSeconds = 30;
-
-// What the host set; kept across ResetPlayerState, which a new start in the same host runs.
-struct SessionHookState {
-  std::optional<Session> start;
-  std::function<void(const std::string&)> save;
-  std::function<void(const std::string&)> keep;
-  bool dataFolderReadOnly = false;
-};
-SessionHookState hooks;
-
-struct LinesCut {
-  int taken = 0;
-  int offered = 0;
-};
-
-// One run's part: whether the session went out already, and the playback to put back once the
-// player's process exists.
-struct SessionRunState {
-  bool saved = false;
-  bool playbackPending = false;
-  int positionSeconds = 0;
-  // While the player runs: the text last handed to `keep`, the check every kKeepIntervalSeconds
-  // and whether a check after a playlist edit is queued on the loop.
-  std::string keptText;
-  fw::Timer keepTimer;
-  bool keepQueued = false;
-  bool restored = false;  // the start put a session back
-  // The lines the session held and those the playlists took, when the limit cut some.
-  LinesCut cut;
-};
-SessionRunState run;
 
 std::string Escape(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -421,82 +392,99 @@ Session CaptureSession() {
 // ---- The player's side ------------------------------------------------------------------------
 
 void SetSessionHooks(SessionHooks sessionHooks) {
-  hooks.start = std::move(sessionHooks.start);
-  hooks.save = std::move(sessionHooks.save);
-  hooks.keep = std::move(sessionHooks.keep);
-  hooks.dataFolderReadOnly = sessionHooks.dataFolderReadOnly;
+  Program().session.SetHooks(std::move(sessionHooks));
+}
+
+void SaveSessionNow() {
+  Program().session.SaveNow();
+}
+
+void SessionKeeper::SetHooks(SessionHooks sessionHooks) {
+  hooks_.start = std::move(sessionHooks.start);
+  hooks_.save = std::move(sessionHooks.save);
+  hooks_.keep = std::move(sessionHooks.keep);
+  hooks_.dataFolderReadOnly = sessionHooks.dataFolderReadOnly;
+}
+
+bool SessionKeeper::Keeping() const {
+  return Program().process.Running() && !run_.saved && !Program().messages.EndsForRunningCopy() &&
+         static_cast<bool>(hooks_.keep);
+}
+
+void SessionKeeper::KeepIfChanged() {
+  if (!Keeping()) return;
+  std::string text = FormatSession(CaptureSession());
+  if (text == run_.keptText) return;
+  run_.keptText = text;
+  hooks_.keep(text);
 }
 
 namespace {
 
-bool Keeping() {
-  return Program().process.Running() && !run.saved && !Program().messages.EndsForRunningCopy() &&
-         static_cast<bool>(hooks.keep);
-}
-
-void KeepSessionIfChanged() {
-  if (!Keeping()) return;
-  std::string text = FormatSession(CaptureSession());
-  if (text == run.keptText) return;
-  run.keptText = text;
-  hooks.keep(text);
-}
-
+// The platform's timer and deferred calls carry no pointer of ours.
 void OnKeepTimer() {
-  KeepSessionIfChanged();
-  if (Keeping())
-    fw::StartTimer(&run.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
+  Program().session.CheckOnTimer();
 }
 
 void OnPlaylistsEditedCheck() {
-  run.keepQueued = false;
-  KeepSessionIfChanged();
+  Program().session.CheckAfterEdit();
 }
 
 }  // namespace
 
-void StartSessionWatch(bool restored) {
-  if (hooks.dataFolderReadOnly) ShowDataFolderReadOnly();
-  if (run.cut.offered > 0) ShowCut(CutCount::Lines, run.cut.taken, run.cut.offered);
+void SessionKeeper::CheckOnTimer() {
+  KeepIfChanged();
+  if (Keeping())
+    fw::StartTimer(&run_.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
+}
+
+void SessionKeeper::CheckAfterEdit() {
+  run_.keepQueued = false;
+  KeepIfChanged();
+}
+
+void SessionKeeper::StartWatch(bool restored) {
+  if (hooks_.dataFolderReadOnly) ShowDataFolderReadOnly();
+  if (run_.cut.offered > 0) ShowCut(CutCount::Lines, run_.cut.taken, run_.cut.offered);
   if (!Keeping()) return;
   // A session that came back is what the file holds already; any other start is kept at the
   // first check.
-  run.keptText = restored ? FormatSession(CaptureSession()) : std::string();
-  fw::StartTimer(&run.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
-  if (!restored) NoteSessionPlaylistsEdited();
+  run_.keptText = restored ? FormatSession(CaptureSession()) : std::string();
+  fw::StartTimer(&run_.keepTimer, kKeepIntervalSeconds * fw::TICKS_PER_SECOND, OnKeepTimer);
+  if (!restored) NotePlaylistsEdited();
 }
 
-void StopSessionWatch() {
-  fw::StopTimer(&run.keepTimer);
+void SessionKeeper::StopWatch() {
+  fw::StopTimer(&run_.keepTimer);
 }
 
-void NoteSessionPlaylistsEdited() {
+void SessionKeeper::NotePlaylistsEdited() {
   // Many lines added at once (a folder, a playlist file) make one check after them.
-  if (run.keepQueued || !Keeping()) return;
-  run.keepQueued = true;
+  if (run_.keepQueued || !Keeping()) return;
+  run_.keepQueued = true;
   fw::RunDeferred(OnPlaylistsEditedCheck);
 }
 
-void SaveSessionNow() {
-  if (!Program().process.Running() || run.saved || Program().messages.EndsForRunningCopy() ||
-      !hooks.save)
+void SessionKeeper::SaveNow() {
+  if (!Program().process.Running() || run_.saved || Program().messages.EndsForRunningCopy() ||
+      !hooks_.save)
     return;
-  run.saved = true;
-  hooks.save(FormatSession(CaptureSession()));
+  run_.saved = true;
+  hooks_.save(FormatSession(CaptureSession()));
 }
 
-void ResetSessionRun() {
-  StopSessionWatch();
-  run = SessionRunState{};
+void SessionKeeper::ResetRun() {
+  StopWatch();
+  run_ = RunState{};
 }
 
-bool RestoreSession() {
-  run.restored = false;
-  if (!hooks.start) return false;
-  Session s = std::move(*hooks.start);
-  hooks.start.reset();
+bool SessionKeeper::Restore() {
+  run_.restored = false;
+  if (!hooks_.start) return false;
+  Session s = std::move(*hooks_.start);
+  hooks_.start.reset();
 
-  run.cut = LinesCut{};
+  run_.cut = LinesCut{};
   for (int p = 0; p < PLAYLIST_COUNT; ++p) {
     const SessionPlaylist& list = s.playlists[p];
     CleanPlaylist(p);
@@ -509,8 +497,8 @@ bool RestoreSession() {
       Program().playlists.Add(p, text);
     }
     if (taken < offered) {
-      run.cut.taken += taken;
-      run.cut.offered += offered;
+      run_.cut.taken += taken;
+      run_.cut.offered += offered;
     }
     // A playlist with lines keeps its cursor on a line; the played line names a line that exists.
     Program().playlists.SetCursor(p, list.cursor);
@@ -527,19 +515,19 @@ bool RestoreSession() {
   playback.SetVolume(s.volumeRead ? s.volume : playback.Volume(), s.volumeBeforeMute);
   if (PlayMode mode; s.playModeRead && PlayModeOfNumber(s.playMode, &mode))
     playback.SetPlayMode(mode);
-  run.playbackPending = s.status != PlayStatus::Stopped && Program().playlists.PlayedLine() != 0 &&
-                        Program().playlists.HoldsTracks(Program().playlists.Played());
-  run.positionSeconds = s.positionSeconds;
-  run.restored = true;
+  run_.playbackPending = s.status != PlayStatus::Stopped && Program().playlists.PlayedLine() != 0 &&
+                         Program().playlists.HoldsTracks(Program().playlists.Played());
+  run_.positionSeconds = s.positionSeconds;
+  run_.restored = true;
   return true;
 }
 
-void RestoreSessionPlayback() {
-  if (run.playbackPending) {
-    run.playbackPending = false;
-    Program().playback.OpenPlayedTrackPaused(run.positionSeconds);
+void SessionKeeper::RestorePlayback() {
+  if (run_.playbackPending) {
+    run_.playbackPending = false;
+    Program().playback.OpenPlayedTrackPaused(run_.positionSeconds);
   }
-  StartSessionWatch(run.restored);
+  StartWatch(run_.restored);
 }
 
 }  // namespace player

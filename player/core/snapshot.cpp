@@ -108,7 +108,7 @@ void ResetCoreState() {
   Program().lang.Free();  // back to the compiled-in texts
   Program().process.Reset();
   Program().secondCopies.Reset();
-  ResetSessionRun();
+  Program().session.ResetRun();
 }
 
 void ResetPlayerState() {

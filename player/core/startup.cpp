@@ -15,6 +15,7 @@
 #include "player/core/lang.h"
 #include "player/core/process.h"
 #include "player/core/second_copy.h"
+#include "player/core/session.h"
 #include "player/entry.h"
 #include "player/library/library.h"
 #include "player/player.h"
@@ -41,7 +42,7 @@ int main(const char* exename, const char* parameter) {
   if (Program().process.ProcessId() != 0 || Program().process.QuitRequested()) ResetPlayerState();
   Program().process.Begin(fw::ProgramImage());
   // Edited lines make the session be kept soon after.
-  Program().playlists.SetLinesChangedListener(NoteSessionPlaylistsEdited);
+  Program().playlists.SetLinesChangedListener([] { Program().session.NotePlaylistsEdited(); });
 
   Program().config.LoadFromStandardPlaces();
   Program().screen.Skin().ReadFiles();
@@ -60,7 +61,7 @@ int main(const char* exename, const char* parameter) {
   if (parameter != nullptr) {
     OpenPlaylistFile(Program().playlists.Current(), parameter);
   } else {
-    restored = RestoreSession();
+    restored = Program().session.Restore();
   }
   if (!restored && Program().playlists.LineCount(Program().playlists.Current()) == 0 &&
       Program().config.DefaultPlaylist(0)[0] != 0) {
@@ -109,7 +110,7 @@ void OnPlayerProcessCreated(fw::ProcessRecord* process) {
   if (Program().config.AutoExitMinutes() != 0) Program().messages.CountIdlePeriod();
 
   Program().messages.AnnounceStart();
-  RestoreSessionPlayback();
+  Program().session.RestorePlayback();
   library::Library().Start(library::MappedMusicDrives(), TagCharset());
 }
 
@@ -122,8 +123,8 @@ void ReleaseProgram() {
   if (!Program().process.Running()) return;  // the clean-up runs once per start
   // Every way out passes here (exit, the exit question, auto-exit, the closed screen, the host's
   // end), while the track still plays: the session is taken now.
-  SaveSessionNow();
-  StopSessionWatch();
+  Program().session.SaveNow();
+  Program().session.StopWatch();
   Program().messages.StopAutoExit();
   Program().playback.EndRun();
   library::Library().Stop();
