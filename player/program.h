@@ -14,6 +14,7 @@
 //   fileManager  player/dialogs/file_manager.h  the listed folder, its entries, marks, cursor
 //   messages   player/core/messages.h       messages to and from other programs, the auto exit
 //   secondCopies player/core/second_copy.h  copies started while the player runs, until they end
+//   listening  player/listening/listening.h settings.txt, loudness gain, sleep timer, file places
 #pragma once
 
 #include "player/core/config.h"
@@ -24,6 +25,7 @@
 #include "player/core/session.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
+#include "player/listening/listening.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
 #include "player/screen/screen.h"
@@ -47,6 +49,7 @@ class Player {
   FileManager fileManager;
   Messages messages;
   SecondCopies secondCopies;
+  Listening listening;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

@@ -124,7 +124,7 @@ void ResetPlayerState() {
   ResetInputState();
   ResetDialogState();
   Program().config.Reset();
-  ListeningPart().ResetRun();
+  Program().listening.ResetRun();
 }
 
 }  // namespace player

@@ -26,7 +26,7 @@ namespace {
 
 // The most entries a folder's listing shows (the setting folder_entries).
 std::size_t FolderEntryLimit() {
-  const int limit = ListeningPart().CurrentSettings().Integer(SettingKey::FolderEntries);
+  const int limit = Program().listening.CurrentSettings().Integer(SettingKey::FolderEntries);
   return static_cast<std::size_t>(std::max(limit, FOLDER_ENTRIES_DEFAULT));
 }
 constexpr int DRIVES[4] = {0, 1, 2, 4};

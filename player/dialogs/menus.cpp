@@ -297,7 +297,7 @@ void Refresh() {
 }
 
 void ListeningSettingsRow() {
-  ListeningPart().ShowSettingsList();
+  Program().listening.ShowSettingsList();
   CloseMenu();
 }
 
@@ -307,7 +307,7 @@ void SkinsRow() {
 }
 
 void BookmarksRow() {
-  ListeningPart().Places().ShowBookmarksList();
+  Program().listening.Places().ShowBookmarksList();
   CloseMenu();
 }
 

@@ -107,7 +107,7 @@ void PerformAction(Action action) {
       SaveCurrentPlaylist();
       break;
     case Action::StepSleepTimer:
-      ListeningPart().StepSleep();
+      Program().listening.StepSleep();
       break;
     case Action::ShowHelp:
       ShowKeyHelp();
@@ -122,13 +122,13 @@ void PerformAction(Action action) {
       library::OpenLibraryScreen(library::LibraryEntry::Search);
       break;
     case Action::StepSpeed:
-      ListeningPart().StepSpeed();
+      Program().listening.StepSpeed();
       break;
     case Action::AddBookmark:
-      ListeningPart().BookmarkHere();
+      Program().listening.BookmarkHere();
       break;
     case Action::BookmarksList:
-      ListeningPart().Places().ShowBookmarksList();
+      Program().listening.Places().ShowBookmarksList();
       break;
     case Action::UnknownKeyMapAction:
       ShowPopup(TextId::UnknownKeyAction);

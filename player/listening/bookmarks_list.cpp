@@ -6,6 +6,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -34,7 +35,7 @@ const char* BookmarksListTitle() {
 }
 
 int FilePlaces::ListKeyHook(void* menu, fw::GuiMessage* message) {
-  FilePlaces& places = ListeningPart().Places();
+  FilePlaces& places = Program().listening.Places();
   const int row = fw::MenuCurrentItem(menu);
   const bool onRow = row >= 0 && row < static_cast<int>(places.list_.rows.size());
   const bool select = message->kind == fw::MENU_CMD_LEFT || message->kind == fw::MENU_CMD_CENTRE;
@@ -54,7 +55,7 @@ int FilePlaces::ListKeyHook(void* menu, fw::GuiMessage* message) {
 }
 
 void FilePlaces::ListRow(void* menu, int row) {
-  const FilePlaces& places = ListeningPart().Places();
+  const FilePlaces& places = Program().listening.Places();
   std::string text;
   if (row >= 0 && row < static_cast<int>(places.list_.rows.size())) {
     text = BookmarkRowText(places.list_.rows[static_cast<std::size_t>(row)]);

@@ -16,8 +16,6 @@ namespace player {
 
 namespace {
 
-Listening listeningPart;
-
 // The steps of the key-map action `speed`, the first after the last.
 constexpr double kSpeedSteps[] = {1.0, 1.25, 1.5, 2.0, 0.75};
 
@@ -37,10 +35,6 @@ std::string PlaylistsAboveTheirLimit() {
 }
 
 }  // namespace
-
-Listening& ListeningPart() {
-  return listeningPart;
-}
 
 std::vector<std::string> Listening::UseSettingsFile(SettingsFile file) {
   file_ = std::move(file);
@@ -189,15 +183,15 @@ ListeningSnapshot Listening::Snapshot() const {
 }
 
 std::vector<std::string> UseSettingsFile(SettingsFile file) {
-  return ListeningPart().UseSettingsFile(std::move(file));
+  return Program().listening.UseSettingsFile(std::move(file));
 }
 
 std::string ListeningCommand(const std::string& command) {
-  return ListeningPart().RemoteCommand(command);
+  return Program().listening.RemoteCommand(command);
 }
 
 ListeningSnapshot ListeningNow() {
-  return ListeningPart().Snapshot();
+  return Program().listening.Snapshot();
 }
 
 const char* ListeningSettingsRowText() {

@@ -86,9 +86,6 @@ class Listening {
   int sleepMinutes_ = 0;            // as set
 };
 
-// The player's one listening part.
-Listening& ListeningPart();
-
 // The settings menu row that opens it, in the pack's language.
 const char* ListeningSettingsRowText();
 // The Bookmarks list's title and the tools menu's row that opens it.

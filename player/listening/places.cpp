@@ -205,7 +205,7 @@ std::optional<fw::MeasuredLoudness> FilePlaces::KeptLoudness(const char* phonePa
       const library::LibraryStore::Loudness kept{finding.loudness.integratedLufs,
                                                  finding.loudness.truePeak,
                                                  finding.loudness.truePeakMeasured};
-      ListeningPart().Places().Queue([finding, kept](library::LibraryStore& database) {
+      Program().listening.Places().Queue([finding, kept](library::LibraryStore& database) {
         return database.PutMeasuredLoudness(finding.phonePath, finding.sizeBytes,
                                             finding.modifiedNanos, kept);
       });
@@ -243,7 +243,7 @@ void FilePlaces::WritePending() {
 }
 
 void FilePlaces::RetryLater() {
-  ListeningPart().Places().WritePending();
+  Program().listening.Places().WritePending();
 }
 
 void FilePlaces::ResetRun() {

@@ -5,6 +5,7 @@
 #include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
+#include "player/program.h"
 
 namespace player {
 
@@ -19,7 +20,7 @@ int Listening::ListKeyHook(void* menu, fw::GuiMessage* message) {
   if (message->kind != fw::MENU_CMD_LEFT && message->kind != fw::MENU_CMD_CENTRE) return 0;
   const int row = fw::MenuCurrentItem(menu);
   if (row >= 0 && row < static_cast<int>(kSettingCount)) {
-    ListeningPart().StepSetting(static_cast<SettingKey>(row));
+    Program().listening.StepSetting(static_cast<SettingKey>(row));
   }
   return 0;
 }
@@ -29,7 +30,7 @@ void Listening::ListRow(void* menu, int row) {
   if (row >= 0 && row < static_cast<int>(kSettingCount)) {
     const SettingRow& setting = SettingRows()[static_cast<std::size_t>(row)];
     text = std::string(setting.name) + " = " +
-           ListeningPart().CurrentSettings().ValueText(setting.key);
+           Program().listening.CurrentSettings().ValueText(setting.key);
   }
   void* item = fw::MenuAllocItem(menu);
   WideString* wide = fw::MenuAllocText(menu, static_cast<int>(text.size()));

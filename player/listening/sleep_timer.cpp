@@ -64,7 +64,7 @@ int Listening::SleepRemainingSeconds() const {
 }
 
 void Listening::SleepTick() {
-  Listening& part = ListeningPart();
+  Listening& part = Program().listening;
   if (part.sleepEndTick_ == 0) return;
   const std::uint64_t now = fw::CurrentTicks();
   if (now >= part.sleepEndTick_) {

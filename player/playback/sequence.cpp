@@ -19,7 +19,7 @@ bool PlayModeOfNumber(int number, PlayMode* mode) {
 
 bool Playback::BeginChange() {
   if (!playlists_.HoldsTracks(playlists_.Played())) return false;
-  ListeningPart().Places().TrackLeft();
+  Program().listening.Places().TrackLeft();
   if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
   return true;
 }

@@ -97,7 +97,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   }
   // The track before ends its winding and its elapsed-time count (and, left early, is skipped);
   // a long one keeps its place.
-  ListeningPart().Places().TrackLeft();
+  Program().listening.Places().TrackLeft();
   library::Library().TrackLeft();
   CancelWinding();
   StopElapsedTimer(true);
@@ -120,7 +120,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // The track starts at the player's volume, not at the one the media player was last given (at
   // start-up, its own default) with a glide to the player's once the sound has come.
   fw::PlayerSetVolume(track_.playerHandle, volume_.level);
-  ListeningPart().BeforeTrackStarts(path.c_str());  // the track's loudness gain
+  Program().listening.BeforeTrackStarts(path.c_str());  // the track's loudness gain
   // Hand the file to the media player; its events come back as MSG_PLAYER messages.
   track_.playerHandle =
       fw::PlayWholeFile(wideFolder, wideFile, fw::CurrentProcessId(), fw::MSG_PLAYER);
@@ -130,7 +130,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   const char* from = (colon != nullptr && colon > path.c_str()) ? colon - 1 : path.c_str();
   track_.lengthPath.Assign(from);
   track_.lengthSeconds = TrackLengthSeconds(from);
-  ListeningPart().AfterTrackStarts(path.c_str(), track_.lengthSeconds);
+  Program().listening.AfterTrackStarts(path.c_str(), track_.lengthSeconds);
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
   track_.status = PlayStatus::Playing;
@@ -190,7 +190,7 @@ void Playback::TogglePlayback() {
       break;
     case PlayStatus::Playing:
       if (track_.playerHandle != -1) {
-        ListeningPart().Places().TrackPaused();
+        Program().listening.Places().TrackPaused();
         fw::PlayerPause(track_.playerHandle);
         StopElapsedTimer(false);
         track_.status = PlayStatus::Paused;
@@ -221,7 +221,7 @@ void Playback::StopAll() {
   Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
   if (track_.status != PlayStatus::Stopped && track_.playerHandle != -1) {
     CancelWinding();
-    ListeningPart().Places().TrackLeft();
+    Program().listening.Places().TrackLeft();
     fw::PlayerStop(track_.playerHandle);
     track_.status = PlayStatus::Stopped;
   }
@@ -231,7 +231,7 @@ void Playback::PlayCursorLine() {
   const int list = playlists_.Current();
   if (playlists_.HoldsTracks(list)) {
     Program().input.SetButtonLook(SkinButton::Status, ButtonLook::Pressed);
-    ListeningPart().Places().TrackLeft();
+    Program().listening.Places().TrackLeft();
     if (track_.playerHandle != -1) fw::PlayerStop(track_.playerHandle);
     playlists_.MarkPlayed(list, playlists_.Cursor(list));
     PlayTrack(playlists_.PlayedLineText());
@@ -278,7 +278,7 @@ void Playback::OnElapsedSecond() {
   }
   FollowTheSound();
   library::Library().TrackPlayedFor(track_.elapsedSeconds, track_.lengthSeconds);
-  ListeningPart().Places().TrackPlaying();
+  Program().listening.Places().TrackPlaying();
   fw::StartTimer(&track_.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedTimerFired);
 }
 
@@ -313,7 +313,7 @@ void Playback::OnTrackEnded() {
   }
   if (track_.started) {
     ForgetFailedLines();
-    ListeningPart().Places().TrackEnded();  // played to its end: its place goes
+    Program().listening.Places().TrackEnded();  // played to its end: its place goes
   } else {
     NoteFailedLine();
     ShowCannotPlay(playlists_.PlayedLineText());
