@@ -15,6 +15,7 @@
 //   messages   player/core/messages.h       messages to and from other programs, the auto exit
 //   secondCopies player/core/second_copy.h  copies started while the player runs, until they end
 //   listening  player/listening/listening.h settings.txt, loudness gain, sleep timer, file places
+//   library    player/library/library.h     library.db, its scanning thread, the library screen
 #pragma once
 
 #include "player/core/config.h"
@@ -25,6 +26,7 @@
 #include "player/core/session.h"
 #include "player/dialogs/file_manager.h"
 #include "player/input/input.h"
+#include "player/library/library.h"
 #include "player/listening/listening.h"
 #include "player/playback/playback.h"
 #include "player/playlist/playlists.h"
@@ -50,6 +52,7 @@ class Player {
   Messages messages;
   SecondCopies secondCopies;
   Listening listening;
+  library::LibraryPart library;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

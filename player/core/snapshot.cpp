@@ -116,7 +116,7 @@ void ResetPlayerState() {
                      &anim.switchTimer, &anim.openTimer};
   for (Timer* timer : timers) fw::StopTimer(timer);
   fw::RemoveKeyHook(GlobalKeyHook);
-  library::Library().Stop();
+  Program().library.Stop();
   ResetCoreState();
   ResetPlaylistState();
   Program().playback.Reset();

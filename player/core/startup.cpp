@@ -111,7 +111,7 @@ void OnPlayerProcessCreated(fw::ProcessRecord* process) {
 
   Program().messages.AnnounceStart();
   Program().session.RestorePlayback();
-  library::Library().Start(library::MappedMusicDrives(), TagCharset());
+  Program().library.Start(library::MappedMusicDrives(), TagCharset());
 }
 
 void OnPlayerProcessClosed(fw::ProcessRecord* process) {
@@ -127,7 +127,7 @@ void ReleaseProgram() {
   Program().session.StopWatch();
   Program().messages.StopAutoExit();
   Program().playback.EndRun();
-  library::Library().Stop();
+  Program().library.Stop();
   MemoryFree();
   Program().lang.Free();
   fw::RemoveKeyHook(GlobalKeyHook);

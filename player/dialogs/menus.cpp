@@ -260,7 +260,7 @@ void AboutDlg() {
 }
 
 void LibraryRow() {
-  library::OpenLibraryScreen(library::LibraryEntry::Menu);
+  Program().library.Screen().Open(library::LibraryEntry::Menu);
   CloseMenu();
 }
 

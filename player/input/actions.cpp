@@ -116,10 +116,10 @@ void PerformAction(Action action) {
       ShowSkinsList();
       break;
     case Action::Library:
-      library::OpenLibraryScreen(library::LibraryEntry::Menu);
+      Program().library.Screen().Open(library::LibraryEntry::Menu);
       break;
     case Action::Search:
-      library::OpenLibraryScreen(library::LibraryEntry::Search);
+      Program().library.Screen().Open(library::LibraryEntry::Search);
       break;
     case Action::StepSpeed:
       Program().listening.StepSpeed();

@@ -4,11 +4,12 @@
 #include "player/entry.h"
 #include "player/library/library.h"
 #include "player/library/library_screen.h"
+#include "player/program.h"
 
 namespace player {
 
 void SetLibraryFile(const std::string& databaseFile) {
-  library::Library().SetDatabaseFile(databaseFile);
+  Program().library.SetDatabaseFile(databaseFile);
 }
 
 bool ScanLibraryNow(const std::string& databaseFile, LibraryScanSummary* summary) {
@@ -39,7 +40,7 @@ bool ScanLibraryNow(const std::string& databaseFile, LibraryScanSummary* summary
 
 std::vector<LibraryTrack> SearchLibrary(const std::string& text, int limit) {
   std::vector<LibraryTrack> tracks;
-  library::LibraryStore* store = library::Library().Store();
+  library::LibraryStore* store = Program().library.Store();
   if (store == nullptr) return tracks;
   for (library::TrackRow& row : store->Search(text, 0, limit)) {
     LibraryTrack track;
@@ -57,7 +58,7 @@ std::vector<LibraryTrack> SearchLibrary(const std::string& text, int limit) {
 
 LibrarySnapshot LibraryNow(bool withGroupCounts) {
   LibrarySnapshot snapshot;
-  library::LibraryPart& part = library::Library();
+  library::LibraryPart& part = Program().library;
   if (!part.Running()) return snapshot;
   snapshot.available = true;
   library::LibraryStatus status = part.Status();
@@ -65,7 +66,7 @@ LibrarySnapshot LibraryNow(bool withGroupCounts) {
   snapshot.scanning = status.scanning;
   snapshot.scanned = status.scanned;
   snapshot.total = status.total;
-  library::LibraryScreenState screen = library::LibraryScreenNow();
+  library::LibraryScreenState screen = Program().library.Screen().State();
   snapshot.onScreen = screen.onTop;
   snapshot.view = std::move(screen.view);
   snapshot.query = std::move(screen.query);

@@ -18,6 +18,7 @@
 
 #include "platform/tracks/loudness.h"
 #include "player/library/library_screen.h"
+#include "player/program.h"
 
 namespace player::library {
 
@@ -140,7 +141,9 @@ std::vector<MusicDrive> MappedMusicDrives() {
 }
 
 LibraryPart::~LibraryPart() {
-  Stop();
+  StopScanning();
+  if (store_ != nullptr) WriteKeptCounts();
+  CloseStore();
 }
 
 void LibraryPart::Start(std::vector<MusicDrive> drives, fw::EightBitCharset charset) {
@@ -174,7 +177,7 @@ void LibraryPart::Start(std::vector<MusicDrive> drives, fw::EightBitCharset char
   scanThread_ = std::thread(ScanThread, shared_);
 }
 
-void LibraryPart::Stop() {
+void LibraryPart::StopScanning() {
   if (shared_ != nullptr) {
     shared_->stop = true;
     shared_->alive = false;
@@ -186,11 +189,19 @@ void LibraryPart::Stop() {
   if (scanThread_.joinable()) scanThread_.join();
   if (shared_ != nullptr && shared_->wakeFd >= 0) ::close(shared_->wakeFd);
   shared_.reset();
+}
+
+void LibraryPart::Stop() {
+  StopScanning();
   if (store_ != nullptr) WritePending();
-  ResetLibraryScreen();
+  screen_.Reset();
   fw::StopTimer(&retryTimer_);
   pending_.clear();
   playingPath_.clear();
+  CloseStore();
+}
+
+void LibraryPart::CloseStore() {
   store_.reset();
   if (!temporaryFile_.empty()) {
     std::error_code ignored;
@@ -237,7 +248,7 @@ void LibraryPart::TrackLeft() {
   playingPath_.clear();
 }
 
-void LibraryPart::WritePending() {
+bool LibraryPart::WriteKeptCounts() {
   std::size_t written = 0;
   for (; written < pending_.size(); ++written) {
     const PendingListening& item = pending_[written];
@@ -247,12 +258,17 @@ void LibraryPart::WritePending() {
     }
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(written));
-  if (!pending_.empty())
+  return !pending_.empty();
+}
+
+void LibraryPart::WritePending() {
+  if (WriteKeptCounts())
     fw::StartTimer(&retryTimer_, kRetrySeconds * fw::TICKS_PER_SECOND, RetryPendingLater);
 }
 
 void LibraryPart::RetryPendingLater() {
-  if (Library().Running()) Library().WritePending();
+  LibraryPart& library = Program().library;
+  if (library.Running()) library.WritePending();
 }
 
 void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
@@ -290,7 +306,7 @@ void LibraryPart::ScanThread(std::shared_ptr<Shared> shared) {
     shared->scanning = false;
     if (!result.finished) SayOnce("the library could not be updated: " + result.error);
     fw::PostFromWorker([shared] {
-      if (shared->alive) RefreshLibraryScreen();
+      if (shared->alive) Program().library.Screen().Refresh();
     });
     if (result.finished) MeasureUntagged(*store, *shared);
     if (shared->stop) return;
@@ -336,11 +352,6 @@ void LibraryPart::MeasureUntagged(LibraryStore& store, const Shared& shared) {
     }
     if (!any) return;
   }
-}
-
-LibraryPart& Library() {
-  static LibraryPart library;
-  return library;
 }
 
 }  // namespace player::library

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "player/library/library_screen.h"
 #include "player/library/library_store.h"
 #include "player/library/scanner.h"
 
@@ -37,24 +38,30 @@ struct LibraryStatus {
 // The host folders of the music drives mapped now (drives 1 to 4 that exist).
 std::vector<MusicDrive> MappedMusicDrives();
 
+// The library part of the player (Program().library): the database, its scanning thread, the
+// play and skip counts waiting to be written, and the library screen.
 class LibraryPart {
  public:
   LibraryPart() = default;
+  // Stops the scanner (waiting for its thread) and closes the library, leaving the platform alone:
+  // the run ends through Stop, on the loop thread, before the part goes.
   ~LibraryPart();
   LibraryPart(const LibraryPart&) = delete;
   LibraryPart& operator=(const LibraryPart&) = delete;
 
-  // Where the library lives (set by the host; empty: the player keeps no library).
+  // Where the library lives (set by the host; empty: the player keeps no library). Stop keeps it.
   void SetDatabaseFile(std::string file) { databaseFile_ = std::move(file); }
   // Opens the library and starts scanning `drives` in the background. On the loop thread.
   void Start(std::vector<MusicDrive> drives, fw::EightBitCharset charset);
-  // Stops the scanner (waiting for its thread) and closes the library.
+  // Stops the scanner (waiting for its thread), writes the counts kept, closes the screen and the
+  // library. On the loop thread.
   void Stop();
   bool Running() const { return store_ != nullptr; }
 
   LibraryStatus Status() const;
   // The loop's store, for lists and searches; null when the library is not running.
   LibraryStore* Store() { return store_.get(); }
+  LibraryScreen& Screen() { return screen_; }
 
   // Counts a play or a skip of a track (a phone path); written now, or later when the scanner
   // holds the database.
@@ -75,8 +82,14 @@ class LibraryPart {
   };
   static void ScanThread(std::shared_ptr<Shared> shared);
   static void MeasureUntagged(LibraryStore& store, const Shared& shared);
+  // Asks the scanning thread to stop and waits for it; its posted calls find the part gone.
+  void StopScanning();
+  // Writes the counts kept; true when some stay for later (the database was busy).
+  bool WriteKeptCounts();
+  // WriteKeptCounts, and a try again a second later for what stays.
   void WritePending();
   static void RetryPendingLater();
+  void CloseStore();
 
   std::string databaseFile_;
   std::string temporaryFile_;  // the library of a data root that cannot be written
@@ -87,9 +100,7 @@ class LibraryPart {
   std::string playingPath_;    // the track being listened to; empty once it counted
   bool playingHeard_ = false;  // it played for a moment at least
   fw::Timer retryTimer_{};
+  LibraryScreen screen_;
 };
-
-// The player's one library.
-LibraryPart& Library();
 
 }  // namespace player::library

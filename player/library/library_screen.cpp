@@ -17,13 +17,29 @@
 
 namespace player::library {
 
+// What a key or the pointer asks of the screen.
+enum class ScreenAction {
+  None,
+  Up,
+  Down,
+  SixUp,
+  SixDown,
+  Open,
+  Back,
+  Close,
+  Mark,
+  MarkAll,
+  AddMarked,
+  TypeDigit,
+  EraseDigit,
+  ClearQuery,
+};
+
 namespace {
 
 using enum fw::KeyCode;
 
 // ---- What the screen shows ----------------------------------------------------------------------
-
-enum class ListKind { Menu, Groups, Tracks, Search };
 
 // The rows of the screen's own menu, in their order.
 enum class MenuRow {
@@ -87,46 +103,7 @@ const char* Say(const ScreenText& text) {
   return Russian() ? text.russian : text.english;
 }
 
-// One list on the screen's stack: what it lists, where its selection is, what is marked.
-struct Level {
-  ListKind kind = ListKind::Menu;
-  GroupKind groups = GroupKind::Artists;
-  TrackOrder order = TrackOrder::AlbumOrder;
-  TrackFilter filter;
-  std::string title;  // UTF-8
-  std::string view;   // the state document's name of the list
-  int selected = 0;
-  int top = 0;  // the first row shown
-  std::set<int> marks;
-};
-
-// The rows read from the library: [first, first + count).
-struct Page {
-  int first = 0;
-  std::vector<std::string> texts;
-  std::vector<GroupRow> groups;
-  std::vector<TrackRow> tracks;
-  bool valid = false;
-};
-
 // ---- Keys and the pointer as actions -----------------------------------------------------------
-
-enum class ScreenAction {
-  None,
-  Up,
-  Down,
-  SixUp,
-  SixDown,
-  Open,
-  Back,
-  Close,
-  Mark,
-  MarkAll,
-  AddMarked,
-  TypeDigit,
-  EraseDigit,
-  ClearQuery,
-};
 
 struct ScreenKeyRow {
   int key;
@@ -192,63 +169,15 @@ ScreenAction ActionOf(KeyTable table, int key, PressKind kind) {
   return ScreenAction::None;
 }
 
-// ---- The screen --------------------------------------------------------------------------------
-
-class LibraryScreen {
- public:
-  void Open(LibraryEntry entry);
-  void Reset();
-  void Refresh();
-  LibraryScreenState State();
-
-  void Redraw();
-  int Key(const fw::GuiMessage* message);
-  int Pointer(const fw::PointerEvent* event);
-  int Type(const char* utf8);
-  void Closed() { guiId_ = 0; }
-
- private:
-  Level& Current() { return levels_.back(); }
-  void Push(Level level);
-  void Perform(ScreenAction action, int key);
-  void Select(int row);
-  void OpenRow();
-  void Back();
-  void Close();
-  void AddMarked();
-  void PlayFromList();
-  void Search();
-
-  int RowCount();
-  void EnsurePage(int first, int count);
-  std::string RowText(int row);
-  std::vector<TrackRow> TracksOfRow(int row, int limit);
-  int VisibleRows() const;
-  int RowHeight() const;
-  void KeepSelectionShown();
-
-  std::vector<Level> levels_;
-  std::string query_;
-  Page page_;
-  int rowCount_ = -1;  // -1: to be counted
-  int guiId_ = 0;
-  fw::Rect canvas_{};
-};
-
-LibraryScreen& Screen() {
-  static LibraryScreen screen;
-  return screen;
-}
-
 void OnRedraw(fw::Gui* gui) {
-  if (gui->state == 2) Screen().Redraw();
+  if (gui->state == 2) Program().library.Screen().Redraw();
 }
 void OnCreate(fw::Gui* gui) {
   gui->state = 1;
 }
 void OnClose(fw::Gui* gui) {
   gui->state = 0;
-  Screen().Closed();
+  Program().library.Screen().Closed();
 }
 void OnFocus(fw::Gui* gui) {
   fw::DisableIdleTimer();
@@ -258,13 +187,13 @@ void OnUnfocus(fw::Gui* gui) {
   if (gui->state == 2) gui->state = 1;
 }
 int OnKey(fw::Gui*, fw::GuiMessage* message) {
-  return Screen().Key(message);
+  return Program().library.Screen().Key(message);
 }
 int OnPointer(fw::Gui*, const fw::PointerEvent* event) {
-  return Screen().Pointer(event);
+  return Program().library.Screen().Pointer(event);
 }
 int OnText(fw::Gui*, const char* utf8) {
-  return Screen().Type(utf8);
+  return Program().library.Screen().Type(utf8);
 }
 int NoMethod() {
   return 0;
@@ -338,8 +267,10 @@ Level SearchLevel() {
   return level;
 }
 
+}  // namespace
+
 void LibraryScreen::Open(LibraryEntry entry) {
-  if (!Library().Running()) return;
+  if (!Program().library.Running()) return;
   if (guiId_ != 0 && fw::IsGuiOnTop(guiId_) == 0) return;  // another screen covers it
   levels_.clear();
   query_.clear();
@@ -385,7 +316,7 @@ void LibraryScreen::Push(Level level) {
 
 int LibraryScreen::RowCount() {
   if (rowCount_ >= 0) return rowCount_;
-  LibraryStore* store = Library().Store();
+  LibraryStore* store = Program().library.Store();
   const Level& level = Current();
   switch (level.kind) {
     case ListKind::Menu:
@@ -408,6 +339,8 @@ int LibraryScreen::RowCount() {
 }
 
 // A list's filter narrowed to one of its groups (an artist, one artist's album, a genre, a year).
+namespace {
+
 TrackFilter NarrowedTo(TrackFilter filter, GroupKind kind, const GroupRow& group) {
   switch (kind) {
     case GroupKind::Artists:
@@ -474,6 +407,8 @@ std::string TrackText(const TrackRow& track, bool inAlbum) {
   return track.artist.empty() ? track.title : track.artist + " - " + track.title;
 }
 
+}  // namespace
+
 void LibraryScreen::EnsurePage(int first, int count) {
   const Level& level = Current();
   if (level.kind == ListKind::Menu) return;
@@ -482,7 +417,7 @@ void LibraryScreen::EnsurePage(int first, int count) {
     return;
   }
   if (page_.valid && level.kind == ListKind::Search) return;  // read whole at once
-  LibraryStore* store = Library().Store();
+  LibraryStore* store = Program().library.Store();
   page_ = Page{};
   page_.valid = true;
   if (store == nullptr) return;
@@ -558,7 +493,7 @@ void LibraryScreen::Redraw() {
   // The title bar: the list's name (the search: what was typed), the scan's progress.
   fw::DrawFrame(0, 0, width - 1, header - 1, 0, 0, 0, nullptr, kHeaderBack);
   std::string title = level.kind == ListKind::Search ? Say(kSearchTitle) + query_ : level.title;
-  LibraryStatus status = Library().Status();
+  LibraryStatus status = Program().library.Status();
   if (status.scanning && status.total > 0) {
     title += " " + std::to_string(status.scanned * 100 / status.total) + "%";
   }
@@ -744,7 +679,7 @@ void LibraryScreen::Search() {
 
 std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
   std::vector<TrackRow> tracks;
-  LibraryStore* store = Library().Store();
+  LibraryStore* store = Program().library.Store();
   const Level& level = Current();
   if (store == nullptr || limit <= 0) return tracks;
   EnsurePage(row, 1);
@@ -761,6 +696,8 @@ std::vector<TrackRow> LibraryScreen::TracksOfRow(int row, int limit) {
   return tracks;
 }
 
+namespace {
+
 int FreeLines() {
   return Program().playlists.Room(Program().playlists.Current());
 }
@@ -775,6 +712,8 @@ void AddTrack(const std::string& path) {
   }
   AddToCurrentPlaylist(path.c_str());
 }
+
+}  // namespace
 
 void LibraryScreen::AddMarked() {
   Level& level = Current();
@@ -891,26 +830,8 @@ LibraryScreenState LibraryScreen::State() {
   return state;
 }
 
-}  // namespace
-
-void OpenLibraryScreen(LibraryEntry entry) {
-  Screen().Open(entry);
-}
-
-LibraryScreenState LibraryScreenNow() {
-  return Screen().State();
-}
-
-void RefreshLibraryScreen() {
-  Screen().Refresh();
-}
-
 const char* LibraryMenuRowText() {
   return Say(kTitle);
-}
-
-void ResetLibraryScreen() {
-  Screen().Reset();
 }
 
 }  // namespace player::library

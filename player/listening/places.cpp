@@ -78,7 +78,7 @@ void FilePlaces::TrackStarted(const std::string& path, int lengthSeconds, int re
     followed_ = path;
     lastWriteTick_ = fw::CurrentTicks();
     if (!bookmark) {
-      if (library::LibraryStore* database = library::Library().Store()) {
+      if (library::LibraryStore* database = Program().library.Store()) {
         place = database->ResumePoint(path);
         if (place >= 0) place = std::max<std::int64_t>(0, place - kResumeLeadMillis);
       }
@@ -123,7 +123,7 @@ void FilePlaces::TrackPlaying() {
 }
 
 bool FilePlaces::AddBookmark(std::string* why) {
-  if (library::Library().Store() == nullptr) {
+  if (Program().library.Store() == nullptr) {
     *why = "the library is not open";
     return false;
   }
@@ -146,7 +146,7 @@ bool FilePlaces::AddBookmark(std::string* why) {
 
 std::vector<Bookmark> FilePlaces::Bookmarks() {
   WritePending();
-  library::LibraryStore* database = library::Library().Store();
+  library::LibraryStore* database = Program().library.Store();
   return database == nullptr ? std::vector<Bookmark>{} : database->Bookmarks();
 }
 
@@ -211,7 +211,7 @@ std::optional<fw::MeasuredLoudness> FilePlaces::KeptLoudness(const char* phonePa
       });
     });
   }
-  library::LibraryStore* database = library::Library().Store();
+  library::LibraryStore* database = Program().library.Store();
   std::int64_t size = 0;
   std::int64_t modified = 0;
   if (database == nullptr || !fw::TrackFileStamp(phonePath, &size, &modified)) return std::nullopt;
@@ -229,7 +229,7 @@ void FilePlaces::Queue(Write write) {
 }
 
 void FilePlaces::WritePending() {
-  library::LibraryStore* database = library::Library().Store();
+  library::LibraryStore* database = Program().library.Store();
   if (database == nullptr) {
     pending_.clear();  // no library: nothing is kept
     return;

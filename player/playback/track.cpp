@@ -98,7 +98,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // The track before ends its winding and its elapsed-time count (and, left early, is skipped);
   // a long one keeps its place.
   Program().listening.Places().TrackLeft();
-  library::Library().TrackLeft();
+  Program().library.TrackLeft();
   CancelWinding();
   StopElapsedTimer(true);
   // Folder (with its backslash) and file name, which the media player takes apart. Each may be as
@@ -134,7 +134,7 @@ Playback::StartResult Playback::PlayOne(const WideString* track) {
   // Playing from now on. The process name (the window's title) names the track by its tags when
   // it has them, else by its file.
   track_.status = PlayStatus::Playing;
-  library::Library().TrackStarted(path.c_str());
+  Program().library.TrackStarted(path.c_str());
   Program().screen.Names().SetPlayedTrackTags(track);
   std::string tagName = Program().screen.Names().PlayedTrackTags().DisplayName();
   if (!tagName.empty()) fw::Utf8ToWide(wideFile, tagName.c_str(), fw::PATH_CHARS);
@@ -277,7 +277,7 @@ void Playback::OnElapsedSecond() {
     track_.firstSecondSkipped = true;
   }
   FollowTheSound();
-  library::Library().TrackPlayedFor(track_.elapsedSeconds, track_.lengthSeconds);
+  Program().library.TrackPlayedFor(track_.elapsedSeconds, track_.lengthSeconds);
   Program().listening.Places().TrackPlaying();
   fw::StartTimer(&track_.elapsedTimer, fw::TICKS_PER_SECOND, ElapsedTimerFired);
 }
