@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace fw {
@@ -209,39 +211,30 @@ struct Message {
   std::intptr_t data = 0;  // a value or a pointer, by message
 };
 
-// The inter-process record of message 1010. Every process gets a pointer to it; the receiver,
-// named by text, reads it and may write an answer into its data.
-struct IpcRecord {
-  const char* receiver = nullptr;  // the name of the process it is for
-  const char* sender = nullptr;    // the name of the process that sent it
-  std::intptr_t data = 0;          // the argument or the answer, by submessage
-};
-
 // The submessages of message 1010, defined once for the programs and the platform's peers. What a
-// submessage asks depends on its receiver.
+// submessage asks depends on its receiver; what it carries is its payload (below).
 enum class IpcSubmessage : std::uint32_t {
-  // To "Grantee": data points to the zero-terminated UTF-8 name of the track that plays, 0 when
-  // nothing plays.
+  // To "Grantee": the name of the track that plays (IpcTrackName).
   NowPlaying = 0,
-  // To the sender's own name: a starting copy of a program asks whether a copy runs already. The
-  // running copy writes its process id into data; -1 stays when none runs.
+  // To the sender's own name: a starting copy of a program asks whether a copy runs already
+  // (IpcAnnouncementAnswer).
   Announce = 1,
-  // To "XTask": data is the process whose screen comes to the top.
+  // To "XTask": the process whose screen comes to the top (IpcProcess).
   BringToFront = 2,
   // To the player from "Control" (the remote control, the desktop's media controls). The first
-  // four each add 1 to data as their receipt; the others carry their value in data.
+  // four carry a receipt (IpcReceipt); the others their value, or nothing.
   TogglePlayback = 2,
   StopPlayback = 3,
   NextTrack = 4,
   PreviousTrack = 5,
   Play = 6,          // start or resume; nothing while playing
   Pause = 7,         // nothing unless playing
-  SetVolume = 8,     // data: the volume step, 0..CONTROL_VOLUME_MAX
-  ChangeVolume = 9,  // data: steps up (positive) or down (negative)
-  SeekTo = 10,       // data: milliseconds from the start of the playing track
-  SeekBy = 11,       // data: milliseconds forward (positive) or back (negative)
-  SetPlayMode = 12,  // data: 0 play all, 1 repeat all, 2 random, 3 repeat one
-  Open = 13,         // data: a UTF-8 phone path (file, folder or playlist), zero-terminated
+  SetVolume = 8,     // IpcVolumeStep
+  ChangeVolume = 9,  // IpcVolumeChange
+  SeekTo = 10,       // IpcSeekPosition
+  SeekBy = 11,       // IpcSeekOffset
+  SetPlayMode = 12,  // IpcPlayMode
+  Open = 13,         // IpcPath: a file, folder or playlist
   Quit = 14,         // end the program at once, as its exit question's "yes" does
   Raise = 15,        // bring the program's screen and the window to the front
 };
@@ -249,18 +242,101 @@ enum class IpcSubmessage : std::uint32_t {
 constexpr int CONTROL_VOLUME_MAX = 14;
 constexpr int CONTROL_PLAY_MODE_COUNT = 4;
 
+// The payloads of message 1010, one type for each thing a submessage carries. A receiver reads
+// the payload its submessage carries (IpcPayloadOf) and ignores a message whose payload is of
+// another type. Answers are written into the payload: the announcement's answer, a receipt.
+struct IpcNoPayload {  // Play, Pause, Quit, Raise
+  bool operator==(const IpcNoPayload&) const = default;
+};
+// The UTF-8 name of the track that plays; empty when nothing plays.
+struct IpcTrackName {
+  std::string utf8;
+  bool operator==(const IpcTrackName&) const = default;
+};
+// The answer slot of an announcement: a running copy writes its process id; empty while no copy
+// answered.
+struct IpcAnnouncementAnswer {
+  std::optional<int> runningProcessId;
+  bool operator==(const IpcAnnouncementAnswer&) const = default;
+};
+// A process, by its id.
+struct IpcProcess {
+  int id = 0;
+  bool operator==(const IpcProcess&) const = default;
+};
+// A request's receipt: each receiver that takes the request adds 1.
+struct IpcReceipt {
+  std::int64_t count = 0;
+  bool operator==(const IpcReceipt&) const = default;
+};
+// The volume step to set, 0..CONTROL_VOLUME_MAX.
+struct IpcVolumeStep {
+  int step = 0;
+  bool operator==(const IpcVolumeStep&) const = default;
+};
+// Volume steps up (positive) or down (negative).
+struct IpcVolumeChange {
+  int steps = 0;
+  bool operator==(const IpcVolumeChange&) const = default;
+};
+// A position in the playing track, in milliseconds from its start.
+struct IpcSeekPosition {
+  std::int64_t milliseconds = 0;
+  bool operator==(const IpcSeekPosition&) const = default;
+};
+// Milliseconds forward (positive) or back (negative) from where the track is.
+struct IpcSeekOffset {
+  std::int64_t milliseconds = 0;
+  bool operator==(const IpcSeekOffset&) const = default;
+};
+// A play mode: 0 play all, 1 repeat all, 2 random, 3 repeat one.
+struct IpcPlayMode {
+  int mode = 0;
+  bool operator==(const IpcPlayMode&) const = default;
+};
+// A UTF-8 phone path.
+struct IpcPath {
+  std::string utf8;
+  bool operator==(const IpcPath&) const = default;
+};
+using IpcPayload = std::variant<IpcNoPayload, IpcTrackName, IpcAnnouncementAnswer, IpcProcess,
+                                IpcReceipt, IpcVolumeStep, IpcVolumeChange, IpcSeekPosition,
+                                IpcSeekOffset, IpcPlayMode, IpcPath>;
+
+// The inter-process record of message 1010. Every process gets a pointer to it; the receiver,
+// named by text, reads its payload and may write an answer there.
+struct IpcRecord {
+  const char* receiver = nullptr;  // the name of the process it is for
+  const char* sender = nullptr;    // the name of the process that sent it
+  IpcPayload payload;
+};
+
+// The record of a message 1010; nullptr for any other message and for a 1010 without a record.
+IpcRecord* IpcRecordOf(const Message& message);
+// The submessage of a message 1010.
+inline IpcSubmessage IpcSubmessageOf(const Message& message) {
+  return static_cast<IpcSubmessage>(message.submess);
+}
+// The record's payload when it is a `Payload`, else nullptr.
+template <class Payload>
+Payload* IpcPayloadOf(IpcRecord& record) {
+  return std::get_if<Payload>(&record.payload);
+}
+template <class Payload>
+const Payload* IpcPayloadOf(const IpcRecord& record) {
+  return std::get_if<Payload>(&record.payload);
+}
+
 // Posts message 1010 with the sender's own record, for a message whose answer the sender reads:
 // receivers write into `record`, and their answers (those of another host on the same data root
 // too) are there before any call the sender defers after posting. `record` must stay alive until
 // then.
 void SendIpc(IpcSubmessage submessage, IpcRecord* record);
-// Posts message 1010 with a record of its own, made now from copies of the two names: nothing
-// the caller holds needs to outlive the call, and what receivers write into data goes nowhere.
+// Posts message 1010 with a record of its own, made now from copies of the two names and the
+// payload: nothing the caller holds needs to outlive the call, and what receivers write into the
+// payload goes nowhere.
 void PostIpc(IpcSubmessage submessage, const char* receiver, const char* sender,
-             std::intptr_t data);
-// As PostIpc, with data pointing to the message's own copy of `text` (0 when text is null).
-void PostIpcText(IpcSubmessage submessage, const char* receiver, const char* sender,
-                 const char* text);
+             IpcPayload payload = IpcNoPayload{});
 // The answer to the request of "Control" being handled now, as one line of UTF-8 ("ok: ..." or
 // "error: ..."): the remote control's reply to its command. Outside the handling of such a
 // request it goes nowhere; a request that gets none is answered "ok".

@@ -5,8 +5,10 @@
 //   open HOSTPATH | quit | raise | status
 //   ipc <TAB> submessage <TAB> data <TAB> receiver <TAB> sender [<TAB> text]
 // The last carries an inter-process message (1010) from a second host on the same data root: it
-// is delivered here to every process at once, and the reply "ok DATA" brings the record's data
-// back. A malformed or unknown command gets "error: ..."; nothing a peer sends can crash the host.
+// is delivered here to every process at once, and the reply "ok DATA" brings the record's answer
+// back. The record's payload travels as one number (DATA) or, when it is a text, as the sixth
+// field (DATA then 0); the submessage, the receiver and the number say which payload it is. A
+// malformed or unknown command gets "error: ..."; nothing a peer sends can crash the host.
 //
 // One server thread does all the socket I/O without blocking: it serves many connections at
 // once, gives each the same deadline for its whole command (however slowly the bytes come),
@@ -29,12 +31,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <variant>
 
 #include "platform/kernel/kernel.h"
 
@@ -195,13 +200,79 @@ bool ParseNumber(const std::string& text, long long* value) {
   return errno == 0 && end != nullptr && *end == 0;
 }
 
-// The records whose data is a text pointer: the track's name for "Grantee", and the path the
+// The submessages whose payload is a text: the track's name for "Grantee", and the path the
 // remote control asks the player to open.
-bool CarriesText(const char* receiver, std::uint32_t submess) {
-  return (std::strcmp(receiver, "Grantee") == 0 &&
-          submess == static_cast<std::uint32_t>(IpcSubmessage::NowPlaying)) ||
-         (!ControlTarget().empty() && ControlTarget() == receiver &&
-          submess == static_cast<std::uint32_t>(IpcSubmessage::Open));
+bool CarriesText(std::uint32_t submess) {
+  return submess == static_cast<std::uint32_t>(IpcSubmessage::NowPlaying) ||
+         submess == static_cast<std::uint32_t>(IpcSubmessage::Open);
+}
+
+// The number an announcement that nobody answered travels as.
+constexpr long long kNoAnswerOnWire = -1;
+
+// The number a payload travels as, and its answer comes back as; none for a text and for no
+// payload at all.
+struct WireNumberOf {
+  std::optional<long long> operator()(const IpcNoPayload&) const { return std::nullopt; }
+  std::optional<long long> operator()(const IpcTrackName&) const { return std::nullopt; }
+  std::optional<long long> operator()(const IpcPath&) const { return std::nullopt; }
+  std::optional<long long> operator()(const IpcAnnouncementAnswer& answer) const {
+    return answer.runningProcessId.has_value() ? *answer.runningProcessId : kNoAnswerOnWire;
+  }
+  std::optional<long long> operator()(const IpcProcess& process) const { return process.id; }
+  std::optional<long long> operator()(const IpcReceipt& receipt) const { return receipt.count; }
+  std::optional<long long> operator()(const IpcVolumeStep& volume) const { return volume.step; }
+  std::optional<long long> operator()(const IpcVolumeChange& volume) const { return volume.steps; }
+  std::optional<long long> operator()(const IpcSeekPosition& seek) const {
+    return seek.milliseconds;
+  }
+  std::optional<long long> operator()(const IpcSeekOffset& seek) const { return seek.milliseconds; }
+  std::optional<long long> operator()(const IpcPlayMode& mode) const { return mode.mode; }
+};
+
+const std::string* TextOf(const IpcPayload& payload) {
+  if (const auto* name = std::get_if<IpcTrackName>(&payload)) return &name->utf8;
+  if (const auto* path = std::get_if<IpcPath>(&payload)) return &path->utf8;
+  return nullptr;
+}
+
+// The payload a record that came from another host carries: what its submessage (and, for the
+// number "XTask" shares with the player's requests, its receiver) says, made from the number or
+// the text. None when the two do not fit: a text where a number belongs or the other way round,
+// or a number out of the payload's range.
+std::optional<IpcPayload> PayloadFromWire(std::uint32_t submess, const std::string& receiver,
+                                          long long number, const std::string* text) {
+  auto is = [submess](IpcSubmessage kind) { return submess == static_cast<std::uint32_t>(kind); };
+  if (CarriesText(submess)) {
+    // A bare number from another process would be an address here: only 0 (no text) is one.
+    if (text == nullptr && number != 0) return std::nullopt;
+    std::string utf8 = text != nullptr ? *text : std::string();
+    if (is(IpcSubmessage::Open)) return IpcPath{std::move(utf8)};
+    return IpcTrackName{std::move(utf8)};
+  }
+  if (text != nullptr) return std::nullopt;
+  const bool fitsInt = number >= INT32_MIN && number <= INT32_MAX;
+  const int small = fitsInt ? static_cast<int>(number) : 0;
+  if (is(IpcSubmessage::Announce)) {
+    if (number == kNoAnswerOnWire) return IpcAnnouncementAnswer{};
+    return fitsInt ? std::optional<IpcPayload>(IpcAnnouncementAnswer{small}) : std::nullopt;
+  }
+  if (is(IpcSubmessage::BringToFront) && receiver == "XTask") {
+    return fitsInt ? std::optional<IpcPayload>(IpcProcess{small}) : std::nullopt;
+  }
+  if (is(IpcSubmessage::TogglePlayback) || is(IpcSubmessage::StopPlayback) ||
+      is(IpcSubmessage::NextTrack) || is(IpcSubmessage::PreviousTrack)) {
+    return IpcReceipt{number};
+  }
+  if (is(IpcSubmessage::SeekTo)) return IpcSeekPosition{number};
+  if (is(IpcSubmessage::SeekBy)) return IpcSeekOffset{number};
+  const bool takesInt = is(IpcSubmessage::SetVolume) || is(IpcSubmessage::ChangeVolume) ||
+                        is(IpcSubmessage::SetPlayMode);
+  if (takesInt && !fitsInt) return std::nullopt;
+  if (is(IpcSubmessage::SetVolume)) return IpcVolumeStep{small};
+  if (is(IpcSubmessage::ChangeVolume)) return IpcVolumeChange{small};
+  if (is(IpcSubmessage::SetPlayMode)) return IpcPlayMode{small};
+  return IpcNoPayload{};
 }
 
 // On the loop thread: an inter-process message from another host, delivered here at once.
@@ -212,17 +283,13 @@ std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
       submess < 0 || submess > 0xFFFFFFFFLL) {
     return "error: malformed ipc";
   }
-  // A record whose receiver reads data as a text pointer must bring its text: a bare number from
-  // another process would be taken for an address here.
-  if (f.size() == 5 && data != 0 &&
-      CarriesText(f[3].c_str(), static_cast<std::uint32_t>(submess))) {
-    return "error: malformed ipc";
-  }
-  std::string receiver = f[3];
-  std::string sender = f[4];
-  std::string text = f.size() == 6 ? f[5] : std::string();
-  IpcRecord record{receiver.c_str(), sender.c_str(), static_cast<std::intptr_t>(data)};
-  if (f.size() == 6) record.data = reinterpret_cast<std::intptr_t>(text.c_str());
+  const std::string& receiver = f[3];
+  const std::string& sender = f[4];
+  const std::string* text = f.size() == 6 ? &f[5] : nullptr;
+  std::optional<IpcPayload> payload =
+      PayloadFromWire(static_cast<std::uint32_t>(submess), receiver, data, text);
+  if (!payload) return "error: malformed ipc";
+  IpcRecord record{receiver.c_str(), sender.c_str(), std::move(*payload)};
   QueueItem item = MessageItem(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submess),
                                reinterpret_cast<std::intptr_t>(&record));
   // Received messages are never sent on again.
@@ -230,7 +297,7 @@ std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
   saved.swap(forwardRoot);
   DeliverItem(item);
   forwardRoot.swap(saved);
-  return "ok " + std::to_string(f.size() == 6 ? data : static_cast<long long>(record.data));
+  return "ok " + std::to_string(std::visit(WireNumberOf{}, record.payload).value_or(data));
 }
 
 // What a client's bytes so far make: the command is the text before the first newline (or all
@@ -456,15 +523,23 @@ std::string Field(const char* text) {
 
 bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
   if (forwardRoot.empty() || record == nullptr || record->receiver == nullptr) return false;
-  std::string line = "ipc\t" + std::to_string(submess) + "\t" + std::to_string(record->data) +
+  const std::optional<long long> number = std::visit(WireNumberOf{}, record->payload);
+  std::string line = "ipc\t" + std::to_string(submess) + "\t" + std::to_string(number.value_or(0)) +
                      "\t" + Field(record->receiver) + "\t" + Field(record->sender);
-  bool text = CarriesText(record->receiver, submess) && record->data != 0;
-  if (text) line += "\t" + Field(reinterpret_cast<const char*>(record->data));
+  // A text travels as a field of its own; an empty one (nothing plays) as no field and 0.
+  const std::string* text = TextOf(record->payload);
+  if (text != nullptr && !text->empty()) line += "\t" + Field(text->c_str());
   std::string reply;
   if (!host::SendRemoteCommand(forwardRoot, line, &reply)) return false;
   long long data = 0;
   if (reply.rfind("ok ", 0) != 0 || !ParseNumber(reply.substr(3), &data)) return false;
-  if (!text) record->data = static_cast<std::intptr_t>(data);
+  // The answer (an announcement's, a receipt) comes back in the payload.
+  if (number.has_value()) {
+    std::optional<IpcPayload> answered = PayloadFromWire(submess, record->receiver, data, nullptr);
+    if (answered && answered->index() == record->payload.index()) {
+      record->payload = std::move(*answered);
+    }
+  }
   return true;
 }
 

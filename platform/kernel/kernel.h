@@ -20,7 +20,7 @@ namespace fw::kernel {
 
 // A 1010 message's own record, made when it was posted (PostIpc): alive as long as its queue item.
 struct IpcCopy {
-  std::string receiver, sender, text;
+  std::string receiver, sender;
   IpcRecord record;
 };
 

@@ -1,11 +1,11 @@
 // The platform's three peers, processes of their own created at every reset:
-//   "XTask"   on BringToFront brings the process named in the record's data to the front (its
-//             GUI to the top of the stack) and raises the window;
-//   "Grantee" on NowPlaying keeps the UTF-8 text that data points to (0: nothing plays) as the
+//   "XTask"   on BringToFront brings the process the record names to the front (its GUI to the
+//             top of the stack) and raises the window;
+//   "Grantee" on NowPlaying keeps the track's UTF-8 name (empty: nothing plays) as the
 //             now-playing text and writes it to the host log when it changes;
 //   "Control" the remote-control bridge: each command (the control socket's, the desktop's media
 //             controls') becomes message 1010 to the interface process with a record of its own
-//             {receiver: the host's control target, sender "Control", data}: a submessage of
+//             {receiver: the host's control target, sender "Control", payload}: a submessage of
 //             the remote control and its value.
 // Each peer reads only records addressed to it by name.
 #include <algorithm>
@@ -41,31 +41,30 @@ const char kControl[] = "Control";
 // The host's name for the receiver of the remote control's commands; it outlives resets.
 std::string controlTarget;
 
-const IpcRecord* AddressedTo(const Message* m, const char* name) {
-  if (m->msg != MSG_IPC || m->data == 0) return nullptr;
-  const auto* record = reinterpret_cast<const IpcRecord*>(m->data);
-  if (record->receiver == nullptr || std::strcmp(record->receiver, name) != 0) return nullptr;
-  return record;
+// The payload of a 1010 with that submessage addressed to `name`, when it is a `Payload`.
+template <class Payload>
+const Payload* PayloadFor(const Message* m, const char* name, IpcSubmessage submessage) {
+  const IpcRecord* record = IpcRecordOf(*m);
+  if (record == nullptr || IpcSubmessageOf(*m) != submessage || record->receiver == nullptr ||
+      std::strcmp(record->receiver, name) != 0) {
+    return nullptr;
+  }
+  return IpcPayloadOf<Payload>(*record);
 }
 
 int XTaskMessage(ProcessRecord*, Message* m) {
-  const IpcRecord* record = AddressedTo(m, "XTask");
-  if (record != nullptr && m->submess == static_cast<std::uint32_t>(IpcSubmessage::BringToFront)) {
-    BringProcessToFront(static_cast<int>(record->data));
-  }
+  const auto* process = PayloadFor<IpcProcess>(m, "XTask", IpcSubmessage::BringToFront);
+  if (process != nullptr) BringProcessToFront(process->id);
   return 1;
 }
 
 int GranteeMessage(ProcessRecord*, Message* m) {
-  const IpcRecord* record = AddressedTo(m, "Grantee");
-  if (record == nullptr || m->submess != static_cast<std::uint32_t>(IpcSubmessage::NowPlaying)) {
-    return 1;
-  }
-  std::string text;
-  if (record->data != 0) {
-    const char* utf8 = reinterpret_cast<const char*>(record->data);
-    text = internal::EightBitToUtf8(std::string(utf8, strnlen(utf8, NOW_PLAYING_MAX)));
-  }
+  const auto* name = PayloadFor<IpcTrackName>(m, "Grantee", IpcSubmessage::NowPlaying);
+  if (name == nullptr) return 1;
+  // The name up to its first zero byte, as a text of the phone would end.
+  const std::string& utf8 = name->utf8;
+  std::string text = internal::EightBitToUtf8(
+      utf8.substr(0, std::min({utf8.find('\0'), utf8.size(), NOW_PLAYING_MAX})));
   if (text != peers.nowPlaying) {
     peers.nowPlaying = text;
     if (text.empty()) {
@@ -126,19 +125,21 @@ namespace internal {
 
 namespace {
 
+// The commands without a value: the first four carry a receipt, the others nothing.
 struct ControlWord {
   const char* name;
   IpcSubmessage request;
+  bool receipt;
 };
 constexpr ControlWord kPlainCommands[] = {
-    {"toggle", IpcSubmessage::TogglePlayback},
-    {"stop", IpcSubmessage::StopPlayback},
-    {"next", IpcSubmessage::NextTrack},
-    {"prev", IpcSubmessage::PreviousTrack},
-    {"play", IpcSubmessage::Play},
-    {"pause", IpcSubmessage::Pause},
-    {"quit", IpcSubmessage::Quit},
-    {"raise", IpcSubmessage::Raise},
+    {"toggle", IpcSubmessage::TogglePlayback, true},
+    {"stop", IpcSubmessage::StopPlayback, true},
+    {"next", IpcSubmessage::NextTrack, true},
+    {"prev", IpcSubmessage::PreviousTrack, true},
+    {"play", IpcSubmessage::Play, false},
+    {"pause", IpcSubmessage::Pause, false},
+    {"quit", IpcSubmessage::Quit, false},
+    {"raise", IpcSubmessage::Raise, false},
 };
 
 constexpr long long kMillisecondsMax = 24LL * 3600 * 1000;  // farther than any track
@@ -171,8 +172,8 @@ bool ParseAmount(const std::string& text, bool fraction, long long* value, bool*
   return true;
 }
 
-void SendControl(IpcSubmessage request, std::intptr_t data) {
-  PostIpc(request, kernel::controlTarget.c_str(), kernel::kControl, data);
+void SendControl(IpcSubmessage request, IpcPayload payload) {
+  PostIpc(request, kernel::controlTarget.c_str(), kernel::kControl, std::move(payload));
 }
 
 }  // namespace
@@ -183,7 +184,7 @@ std::string ControlCommand(const std::string& command) {
   }
   for (const auto& word : kPlainCommands) {
     if (command != word.name) continue;
-    SendControl(word.request, 0);
+    SendControl(word.request, word.receipt ? IpcPayload{IpcReceipt{}} : IpcPayload{IpcNoPayload{}});
     return "ok";
   }
   // The commands the program answers itself (its settings, its timers) come first.
@@ -205,8 +206,11 @@ std::string ControlCommand(const std::string& command) {
       return "error: volume takes +N, -N or N from 0 to " + std::to_string(CONTROL_VOLUME_MAX);
     }
     amount = std::clamp<long long>(amount, -CONTROL_VOLUME_MAX, CONTROL_VOLUME_MAX);
-    SendControl(relative ? IpcSubmessage::ChangeVolume : IpcSubmessage::SetVolume,
-                static_cast<std::intptr_t>(amount));
+    if (relative) {
+      SendControl(IpcSubmessage::ChangeVolume, IpcVolumeChange{static_cast<int>(amount)});
+    } else {
+      SendControl(IpcSubmessage::SetVolume, IpcVolumeStep{static_cast<int>(amount)});
+    }
     return "ok";
   }
   if (verb == "seek") {
@@ -214,8 +218,11 @@ std::string ControlCommand(const std::string& command) {
       return "error: seek takes +S, -S or S seconds";
     }
     amount = std::clamp(amount, -kMillisecondsMax, kMillisecondsMax);
-    SendControl(relative ? IpcSubmessage::SeekBy : IpcSubmessage::SeekTo,
-                static_cast<std::intptr_t>(amount));
+    if (relative) {
+      SendControl(IpcSubmessage::SeekBy, IpcSeekOffset{amount});
+    } else {
+      SendControl(IpcSubmessage::SeekTo, IpcSeekPosition{amount});
+    }
     return "ok";
   }
   if (verb == "mode") {
@@ -223,7 +230,7 @@ std::string ControlCommand(const std::string& command) {
         amount >= CONTROL_PLAY_MODE_COUNT) {
       return "error: mode takes 0 (play all), 1 (repeat all), 2 (random) or 3 (repeat one)";
     }
-    SendControl(IpcSubmessage::SetPlayMode, static_cast<std::intptr_t>(amount));
+    SendControl(IpcSubmessage::SetPlayMode, IpcPlayMode{static_cast<int>(amount)});
     return "ok";
   }
   if (verb == "open") {
@@ -242,8 +249,7 @@ std::string ControlCommand(const std::string& command) {
     }
     // Delivered at once, so that the reply says what the player made of it (nothing added is an
     // error, lines a full playlist left out are counted).
-    IpcRecord record{kernel::controlTarget.c_str(), kernel::kControl,
-                     reinterpret_cast<std::intptr_t>(phonePath.c_str())};
+    IpcRecord record{kernel::controlTarget.c_str(), kernel::kControl, IpcPath{phonePath}};
     kernel::QueueItem item = kernel::MessageItem(MMI_PROCESS_ID, MSG_IPC,
                                                  static_cast<std::uint32_t>(IpcSubmessage::Open),
                                                  reinterpret_cast<std::intptr_t>(&record));

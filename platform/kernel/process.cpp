@@ -2,8 +2,8 @@
 // of handlers. Messages are posted into the loop's queue and delivered one at a time; the
 // interface process 0x4209 is no process of its own: a message posted to it is passed on, when
 // its turn comes, to every process that exists then, the sender included, in the order of their
-// creation. A handler that leaves -3 in its record's state ends the process right after it
-// returns: the close handler runs, then the process's GUIs close.
+// creation. A handler that leaves PROCESS_STATE_ENDING in its record's state ends the process
+// right after it returns: the close handler runs, then the process's GUIs close.
 #include <cstring>
 
 #include "platform/kernel/kernel.h"
@@ -23,7 +23,8 @@ Process* Find(int id) {
 
 void EndIfAsked(int id) {
   Process* p = Find(id);
-  if (p != nullptr && p->busy == 0 && !p->closing && p->record->state == PROCESS_STATE_ENDING) CloseProcessNow(id);
+  if (p != nullptr && p->busy == 0 && !p->closing && p->record->state == PROCESS_STATE_ENDING)
+    CloseProcessNow(id);
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ void DeliverItem(QueueItem& item) {
   // The inter-process record travels to the host that serves this data root first, so that
   // its answer is in the record before anything here reads it.
   if (item.message.msg == MSG_IPC && item.message.data != 0) {
-    ForwardIpc(item.message.submess, reinterpret_cast<IpcRecord*>(item.message.data));
+    ForwardIpc(item.message.submess, IpcRecordOf(item.message));
   }
   std::vector<int> ids;
   for (auto& [id, p] : kstate.processes) ids.push_back(id);
@@ -70,7 +71,7 @@ void CloseProcessNow(int id) {
   Process* p = Find(id);
   if (p == nullptr || p->closing) return;
   p->closing = true;
-  p->record->state = -3;
+  p->record->state = PROCESS_STATE_ENDING;
   int saved = kstate.current;
   kstate.current = id;
   if (p->record->descriptor != nullptr && p->record->descriptor->onClose != nullptr) {
@@ -128,7 +129,7 @@ void CloseProcess(int id) {
   if (p == nullptr) return;
   if (p->busy > 0) {
     // Called from inside one of the process's own handlers: it ends when the handler returns.
-    p->record->state = -3;
+    p->record->state = PROCESS_STATE_ENDING;
     return;
   }
   kernel::CloseProcessNow(id);
@@ -152,28 +153,23 @@ void SendIpc(IpcSubmessage submessage, IpcRecord* record) {
                reinterpret_cast<std::intptr_t>(record));
 }
 
+IpcRecord* IpcRecordOf(const Message& message) {
+  if (message.msg != MSG_IPC) return nullptr;
+  return reinterpret_cast<IpcRecord*>(message.data);
+}
+
 void PostIpc(IpcSubmessage submessage, const char* receiver, const char* sender,
-             std::intptr_t data) {
+             IpcPayload payload) {
   auto copy = std::make_shared<kernel::IpcCopy>();
   copy->receiver = receiver != nullptr ? receiver : "";
   copy->sender = sender != nullptr ? sender : "";
   copy->record = {receiver != nullptr ? copy->receiver.c_str() : nullptr,
-                  sender != nullptr ? copy->sender.c_str() : nullptr, data};
+                  sender != nullptr ? copy->sender.c_str() : nullptr, std::move(payload)};
   kernel::QueueItem item =
       kernel::MessageItem(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submessage),
                           reinterpret_cast<std::intptr_t>(&copy->record));
   item.ipcCopy = std::move(copy);
   kstate.queue.push_back(std::move(item));
-}
-
-void PostIpcText(IpcSubmessage submessage, const char* receiver, const char* sender,
-                 const char* text) {
-  PostIpc(submessage, receiver, sender, 0);
-  kernel::IpcCopy& copy = *kstate.queue.back().ipcCopy;
-  if (text != nullptr) {
-    copy.text = text;
-    copy.record.data = reinterpret_cast<std::intptr_t>(copy.text.c_str());
-  }
 }
 
 namespace host {

@@ -1,9 +1,9 @@
 // The player's messages (messages.h) and its process's message method.
 //
 // Programs talk to each other with message 1010, posted to the interface process, which hands it
-// to every process; its data points to a record {receiver, sender, data} naming the receiver by
-// text, and the submessage (fw::IpcSubmessage) says what is asked. The requests of "Control"
-// that give a receipt add 1 to the record's data.
+// to every process; its record {receiver, sender, payload} names the receiver by text, the
+// submessage (fw::IpcSubmessage) says what is asked and the payload carries its value. The
+// requests of "Control" that give a receipt add 1 to it.
 //
 // The message method also ends the process when asked to, reloads the configuration after the
 // outside editor saved it, draws the status icon on the idle screen and passes the media player's
@@ -39,8 +39,8 @@ void CountIdlePeriodOfTimer() {
   Program().messages.CountIdlePeriod();
 }
 
-// The remote control's commands that give a receipt: each adds 1 to the record's data, whoever
-// sent it. Only requests from "Control" act (remote_control.cpp).
+// The remote control's commands that give a receipt: each adds 1 to the record's receipt,
+// whoever sent it. Only requests from "Control" act (remote_control.cpp).
 constexpr fw::IpcSubmessage kReceiptCommands[] = {
     fw::IpcSubmessage::TogglePlayback,
     fw::IpcSubmessage::StopPlayback,
@@ -92,7 +92,7 @@ void Reconfigure() {
 }  // namespace
 
 int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
-  if (message->msg == fw::MSG_IPC && message->data != 0) Program().messages.ReceiveIpc(*message);
+  if (message->msg == fw::MSG_IPC) Program().messages.ReceiveIpc(*message);
   if (Program().process.QuitRequested()) process->EndAfterHandler();
   if (message->msg == fw::MSG_GUI_DESTROYED && message->data == process->guiId) {
     process->EndAfterHandler();
@@ -106,39 +106,47 @@ int OnPlayerMessage(fw::ProcessRecord* process, fw::Message* message) {
   return 1;
 }
 
-void Messages::PostRaise(std::intptr_t processId) {
+void Messages::PostRaise(int processId) {
   lastRaise_ = {ipc_xtask_name, ownName_.text, processId};
-  fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ownName_.text, processId);
+  fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, ownName_.text,
+              fw::IpcProcess{processId});
 }
 
 void Messages::ReceiveIpc(const fw::Message& message) {
-  auto* record = reinterpret_cast<fw::IpcRecord*>(message.data);
+  fw::IpcRecord* record = fw::IpcRecordOf(message);
   if (record == nullptr || !SameText(record->receiver, ownName_.text)) return;
-  auto submessage = static_cast<fw::IpcSubmessage>(message.submess);
+  const fw::IpcSubmessage submessage = fw::IpcSubmessageOf(message);
   if (submessage == fw::IpcSubmessage::Announce) {
     if (record->sender == ownName_.text) {
       // Our own announcement, seen after every copy had its turn to answer.
       fw::RunDeferred(CheckDoubleRunOnceSeen);
-    } else {
-      record->data = static_cast<std::intptr_t>(Program().process.ProcessId());
+    } else if (auto* answer = fw::IpcPayloadOf<fw::IpcAnnouncementAnswer>(*record)) {
+      answer->runningProcessId = static_cast<int>(Program().process.ProcessId());
     }
     return;
   }
-  if (std::find(std::begin(kReceiptCommands), std::end(kReceiptCommands), submessage) !=
-      std::end(kReceiptCommands)) {
-    record->data++;
+  auto* receipt = fw::IpcPayloadOf<fw::IpcReceipt>(*record);
+  if (receipt != nullptr && std::find(std::begin(kReceiptCommands), std::end(kReceiptCommands),
+                                      submessage) != std::end(kReceiptCommands)) {
+    receipt->count++;
   }
-  if (SameText(record->sender, ipc_control_name)) OnRemoteRequest(submessage, record->data);
+  if (SameText(record->sender, ipc_control_name)) OnRemoteRequest(submessage, record->payload);
 }
 
 void Messages::AnnounceStart() {
-  announcement_ = {ownName_.text, ownName_.text, -1};
+  announcement_ = {ownName_.text, ownName_.text, fw::IpcAnnouncementAnswer{}};
   fw::SendIpc(fw::IpcSubmessage::Announce, &announcement_);
 }
 
+std::optional<int> Messages::AnnouncementAnswer() const {
+  const auto* answer = fw::IpcPayloadOf<fw::IpcAnnouncementAnswer>(announcement_);
+  return answer != nullptr ? answer->runningProcessId : std::nullopt;
+}
+
 void Messages::CheckDoubleRun() {
-  if (announcement_.data == -1) return;
-  PostRaise(announcement_.data);
+  const std::optional<int> runningCopy = AnnouncementAnswer();
+  if (!runningCopy.has_value()) return;
+  PostRaise(*runningCopy);
   endsForRunningCopy_ = true;
   fw::LockScheduler();
   fw::CloseProcess(static_cast<int>(Program().process.ProcessId()));
@@ -148,12 +156,12 @@ void Messages::CheckDoubleRun() {
 }
 
 void Messages::BringPlayerToFront() {
-  PostRaise(static_cast<std::intptr_t>(Program().process.ProcessId()));
+  PostRaise(static_cast<int>(Program().process.ProcessId()));
 }
 
 void Messages::BringPlayerToFrontIfHidden() {
   if (fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) == 0) {
-    PostRaise(static_cast<std::intptr_t>(Program().process.ProcessId()));
+    PostRaise(static_cast<int>(Program().process.ProcessId()));
   }
 }
 
@@ -161,7 +169,7 @@ void Messages::SendNothingPlaying() {
   // A copy that ends because another copy runs has played nothing: the name receiver's text is
   // the running copy's, and stays.
   if (Program().config.SendFileName() != 0 && !endsForRunningCopy_) {
-    fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text, 0);
+    fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text, fw::IpcTrackName{});
   }
 }
 
@@ -173,7 +181,8 @@ void Messages::SendNowPlaying(const char* utf8) {
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     text.resize(length);
   }
-  fw::PostIpcText(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text, text.c_str());
+  fw::PostIpc(fw::IpcSubmessage::NowPlaying, ipc_grantee_name, ownName_.text,
+              fw::IpcTrackName{std::move(text)});
 }
 
 void Messages::NoteUserActivity() {
@@ -201,7 +210,7 @@ void Messages::StopAutoExit() {
 void Messages::Reset() {
   StopAutoExit();
   announcement_ = fw::IpcRecord{};
-  lastRaise_ = fw::IpcRecord{};
+  lastRaise_ = RaiseRequest{};
   autoExitTimer_ = fw::Timer{};
   idlePeriods_ = 0;
   endsForRunningCopy_ = false;

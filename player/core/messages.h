@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 #include "player/entry.h"
@@ -51,8 +52,8 @@ class Messages {
   // Runs once the announcement has been seen by everyone: when a copy answered, asks "XTask" to
   // bring that copy to the front, shows "Already Started!" and ends this one.
   void CheckDoubleRun();
-  // The process id a running copy answered this start's announcement with; -1 while none did.
-  std::intptr_t AnnouncementAnswer() const { return announcement_.data; }
+  // The process id a running copy answered this start's announcement with; none while none did.
+  std::optional<int> AnnouncementAnswer() const;
   // This copy ends because another one runs: it must not tell the name receiver that nothing
   // plays, nor keep a session, while the running copy plays on.
   bool EndsForRunningCopy() const { return endsForRunningCopy_; }
@@ -62,9 +63,14 @@ class Messages {
   void BringPlayerToFront();
   // Asks "XTask" to bring the player to the front unless its screen is on top already.
   void BringPlayerToFrontIfHidden();
-  // The last request to bring a copy of the player to the front, as sent (receiver, sender, the
-  // process id); an empty record before the first.
-  const fw::IpcRecord& LastRaise() const { return lastRaise_; }
+  // The last request to bring a copy of the player to the front, as sent; receiver and sender
+  // are null before the first.
+  struct RaiseRequest {
+    const char* receiver = nullptr;
+    const char* sender = nullptr;
+    int processId = 0;  // the copy whose screen comes to the top
+  };
+  const RaiseRequest& LastRaise() const { return lastRaise_; }
   // Sends the track's name (zero-terminated UTF-8, cut to 1023 bytes at a whole character) to
   // "Grantee"; the message carries its own copy.
   void SendNowPlaying(const char* utf8);
@@ -89,13 +95,13 @@ class Messages {
   void Reset();
 
  private:
-  void PostRaise(std::intptr_t processId);
+  void PostRaise(int processId);
 
   player::OwnName ownName_;
   // The announcement of this start (IpcSubmessage::Announce): a running copy writes its process
-  // id into its data.
+  // id into its answer.
   fw::IpcRecord announcement_;
-  fw::IpcRecord lastRaise_;
+  RaiseRequest lastRaise_;
   fw::Timer autoExitTimer_;
   std::uint32_t idlePeriods_ = 0;  // 15-second periods without a key on the player's screen
   bool endsForRunningCopy_ = false;
@@ -103,7 +109,7 @@ class Messages {
 
 // A request from "Control": the remote control and the desktop's media controls
 // (remote_control.cpp). Submessages that are no request of theirs do nothing.
-void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data);
+void OnRemoteRequest(fw::IpcSubmessage request, const fw::IpcPayload& payload);
 
 // The player process's message method: 1010 to the messages part, the end of the process when
 // asked, the configuration reload, the idle-screen icon and the media player's events.

@@ -91,7 +91,7 @@ void Open(const char* phonePath) {
 
 }  // namespace
 
-void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
+void OnRemoteRequest(fw::IpcSubmessage request, const fw::IpcPayload& payload) {
   switch (request) {
     case fw::IpcSubmessage::TogglePlayback:
       Request(Action::TogglePlayback);
@@ -112,29 +112,35 @@ void OnRemoteRequest(fw::IpcSubmessage request, std::intptr_t data) {
       if (IsPlaying()) Request(Action::TogglePlayback);
       break;
     case fw::IpcSubmessage::SetVolume:
-      StepVolumeTo(static_cast<int>(std::clamp<std::intptr_t>(data, 0, fw::CONTROL_VOLUME_MAX)),
-                   ActionSource::Remote);
+      if (const auto* volume = std::get_if<fw::IpcVolumeStep>(&payload)) {
+        StepVolumeTo(std::clamp(volume->step, 0, fw::CONTROL_VOLUME_MAX), ActionSource::Remote);
+      }
       break;
-    case fw::IpcSubmessage::ChangeVolume: {
-      auto change = static_cast<int>(
-          std::clamp<std::intptr_t>(data, -fw::CONTROL_VOLUME_MAX, fw::CONTROL_VOLUME_MAX));
-      StepVolumeTo(std::clamp(Program().playback.Volume() + change, 0, fw::CONTROL_VOLUME_MAX),
-                   ActionSource::Remote);
+    case fw::IpcSubmessage::ChangeVolume:
+      if (const auto* volume = std::get_if<fw::IpcVolumeChange>(&payload)) {
+        const int change =
+            std::clamp(volume->steps, -fw::CONTROL_VOLUME_MAX, fw::CONTROL_VOLUME_MAX);
+        StepVolumeTo(std::clamp(Program().playback.Volume() + change, 0, fw::CONTROL_VOLUME_MAX),
+                     ActionSource::Remote);
+      }
       break;
-    }
     case fw::IpcSubmessage::SeekTo:
-      Program().playback.SeekTo(data);
+      if (const auto* seek = std::get_if<fw::IpcSeekPosition>(&payload)) {
+        Program().playback.SeekTo(seek->milliseconds);
+      }
       break;
     case fw::IpcSubmessage::SeekBy:
-      Program().playback.SeekTo(static_cast<std::int64_t>(Program().playback.ElapsedSeconds()) *
-                                    kMillisecondsPerSecond +
-                                data);
+      if (const auto* seek = std::get_if<fw::IpcSeekOffset>(&payload)) {
+        Program().playback.SeekTo(static_cast<std::int64_t>(Program().playback.ElapsedSeconds()) *
+                                      kMillisecondsPerSecond +
+                                  seek->milliseconds);
+      }
       break;
     case fw::IpcSubmessage::SetPlayMode:
-      StepPlayModeTo(static_cast<int>(data));
+      if (const auto* mode = std::get_if<fw::IpcPlayMode>(&payload)) StepPlayModeTo(mode->mode);
       break;
     case fw::IpcSubmessage::Open:
-      Open(reinterpret_cast<const char*>(data));
+      if (const auto* path = std::get_if<fw::IpcPath>(&payload)) Open(path->utf8.c_str());
       break;
     case fw::IpcSubmessage::Quit:
       // The handler ends the process, as the exit question's "yes".

@@ -62,13 +62,14 @@ void SecondCopies::CheckAnswers() {
   for (Copy& copy : copies_) {
     if (!copy.used || !copy.checkPending) continue;
     copy.checkPending = false;
-    if (copy.announcement.data == -1) {
+    const auto* answer = fw::IpcPayloadOf<fw::IpcAnnouncementAnswer>(copy.announcement);
+    if (answer == nullptr || !answer->runningProcessId.has_value()) {
       // The running copy did not answer: it is ending itself. This copy ends quietly too.
       fw::CloseProcess(copy.processId);
       continue;
     }
     fw::PostIpc(fw::IpcSubmessage::BringToFront, ipc_xtask_name, copy.ownName.text,
-                copy.announcement.data);
+                fw::IpcProcess{*answer->runningProcessId});
     fw::LockScheduler();
     fw::CloseProcess(copy.processId);
     if (Program().config.ShowPopups())
@@ -83,17 +84,14 @@ void SecondCopies::OnCreated(fw::ProcessRecord* process) {
   copy.processId = process->id;
   process->state = fw::PROCESS_STATE_RUNNING;
   process->unused = 0;
-  copy.announcement = {copy.ownName.text, copy.ownName.text, -1};
+  copy.announcement = {copy.ownName.text, copy.ownName.text, fw::IpcAnnouncementAnswer{}};
   fw::SendIpc(fw::IpcSubmessage::Announce, &copy.announcement);
 }
 
 void SecondCopies::OnMessage(const fw::ProcessRecord& process, const fw::Message& message) {
   Copy* copy = SlotOf(process.id);
-  if (copy == nullptr || message.msg != fw::MSG_IPC ||
-      message.submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
-    return;
-  }
-  auto* record = reinterpret_cast<const fw::IpcRecord*>(message.data);
+  if (copy == nullptr || fw::IpcSubmessageOf(message) != fw::IpcSubmessage::Announce) return;
+  const fw::IpcRecord* record = fw::IpcRecordOf(message);
   if (record == &copy->announcement && record->sender == copy->ownName.text) {
     copy->checkPending = true;
     fw::RunDeferred(CheckSecondCopies);

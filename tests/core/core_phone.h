@@ -23,18 +23,18 @@ namespace coretest {
 constexpr const char* kConfigPath = "0:\\ZBin\\etc\\Cadenzo.bcfg";
 
 // The process id of a copy of the player that runs in another host.
-constexpr std::intptr_t kOtherHostCopyId = 0x7777;
+constexpr int kOtherHostCopyId = 0x7777;
 
 // That copy as this host sees it: it answers every announcement of the player's name (another
 // copy's, sent to "Cadenzo") with its own process id, as a running copy does.
 inline int AnswerAnnouncementsAsOtherHostCopy(fw::ProcessRecord*, fw::Message* message) {
-  if (message->msg != fw::MSG_IPC || message->data == 0 ||
-      message->submess != static_cast<std::uint32_t>(fw::IpcSubmessage::Announce)) {
+  fw::IpcRecord* record = fw::IpcRecordOf(*message);
+  if (record == nullptr || fw::IpcSubmessageOf(*message) != fw::IpcSubmessage::Announce ||
+      record->receiver == nullptr || std::strcmp(record->receiver, "Cadenzo") != 0) {
     return 1;
   }
-  auto* record = reinterpret_cast<fw::IpcRecord*>(message->data);
-  if (record->receiver != nullptr && std::strcmp(record->receiver, "Cadenzo") == 0) {
-    record->data = kOtherHostCopyId;
+  if (auto* answer = fw::IpcPayloadOf<fw::IpcAnnouncementAnswer>(*record)) {
+    answer->runningProcessId = kOtherHostCopyId;
   }
   return 1;
 }

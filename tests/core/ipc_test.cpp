@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 using casenames::PrintTo;
 
-const fw::IpcRecord& LastRaise() {
+const player::Messages::RaiseRequest& LastRaise() {
   return player::Program().messages.LastRaise();
 }
 
@@ -52,12 +52,12 @@ struct CommandCase {
 
 class IpcCommandTable : public IpcCommands, public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(IpcCommandTable, RaisesDataAndActsOnlyForControl) {
+TEST_P(IpcCommandTable, RaisesTheReceiptAndActsOnlyForControl) {
   const CommandCase& c = GetParam();
   char receiver[] = "Cadenzo";  // compared as text, not by address
-  fw::IpcRecord record{receiver, c.sender, 41};
+  fw::IpcRecord record{receiver, c.sender, fw::IpcReceipt{41}};
   Broadcast(c.submess, &record);
-  EXPECT_EQ(record.data, 42);
+  EXPECT_EQ(record.payload, fw::IpcPayload{fw::IpcReceipt{42}});
   EXPECT_EQ(Acted(), c.acts);
   EXPECT_TRUE(PlayerRunning());
 }
@@ -80,13 +80,13 @@ TEST_F(IpcCommands, MessagesNotForThePlayerAreIgnored) {
   } cases[] = {{"Nobody", 2},  {"cadenzo", 3},  {"Cadenzo2", 4},  {"", 5},
                {"Cadenzo", 0}, {"Cadenzo", 99}, {"Cadenzo", 1000}};  // 6..15 are Control requests
   for (const Case& c : cases) {
-    fw::IpcRecord record{c.receiver, "Control", 7};
+    fw::IpcRecord record{c.receiver, "Control", fw::IpcReceipt{7}};
     Broadcast(c.submess, &record);
-    EXPECT_EQ(record.data, 7) << c.receiver << " " << c.submess;
+    EXPECT_EQ(record.payload, fw::IpcPayload{fw::IpcReceipt{7}}) << c.receiver << " " << c.submess;
   }
-  fw::IpcRecord noReceiver{nullptr, "Control", 7};
+  fw::IpcRecord noReceiver{nullptr, "Control", fw::IpcReceipt{7}};
   Broadcast(2, &noReceiver);
-  EXPECT_EQ(noReceiver.data, 7);
+  EXPECT_EQ(noReceiver.payload, fw::IpcPayload{fw::IpcReceipt{7}});
   fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, 0);  // no record at all
   RunUntilIdle();
   EXPECT_FALSE(Acted());
@@ -95,9 +95,10 @@ TEST_F(IpcCommands, MessagesNotForThePlayerAreIgnored) {
 
 TEST_F(IpcCommands, AnotherCopysAnnouncementGetsThisProcessId) {
   char name[] = "Cadenzo";  // another copy's own name object
-  fw::IpcRecord record{name, name, -1};
+  fw::IpcRecord record{name, name, fw::IpcAnnouncementAnswer{}};
   Broadcast(1, &record);
-  EXPECT_EQ(record.data, static_cast<std::intptr_t>(player::Program().process.ProcessId()));
+  EXPECT_EQ(record.payload, fw::IpcPayload{fw::IpcAnnouncementAnswer{
+                                static_cast<int>(player::Program().process.ProcessId())}});
   EXPECT_TRUE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 0);
 }
@@ -110,7 +111,7 @@ TEST_F(IpcCommands, ToDevelopAsksXTaskOnlyWhenThePlayerIsHidden) {
   player::Program().messages.BringPlayerToFrontIfHidden();
   EXPECT_STREQ(LastRaise().receiver, "XTask");
   EXPECT_STREQ(LastRaise().sender, "Cadenzo");
-  EXPECT_EQ(LastRaise().data, static_cast<std::intptr_t>(player::Program().process.ProcessId()));
+  EXPECT_EQ(LastRaise().processId, static_cast<int>(player::Program().process.ProcessId()));
   RunUntilIdle();
   EXPECT_TRUE(fw::IsGuiOnTop(MainGui()));
 }
@@ -200,7 +201,7 @@ TEST_F(CorePhone, AnsweredAnnouncementEndsThisCopy) {
   player::Program().messages.AnnounceStart();  // answered by the copy in the other host
   RunUntilIdle();
   EXPECT_STREQ(LastRaise().receiver, "XTask");
-  EXPECT_EQ(LastRaise().data, kOtherHostCopyId);
+  EXPECT_EQ(LastRaise().processId, kOtherHostCopyId);
   EXPECT_FALSE(PlayerRunning());
   EXPECT_EQ(PopupCount("Already Started!"), 1);
 }

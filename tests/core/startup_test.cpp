@@ -98,7 +98,7 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
   // The configuration was loaded from drive 0 (drive 4 is not mapped).
   EXPECT_STREQ(player::Program().config.FilePath(), "0:\\ZBin\\etc\\Cadenzo.bcfg");
   // A first start answers its own announcement with nobody: it stays, without a popup.
-  EXPECT_EQ(player::Program().messages.AnnouncementAnswer(), -1);
+  EXPECT_EQ(player::Program().messages.AnnouncementAnswer(), std::nullopt);
   EXPECT_EQ(PopupCount("Already Started!"), 0);
   EXPECT_TRUE(player::Snapshot().running);
 }

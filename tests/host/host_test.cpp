@@ -279,8 +279,8 @@ TEST_F(Host, KeyNamesOfScripts) {
 TEST_F(Host, StateDocumentIsValidJsonWhateverTheTexts) {
   // Texts with quotes, backslashes, control characters and Windows-1251 bytes must be escaped.
   std::string name = "a \"quoted\" \\ name\n\t\x01 \xCF\xF0\xE8";
-  fw::IpcRecord record{"Grantee", "Cadenzo", reinterpret_cast<std::intptr_t>(name.c_str())};
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&record));
+  fw::IpcRecord record{"Grantee", "Cadenzo", fw::IpcTrackName{name}};
+  fw::SendIpc(fw::IpcSubmessage::NowPlaying, &record);
   RunUntilIdle();
   std::string json = host::StateDocument();
   EXPECT_TRUE(ValidJson(json)) << json;
@@ -621,10 +621,11 @@ class ControlSocket : public TestPhone {
 
 std::vector<std::pair<std::uint32_t, std::string>> ipcSeen;
 int IpcListener(fw::ProcessRecord* p, fw::Message* m) {
-  if (m->msg == fw::MSG_IPC && m->data != 0) {
-    auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+  if (fw::IpcRecord* r = fw::IpcRecordOf(*m)) {
     ipcSeen.emplace_back(m->submess, std::string(r->receiver) + "<-" + r->sender);
-    if (std::string(r->receiver) == "Cadenzo" && m->submess == 1) r->data = p->id;
+    auto* answer = fw::IpcPayloadOf<fw::IpcAnnouncementAnswer>(*r);
+    if (std::string(r->receiver) == "Cadenzo" && answer != nullptr)
+      answer->runningProcessId = p->id;
   }
   return 1;
 }

@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "platform/internal.h"
@@ -41,11 +43,11 @@ struct Behaviour {
 };
 std::vector<Behaviour> behaviour(8);
 
-fw::IpcRecord announcement{"T", "me", -1};
-std::intptr_t seenByDeferred = 0;
+fw::IpcRecord announcement{"T", "me", fw::IpcAnnouncementAnswer{}};
+std::optional<int> seenByDeferred;
 
 void CheckAnswer() {
-  seenByDeferred = announcement.data;
+  seenByDeferred = std::get<fw::IpcAnnouncementAnswer>(announcement.payload).runningProcessId;
   Log("deferred");
 }
 
@@ -55,7 +57,9 @@ int OnMessage(fw::ProcessRecord* p, fw::Message* m) {
   Log(Name(p->id) + ":" + std::to_string(m->msg) + "/" + std::to_string(m->submess) + "/" +
       std::to_string(m->data == reinterpret_cast<std::intptr_t>(&announcement) ? -7 : m->data));
   if (m->msg == fw::MSG_IPC && m->data == reinterpret_cast<std::intptr_t>(&announcement)) {
-    if (behaviour[n].answerAnnouncement) announcement.data = p->id;
+    if (behaviour[n].answerAnnouncement) {
+      std::get<fw::IpcAnnouncementAnswer>(announcement.payload).runningProcessId = p->id;
+    }
     if (behaviour[n].deferOnOwnAnnouncement) fw::RunDeferred(CheckAnswer);
   }
   if (behaviour[n].endOnMessage) p->state = -3;
@@ -77,8 +81,8 @@ class Kernel : public TestPhone {
     events.clear();
     created.clear();
     behaviour.assign(8, Behaviour{});
-    announcement = fw::IpcRecord{"T", "me", -1};
-    seenByDeferred = 0;
+    announcement = fw::IpcRecord{"T", "me", fw::IpcAnnouncementAnswer{}};
+    seenByDeferred.reset();
   }
   int NewProcess() {
     int id = fw::CreateProcess(&descriptor);
@@ -551,20 +555,19 @@ TEST_F(Kernel, PeersXTaskGranteeAndControl) {
   ASSERT_EQ(fw::host::TopKind(), "other");
 
   // "XTask" brings the named process's GUI to the top.
-  fw::IpcRecord xtask{"XTask", "Cadenzo", owner};
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 2, reinterpret_cast<std::intptr_t>(&xtask));
+  fw::IpcRecord xtask{"XTask", "Cadenzo", fw::IpcProcess{owner}};
+  fw::SendIpc(fw::IpcSubmessage::BringToFront, &xtask);
   RunUntilIdle();
   EXPECT_EQ(fw::TopGuiId(), guiIdOfProcess);
 
   // "Grantee" keeps a copy of the text.
-  std::string name = "Song \"one\".mp3";
-  fw::IpcRecord grantee{"Grantee", "Cadenzo", reinterpret_cast<std::intptr_t>(name.c_str())};
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&grantee));
+  fw::IpcRecord grantee{"Grantee", "Cadenzo", fw::IpcTrackName{"Song \"one\".mp3"}};
+  fw::SendIpc(fw::IpcSubmessage::NowPlaying, &grantee);
   RunUntilIdle();
-  name = "changed";
+  std::get<fw::IpcTrackName>(grantee.payload).utf8 = "changed";
   EXPECT_EQ(fw::host::NowPlaying(), "Song \"one\".mp3");
-  grantee.data = 0;
-  fw::SendMessage(fw::MMI_PROCESS_ID, fw::MSG_IPC, 0, reinterpret_cast<std::intptr_t>(&grantee));
+  grantee.payload = fw::IpcTrackName{};  // nothing plays
+  fw::SendIpc(fw::IpcSubmessage::NowPlaying, &grantee);
   RunUntilIdle();
   EXPECT_EQ(fw::host::NowPlaying(), "");
 
@@ -572,16 +575,15 @@ TEST_F(Kernel, PeersXTaskGranteeAndControl) {
   struct Seen {
     std::uint32_t submess;
     std::string receiver, sender;
-    std::intptr_t data;
+    fw::IpcPayload payload;
   };
   static std::vector<Seen> seen;
   seen.clear();
   static fw::ProcessDescriptor listener{
       [](fw::ProcessRecord*, fw::Message* m) {
-        if (m->msg == fw::MSG_IPC && m->data != 0) {
-          auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
-          seen.push_back({m->submess, r->receiver, r->sender, r->data});
-          r->data += 1;
+        if (fw::IpcRecord* r = fw::IpcRecordOf(*m)) {
+          seen.push_back({m->submess, r->receiver, r->sender, r->payload});
+          if (auto* receipt = fw::IpcPayloadOf<fw::IpcReceipt>(*r)) receipt->count += 1;
         }
         return 1;
       },
@@ -598,7 +600,7 @@ TEST_F(Kernel, PeersXTaskGranteeAndControl) {
     EXPECT_EQ(seen[i].submess, i + 2);
     EXPECT_EQ(seen[i].receiver, "Cadenzo");
     EXPECT_EQ(seen[i].sender, "Control");
-    EXPECT_EQ(seen[i].data, 0);
+    EXPECT_EQ(seen[i].payload, fw::IpcPayload{fw::IpcReceipt{0}});
   }
 }
 
@@ -613,22 +615,23 @@ TEST_F(Kernel, EveryPostedMessageKeepsARecordOfItsOwn) {
   seen.clear();
   static fw::ProcessDescriptor listener{
       [](fw::ProcessRecord*, fw::Message* m) {
-        if (m->msg != fw::MSG_IPC || m->data == 0) return 1;
-        auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+        const fw::IpcRecord* r = fw::IpcRecordOf(*m);
+        if (r == nullptr) return 1;
         if (std::string(r->receiver) != "Listener" && std::string(r->receiver) != "Cadenzo") {
           return 1;
         }
-        bool isText = m->submess == static_cast<std::uint32_t>(fw::IpcSubmessage::NowPlaying);
-        seen.push_back({m->submess, r->receiver, r->sender,
-                        isText && r->data != 0 ? reinterpret_cast<const char*>(r->data) : ""});
+        const auto* name = fw::IpcPayloadOf<fw::IpcTrackName>(*r);
+        seen.push_back({m->submess, r->receiver, r->sender, name != nullptr ? name->utf8 : ""});
         return 1;
       },
       nullptr, nullptr, nullptr};
   fw::CreateProcess(&listener);
   {
     std::string receiver = "Listener", sender = "Me", text = "first";
-    fw::PostIpcText(fw::IpcSubmessage::NowPlaying, receiver.c_str(), sender.c_str(), text.c_str());
-    fw::PostIpc(fw::IpcSubmessage::BringToFront, receiver.c_str(), sender.c_str(), 7);
+    fw::PostIpc(fw::IpcSubmessage::NowPlaying, receiver.c_str(), sender.c_str(),
+                fw::IpcTrackName{text});
+    fw::PostIpc(fw::IpcSubmessage::BringToFront, receiver.c_str(), sender.c_str(),
+                fw::IpcProcess{7});
     receiver = "Other";
     text = "second";
   }
@@ -649,23 +652,22 @@ TEST_F(Kernel, EveryPostedMessageKeepsARecordOfItsOwn) {
   }
 }
 
-// The commands beyond the first four carry their value in the record's data; a malformed value
-// is refused with a reason and posts nothing.
+// The commands beyond the first four carry their value as the record's payload; a malformed
+// value is refused with a reason and posts nothing.
 struct ControlCase {
   const char* name;
   const char* command;
   fw::IpcSubmessage request;
-  std::intptr_t data;
+  fw::IpcPayload payload;
 };
 
 class ControlCommands : public Kernel, public ::testing::WithParamInterface<ControlCase> {};
 
-std::vector<std::pair<std::uint32_t, std::intptr_t>> controlSeen;
+std::vector<std::pair<std::uint32_t, fw::IpcPayload>> controlSeen;
 int ControlListener(fw::ProcessRecord*, fw::Message* m) {
-  if (m->msg == fw::MSG_IPC && m->data != 0) {
-    auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
+  if (const fw::IpcRecord* r = fw::IpcRecordOf(*m)) {
     if (std::string(r->receiver) == "Cadenzo" && std::string(r->sender) == "Control") {
-      controlSeen.emplace_back(m->submess, r->data);
+      controlSeen.emplace_back(m->submess, r->payload);
     }
   }
   return 1;
@@ -681,21 +683,24 @@ TEST_P(ControlCommands, BecomeOneRequestWithItsValue) {
   RunUntilIdle();
   ASSERT_EQ(controlSeen.size(), 1u);
   EXPECT_EQ(controlSeen[0].first, static_cast<std::uint32_t>(c.request));
-  EXPECT_EQ(controlSeen[0].second, c.data);
+  EXPECT_EQ(controlSeen[0].second, c.payload);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlCommands,
-    ::testing::Values(ControlCase{"Play", "play", fw::IpcSubmessage::Play, 0},
-                      ControlCase{"Pause", "pause", fw::IpcSubmessage::Pause, 0},
-                      ControlCase{"Quit", "quit", fw::IpcSubmessage::Quit, 0},
-                      ControlCase{"VolumeSet", "volume 7", fw::IpcSubmessage::SetVolume, 7},
-                      ControlCase{"VolumeUp", "volume +3", fw::IpcSubmessage::ChangeVolume, 3},
-                      ControlCase{"VolumeDown", "volume -2", fw::IpcSubmessage::ChangeVolume, -2},
-                      ControlCase{"SeekTo", "seek 12.5", fw::IpcSubmessage::SeekTo, 12500},
-                      ControlCase{"SeekForward", "seek +10", fw::IpcSubmessage::SeekBy, 10000},
-                      ControlCase{"SeekBack", "seek -0.25", fw::IpcSubmessage::SeekBy, -250},
-                      ControlCase{"ModeRandom", "mode 2", fw::IpcSubmessage::SetPlayMode, 2}),
+    ::testing::Values(
+        ControlCase{"Play", "play", fw::IpcSubmessage::Play, fw::IpcNoPayload{}},
+        ControlCase{"Pause", "pause", fw::IpcSubmessage::Pause, fw::IpcNoPayload{}},
+        ControlCase{"Quit", "quit", fw::IpcSubmessage::Quit, fw::IpcNoPayload{}},
+        ControlCase{"VolumeSet", "volume 7", fw::IpcSubmessage::SetVolume, fw::IpcVolumeStep{7}},
+        ControlCase{"VolumeUp", "volume +3", fw::IpcSubmessage::ChangeVolume,
+                    fw::IpcVolumeChange{3}},
+        ControlCase{"VolumeDown", "volume -2", fw::IpcSubmessage::ChangeVolume,
+                    fw::IpcVolumeChange{-2}},
+        ControlCase{"SeekTo", "seek 12.5", fw::IpcSubmessage::SeekTo, fw::IpcSeekPosition{12500}},
+        ControlCase{"SeekForward", "seek +10", fw::IpcSubmessage::SeekBy, fw::IpcSeekOffset{10000}},
+        ControlCase{"SeekBack", "seek -0.25", fw::IpcSubmessage::SeekBy, fw::IpcSeekOffset{-250}},
+        ControlCase{"ModeRandom", "mode 2", fw::IpcSubmessage::SetPlayMode, fw::IpcPlayMode{2}}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
 // What one client sends on the control socket is cut into a command as the server cuts it: the
@@ -757,10 +762,9 @@ TEST_F(Kernel, ControlRefusesMalformedValuesAndPathsOutsideTheDrives) {
   static std::string opened;
   static fw::ProcessDescriptor pathListener{
       [](fw::ProcessRecord*, fw::Message* m) {
-        auto* r = reinterpret_cast<fw::IpcRecord*>(m->data);
-        if (m->msg == fw::MSG_IPC && r != nullptr &&
-            m->submess == static_cast<std::uint32_t>(fw::IpcSubmessage::Open)) {
-          opened = reinterpret_cast<const char*>(r->data);
+        const fw::IpcRecord* r = fw::IpcRecordOf(*m);
+        if (r != nullptr && fw::IpcSubmessageOf(*m) == fw::IpcSubmessage::Open) {
+          if (const auto* path = fw::IpcPayloadOf<fw::IpcPath>(*r)) opened = path->utf8;
         }
         return 1;
       },
