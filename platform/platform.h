@@ -211,16 +211,14 @@ struct Message {
   std::intptr_t data = 0;  // a value or a pointer, by message
 };
 
-// The submessages of message 1010, defined once for the programs and the platform's peers. What a
-// submessage asks depends on its receiver; what it carries is its payload (below).
+// The submessages of message 1010, defined once for the programs and the platform's peers, each
+// with a number of its own. What a submessage carries is its payload (below).
 enum class IpcSubmessage : std::uint32_t {
   // To "Grantee": the name of the track that plays (IpcTrackName).
   NowPlaying = 0,
   // To the sender's own name: a starting copy of a program asks whether a copy runs already
   // (IpcAnnouncementAnswer).
   Announce = 1,
-  // To "XTask": the process whose screen comes to the top (IpcProcess).
-  BringToFront = 2,
   // To the player from "Control" (the remote control, the desktop's media controls). The first
   // four carry a receipt (IpcReceipt); the others their value, or nothing.
   TogglePlayback = 2,
@@ -237,6 +235,9 @@ enum class IpcSubmessage : std::uint32_t {
   Open = 13,         // IpcPath: a file, folder or playlist
   Quit = 14,         // end the program at once, as its exit question's "yes" does
   Raise = 15,        // bring the program's screen and the window to the front
+  // To "XTask": the process whose screen comes to the top (IpcProcess). Between hosts it travels
+  // as 2, the number the phone's task switcher takes; the receiver tells it from TogglePlayback.
+  BringToFront = 16,
 };
 // The ranges of the remote control's values: the volume steps the keys reach, the play modes.
 constexpr int CONTROL_VOLUME_MAX = 14;

@@ -7,7 +7,8 @@
 // The last carries an inter-process message (1010) from a second host on the same data root: it
 // is delivered here to every process at once, and the reply "ok DATA" brings the record's answer
 // back. The record's payload travels as one number (DATA) or, when it is a text, as the sixth
-// field (DATA then 0); the submessage, the receiver and the number say which payload it is. A
+// field (DATA then 0); the submessage, the receiver and the number say which payload it is.
+// BringToFront travels to "XTask" as submessage 2, the number it has always had there. A
 // malformed or unknown command gets "error: ..."; nothing a peer sends can crash the host.
 //
 // One server thread does all the socket I/O without blocking: it serves many connections at
@@ -210,6 +211,20 @@ bool CarriesText(std::uint32_t submess) {
 // The number an announcement that nobody answered travels as.
 constexpr long long kNoAnswerOnWire = -1;
 
+// The number "XTask" takes BringToFront as between hosts; the player's TogglePlayback has it too.
+constexpr std::uint32_t kBringToFrontOnWire = 2;
+
+// The submessage as it travels between hosts, and back.
+std::uint32_t WireSubmessage(std::uint32_t submess) {
+  return submess == static_cast<std::uint32_t>(IpcSubmessage::BringToFront) ? kBringToFrontOnWire
+                                                                            : submess;
+}
+std::uint32_t SubmessageFromWire(std::uint32_t submess, const std::string& receiver) {
+  return submess == kBringToFrontOnWire && receiver == "XTask"
+             ? static_cast<std::uint32_t>(IpcSubmessage::BringToFront)
+             : submess;
+}
+
 // The number a payload travels as, and its answer comes back as; none for a text and for no
 // payload at all.
 struct WireNumberOf {
@@ -236,12 +251,11 @@ const std::string* TextOf(const IpcPayload& payload) {
   return nullptr;
 }
 
-// The payload a record that came from another host carries: what its submessage (and, for the
-// number "XTask" shares with the player's requests, its receiver) says, made from the number or
-// the text. None when the two do not fit: a text where a number belongs or the other way round,
-// or a number out of the payload's range.
-std::optional<IpcPayload> PayloadFromWire(std::uint32_t submess, const std::string& receiver,
-                                          long long number, const std::string* text) {
+// The payload a record that came from another host carries: what its submessage says, made from
+// the number or the text. None when the two do not fit: a text where a number belongs or the
+// other way round, or a number out of the payload's range.
+std::optional<IpcPayload> PayloadFromWire(std::uint32_t submess, long long number,
+                                          const std::string* text) {
   auto is = [submess](IpcSubmessage kind) { return submess == static_cast<std::uint32_t>(kind); };
   if (CarriesText(submess)) {
     // A bare number from another process would be an address here: only 0 (no text) is one.
@@ -257,7 +271,7 @@ std::optional<IpcPayload> PayloadFromWire(std::uint32_t submess, const std::stri
     if (number == kNoAnswerOnWire) return IpcAnnouncementAnswer{};
     return fitsInt ? std::optional<IpcPayload>(IpcAnnouncementAnswer{small}) : std::nullopt;
   }
-  if (is(IpcSubmessage::BringToFront) && receiver == "XTask") {
+  if (is(IpcSubmessage::BringToFront)) {
     return fitsInt ? std::optional<IpcPayload>(IpcProcess{small}) : std::nullopt;
   }
   if (is(IpcSubmessage::TogglePlayback) || is(IpcSubmessage::StopPlayback) ||
@@ -286,12 +300,12 @@ std::string DeliverRemoteIpc(const std::vector<std::string>& f) {
   const std::string& receiver = f[3];
   const std::string& sender = f[4];
   const std::string* text = f.size() == 6 ? &f[5] : nullptr;
-  std::optional<IpcPayload> payload =
-      PayloadFromWire(static_cast<std::uint32_t>(submess), receiver, data, text);
+  const std::uint32_t kind = SubmessageFromWire(static_cast<std::uint32_t>(submess), receiver);
+  std::optional<IpcPayload> payload = PayloadFromWire(kind, data, text);
   if (!payload) return "error: malformed ipc";
   IpcRecord record{receiver.c_str(), sender.c_str(), std::move(*payload)};
-  QueueItem item = MessageItem(MMI_PROCESS_ID, MSG_IPC, static_cast<std::uint32_t>(submess),
-                               reinterpret_cast<std::intptr_t>(&record));
+  QueueItem item =
+      MessageItem(MMI_PROCESS_ID, MSG_IPC, kind, reinterpret_cast<std::intptr_t>(&record));
   // Received messages are never sent on again.
   std::string saved;
   saved.swap(forwardRoot);
@@ -524,8 +538,9 @@ std::string Field(const char* text) {
 bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
   if (forwardRoot.empty() || record == nullptr || record->receiver == nullptr) return false;
   const std::optional<long long> number = std::visit(WireNumberOf{}, record->payload);
-  std::string line = "ipc\t" + std::to_string(submess) + "\t" + std::to_string(number.value_or(0)) +
-                     "\t" + Field(record->receiver) + "\t" + Field(record->sender);
+  std::string line = "ipc\t" + std::to_string(WireSubmessage(submess)) + "\t" +
+                     std::to_string(number.value_or(0)) + "\t" + Field(record->receiver) + "\t" +
+                     Field(record->sender);
   // A text travels as a field of its own; an empty one (nothing plays) as no field and 0.
   const std::string* text = TextOf(record->payload);
   if (text != nullptr && !text->empty()) line += "\t" + Field(text->c_str());
@@ -535,7 +550,7 @@ bool ForwardIpc(std::uint32_t submess, IpcRecord* record) {
   if (reply.rfind("ok ", 0) != 0 || !ParseNumber(reply.substr(3), &data)) return false;
   // The answer (an announcement's, a receipt) comes back in the payload.
   if (number.has_value()) {
-    std::optional<IpcPayload> answered = PayloadFromWire(submess, record->receiver, data, nullptr);
+    std::optional<IpcPayload> answered = PayloadFromWire(submess, data, nullptr);
     if (answered && answered->index() == record->payload.index()) {
       record->payload = std::move(*answered);
     }

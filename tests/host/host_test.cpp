@@ -677,6 +677,18 @@ TEST_F(ControlSocket, CommandsStatusAndMalformedInput) {
   EXPECT_EQ(reply, "ok " + std::to_string(listener));
   EXPECT_EQ(ipcSeen, (decltype(ipcSeen){{1u, "Cadenzo<-Cadenzo"}}));
 
+  // Between hosts "XTask" takes BringToFront as 2, the number the player's TogglePlayback has:
+  // each arrives here as its own submessage.
+  ipcSeen.clear();
+  EXPECT_EQ(Send("ipc\t2\t" + std::to_string(listener) + "\tXTask\tCadenzo").second,
+            "ok " + std::to_string(listener));
+  EXPECT_EQ(Send("ipc\t2\t41\tCadenzo\tControl").second, "ok 41");
+  EXPECT_EQ(
+      ipcSeen,
+      (decltype(ipcSeen){
+          {static_cast<std::uint32_t>(fw::IpcSubmessage::BringToFront), "XTask<-Cadenzo"},
+          {static_cast<std::uint32_t>(fw::IpcSubmessage::TogglePlayback), "Cadenzo<-Control"}}));
+
   // The server still answers after all that; once stopped, nobody serves the root.
   EXPECT_EQ(Send("stop").second, "ok");
   fw::host::StopControlSocket();
