@@ -100,7 +100,7 @@ void SetUpPhone(int lines, bool coverBox = false) {
   playlists.SetCursor(0, lines / 2);
   playlists.MarkPlayed(0, lines / 2);
   playlists.SetCurrent(0);
-  player::view.rowTextKind = 1;
+  player::Program().screen.View().ShowRowsAs(player::ROW_WHOLE_TEXT);
   player::Program().playback.ShowTrackState(player::PlayStatus::Playing, 75, 241);
   player::Program().playback.SetVolume(9);
 
@@ -129,7 +129,7 @@ void BM_PlayerRedraw(benchmark::State& state) {
     player::OnRedraw(bench.gui);
     benchmark::ClobberMemory();
   }
-  state.counters["marquee_offset"] = player::view.marqueeOffset;
+  state.counters["marquee_offset"] = player::Program().screen.View().Marquee().offset;
   TearDownPhone();
 }
 BENCHMARK(BM_PlayerRedraw)

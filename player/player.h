@@ -19,9 +19,12 @@
 #include "player/playback/playback.h"
 #include "player/playlist/playlist_files.h"
 #include "player/playlist/playlists.h"
+#include "player/screen/main_screen.h"
+#include "player/screen/playlist_view.h"
 #include "player/screen/skin.h"
 #include "player/screen/skin_images.h"
 #include "player/screen/skin_text.h"
+#include "player/screen/view_animations.h"
 
 namespace player {
 
@@ -51,96 +54,8 @@ constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from
 // =================================================================================================
 // screen/: skin files, images, main screen, playlist view, cursor and animations
 // =================================================================================================
-// Draws the played line's album cover in the skin's cover box, when the skin has one.
-void DrawCoverBox();
-// The cover of the track at `trackPath` (a phone path, UTF-8) in the skin's cover box, as the main
-// screen draws the played track's; nothing without a box.
-void DrawCoverBoxOf(const std::string& trackPath);
-// The Skins list's check of the skin in use (dialogs/skins_list.cpp), at each redraw.
-void CheckSkinFolder();
-extern const fw::GuiMethods gui_methods;
-void OnRedraw(fw::Gui* gui);
-void onCreate(fw::Gui* gui);
-void onClose(fw::Gui* gui);
-void onFocus(fw::Gui* gui);
-void onUnfocus(fw::Gui* gui);
-
-constexpr int VIEW_ROWS = 6;  // rows of a list on screen
-
-// How a row shows its line: the values of the setting ShowNames (0 to 2) and the file manager's.
-enum RowText : std::uint16_t {
-  ROW_TAG_NAME = 0,          // "artist - title" from the tags, else the file name
-  ROW_WHOLE_TEXT = 1,        // the whole line
-  ROW_FILE_NAME = 2,         // the file name without folder and ending
-  ROW_NAME_WITH_FOLDER = 3,  // the file manager's entries in a folder
-};
-
-struct ViewState {
-  std::uint16_t rowTextKind = 0;      // a RowText, set only by the view's functions below
-  std::int32_t marqueeOffset = 0;     // the cursor row's text scrolled by this many pixels
-  std::int32_t marqueeMaxOffset = 0;  // 0: the text fits, no marquee
-  Timer marqueeTimer;
-};
-extern ViewState view;
-
-// lines: 1-based line objects of the list; cursors, played, counts: one per list (played and
-// marks may be null); marks: one per line.
-// rowText: how the rows show their lines from now on (the file manager's lists); -1 keeps it.
-void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList,
-              int rowText = -1);
-// Rows show their lines as the setting ShowNames says (start, a reload, back from a list).
-void ShowRowsAsSet();
-void BandRoll(int cursor, int count);
-void StopMarquee();
-void MarqueeStep();
-
-// The three animations of the playlist view and the fast scroll; the view applies the offsets.
-struct AnimationState {
-  // Cursor move: the rows slide one row height back to rest over four frames.
-  std::int16_t cursorDirection = 0;  // -1 moving down, +1 moving up
-  std::int16_t movingUp = 0;         // 1 when moving up
-  std::int16_t movingDown = 0;       // 1 when moving down
-  std::int16_t cursorFrame = 0;
-  std::int16_t rowOffset = 0;        // what is left of a row's slide
-  std::int16_t cursorRowOffset = 0;  // what is left of the cursor row's (double height) slide
-  std::int16_t cursorImageOffset = 0, cursorTextOffset = 0, rowTextOffset = 0;  // as drawn
-  // Playlist switch: the rows come in from the side over eight frames.
-  std::int16_t switchDirection = 0;  // +1 next playlist, -1 previous
-  std::int16_t switchFrame = 0;
-  std::int16_t switchRowShift[VIEW_ROWS] = {};  // x shift of each row
-  // Opening: the rows unfold over six frames.
-  std::int16_t openFrame = 0;
-  std::int16_t openProgress = 0;
-  // Fast scroll while its key is held.
-  std::int16_t fastScrollDirection = 0;  // +1 down, -1 up
-  std::int16_t fastScrollStopped = 1;
-  Timer fastScrollTimer;
-  Timer cursorMoveTimer;
-  Timer switchTimer;
-  Timer openTimer;
-};
-extern AnimationState anim;
-
-void CursorDown();
-void CursorUp();
-void CursorDownSix();
-void CursorUpSix();
-void FastScrollDown();
-void FastScrollUp();
-void FastScrollStep();
-void StopFastScroll();
-void CursorMoveFrame();
-void StopCursorMove();
-// Makes the next (direction 1) or previous (-1) playlist current, with its sideways animation.
-void SwitchPlaylist(int direction);
-void SwitchFrame();
-void StopSwitch();
-void OpenAnim();
-void StopOpenAnim();
-void StopAnimations(int scroll, int rewind, int open, int plSwitch, int cursor, int fast);
-// The view's rows at rest are `pitch` apart: slides not under way start from there.
-void SetRestingRowOffsets(int pitch);
+// The main screen: player/screen/main_screen.h; the playlist view and its animations:
+// player/screen/playlist_view.h, player/screen/view_animations.h (Program().screen).
 
 // =================================================================================================
 // input/: key map and key dispatch

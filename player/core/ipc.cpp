@@ -83,7 +83,7 @@ void Reconfigure() {
   Program().screen.Skin().ReadFiles();
   LoadKeys();
   Program().lang.Load(Program().config.LanguageFile());  // frees the table in force first
-  ShowRowsAsSet();
+  Program().screen.View().ShowRowsAsSet();
   Program().messages.RestartIdleTime();
   if (Program().config.ShowPopups())
     fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::ConfigUpdated));

@@ -112,9 +112,7 @@ void ResetCoreState() {
 }
 
 void ResetPlayerState() {
-  Timer* timers[] = {&view.marqueeTimer, &anim.fastScrollTimer, &anim.cursorMoveTimer,
-                     &anim.switchTimer, &anim.openTimer};
-  for (Timer* timer : timers) fw::StopTimer(timer);
+  Program().screen.StopViewTimers();
   fw::RemoveKeyHook(GlobalKeyHook);
   Program().library.Stop();
   ResetCoreState();

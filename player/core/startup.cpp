@@ -53,7 +53,7 @@ int main(const char* exename, const char* parameter) {
   if (PlayMode mode; PlayModeOfNumber(Program().config.PlayMode(), &mode))
     Program().playback.SetPlayMode(mode);
   Program().playback.SetVolume(Program().config.DefaultVolume());
-  ShowRowsAsSet();
+  Program().screen.View().ShowRowsAsSet();
 
   // A playlist named at the start wins; without one the last run's session comes back, if the
   // host kept one, in place of the default playlists.
@@ -142,11 +142,7 @@ namespace {
 
 // The timers of the playlist view and the playlists' lines.
 void MemoryFree() {
-  fw::StopTimer(&view.marqueeTimer);
-  fw::StopTimer(&anim.fastScrollTimer);
-  fw::StopTimer(&anim.cursorMoveTimer);
-  fw::StopTimer(&anim.switchTimer);
-  fw::StopTimer(&anim.openTimer);
+  Program().screen.StopViewTimers();
   ClearPlaylists();
 }
 

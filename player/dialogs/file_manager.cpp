@@ -170,7 +170,7 @@ void FileManager::OpenFolder(const char* folder) {
   ClearMarks();
   ClearEntries();
   ListFolder(folder);
-  OpenAnim();
+  Program().screen.Animations().StartOpening();
 }
 
 void FileManager::Draw() const {
@@ -178,8 +178,8 @@ void FileManager::Draw() const {
                 Program().screen.Skin().Colour(SkinColourSlot::Background));
   fw::DrawImage(0, 0, SkinImagePath("background").c_str());
   // The drive list shows the drives whole, a folder its entries with their folder.
-  DrawList(entries_.data(), &cursor_, nullptr, marks_.data(), &entryCount_, 0, 0,
-           folder_.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
+  Program().screen.View().DrawList(entries_.data(), &cursor_, nullptr, marks_.data(), &entryCount_,
+                                   0, 0, folder_.empty() ? ROW_WHOLE_TEXT : ROW_NAME_WITH_FOLDER);
 }
 
 void FileManager::AddEntry(const WideString* text) {
@@ -197,7 +197,7 @@ void FileManager::ClearEntries() {
     cursor_ = 1;
     return;
   }
-  StopMarquee();
+  Program().screen.View().StopMarquee();
   for (WideString* entry : entries_) {
     if (entry != nullptr) fw::WideFree(entry);
   }
@@ -330,7 +330,7 @@ void FileManager::Show() {
   } else {
     GoToParentFolder();
   }
-  OpenAnim();
+  Program().screen.Animations().StartOpening();
 }
 
 void ShowFileManager() {
@@ -341,7 +341,7 @@ void FileManager::Close() {
   ClearEntries();
   isOpen_ = false;
   ClearMarks();
-  ShowRowsAsSet();
+  Program().screen.View().ShowRowsAsSet();
 }
 
 namespace {
@@ -383,7 +383,7 @@ FileManagerAction FileManagerActionFor(int key, PressKind kind) {
 void FileManager::MoveCursor(int row) {
   if (!HasEntries()) return;
   cursor_ = std::clamp(row, 1, static_cast<int>(entryCount_));
-  StopMarquee();
+  Program().screen.View().StopMarquee();
 }
 
 // Adds the marked entries to the current playlist, cursor on its first line.
@@ -436,7 +436,7 @@ bool FileManager::Perform(FileManagerAction action) {
         return true;
       }
       GoToParentFolder();
-      OpenAnim();
+      Program().screen.Animations().StartOpening();
       break;
     case FileManagerAction::AddMarked:
       AddMarkedToCurrentPlaylist();
@@ -456,7 +456,7 @@ bool FileManager::Perform(FileManagerAction action) {
     case FileManagerAction::DriveList:
       folder_.Clear();
       GoToParentFolder();
-      OpenAnim();
+      Program().screen.Animations().StartOpening();
       break;
     case FileManagerAction::PageUp:
       MoveCursor(cursor_ - VIEW_ROWS);

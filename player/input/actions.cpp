@@ -18,7 +18,7 @@ namespace {
 
 void StopHolds() {
   Program().playback.StopWinding();
-  StopFastScroll();
+  Program().screen.Animations().StopFastScroll();
 }
 
 void ShowPopup(TextId text) {
@@ -44,16 +44,16 @@ void PerformAction(Action action) {
       Program().playback.PlayCursorLine();
       break;
     case Action::CursorUp:
-      CursorUp();
+      Program().screen.Animations().MoveCursorUp();
       break;
     case Action::CursorDown:
-      CursorDown();
+      Program().screen.Animations().MoveCursorDown();
       break;
     case Action::CursorUpSix:
-      CursorUpSix();
+      Program().screen.Animations().MoveCursorUpSix();
       break;
     case Action::CursorDownSix:
-      CursorDownSix();
+      Program().screen.Animations().MoveCursorDownSix();
       break;
     case Action::NextPlaylist:
       NextPlaylist();
@@ -178,10 +178,10 @@ void PerformAction(Action action) {
       MoveLineRight();
       break;
     case Action::CursorUpFast:
-      FastScrollUp();
+      Program().screen.Animations().FastScrollUp();
       break;
     case Action::CursorDownFast:
-      FastScrollDown();
+      Program().screen.Animations().FastScrollDown();
       break;
     case Action::StopHolds:
       StopHolds();

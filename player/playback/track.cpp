@@ -242,7 +242,7 @@ void Playback::PlayCursorLine() {
   fw::PathText path;
   path.FromWide(line);
   OpenPlaylistFile(list, path.c_str());
-  OpenAnim();
+  Program().screen.Animations().StartOpening();
 }
 
 void Playback::OpenPlayedTrackPaused(int seconds) {

@@ -104,7 +104,7 @@ void Playback::StartWinding(int direction) {
 }
 
 void Playback::WindStep() {
-  StopMarquee();
+  Program().screen.View().StopMarquee();
   if (!winding_.atBound) {
     std::int64_t target =
         static_cast<std::int64_t>(track_.elapsedSeconds) +

@@ -31,9 +31,9 @@ void MoveAcross(int direction) {
     DeleteLine();
   } else {
     Program().input.EndCopying();
-    StopMarquee();
+    Program().screen.View().StopMarquee();
   }
-  SwitchPlaylist(direction);
+  Program().screen.Animations().SwitchPlaylist(direction);
   Program().playlists.SetCurrent(
       target);  // the switch has made it current; the line goes there in any case
   Program().playlists.Add(target, temp, true);
@@ -42,7 +42,7 @@ void MoveAcross(int direction) {
 }  // namespace
 
 void DeleteLine() {
-  StopMarquee();
+  Program().screen.View().StopMarquee();
   const int list = Program().playlists.Current();
   Program().playlists.Remove(list, Program().playlists.Cursor(list));
 }
@@ -54,7 +54,7 @@ void CopyLine(const WideString* text) {
 }
 
 void MoveLineUp() {
-  StopMarquee();
+  Program().screen.View().StopMarquee();
   fw::WideText temp = CursorText();
   if (temp == nullptr) return;
   if (Program().input.CopyingLine()) {
@@ -66,7 +66,7 @@ void MoveLineUp() {
 }
 
 void MoveLineDown() {
-  StopMarquee();
+  Program().screen.View().StopMarquee();
   fw::WideText temp = CursorText();
   if (temp == nullptr) return;
   if (Program().input.CopyingLine()) {

@@ -221,12 +221,12 @@ void OpenPlaylistFile(int list, const char* path) {
 
 void CleanPlaylist(int list) {
   Program().playlists.Clear(list);
-  StopMarquee();
+  Program().screen.View().StopMarquee();
 }
 
 void ClearPlaylists() {
   Program().playlists.ClearAll();
-  StopMarquee();
+  Program().screen.View().StopMarquee();
 }
 
 namespace {
@@ -323,11 +323,11 @@ void SaveCurrentPlaylist() {
 }
 
 void NextPlaylist() {
-  SwitchPlaylist(1);
+  Program().screen.Animations().SwitchPlaylist(1);
 }
 
 void PreviousPlaylist() {
-  SwitchPlaylist(-1);
+  Program().screen.Animations().SwitchPlaylist(-1);
 }
 
 void fix(char* path) {

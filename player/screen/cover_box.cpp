@@ -5,6 +5,7 @@
 
 #include "player/player.h"
 #include "player/program.h"
+#include "player/screen/main_screen.h"
 #include "player/screen/skin_text.h"
 
 namespace player {

@@ -4,7 +4,10 @@
 // elapsed time and the track length, and the playlist view on top. Everything is read at drawing
 // time from its owners; the screen keeps only the state byte of its GUI record. Each image path is
 // built where it is used; the texts use font 7 and no background.
+#include "player/screen/main_screen.h"
+
 #include "player/core/process.h"
+#include "player/dialogs/skins_list.h"
 #include "player/player.h"
 #include "player/program.h"
 
@@ -145,9 +148,10 @@ void DrawPlayer(int w, int h) {
            skin.Coord(SkinCoord::LengthY));
 
   const int list = Program().playlists.Current();
-  DrawList(Program().playlists.Rows(list), Program().playlists.Cursors(),
-           Program().playlists.PlayedLines(), nullptr, Program().playlists.Counts(), list,
-           Program().playlists.Played());
+  Program().screen.View().DrawList(Program().playlists.Rows(list), Program().playlists.Cursors(),
+                                   Program().playlists.PlayedLines(), nullptr,
+                                   Program().playlists.Counts(), list,
+                                   Program().playlists.Played());
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // the last three rows near the list's ends. The cursor row has the cursor image behind it, runs a
 // marquee when its text is too wide, and leaves room under it for the format line of the playing
 // track. The animations of the cursor moves, of the playlist switch and of the opening
-// (AnimationState) are applied here as offsets. Each redraw converts the visible lines afresh;
+// (view_animations.h) are applied here as offsets. Each redraw converts the visible lines afresh;
 // only the names taken from tags are cached (track_names.h). Below the rows come the counter text
 // and the scroll bar. An empty current playlist is replaced by the listing of the playlists folder.
+#include "player/screen/playlist_view.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,10 +17,9 @@
 #include "player/player.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
+#include "player/screen/view_animations.h"
 
 namespace player {
-
-ViewState view;
 
 namespace {
 
@@ -68,10 +69,6 @@ void BuildFormatText(fw::WideString* text) {
   const char* channels = (channelsAddress && *channelsAddress == 0) ? " mono" : " stereo";
   std::uint8_t rate = StreamByte(fw::PlayerSampleRateAddress());
   fw::WideFormat(text, "%t%t%t", FormatName(format), channels, RateName(rate));
-}
-
-void RowText(const fw::WideString* line, fw::WideString* text) {
-  Program().screen.Names().ShownName(view.rowTextKind, line, text);
 }
 
 // The row of the cursor within the six and whether the list scrolls under a fixed cursor.
@@ -151,8 +148,28 @@ void DrawCounter(const std::int32_t* cursors, const std::int32_t* played, const 
                skin.Colour(SkinColourSlot::Line), nullptr);
 }
 
-void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-              const std::int32_t* marks, const std::int32_t* counts, int list, int width) {
+}  // namespace
+
+void PlaylistView::ShownText(const fw::WideString* line, fw::WideString* text) const {
+  Program().screen.Names().ShownName(rowTextKind_, line, text);
+}
+
+void PlaylistView::FollowCursorRowWidth(int overflow) {
+  if (overflow < 0) {
+    StopMarquee();
+    return;
+  }
+  if (marqueeMaxOffset_ == 0) {
+    fw::StartTimer(&marqueeTimer_, kScrollRestTicks, [] { Program().screen.View().StepMarquee(); });
+  }
+  marqueeMaxOffset_ = overflow;
+}
+
+void PlaylistView::DrawRows(fw::WideString* const* lines, const std::int32_t* cursors,
+                            const std::int32_t* played, const std::int32_t* marks,
+                            const std::int32_t* counts, int list, int width) {
+  ViewAnimations& animations = Program().screen.Animations();
+  const AnimationFrames& frames = animations.Frames();
   const Skin& skin = Program().screen.Skin();
   int count = counts[list];
   int playedLine = played != nullptr ? played[list] : 0;
@@ -180,45 +197,39 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
   for (int row = 0; row < kRows && row < count; ++row) {
     int lineNo = first + row;
     int y = skin.Coord(SkinCoord::PlaylistY) + rowTop;
-    int left = skin.Coord(SkinCoord::PlaylistX) + anim.switchRowShift[row];
+    int left = skin.Coord(SkinCoord::PlaylistX) + frames.switchRowShift[row];
     int right = width - 7;
     bool highlighted =
         (played != nullptr && lineNo == playedLine) || (marks != nullptr && marks[lineNo] == 1);
     if (row == cursorRow) {
-      RowText(lines[lineNo], text);
+      ShownText(lines[lineNo], text);
       const fw::PathText cursorImage = SkinImagePath("cursor");
-      int imageShift = (1 - scrolls) * anim.cursorImageOffset * anim.cursorDirection;
+      int imageShift = (1 - scrolls) * frames.cursorImageOffset * frames.cursorDirection;
       fw::DrawImage(left - 1, y + imageShift - 3, cursorImage.c_str());
       if (Program().config.ShowEffects()) {
         int overflow = fw::TextWidth(text, Program().config.FontSize()) - width + 9;
-        if (overflow < 0) {
-          StopMarquee();
-        } else {
-          if (view.marqueeMaxOffset == 0) {
-            fw::StartTimer(&view.marqueeTimer, kScrollRestTicks, MarqueeStep);
-          }
-          view.marqueeMaxOffset = overflow;
-        }
+        FollowCursorRowWidth(overflow);
       }
-      int shift = scrolls * anim.cursorDirection *
-                  (anim.cursorTextOffset * anim.movingDown + anim.rowTextOffset * anim.movingUp);
+      int shift =
+          scrolls * frames.cursorDirection *
+          (frames.cursorTextOffset * frames.movingDown + frames.rowTextOffset * frames.movingUp);
       fw::DrawScrollText(
-          text, left, y - shift, right, y - shift + textHeight, view.marqueeOffset + 1,
+          text, left, y - shift, right, y - shift + textHeight, marqueeOffset_ + 1,
           Program().config.FontSize(), 0,
           skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::CursorRowText),
           nullptr);
       if (highlighted && Program().config.ShowFormatLine() && played != nullptr &&
-          anim.cursorImageOffset == 0) {
+          frames.cursorImageOffset == 0) {
         fw::DrawText(formatText, left, y - shift + skin.Coord(SkinCoord::RowInterval), right,
                      y - shift + 2 * skin.Coord(SkinCoord::RowInterval),
                      Program().config.FontSize(), 0, skin.Colour(SkinColourSlot::PlayedText),
                      nullptr);
       }
-      shiftAfterCursor = -(anim.cursorTextOffset * anim.movingUp);
+      shiftAfterCursor = -(frames.cursorTextOffset * frames.movingUp);
     } else {
       if (Program().config.ShowAllRows()) {
-        RowText(lines[lineNo], text);
-        int shift = scrolls * (shiftAfterCursor - anim.rowTextOffset * anim.cursorDirection);
+        ShownText(lines[lineNo], text);
+        int shift = scrolls * (shiftAfterCursor - frames.rowTextOffset * frames.cursorDirection);
         fw::DrawScrollText(
             text, left, y + shift, right, y + shift + textHeight, 1, Program().config.FontSize(), 0,
             skin.Colour(highlighted ? SkinColourSlot::PlayedText : SkinColourSlot::OtherRowText),
@@ -229,27 +240,25 @@ void DrawRows(WideString* const* lines, const std::int32_t* cursors, const std::
 
     // Vertical advance; the cursor row has room for the format line under it. While the list
     // opens, rows advance by a quarter pitch until they have unfolded.
-    if (anim.openProgress == 0) {
+    if (frames.openProgress == 0) {
       rowTop = static_cast<std::int16_t>(rowTop + (row == cursorRow ? 2 * pitch : pitch));
     } else {
       if (row == cursorRow) {
-        rowTop = static_cast<std::int16_t>(rowTop + (anim.openProgress >= 2 ? pitch : pitch / 4));
+        rowTop = static_cast<std::int16_t>(rowTop + (frames.openProgress >= 2 ? pitch : pitch / 4));
       }
       int rowsAbove = pitch != 0 ? rowTop / pitch : 0;
-      bool unfolded = row < rowsAbove && row + 2 < anim.openProgress && anim.openProgress >= 3;
+      bool unfolded = row < rowsAbove && row + 2 < frames.openProgress && frames.openProgress >= 3;
       rowTop = static_cast<std::int16_t>(rowTop + (unfolded ? pitch : pitch / 4));
     }
   }
 
-  SetRestingRowOffsets(pitch);
+  animations.SetRestingRowOffsets(pitch);
 }
 
-}  // namespace
-
-void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::int32_t* played,
-              const std::int32_t* marks, const std::int32_t* counts, int list, int playedList,
-              int rowText) {
-  if (rowText >= 0) view.rowTextKind = static_cast<std::uint16_t>(rowText);
+void PlaylistView::DrawList(fw::WideString* const* lines, const std::int32_t* cursors,
+                            const std::int32_t* played, const std::int32_t* marks,
+                            const std::int32_t* counts, int list, int playedList, int rowText) {
+  if (rowText >= 0) rowTextKind_ = static_cast<RowText>(rowText);
   if (lines == nullptr || cursors == nullptr || counts == nullptr) return;
   int width = fw::ScreenWidth();
   if (counts[list] <= 0) {
@@ -259,10 +268,10 @@ void DrawList(WideString* const* lines, const std::int32_t* cursors, const std::
     DrawRows(lines, cursors, played, marks, counts, list, width);
   }
   DrawCounter(cursors, played, marks, counts, list, playedList, width);
-  BandRoll(cursors[list], counts[list]);
+  DrawBandRoll(cursors[list], counts[list]);
 }
 
-void BandRoll(int cursor, int count) {
+void PlaylistView::DrawBandRoll(int cursor, int count) {
   if (count < 7) return;
   const Skin& skin = Program().screen.Skin();
   const int top = skin.Coord(SkinCoord::BandRollTop);
@@ -283,29 +292,46 @@ void BandRoll(int cursor, int count) {
       top + end, 0, 0, 0, nullptr, skin.Colour(SkinColourSlot::BandRollCursor));
 }
 
-void ShowRowsAsSet() {
-  view.rowTextKind = static_cast<std::uint16_t>(Program().config.ShowNames());
+void PlaylistView::ShowRowsAsSet() {
+  rowTextKind_ = static_cast<RowText>(Program().config.ShowNames());
 }
 
-void StopMarquee() {
-  fw::StopTimer(&view.marqueeTimer);
-  view.marqueeMaxOffset = 0;
-  view.marqueeOffset = 0;
+void PlaylistView::StopMarquee() {
+  fw::StopTimer(&marqueeTimer_);
+  marqueeMaxOffset_ = 0;
+  marqueeOffset_ = 0;
 }
 
-void MarqueeStep() {
+void PlaylistView::StopMarqueeTimer() {
+  fw::StopTimer(&marqueeTimer_);
+}
+
+MarqueeSnapshot PlaylistView::Marquee() const {
+  return {marqueeOffset_, marqueeMaxOffset_, fw::IsTimerRunning(&marqueeTimer_) != 0};
+}
+
+void PlaylistView::Reset() {
+  fw::StopTimer(&marqueeTimer_);
+  rowTextKind_ = ROW_TAG_NAME;
+  marqueeOffset_ = 0;
+  marqueeMaxOffset_ = 0;
+  marqueeTimer_ = fw::Timer{};
+}
+
+void PlaylistView::StepMarquee() {
   bool onTop = fw::IsGuiOnTop(static_cast<int>(Program().process.ScreenGuiId())) != 0;
-  if (view.marqueeMaxOffset == 0 || !onTop) {
+  if (marqueeMaxOffset_ == 0 || !onTop) {
     StopMarquee();
     return;
   }
-  if (view.marqueeOffset >= view.marqueeMaxOffset) {
-    view.marqueeOffset = 0;
-    fw::StartTimer(&view.marqueeTimer, kScrollRestTicks, MarqueeStep);
+  if (marqueeOffset_ >= marqueeMaxOffset_) {
+    marqueeOffset_ = 0;
+    fw::StartTimer(&marqueeTimer_, kScrollRestTicks, [] { Program().screen.View().StepMarquee(); });
   } else {
-    view.marqueeOffset += kScrollStep;
-    bool atEnd = view.marqueeOffset == view.marqueeMaxOffset;
-    fw::StartTimer(&view.marqueeTimer, atEnd ? kScrollRestTicks : kScrollStepTicks, MarqueeStep);
+    marqueeOffset_ += kScrollStep;
+    bool atEnd = marqueeOffset_ == marqueeMaxOffset_;
+    fw::StartTimer(&marqueeTimer_, atEnd ? kScrollRestTicks : kScrollStepTicks,
+                   [] { Program().screen.View().StepMarquee(); });
   }
   fw::RequestRedraw();
 }

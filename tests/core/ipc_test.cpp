@@ -252,7 +252,7 @@ TEST_F(ConfigUpdate, ReloadsSettingsAndTextsButNotPlayModeOrVolume) {
   SendUpdate("0:\\ZBin\\etc\\Cadenzo.bcfg");
 
   EXPECT_EQ(player::Program().config.ShowNames(), 1);
-  EXPECT_EQ(player::view.rowTextKind, 1);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_WHOLE_TEXT);
   EXPECT_STREQ(player::LangText(player::TextId::ConfigUpdated), "Reloaded twice");
   EXPECT_EQ(PopupCount("Reloaded twice"), 1);
   EXPECT_TRUE(player::Program().messages.AutoExitRuns());
@@ -272,7 +272,7 @@ TEST_F(ConfigUpdate, OtherPathsAreIgnored) {
   fw::SendMessage(MainProcess(), fw::MSG_RECONFIGURE, 0, 0);
   RunUntilIdle();
   EXPECT_EQ(player::Program().config.ShowNames(), 2);
-  EXPECT_EQ(player::view.rowTextKind, 2);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_FILE_NAME);
   EXPECT_EQ(PopupCount("Cadenzo Config Updated!"), 0);
 }
 

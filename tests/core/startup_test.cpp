@@ -2,6 +2,7 @@
 // the exit question and the clean-up of everything the player holds.
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "player/program.h"
 #include "tests/core/core_phone.h"
@@ -80,7 +81,7 @@ TEST_F(CorePhone, StartSeedsRunValuesAndOpensThePlayerScreen) {
 
   EXPECT_EQ(player::PlaybackNow().playmode, 2);
   EXPECT_EQ(player::PlaybackNow().volume, 9);
-  EXPECT_EQ(player::view.rowTextKind, 1);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_WHOLE_TEXT);
   EXPECT_EQ(player::Program().playback.PlayerHandle(), -1);
   ASSERT_NE(player::Program().process.ProcessId(), 0u);
   ASSERT_NE(player::Program().process.ScreenGuiId(), 0u);
@@ -117,8 +118,6 @@ TEST_F(CorePhone, ProcessNameFollowsTheLatestTrack) {
   EXPECT_EQ(fw::host::ProcessName(MainProcess()), "Cadenzo");
 }
 
-void NoOp() {}
-
 // Everything the clean-up must release, checked after the player has gone.
 // What the track does when the player closes: it plays (the elapsed-time timer runs) or a wind
 // key is held (the winding timer runs).
@@ -128,19 +127,24 @@ class CleanUp : public CorePhone, public ::testing::WithParamInterface<TrackAtCl
 
 TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   settings_.autoExitMinutes.value = 3;  // the auto-exit timer runs
+  // The screen's animations outlast the test: their frames wait 100 seconds. The lines' names are
+  // wider than the screen, so the cursor row's marquee runs.
+  settings_.showAnimation.value = 1;
+  settings_.showEffects.value = 1;
+  settings_.playlistOpenSpeed.value = 100 * fw::TICKS_PER_SECOND;
+  settings_.playlistSwitchSpeed.value = 100 * fw::TICKS_PER_SECOND;
+  settings_.fastScrollSpeed.value = 10 * fw::TICKS_PER_SECOND;
   constexpr double kTrackSeconds = 30.0;
-  for (const char* track : {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"})
+  const char* const tracks[] = {
+      "0:\\Sounds\\A first track whose name runs far beyond the edge of the screen.wav",
+      "0:\\Sounds\\A second track whose name runs far beyond the edge of the screen.wav"};
+  for (const char* track : tracks)
     WriteFile(track, testfiles::WavFile(8000, 1, kTrackSeconds, testfiles::WavSound::Silence));
-  WritePlaylist("0:\\Sounds\\Playlist.m3u", {"0:\\Sounds\\a.wav", "0:\\Sounds\\b.wav"});
+  WritePlaylist("0:\\Sounds\\Playlist.m3u", {tracks[0], tracks[1]});
   WriteFile("0:\\ZBin\\Cadenzo\\RU.txt", "Menu\r\n");
   StartWithSettings();
   ASSERT_TRUE(player::Program().lang.ReadFromFile());
   ASSERT_TRUE(player::Program().messages.AutoExitRuns());
-  fw::Timer* timers[] = {&player::view.marqueeTimer, &player::anim.fastScrollTimer,
-                         &player::anim.cursorMoveTimer, &player::anim.switchTimer,
-                         &player::anim.openTimer};
-  for (fw::Timer* t : timers) fw::StartTimer(t, 100 * fw::TICKS_PER_SECOND, NoOp);
-  for (fw::Timer* t : timers) ASSERT_TRUE(fw::IsTimerRunning(t));
   ASSERT_EQ(Program().playlists.LineCount(0), 2);
   player::Playback& playback = Program().playback;
   Press(fw::ENTER_BUTTON);  // plays the first line
@@ -151,6 +155,21 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
     KeyDown(fw::KEY_3);  // held: winds towards the end
     ASSERT_TRUE(playback.WindingClockRuns());
   }
+  // Every animation of the screen runs at the close. The cursor move's frames are short: it
+  // starts last, and no time passes until the close. The switch there and back leaves the long
+  // lines on screen, whose redraw starts the marquee again after the moves stopped it.
+  const std::vector<player::Animation> viewAnimations = {
+      player::Animation::Opening, player::Animation::PlaylistSwitch, player::Animation::FastScroll,
+      player::Animation::CursorMove};
+  player::ViewAnimations& animations = Program().screen.Animations();
+  animations.StartOpening();
+  animations.SwitchPlaylist(1);
+  animations.SwitchPlaylist(-1);
+  animations.FastScrollDown();
+  animations.MoveCursorDown();
+  RunUntilIdle();
+  for (player::Animation animation : viewAnimations) ASSERT_TRUE(animations.Runs(animation));
+  ASSERT_TRUE(Program().screen.View().Marquee().ticking);
 
   fw::CloseProcess(MainProcess());
   RunUntilIdle();
@@ -158,7 +177,8 @@ TEST_P(CleanUp, StopsEveryTimerAndUnloadsTheProgram) {
   EXPECT_FALSE(PlayerRunning());
   EXPECT_FALSE(player::Program().process.Running());
   EXPECT_FALSE(player::Program().messages.AutoExitRuns());
-  for (fw::Timer* t : timers) EXPECT_FALSE(fw::IsTimerRunning(t));
+  for (player::Animation animation : viewAnimations) EXPECT_FALSE(animations.Runs(animation));
+  EXPECT_FALSE(Program().screen.View().Marquee().ticking);
   EXPECT_FALSE(playback.ElapsedClockRuns());
   EXPECT_FALSE(playback.WindingClockRuns());
   EXPECT_EQ(player::PlaybackNow().status, player::PlayStatus::Stopped);

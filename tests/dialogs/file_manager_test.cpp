@@ -84,7 +84,7 @@ TEST_F(FileManagerTest, ListsFoldersAndUsableFilesOfTheMusicFolder) {
   EXPECT_EQ(Manager().Cursor(), 1);
   // Inside a folder the rows show the last path element.
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.rowTextKind, 3);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_NAME_WITH_FOLDER);
 }
 
 TEST_F(FileManagerTest, CursorWrapsAndJumpsStopAtTheEnds) {
@@ -225,7 +225,7 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   EXPECT_STREQ(Manager().Folder(), "");
   EXPECT_EQ(Entries(), Names{"0:\\"});
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.rowTextKind, 1);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_WHOLE_TEXT);
   // Enter on a drive lists its root.
   Press(fw::ENTER_BUTTON);
   EXPECT_STREQ(Manager().Folder(), "0:\\");
@@ -236,7 +236,7 @@ TEST_F(FileManagerTest, EnterOpensFoldersAndRightSoftGoesUpToTheDriveList) {
   EXPECT_NE(TopKind(), "filemanager");
   EXPECT_EQ(Manager().IsOpen(), false);
   EXPECT_EQ(Manager().EntryCount(), 0);
-  EXPECT_EQ(player::view.rowTextKind, player::Program().config.ShowNames());
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::Program().config.ShowNames());
 }
 
 TEST_F(FileManagerTest, FoldersAsLongAsAPlaylistLineAreEnteredAndTheirFilesPlay) {
@@ -302,13 +302,13 @@ TEST_F(FileManagerTest, LeftSoftClosesAndRestoresTheNameMode) {
   player::Program().config.Change([&](player::ConfigBlock& block) { block.showNames.value = 2; });
   Open();
   fw::RedrawScreen();
-  EXPECT_EQ(player::view.rowTextKind, 3);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_NAME_WITH_FOLDER);
   Press(fw::LEFT_SOFT);
   EXPECT_NE(TopKind(), "filemanager");
   EXPECT_EQ(Manager().IsOpen(), false);
   EXPECT_EQ(Manager().EntryCount(), 0);
   EXPECT_EQ(Manager().Entries().size(), 1u);  // every entry freed: only the unused slot 0
-  EXPECT_EQ(player::view.rowTextKind, 2);
+  EXPECT_EQ(player::Program().screen.View().RowTextKind(), player::ROW_FILE_NAME);
 }
 
 TEST_F(FileManagerTest, MoreThan255EntriesAreIgnoredBeyondTheTable) {

@@ -2,6 +2,8 @@
 // other rows, the format line, the counter texts, the scroll bar, the marquee and the listing of
 // an empty playlist. Rows are told apart by their text colours in rendered frames.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "player/program.h"
 #include "tests/screen/screen_fixture.h"
@@ -34,7 +36,7 @@ class ViewTest : public ScreenTest {
       block.showAnimation.value = 1;
       block.fontSize.value = 7;
     });
-    player::view.rowTextKind = 1;
+    player::Program().screen.View().ShowRowsAs(player::ROW_WHOLE_TEXT);
     SetColour(0, kCursorText);
     SetColour(1, {250, 250, 250});
     SetColour(2, {0, 0, 0});
@@ -167,7 +169,7 @@ TEST_F(ViewTest, OnlyTheCursorRowWithoutAllTracks) {
 
 // Mode 0 names rows by their tags; lines without a readable file fall back to the file name.
 TEST_F(ViewTest, DisplayModeZeroDrawsFileNamesWithoutTags) {
-  player::view.rowTextKind = 0;
+  player::Program().screen.View().ShowRowsAs(player::ROW_TAG_NAME);
   EXPECT_EQ(Bands(Render(20, 10), 2), "OOCOOO");
 }
 
@@ -184,10 +186,12 @@ TEST_F(ViewTest, FormatLineUnderThePlayedCursorRow) {
   EXPECT_FALSE(FormatLineShown(f, 2));
 
   // While the cursor moves the format line is left out.
-  player::anim.cursorImageOffset = 4;
-  f = Render(20, 2, 2);
-  EXPECT_FALSE(FormatLineShown(f, 1));
-  player::anim.cursorImageOffset = 0;
+  Render(20, 1, 2);
+  player::Program().screen.Animations().MoveCursorDown();
+  ASSERT_NE(player::Program().screen.Animations().Frames().cursorImageOffset, 0);
+  EXPECT_FALSE(FormatLineShown(Shot(), 1));
+  fw::host::Advance(fw::Ticks{50});  // the animation ends
+  ASSERT_EQ(player::Program().screen.Animations().Frames().cursorImageOffset, 0);
   EXPECT_TRUE(FormatLineShown(Render(20, 2, 2), 1));
 
   player::Program().config.Change(
@@ -210,14 +214,15 @@ TEST_F(ViewTest, CursorImageSlidesWithTheCursorMove) {
   };
   // Cursor row 0 at y 20: the bar is 3 pixels above the row's top.
   EXPECT_EQ(barTop(), kTop - 3);
-  player::CursorDown();  // to line 2, row 1; the bar starts 3/4 of a pitch above and slides down
+  player::Program().screen.Animations().MoveCursorDown();  // to line 2, row 1; the bar starts 3/4
+                                                           // of a pitch above and slides down
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 12);
   fw::host::Advance(fw::Ticks{10});
   EXPECT_EQ(barTop(), kTop + kPitch - 3 - 8);
   fw::host::Advance(fw::Ticks{20});
   EXPECT_EQ(barTop(), kTop + kPitch - 3);
-  fw::host::Advance(fw::Ticks{10});  // the animation ends
-  player::CursorUp();                // back to row 0: the bar comes from below
+  fw::host::Advance(fw::Ticks{10});                      // the animation ends
+  player::Program().screen.Animations().MoveCursorUp();  // back to row 0: the bar comes from below
   EXPECT_EQ(barTop(), kTop - 3 + 12);
 }
 
@@ -322,8 +327,8 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
   OpenOtherScreen([](fw::Gui*) {
     static const std::uint8_t black[4] = {0, 0, 0, 100};
     fw::DrawFrame(0, 0, fw::ScreenWidth() - 1, fw::ScreenHeight() - 1, 0, 0, 0, black, black);
-    player::DrawList(fileList->lines, &fileList->cursor, nullptr, fileList->marks, &fileList->count,
-                     0, 0);
+    player::Program().screen.View().DrawList(fileList->lines, &fileList->cursor, nullptr,
+                                             fileList->marks, &fileList->count, 0, 0);
   });
   Frame f = Shot();
   EXPECT_TRUE(f.SameRegion(Expected("2/40;3(12)"), 1, 150, 125, 150 + fw::FontHeight(7)));
@@ -357,6 +362,7 @@ TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
 
 class MarqueeTest : public ViewTest {
  protected:
+  static player::MarqueeSnapshot Marquee() { return player::Program().screen.View().Marquee(); }
   // A line wider than the screen allows whose end offset is a multiple of five.
   int SetLongLine() {
     std::string text = "A rather long track name that runs off the screen";
@@ -379,27 +385,27 @@ TEST_F(MarqueeTest, RestsRunsRestsAndReturns) {
   const int m = SetLongLine();
   OpenMainScreen();
   Shot();
-  EXPECT_EQ(player::view.marqueeMaxOffset, m);
-  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_EQ(Marquee().maxOffset, m);
+  EXPECT_EQ(Marquee().offset, 0);
   fw::host::Advance(fw::Ticks{431});
-  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_EQ(Marquee().offset, 0);
   fw::host::Advance(fw::Ticks{1});
-  EXPECT_EQ(player::view.marqueeOffset, 5);
+  EXPECT_EQ(Marquee().offset, 5);
   for (int offset = 10; offset <= m; offset += 5) {
     fw::host::Advance(fw::Ticks{26});
-    EXPECT_EQ(player::view.marqueeOffset, offset - 5);
+    EXPECT_EQ(Marquee().offset, offset - 5);
     fw::host::Advance(fw::Ticks{1});
-    EXPECT_EQ(player::view.marqueeOffset, offset);
+    EXPECT_EQ(Marquee().offset, offset);
   }
   fw::host::Advance(fw::Ticks{431});
-  EXPECT_EQ(player::view.marqueeOffset, m) << "rests at the end";
+  EXPECT_EQ(Marquee().offset, m) << "rests at the end";
   fw::host::Advance(fw::Ticks{1});
-  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_EQ(Marquee().offset, 0);
   fw::host::Advance(fw::Ticks{431});
-  EXPECT_EQ(player::view.marqueeOffset, 0) << "rests at the start";
+  EXPECT_EQ(Marquee().offset, 0) << "rests at the start";
   fw::host::Advance(fw::Ticks{1});
-  EXPECT_EQ(player::view.marqueeOffset, 5);
-  EXPECT_EQ(player::view.marqueeMaxOffset, m);
+  EXPECT_EQ(Marquee().offset, 5);
+  EXPECT_EQ(Marquee().maxOffset, m);
 }
 
 TEST_F(MarqueeTest, TextMovesWithTheOffset) {
@@ -408,7 +414,7 @@ TEST_F(MarqueeTest, TextMovesWithTheOffset) {
   Frame still = Shot();
   fw::host::Advance(fw::Ticks{432 + 27});
   Frame moved = Shot();
-  EXPECT_EQ(player::view.marqueeOffset, 10);
+  EXPECT_EQ(Marquee().offset, 10);
   EXPECT_FALSE(still.SameRegion(moved, kX, kTop, 125, kTop + fw::FontHeight(7)));
 }
 
@@ -416,38 +422,38 @@ TEST_F(MarqueeTest, StopsWhenTheCursorMovesOrTheScreenIsCovered) {
   SetLongLine();
   OpenMainScreen();
   fw::host::Advance(fw::Ticks{432 + 27});
-  ASSERT_EQ(player::view.marqueeOffset, 10);
-  player::CursorDown();
-  EXPECT_EQ(player::view.marqueeOffset, 0);
-  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
+  ASSERT_EQ(Marquee().offset, 10);
+  player::Program().screen.Animations().MoveCursorDown();
+  EXPECT_EQ(Marquee().offset, 0);
+  EXPECT_EQ(Marquee().maxOffset, 0);
+  EXPECT_FALSE(Marquee().ticking);
 
   // Back on the long line: the marquee starts again, and stops at its first tick once another
   // screen is on top.
-  player::CursorUp();
+  player::Program().screen.Animations().MoveCursorUp();
   fw::host::Advance(fw::Ticks{40});
-  ASSERT_NE(player::view.marqueeMaxOffset, 0);
+  ASSERT_NE(Marquee().maxOffset, 0);
   OpenOtherScreen([](fw::Gui*) {});
   fw::host::Advance(fw::Ticks{432});
-  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
-  EXPECT_EQ(player::view.marqueeOffset, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
+  EXPECT_EQ(Marquee().maxOffset, 0);
+  EXPECT_EQ(Marquee().offset, 0);
+  EXPECT_FALSE(Marquee().ticking);
 }
 
 TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
   SetLines(0, 3);
   player::Program().playlists.SetCursor(0, 1);
   OpenMainScreen();
-  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
-  EXPECT_FALSE(fw::IsTimerRunning(&player::view.marqueeTimer));
+  EXPECT_EQ(Marquee().maxOffset, 0);
+  EXPECT_FALSE(Marquee().ticking);
 
   ClearStore();
   SetLongLine();
   player::Program().config.Change([&](player::ConfigBlock& block) { block.showEffects.value = 0; });
   Shot();
   fw::host::Advance(fw::Ticks{2000});
-  EXPECT_EQ(player::view.marqueeMaxOffset, 0);
-  EXPECT_EQ(player::view.marqueeOffset, 0);
+  EXPECT_EQ(Marquee().maxOffset, 0);
+  EXPECT_EQ(Marquee().offset, 0);
 }
 
 // ---- Animation offsets applied to the rows --------------------------------------------------
@@ -456,11 +462,11 @@ TEST_F(MarqueeTest, ShortLinesAndNoEffectsNeverMove) {
 // of their own and can be found even where the rows overlap.
 class RowOffsetTest : public ViewTest {
  protected:
-  void SetStaggeredLines(int count) {
-    ClearStore();
+  void SetStaggeredLines(int count, int list = 0) {
+    if (list == 0) ClearStore();
     for (int n = 1; n <= count; ++n) {
       fw::WideString* line = Staggered(n);
-      player::Program().playlists.Add(0, line);
+      player::Program().playlists.Add(list, line);
       fw::WideFree(line);
     }
   }
@@ -473,8 +479,8 @@ class RowOffsetTest : public ViewTest {
     return w;
   }
 
-  // The top pixel row of line n's letter when its row is shifted right by `shift`; -1: none.
-  static int LetterTop(const Frame& f, int n, int shift) {
+  // The first and last pixel columns of line n's letter when its row is shifted right by `shift`.
+  static std::pair<int, int> LetterColumns(int n, int shift) {
     fw::WideString* before = Staggered(n);
     fw::WideString* letter = fw::WideAlloc(4);
     fw::TextToWide(letter, "M", 4);
@@ -483,6 +489,12 @@ class RowOffsetTest : public ViewTest {
     const int x2 = x1 + fw::TextWidth(letter, 7) - 1;
     fw::WideFree(before);
     fw::WideFree(letter);
+    return {x1, x2};
+  }
+
+  // The top pixel row of line n's letter when its row is shifted right by `shift`; -1: none.
+  static int LetterTop(const Frame& f, int n, int shift) {
+    const auto [x1, x2] = LetterColumns(n, shift);
     for (int y = 0; y < 149; ++y) {
       for (int x = x1; x <= x2; ++x) {
         if (f.At(x, y) != Rgb({0, 0, 0})) return y;
@@ -508,12 +520,17 @@ class OpeningTest : public RowOffsetTest, public ::testing::WithParamInterface<O
 
 TEST_P(OpeningTest, RowsUnfoldFromAQuarterPitch) {
   const int inset = LetterInset();
-  player::anim.openProgress = static_cast<std::int16_t>(GetParam().openProgress);
+  // The first step comes at once, each further one a frame period later.
+  constexpr int kFrameTicks = 10;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistOpenSpeed.value = kFrameTicks; });
+  player::Program().screen.Animations().StartOpening();
+  fw::host::Advance(fw::Ticks{kFrameTicks * (GetParam().openProgress - 1)});
+  ASSERT_EQ(player::Program().screen.Animations().Frames().openProgress, GetParam().openProgress);
   Frame f = Shot();
   for (int j = 0; j < 6; ++j) {
     EXPECT_EQ(LetterTop(f, 1 + j, 0), kTop + GetParam().rowTop[j] + inset) << "row " << j;
   }
-  player::anim.openProgress = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
@@ -524,21 +541,37 @@ INSTANTIATE_TEST_SUITE_P(Steps, OpeningTest,
 
 TEST_F(RowOffsetTest, SwitchDisplacementShiftsEachRowSideways) {
   const int inset = LetterInset();
-  const std::int16_t shifts[6] = {0, 5, 10, 15, 20, 25};
-  for (int j = 0; j < 6; ++j) player::anim.switchRowShift[j] = shifts[j];
+  // The next playlist holds the same lines; its rows come in from the right.
+  SetStaggeredLines(20, 1);
+  player::Program().playlists.SetCursor(1, 1);
+  constexpr int kFrameTicks = 10;
+  player::Program().config.Change(
+      [&](player::ConfigBlock& block) { block.playlistSwitchSpeed.value = kFrameTicks; });
+  player::Program().screen.Animations().SwitchPlaylist(1);
+  fw::host::Advance(fw::Ticks{3 * kFrameTicks});  // the fourth frame: the rows still stand apart
+  const std::int16_t* shifts = player::Program().screen.Animations().Frames().switchRowShift;
   Frame f = Shot();
   const int rowTop[6] = {0, 32, 48, 64, 80, 96};
+  std::vector<int> checkedShifts;
   for (int j = 0; j < 6; ++j) {
+    if (LetterColumns(1 + j, shifts[j]).second >= fw::ScreenWidth() - 7) continue;  // cut off
     EXPECT_EQ(LetterTop(f, 1 + j, shifts[j]), kTop + rowTop[j] + inset) << "row " << j;
+    checkedShifts.push_back(shifts[j]);
   }
-  for (auto& shift : player::anim.switchRowShift) shift = 0;
+  // Rows at rest and rows displaced by different amounts were both found where they belong.
+  ASSERT_GE(checkedShifts.size(), 4U);
+  EXPECT_EQ(checkedShifts.front(), 0);
+  EXPECT_LT(checkedShifts[1], checkedShifts[2]);
+  EXPECT_LT(checkedShifts[2], checkedShifts[3]);
+  EXPECT_GT(checkedShifts[1], 0);
 }
 
 TEST_F(RowOffsetTest, ScrollingListSlidesUpUnderTheFixedCursor) {
   const int inset = LetterInset();
   SetStaggeredLines(20);
-  Render(20, 10);        // sets the animation's starting distances
-  player::CursorDown();  // to line 11 on the third row; the first frame is drawn at once
+  Render(20, 10);  // sets the animation's starting distances
+  player::Program().screen.Animations().MoveCursorDown();  // to line 11 on the third row; the first
+                                                           // frame is drawn at once
   Frame f = Shot();
   // Rows show lines 9..14; at rest their tops are 0, 16, 32, 64, 80, 96. The first frame draws
   // the ordinary rows 3/4 of a pitch lower and the cursor row's text 3/2 of a pitch lower.
