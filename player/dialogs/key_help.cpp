@@ -379,10 +379,10 @@ std::vector<std::string> KeyHelpLines() {
 }
 
 const char* KeyHelpMenuRowText() {
-  // Menu rows take the phone's code page.
-  static const std::string english = kMenuRow.english;
-  static const std::string russian = fw::Utf8ToCp1251(kMenuRow.russian);
-  return Russian() ? russian.c_str() : english.c_str();
+  // Menu rows take the phone's code page: kMenuRow's Russian text in Windows-1251.
+  static constexpr const char* kRussianRow =
+      "\xD1\xEF\xF0\xE0\xE2\xEA\xE0 \xEF\xEE \xEA\xEB\xE0\xE2\xE8\xF8\xE0\xEC";
+  return Russian() ? kRussianRow : kMenuRow.english;
 }
 
 }  // namespace player

@@ -16,8 +16,6 @@ constexpr std::size_t kReadsPerTick = 6;
 constexpr int kReadDelayTicks = 1;
 constexpr const char* kRussianLanguageCode = "ru";
 
-const std::u16string kNoName;
-
 }  // namespace
 
 fw::EightBitCharset TagCharset() {
@@ -54,8 +52,7 @@ void TrackNames::ReadWaiting() {
 }
 
 const fw::TrackTags& TrackNames::TagsOfLine(const fw::WideString* line) {
-  static const fw::TrackTags kNoTags;
-  if (line == nullptr) return kNoTags;
+  if (line == nullptr) return noTags_;
   FollowCharset();
   auto found = known_.find(line->text);
   if (found != known_.end()) return found->second.tags;
@@ -63,7 +60,7 @@ const fw::TrackTags& TrackNames::TagsOfLine(const fw::WideString* line) {
 }
 
 const std::u16string& TrackNames::CachedTagName(const fw::WideString* line) {
-  if (line == nullptr) return kNoName;
+  if (line == nullptr) return noName_;
   FollowCharset();
   auto found = known_.find(line->text);
   if (found != known_.end()) return found->second.name;
@@ -73,7 +70,7 @@ const std::u16string& TrackNames::CachedTagName(const fw::WideString* line) {
   if (fw::IsTimerRunning(&readTimer_) == 0) {
     fw::StartTimer(&readTimer_, kReadDelayTicks, [] { Program().screen.Names().ReadWaiting(); });
   }
-  return kNoName;
+  return noName_;
 }
 
 void TrackNames::KeepListedTitle(const std::u16string& line, const std::u16string& title) {

@@ -62,6 +62,8 @@ class TrackNames {
   std::unordered_map<std::u16string, std::u16string> listedTitles_;  // line -> its #EXTINF title
   fw::EightBitCharset charset_ = fw::EightBitCharset::Latin1;
   fw::TrackTags played_;
+  fw::TrackTags noTags_;   // what a missing line has, never changed: no tags
+  std::u16string noName_;  // and no name
   fw::Timer readTimer_;
 };
 

@@ -108,6 +108,21 @@ TEST_F(KeyHelp, SpeaksThePacksLanguage) {
   EXPECT_TRUE(Lists("# (удерж.): заблокировать клавиши")) << All();
 }
 
+// The main menu's row that opens the help, in the phone's code page, in the pack's language.
+TEST_F(KeyHelp, TheMenuRowSpeaksThePacksLanguage) {
+  struct PackCase {
+    const char* pack;
+    const char* row;  // UTF-8
+  };
+  for (const PackCase& pack :
+       {PackCase{"EN.txt", "Key help"}, PackCase{"RU.txt", "Справка по клавишам"}}) {
+    SCOPED_TRACE(pack.pack);
+    Start("", pack.pack);
+    EXPECT_EQ(fw::Cp1251ToUtf8(player::KeyHelpMenuRowText()), pack.row);
+    player::ResetPlayerState();
+  }
+}
+
 TEST_F(KeyHelp, ALongHelpScrollsAndIsDrawnWithoutLeavingTheScreen) {
   Start();
   player::ShowKeyHelp();
