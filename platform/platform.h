@@ -633,7 +633,11 @@ void MessageBox(int kind, const char* text);
 int AskYesNo(int kind, const char* text, void (*callback)(int answer));
 // Closes the menu or dialog whose handler is running (or the top one outside a handler).
 void CloseTopDialog(int how);
+// The `how` of CloseTopDialog that every program passes (this platform closes one way only).
+constexpr int CLOSE_TOP_DIALOG_STANDARD = 1;
 
+// The firmware's picture on the centre soft key of menus and dialogs (SoftKey::picture).
+constexpr std::uint32_t SOFT_KEY_CENTRE_PICTURE = 0x7FFFC0FB;
 struct SoftKey {
   std::int16_t command = 0;
   std::int16_t zero = 0;
@@ -644,11 +648,13 @@ struct SoftKeysTable {
   const SoftKey* keys = nullptr;
   int count = 0;
 };
+// The value the firmware's title bars carry in their last field.
+constexpr std::int32_t MENU_HEADER_LAST_STANDARD = 0x7FFF;
 struct MenuHeader {
   Rect rect;
   const char* icon = nullptr;
   const char* title = nullptr;  // 8-bit
-  std::int32_t last = 0x7FFF;
+  std::int32_t last = MENU_HEADER_LAST_STANDARD;
 };
 
 struct MenuDescriptor {
@@ -706,6 +712,11 @@ void MenuSetItemText(void* menu, void* item, WideString* text, int row);
 // An icon is an image path, or a built-in symbol from SymbolPicture.
 void MenuSetItemIcons(void* menu, void* item, const char* icon);
 const char* SymbolPicture(int code);  // 0xE10B checked box, 0xE10C empty box
+// The built-in symbols by name.
+enum class Symbol : int { CheckedBox = 0xE10B, EmptyBox = 0xE10C };
+inline const char* SymbolPicture(Symbol symbol) {
+  return SymbolPicture(static_cast<int>(symbol));
+}
 int MenuCurrentItem(void* menu);
 
 // The kinds of a text dialog's lines (DialogControl::kind), and the flags every line carries.
@@ -718,9 +729,11 @@ struct DialogControl {
   WideString* text = nullptr;
   int maxLength = 0;
 };
+// What a text dialog's key handler answers to close the dialog (0 leaves the key to it).
+constexpr int TEXT_DIALOG_KEY_CLOSES = -1;
 struct TextDialogDescriptor {
   int style = 0;
-  int (*onKey)(void* dialog, GuiMessage* message) = nullptr;  // -1 closes
+  int (*onKey)(void* dialog, GuiMessage* message) = nullptr;  // TEXT_DIALOG_KEY_CLOSES closes
   void (*eventHook)(void* dialog, int event) = nullptr;       // 10 focus, 3 close (once)
   void (*locret)() = nullptr;
   const SoftKey* softkeys = nullptr;
@@ -730,6 +743,14 @@ struct TextDialogDescriptor {
   // Draws the program's own picture on the dialog's body before its lines (none: nothing).
   void (*drawBackdrop)() = nullptr;
 };
+// The values the programs' text dialogs carry in `style` and `values`; this platform reads neither
+// and draws every text dialog alike.
+constexpr int TEXT_DIALOG_STYLE_STANDARD = 1;
+constexpr int TEXT_DIALOG_VALUES_STANDARD[6] = {4, 100, 101, 0, 0, 0x40000000};
+inline void SetTextDialogLook(TextDialogDescriptor* descriptor) {
+  descriptor->style = TEXT_DIALOG_STYLE_STANDARD;
+  for (int n = 0; n < 6; ++n) descriptor->values[n] = TEXT_DIALOG_VALUES_STANDARD[n];
+}
 void* DialogQueueCreate(AllocFunction alloc, FreeFunction freeFn);
 void DialogControlPrepare(DialogControl* control);
 void DialogControlConstruct(DialogControl* control, int kind, int flags, const WideString* text,

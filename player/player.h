@@ -63,48 +63,10 @@ constexpr const char* VERSION = CADENZO_VERSION;  // the project's version, from
 // The key map, the key lock, edit mode and the skin buttons' looks: player/input/input.h.
 
 // =================================================================================================
-// dialogs/: menus, track information, file manager
+// dialogs/: menus, track information, file manager, key help, skins list
 // =================================================================================================
-void ShowMainMenu();
-void ShowSettingsMenu();
-void initMainMenuLangPack();
-void initSetsMenuLangPack();
-void patch_header(fw::MenuHeader* header);
-void patch_input(fw::TextDialogDescriptor* descriptor);
-
-void ShowID3();
-void initItemInfoLangPack();
-
-// An ID3v1 tag as read from the last 128 bytes of a file. Text fields are copied unchanged and are
-// not terminated: a field's text ends at its first zero byte or at the end of the field.
-struct ID3v1Tag {
-  char marker[3];
-  char title[30];
-  char artist[30];
-  char album[30];
-  char year[4];
-  char comment[30];    // 28 bytes filled in an ID3v1.1 tag
-  std::int32_t track;  // 0 unless ID3v1.1
-  std::int32_t genre;  // 0..255
-  std::int32_t v11;    // 1 for an ID3v1.1 tag
-  std::int32_t valid;  // 1 when the "TAG" marker was found
-};
-constexpr int ID3_GENRE_COUNT = 148;
-extern const char* const id3_genres[ID3_GENRE_COUNT];
-// Fills the tag of the file `path`; returns its valid flag. Without a tag, "No Tags!" is shown
-// while popups are on.
-int ReadID3v1(const WideString* path, ID3v1Tag* tag);
-// A tag field as zero-terminated text: at most `fieldSize` bytes, ending at the field's first zero
-// byte. dst must hold fieldSize + 1 bytes; returns the length.
-int ID3FieldText(char* dst, const char* field, int fieldSize);
-
-// The key help (dialogs/key_help.cpp; ShowKeyHelp in entry.h): the player screen's, whatever is
-// on top.
-void ShowPlayerKeyHelp();
-// The entries of the key help on top ("KEY: what it does", UTF-8); empty when it is not on top.
-std::vector<std::string> KeyHelpLines();
-// The main menu's key-help row, in the language pack's language (the phone's code page).
-const char* KeyHelpMenuRowText();
+// Their parts and operations: player/dialogs/menus.h, track_info.h, file_manager.h, key_help.h
+// and skins_list.h.
 
 // =================================================================================================
 // Reset of the whole program (tests, and a second start in the same host)

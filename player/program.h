@@ -16,6 +16,9 @@
 //   secondCopies player/core/second_copy.h  copies started while the player runs, until they end
 //   listening  player/listening/listening.h settings.txt, loudness gain, sleep timer, file places
 //   library    player/library/library.h     library.db, its scanning thread, the library screen
+//   menus        player/dialogs/menus.h         the main and tools menus' records and texts
+//   trackInfo    player/dialogs/track_info.h    the track information dialog's records and lines
+//   skinsList    player/dialogs/skins_list.h    the Skins list's skins, its records, the skin check
 #pragma once
 
 #include "player/core/config.h"
@@ -25,6 +28,9 @@
 #include "player/core/second_copy.h"
 #include "player/core/session.h"
 #include "player/dialogs/file_manager.h"
+#include "player/dialogs/menus.h"
+#include "player/dialogs/skins_list.h"
+#include "player/dialogs/track_info.h"
 #include "player/input/input.h"
 #include "player/library/library.h"
 #include "player/listening/listening.h"
@@ -53,6 +59,9 @@ class Player {
   SecondCopies secondCopies;
   Listening listening;
   library::LibraryPart library;
+  Menus menus;
+  TrackInfo trackInfo;
+  SkinsList skinsList;
 };
 
 // The running player (made at the first call and by ResetPlayerState).

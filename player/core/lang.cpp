@@ -91,9 +91,8 @@ char* CopyText(const char* text, std::size_t length) {
 // editor take the texts in force.
 void PassTextsOn() {
   fw::SetInterfaceLanguage(LangText(TextId::LanguageCode));
-  initItemInfoLangPack();
-  initSetsMenuLangPack();
-  initMainMenuLangPack();
+  Program().trackInfo.LoadTexts();
+  Program().menus.LoadTexts();
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "platform/tracks/tracks.h"
 #include "player/core/lang.h"
 #include "player/core/process.h"
-#include "player/dialogs/dialogs_state.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -333,10 +332,6 @@ void FileManager::Show() {
   Program().screen.Animations().StartOpening();
 }
 
-void ShowFileManager() {
-  Program().fileManager.Show();
-}
-
 void FileManager::Close() {
   ClearEntries();
   isOpen_ = false;
@@ -501,12 +496,6 @@ void FileManager::Reset() {
   folder_.Clear();
   isOpen_ = false;
   canvas_ = fw::Rect{};
-}
-
-void ResetDialogState() {
-  ResetMenusState();
-  ResetInfoState();
-  Program().fileManager.Reset();
 }
 
 }  // namespace player

@@ -100,8 +100,6 @@ class FileManager {
   fw::Rect canvas_{};
 };
 
-// Opens the file manager (the key-map action and the main menu's row).
-void ShowFileManager();
 // The file manager's key method: its keys through its key table.
 int OnFileManagerKey(fw::Gui* gui, fw::GuiMessage* message);
 // The file manager's pointer method (input/pointer.cpp).

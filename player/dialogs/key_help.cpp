@@ -6,6 +6,8 @@
 //
 // The screen scrolls with the arrows (2 and 8 by a page); any other key closes it, and so does
 // asking for the help again.
+#include "player/dialogs/key_help.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,6 @@
 
 #include "platform/key_table.h"
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
 #include "player/input/actions.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -262,20 +263,20 @@ void OnRedraw(fw::Gui* gui) {
 }
 
 void OnCreate(fw::Gui* gui) {
-  gui->state = 1;
+  gui->state = fw::GUI_CREATED;
 }
 
 void OnClose(fw::Gui* gui) {
-  gui->state = 0;
+  gui->state = fw::GUI_CLOSED;
 }
 
 void OnFocus(fw::Gui* gui) {
-  gui->state = 2;
+  gui->state = fw::GUI_FOCUSED;
   fw::DisableIdleTimer();
 }
 
 void OnUnfocus(fw::Gui* gui) {
-  if (gui->state == 2) gui->state = 1;
+  if (gui->state == fw::GUI_FOCUSED) gui->state = fw::GUI_CREATED;
 }
 
 void Scroll(HelpScreen* screen, int lines) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/menus.h"
 #include "player/player.h"
 #include "player/program.h"
 
@@ -62,25 +62,23 @@ std::vector<SkinChoice> FindSkins() {
 }
 
 void FillRow(void* menu, int row) {
-  SkinsListState& list = menus.skinsList;
+  const SkinChoice* choice = Program().skinsList.ChoiceOf(row);
   void* item = fw::MenuAllocItem(menu);
-  const bool known = row >= 0 && row < static_cast<int>(list.choices.size());
-  const std::string text = known ? list.choices[static_cast<std::size_t>(row)].name : "";
-  WideString* ws = fw::MenuAllocText(menu, static_cast<int>(text.size()));
-  fw::Utf8ToWide(ws, text.c_str(), static_cast<int>(text.size()));
-  if (known && !list.choices[static_cast<std::size_t>(row)].preview.empty()) {
-    fw::MenuSetItemIcons(menu, item, list.choices[static_cast<std::size_t>(row)].preview.c_str());
+  const std::string text = choice != nullptr ? choice->name : "";
+  WideString* wide = fw::MenuAllocText(menu, static_cast<int>(text.size()));
+  fw::Utf8ToWide(wide, text.c_str(), static_cast<int>(text.size()));
+  if (choice != nullptr && !choice->preview.empty()) {
+    fw::MenuSetItemIcons(menu, item, choice->preview.c_str());
   }
-  fw::MenuSetItemText(menu, item, ws, row);
+  fw::MenuSetItemText(menu, item, wide, row);
 }
 
 int ListKeyHook(void* menu, fw::GuiMessage* message) {
   if (message->kind != fw::MENU_CMD_LEFT && message->kind != fw::MENU_CMD_CENTRE) return 0;
-  const int row = fw::MenuCurrentItem(menu);
-  SkinsListState& list = menus.skinsList;
-  if (row < 0 || row >= static_cast<int>(list.choices.size())) return 0;
-  UseSkinFolder(list.choices[static_cast<std::size_t>(row)].folder.c_str());
-  fw::CloseTopDialog(1);
+  const SkinChoice* choice = Program().skinsList.ChoiceOf(fw::MenuCurrentItem(menu));
+  if (choice == nullptr) return 0;
+  UseSkinFolder(choice->folder.c_str());
+  fw::CloseTopDialog(fw::CLOSE_TOP_DIALOG_STANDARD);
   return 0;
 }
 
@@ -95,31 +93,33 @@ const char* SkinsListTitle() {
                                                                             : kTitleRussian;
 }
 
-void ShowSkinsList() {
-  SkinsListState& list = menus.skinsList;
-  list.choices = FindSkins();
+void SkinsList::Show() {
+  choices_ = FindSkins();
   int current = 0;
-  for (std::size_t n = 0; n < list.choices.size(); ++n) {
-    if (SameFolder(list.choices[n].folder.c_str(), Program().config.GraphicsFolder()))
+  for (std::size_t n = 0; n < choices_.size(); ++n) {
+    if (SameFolder(choices_[n].folder.c_str(), Program().config.GraphicsFolder()))
       current = static_cast<int>(n);
   }
-  SetSoftKeys(list.softkeys, &list.softkeysTable);
-  list.header.title = SkinsListTitle();
-  list.header.icon = nullptr;
-  list.header.last = 0x7FFF;
-  patch_header(&list.header);
-  fw::MenuDescriptor& d = list.descriptor;
-  d = fw::MenuDescriptor{};
-  d.flags = 8;
-  d.keyHook = ListKeyHook;
-  d.eventHook = ListEventHook;
-  d.softkeys = list.softkeys;
-  d.softkeysTable = &list.softkeysTable;
-  d.style = 0x11;
-  d.itemHandler = FillRow;
-  d.count = static_cast<int>(list.choices.size());
-  list.guiId = fw::CreateMenu(0, 0, &d, &list.header, current, d.count, nullptr, nullptr);
-  if (fw::Gui* gui = fw::TopGui(); gui != nullptr && gui->id == list.guiId) gui->kind = kListKind;
+  SetSoftKeys(softkeys_, &softkeysTable_);
+  header_.title = SkinsListTitle();
+  header_.icon = nullptr;
+  header_.last = fw::MENU_HEADER_LAST_STANDARD;
+  PlaceTitleBar(&header_);
+  descriptor_ = fw::MenuDescriptor{};
+  fw::SetMenuLook(&descriptor_, fw::MenuStyle::Icons);
+  descriptor_.keyHook = ListKeyHook;
+  descriptor_.eventHook = ListEventHook;
+  descriptor_.softkeys = softkeys_;
+  descriptor_.softkeysTable = &softkeysTable_;
+  descriptor_.itemHandler = FillRow;
+  descriptor_.count = static_cast<int>(choices_.size());
+  guiId_ = fw::OpenMenu(&descriptor_, &header_, current, descriptor_.count);
+  if (fw::Gui* gui = fw::TopGui(); gui != nullptr && gui->id == guiId_) gui->kind = kListKind;
+}
+
+const SkinChoice* SkinsList::ChoiceOf(int row) const {
+  if (row < 0 || row >= static_cast<int>(choices_.size())) return nullptr;
+  return &choices_[static_cast<std::size_t>(row)];
 }
 
 std::string SkinInUse() {
@@ -143,16 +143,12 @@ void UseSkinFolder(const char* folder) {
   fw::RequestRedraw();
 }
 
-void CheckSkinFolder() {
+void SkinsList::CheckFolder() {
   constexpr std::uint64_t kCheckTicks = fw::TICKS_PER_SECOND;
-  SkinsListState& list = menus.skinsList;
   const std::uint64_t now = fw::CurrentTicks();
-  if (list.folderChecked && now >= list.folderCheckedAt &&
-      now - list.folderCheckedAt < kCheckTicks) {
-    return;
-  }
-  list.folderChecked = true;
-  list.folderCheckedAt = now;
+  if (folderChecked_ && now >= folderCheckedAt_ && now - folderCheckedAt_ < kCheckTicks) return;
+  folderChecked_ = true;
+  folderCheckedAt_ = now;
   // Only the installed skins come and go; a graphics folder set by hand is left as it is.
   const std::size_t prefix = std::strlen(INSTALLED_SKINS_FOLDER);
   const std::string folder = Program().config.GraphicsFolder();

@@ -1,20 +1,19 @@
-// Track information: the ID3v1 tag of the track under the playlist cursor, read from the last 128
-// bytes of its file and shown as label and value lines in a read-only text dialog. Nothing is
-// cached and nothing is written. Tag fields carry no terminator: every value is cut at its first
-// zero byte and never runs past its own field.
+// Track information (track_info.h): the ID3v1 tag is read from the last 128 bytes of the file.
+// Tag fields carry no terminator: every value is cut at its first zero byte and never runs past
+// its own field.
+#include "player/dialogs/track_info.h"
+
 #include <string>
 
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/menus.h"
 #include "player/player.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
 
 namespace player {
 
-InfoState info;
-
-const char* const id3_genres[ID3_GENRE_COUNT] = {
+const char* const ID3_GENRES[ID3_GENRE_COUNT] = {
     "Blues",
     "Classic Rock",
     "Country",
@@ -164,7 +163,7 @@ const char* const id3_genres[ID3_GENRE_COUNT] = {
     "JPop",
     "Synthpop",
 };
-static_assert(sizeof(id3_genres) / sizeof(id3_genres[0]) == 148, "148 genre names");
+static_assert(sizeof(ID3_GENRES) / sizeof(ID3_GENRES[0]) == 148, "148 genre names");
 
 namespace {
 
@@ -180,26 +179,20 @@ constexpr int OFF_ZERO = 122;   // 0 in an ID3v1.1 tag
 constexpr int OFF_TRACK = 123;  // ID3v1.1 track number
 constexpr int OFF_GENRE = 124;
 
-// The dialog being built: its control queue and the control record reused for every line.
-void* build_queue = nullptr;
-fw::DialogControl* build_control = nullptr;
-
-void QueueLine(int kind, int flags, int maxLength) {
-  fw::DialogControlConstruct(build_control, kind, flags, info.lineText, maxLength);
-  fw::DialogQueueAdd(build_queue, build_control, fw::MemAllocAddress());
-}
-
+// The line buffer's size in characters.
+constexpr int kLineChars = 1024;
 // Value lines of tags other than ID3v1 take this many characters.
 constexpr int kLongValue = 128;
 constexpr int kLabelLength = 30;
 
 // A label line and the value line of one text field, when the field is not empty.
-void AddField(InfoLineSink add, TextId label, const std::string& value, int maxLength) {
+void AddField(const InfoLineSink& add, WideString* line, TextId label, const std::string& value,
+              int maxLength) {
   if (value.empty()) return;
-  fw::WideFormat(info.lineText, "%t", LangText(label));
-  add(1, 0x40, kLabelLength);
-  fw::Utf8ToWide(info.lineText, value.c_str(), info.lineText->capacity);
-  add(3, 0x40, maxLength);
+  fw::WideFormat(line, "%t", LangText(label));
+  add(fw::DialogLineKind::Label, line, kLabelLength);
+  fw::Utf8ToWide(line, value.c_str(), line->capacity);
+  add(fw::DialogLineKind::Value, line, maxLength);
 }
 
 // An ID3v1 field's text up to its first zero byte, in the 8-bit charset.
@@ -295,7 +288,7 @@ TrackInfoFields InfoFieldsOfId3v1(const ID3v1Tag& tag, fw::EightBitCharset chars
   fields.year = Id3v1Text(tag.year, 4, charset);
   fields.comment = Id3v1Text(tag.comment, tag.v11 != 0 ? 28 : 30, charset);
   if (tag.v11 != 0) fields.track = tag.track;
-  if (tag.genre >= 0 && tag.genre < ID3_GENRE_COUNT) fields.genre = id3_genres[tag.genre];
+  if (tag.genre >= 0 && tag.genre < ID3_GENRE_COUNT) fields.genre = ID3_GENRES[tag.genre];
   return fields;
 }
 
@@ -311,119 +304,128 @@ TrackInfoFields InfoFieldsOfTags(const fw::TrackTags& tags) {
   return fields;
 }
 
-void BuildInfoLines(const TrackInfoFields& fields, InfoLineSink add) {
-  fw::WideFormat(info.lineText, "");
-  add(0, 0, 1);
+TrackInfo::~TrackInfo() {
+  if (lineText_ != nullptr) fw::WideFree(lineText_);
+}
+
+void TrackInfo::BuildLines(const TrackInfoFields& fields, const InfoLineSink& add) {
+  if (lineText_ == nullptr) lineText_ = fw::WideAlloc(kLineChars);
+  WideString* line = lineText_;
+  fw::WideFormat(line, "");
+  add(fw::DialogLineKind::Plain, line, 1);
 
   // ID3v1 fields keep the lengths of their fields.
   const bool id3v1 = fields.fromId3v1;
-  AddField(add, TextId::Title, fields.title, id3v1 ? 30 : kLongValue);
-  AddField(add, TextId::Artist, fields.artist, id3v1 ? 30 : kLongValue);
-  AddField(add, TextId::Album, fields.album, id3v1 ? 30 : kLongValue);
-  AddField(add, TextId::Year, fields.year, id3v1 ? 4 : kLongValue);
-  AddField(add, TextId::Comment, fields.comment, id3v1 ? 30 : kLongValue);
+  AddField(add, line, TextId::Title, fields.title, id3v1 ? 30 : kLongValue);
+  AddField(add, line, TextId::Artist, fields.artist, id3v1 ? 30 : kLongValue);
+  AddField(add, line, TextId::Album, fields.album, id3v1 ? 30 : kLongValue);
+  AddField(add, line, TextId::Year, fields.year, id3v1 ? 4 : kLongValue);
+  AddField(add, line, TextId::Comment, fields.comment, id3v1 ? 30 : kLongValue);
 
   if (fields.track != 0) {
-    fw::WideFormat(info.lineText, "%t", LangText(TextId::TrackNumber));
-    add(1, 0x40, kLabelLength);
-    fw::WideFormat(info.lineText, "%i", fields.track);
-    add(3, 0x40, kLongValue);
+    fw::WideFormat(line, "%t", LangText(TextId::TrackNumber));
+    add(fw::DialogLineKind::Label, line, kLabelLength);
+    fw::WideFormat(line, "%i", fields.track);
+    add(fw::DialogLineKind::Value, line, kLongValue);
   }
-  AddField(add, TextId::Genre, fields.genre, kLongValue);
+  AddField(add, line, TextId::Genre, fields.genre, kLongValue);
 }
 
-void BuildInfoLines(const ID3v1Tag* tag, InfoLineSink add) {
-  BuildInfoLines(InfoFieldsOfId3v1(*tag, TagCharset()), add);
+void TrackInfo::BuildLines(const ID3v1Tag& tag, const InfoLineSink& add) {
+  BuildLines(InfoFieldsOfId3v1(tag, TagCharset()), add);
 }
 
-void Disp_Info(const TrackInfoFields& fields) {
+void TrackInfo::Open(const TrackInfoFields& fields) {
   void* queue = fw::DialogQueueCreate(fw::MemAllocAddress(), fw::MemFreeAddress());
   fw::DialogControl control;
   fw::DialogControlPrepare(&control);
   // Only one dialog exists at a time; a buffer left by one that never closed is not leaked.
-  if (info.lineText != nullptr) fw::WideFree(info.lineText);
-  info.lineText = fw::WideAlloc(1024);
+  if (lineText_ != nullptr) fw::WideFree(lineText_);
+  lineText_ = fw::WideAlloc(kLineChars);
 
-  build_queue = queue;
-  build_control = &control;
-  BuildInfoLines(fields, QueueLine);
-  build_queue = nullptr;
-  build_control = nullptr;
+  // The control record is reused for every line; the queue keeps what it needs of each.
+  BuildLines(fields,
+             [queue, &control](fw::DialogLineKind kind, const WideString* text, int maxLength) {
+               // The empty first line carries no flags, every text line the text flags.
+               const int flags = kind == fw::DialogLineKind::Plain ? 0 : fw::DIALOG_LINE_FLAGS_TEXT;
+               fw::DialogControlConstruct(&control, static_cast<int>(kind), flags, text, maxLength);
+               fw::DialogQueueAdd(queue, &control, fw::MemAllocAddress());
+             });
 
-  patch_header(&info.header);
-  patch_input(&info.descriptor);
-  fw::TextDialogCreate(&info.descriptor, &info.header, queue, 1, 0);
+  PlaceTitleBar(&header_);
+  PlaceDialogBody(&descriptor_);
+  fw::OpenTextDialog(&descriptor_, &header_, queue);
 }
 
-int info_onkey(void*, fw::GuiMessage* message) {
-  if (message->kind == fw::MENU_CMD_LEFT) return -1;
-  return 0;
-}
-
-void info_ghook(void*, int event) {
-  if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
-  if (event == fw::GUI_EVENT_CLOSE && info.lineText != nullptr) {
-    fw::WideFree(info.lineText);
-    info.lineText = nullptr;
-  }
+void TrackInfo::NoteClosed() {
+  if (lineText_ != nullptr) fw::WideFree(lineText_);
+  lineText_ = nullptr;
 }
 
 namespace {
 
+int OnInfoKey(void*, fw::GuiMessage* message) {
+  if (message->kind == fw::MENU_CMD_LEFT) return fw::TEXT_DIALOG_KEY_CLOSES;
+  return 0;
+}
+
+void OnInfoEvent(void*, int event) {
+  if (event == fw::GUI_EVENT_FOCUS) fw::DisableIdleTimer();
+  if (event == fw::GUI_EVENT_CLOSE) Program().trackInfo.NoteClosed();
+}
+
 // The shown track's cover where the skin places its cover box, under the dialog's lines.
 void DrawInfoCover() {
-  DrawCoverBoxOf(info.coverTrack);
+  DrawCoverBoxOf(Program().trackInfo.CoverTrack());
 }
 
 }  // namespace
 
-void initItemInfoLangPack() {
-  fw::SoftKey* keys = info.softKeys;
-  SetSoftKeys(keys, &info.softKeyTable);
-  info.header.title = LangText(TextId::TrackInfoTitle);
-  info.header.icon = nullptr;
-  info.header.last = 0x7FFF;
+void TrackInfo::LoadTexts() {
+  SetSoftKeys(softKeys_, &softKeyTable_);
+  header_.title = LangText(TextId::TrackInfoTitle);
+  header_.icon = nullptr;
+  header_.last = fw::MENU_HEADER_LAST_STANDARD;
 
-  fw::TextDialogDescriptor& d = info.descriptor;
-  d.style = 1;
-  d.onKey = info_onkey;
-  d.eventHook = info_ghook;
-  d.drawBackdrop = DrawInfoCover;
-  d.softkeys = keys;
-  d.softkeysTable = &info.softKeyTable;
-  const int values[6] = {4, 100, 101, 0, 0, 0x40000000};
-  for (int n = 0; n < 6; ++n) d.values[n] = values[n];
+  fw::SetTextDialogLook(&descriptor_);
+  descriptor_.onKey = OnInfoKey;
+  descriptor_.eventHook = OnInfoEvent;
+  descriptor_.drawBackdrop = DrawInfoCover;
+  descriptor_.softkeys = softKeys_;
+  descriptor_.softkeysTable = &softKeyTable_;
 }
 
-void ShowID3() {
+void TrackInfo::ShowOfCursorLine() {
   const WideString* line = Program().playlists.CursorLine();
   if (line == nullptr) {
     fw::MessageBox(fw::MESSAGE_PLAIN, LangText(TextId::NothingSelected));
-    fw::CloseTopDialog(1);
+    fw::CloseTopDialog(fw::CLOSE_TOP_DIALOG_STANDARD);
     return;
   }
   std::string path(static_cast<std::size_t>(fw::Utf8Length(line)) + 1, '\0');
   const int length = fw::WideToUtf8(path.data(), path.size(), line);
   path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  info.coverTrack = path;
+  coverTrack_ = path;
   // The ID3v1 tag as always; a file without one shows its other tags in the same lines.
-  info.tag = static_cast<ID3v1Tag*>(fw::MemAlloc(sizeof(ID3v1Tag)));
-  if (ReadTagQuietly(line, info.tag) != 0) {
-    Disp_Info(InfoFieldsOfId3v1(*info.tag, TagCharset()));
+  ID3v1Tag tag;
+  if (ReadTagQuietly(line, &tag) != 0) {
+    Open(InfoFieldsOfId3v1(tag, TagCharset()));
   } else if (const fw::TrackTags& tags = Program().screen.Names().TagsOfLine(line); !tags.Empty()) {
-    Disp_Info(InfoFieldsOfTags(tags));
+    Open(InfoFieldsOfTags(tags));
   } else if (Program().config.ShowPopups()) {
     fw::ShowMessage(fw::MESSAGE_NOTICE, LangText(TextId::NoTags));
   }
   fw::RequestRedraw();
-  fw::MemFree(info.tag);
-  info.tag = nullptr;
-  fw::CloseTopDialog(1);
+  fw::CloseTopDialog(fw::CLOSE_TOP_DIALOG_STANDARD);
 }
 
-void ResetInfoState() {
-  if (info.lineText != nullptr) fw::WideFree(info.lineText);
-  info = InfoState{};
+void TrackInfo::Reset() {
+  NoteClosed();
+  header_ = fw::MenuHeader{};
+  for (fw::SoftKey& key : softKeys_) key = fw::SoftKey{};
+  softKeyTable_ = fw::SoftKeysTable{};
+  descriptor_ = fw::TextDialogDescriptor{};
+  coverTrack_.clear();
 }
 
 }  // namespace player

@@ -32,7 +32,7 @@ void PerformAction(Action action) {
     case Action::None:
       break;
     case Action::MainMenu:
-      ShowMainMenu();
+      Program().menus.ShowMain();
       break;
     case Action::Exit:
       DoExit();
@@ -89,7 +89,7 @@ void PerformAction(Action action) {
       Program().input.SetButtonLook(SkinButton::Mode, ButtonLook::Pressed);
       break;
     case Action::FileManager:
-      ShowFileManager();
+      Program().fileManager.Show();
       break;
     case Action::QueueNextPlayed:
       QueueCursorLine();
@@ -113,7 +113,7 @@ void PerformAction(Action action) {
       ShowKeyHelp();
       break;
     case Action::SkinsList:
-      ShowSkinsList();
+      Program().skinsList.Show();
       break;
     case Action::Library:
       Program().library.Screen().Open(library::LibraryEntry::Menu);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/menus.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -72,7 +72,7 @@ void FilePlaces::ShowBookmarksList() {
   list_.header = fw::MenuHeader{};
   list_.header.title = BookmarksListTitle();
   list_.header.last = 0x7FFF;
-  patch_header(&list_.header);
+  PlaceTitleBar(&list_.header);
   fw::MenuDescriptor& d = list_.descriptor;
   d = fw::MenuDescriptor{};
   d.flags = kListFlags;

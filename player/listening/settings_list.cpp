@@ -2,7 +2,7 @@
 // key (left soft key or the centre) steps the value under the cursor and writes the file.
 #include <string>
 
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/menus.h"
 #include "player/listening/listening.h"
 #include "player/player.h"
 #include "player/program.h"
@@ -42,7 +42,7 @@ void Listening::ShowSettingsList() {
   list_ = ListRecords{};
   SetSoftKeys(list_.softkeys, &list_.softkeysTable);
   list_.header.title = ListeningSettingsRowText();
-  patch_header(&list_.header);
+  PlaceTitleBar(&list_.header);
   fw::MenuDescriptor& d = list_.descriptor;
   d.flags = kListFlags;
   d.keyHook = ListKeyHook;

@@ -163,7 +163,7 @@ void OnRedraw(fw::Gui* /*gui*/) {
   if (!Program().screen.Images().Ready()) {
     DrawSplash(w, h);
   } else {
-    CheckSkinFolder();
+    Program().skinsList.CheckFolder();
     DrawPlayer(w, h);
   }
 }

@@ -66,7 +66,7 @@ class FileManagerTest : public DialogsTest {
     ASSERT_EQ(Manager().Marks()[row], 1) << entry;
   }
   void Open() {
-    player::ShowFileManager();
+    player::Program().fileManager.Show();
     fw::host::RunUntilIdle();
     ASSERT_EQ(TopKind(), "filemanager");
   }

@@ -1,6 +1,8 @@
 // The key help: opened by the key-map action "help", the main menu's last row and the desktop's
 // help key, it lists what the keys do on the screen that was on top, made from the key tables in
 // force (a remapped key, edit mode and the key lock show as they are), in the pack's language.
+#include "player/dialogs/key_help.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

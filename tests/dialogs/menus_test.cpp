@@ -9,7 +9,6 @@
 
 #include "editor/editor.h"
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
 #include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
@@ -32,13 +31,13 @@ class MenusTest : public DialogsTest {
   void OpenMainMenu() {
     Press(fw::LEFT_SOFT);  // the key map's "mainmenu"
     ASSERT_EQ(TopKind(), "menu");
-    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.mainMenuId);
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::Program().menus.MainMenuId());
   }
   void OpenSetsMenu() {
     OpenMainMenu();
     Choose(kInstruments);
     ASSERT_EQ(TopKind(), "menu");
-    ASSERT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
+    ASSERT_EQ(fw::host::TopGuiIdForState(), player::Program().menus.ToolsMenuId());
   }
   void Choose(int row, int key = fw::ENTER_BUTTON) {
     for (int n = 0; n < row; ++n) Press(fw::DOWN_BUTTON);
@@ -56,18 +55,18 @@ TEST_F(MenusTest, CentreAndLeftSoftRunTheRowRightSoftOnlyCloses) {
     OpenMainMenu();
     Choose(kInstruments, key);
     // The settings menu is open and the main menu is gone: one "Back" reaches the player.
-    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::Program().menus.ToolsMenuId());
     Press(fw::RIGHT_SOFT);
     EXPECT_EQ(TopKind(), "player");
   }
-  int setsMenu = player::menus.settingsMenuId;
+  int setsMenu = player::Program().menus.ToolsMenuId();
   OpenMainMenu();
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::DOWN_BUTTON);
   Press(fw::RIGHT_SOFT);
   EXPECT_EQ(TopKind(), "player");
-  EXPECT_EQ(player::menus.settingsMenuId, setsMenu);
+  EXPECT_EQ(player::Program().menus.ToolsMenuId(), setsMenu);
 }
 
 TEST_F(MenusTest, EditPListRowShowsTheModeTogglesItAndCloses) {
@@ -100,14 +99,15 @@ TEST_F(MenusTest, EditorRowsKeepTheMenuOpenAndRefreshClosesIt) {
     EXPECT_EQ(TopKind(), "editor");
     EXPECT_EQ(editor::TakeSnapshot().skinPath,
               std::string(player::Program().config.GraphicsFolder()) + c.file);
-    EXPECT_EQ(player::menus.skinEditorFile, editor::TakeSnapshot().skinPath);
+    EXPECT_EQ(std::string(player::Program().menus.SkinEditorFile()),
+              editor::TakeSnapshot().skinPath);
     // Leave the editor through its exit question: the settings menu is still there.
     Press(fw::RIGHT_SOFT);
     Press(fw::LEFT_SOFT);
     Press(fw::KEY_0);
     Wait(100ms);
     EXPECT_FALSE(EditorRunning());
-    EXPECT_EQ(fw::host::TopGuiIdForState(), player::menus.settingsMenuId);
+    EXPECT_EQ(fw::host::TopGuiIdForState(), player::Program().menus.ToolsMenuId());
     Choose(kRefresh - c.row);  // the selection is still on the editor's row
     EXPECT_EQ(TopKind(), "player");
     EXPECT_FALSE(player::Program().input.InEditMode());
@@ -139,7 +139,7 @@ TEST_F(MenusTest, AboutShowsTwoMessagesWithTheVersionAndCloses) {
 TEST_F(MenusTest, SettingsRowOpensTheConfigurationFileAndCloses) {
   ASSERT_NE(player::Program().config.FilePath()[0], 0);
   OpenMainMenu();
-  int mainMenu = player::menus.mainMenuId;
+  int mainMenu = player::Program().menus.MainMenuId();
   Choose(kSettings);
   EXPECT_EQ(TopKind(), "menu");  // the configuration editor
   EXPECT_NE(fw::host::TopGuiIdForState(), mainMenu);
@@ -167,11 +167,10 @@ TEST_F(MenusTest, ShowID3OpensTheDialogAndClosesTheMenu) {
   OpenMainMenu();
   Choose(kShowID3);
   EXPECT_EQ(TopKind(), "dialog");
-  EXPECT_EQ(player::info.tag, nullptr);
-  ASSERT_NE(player::info.lineText, nullptr);
+  ASSERT_NE(player::Program().trackInfo.LineText(), nullptr);
   Press(fw::LEFT_SOFT);  // "Selest" closes the dialog, and its line buffer goes with it
   EXPECT_EQ(TopKind(), "player");
-  EXPECT_EQ(player::info.lineText, nullptr);
+  EXPECT_EQ(player::Program().trackInfo.LineText(), nullptr);
 
   // A track without a tag opens nothing.
   Write("Music/plain.mp3", std::string(300, 'x'));
@@ -189,16 +188,18 @@ TEST_F(MenusTest, NewLanguageTextsReachTheMenus) {
   WriteFile(player::Program().config.LanguageFile(), text);
   player::Program().lang.Free();
   player::Program().lang.Load(player::Program().config.LanguageFile());
-  EXPECT_STREQ(player::menus.mainHeader.title, "L0");
-  EXPECT_STREQ(player::menus.settingsHeader.title, "L9");
-  EXPECT_STREQ(player::menus.mainSoftKeys[0].text, "L7");
-  EXPECT_STREQ(player::menus.mainSoftKeys[1].text, "L8");
-  EXPECT_STREQ(player::menus.settingsSoftKeys[1].text, "L8");
-  EXPECT_STREQ(player::info.header.title, "L14");
+  const player::MenuTexts mainMenu = player::Program().menus.MainTexts();
+  const player::MenuTexts toolsMenu = player::Program().menus.ToolsTexts();
+  EXPECT_STREQ(mainMenu.title, "L0");
+  EXPECT_STREQ(toolsMenu.title, "L9");
+  EXPECT_STREQ(mainMenu.leftKey, "L7");
+  EXPECT_STREQ(mainMenu.rightKey, "L8");
+  EXPECT_STREQ(toolsMenu.rightKey, "L8");
+  EXPECT_STREQ(player::Program().trackInfo.Title(), "L14");
   const char* mainRows[] = {"L1", "L2", "L3", "L9", "L4", "L5", "L6"};
-  for (int row = 0; row < 7; ++row) EXPECT_STREQ(player::menus.mainRows[row], mainRows[row]);
+  for (int row = 0; row < 7; ++row) EXPECT_STREQ(mainMenu.rows[row], mainRows[row]);
   const char* setsRows[] = {"L10", "L11", "L12", "L13"};
-  for (int row = 0; row < 4; ++row) EXPECT_STREQ(player::menus.settingsRows[row], setsRows[row]);
+  for (int row = 0; row < 4; ++row) EXPECT_STREQ(toolsMenu.rows[row], setsRows[row]);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The ID3v1 reader and the lines of the track-information dialog, on files the tests make.
+#include "player/dialogs/track_info.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "player/dialogs/dialogs_state.h"
 #include "player/program.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
@@ -36,8 +37,8 @@ std::string Tag(const TagFields& t) {
 }
 
 std::vector<std::string> recorded;
-void Record(int kind, int, int) {
-  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.lineText->text));
+void Record(fw::DialogLineKind kind, const fw::WideString* text, int) {
+  recorded.push_back(std::to_string(static_cast<int>(kind)) + ":" + fw::Utf16ToUtf8(text->text));
 }
 
 class TrackInfoTest : public DialogsTest {
@@ -56,8 +57,7 @@ class TrackInfoTest : public DialogsTest {
     player::ID3v1Tag tag;
     EXPECT_EQ(Read("t.mp3", &tag), 1);
     recorded.clear();
-    if (player::info.lineText == nullptr) player::info.lineText = fw::WideAlloc(1024);
-    player::BuildInfoLines(&tag, Record);
+    player::Program().trackInfo.BuildLines(tag, Record);
     return recorded;
   }
 };
@@ -156,7 +156,7 @@ TEST_F(TrackInfoTest, ExactlyATagIsATag) {
 }
 
 TEST_F(TrackInfoTest, ShowID3WithoutLineSaysNotSelected) {
-  player::ShowID3();
+  player::Program().trackInfo.ShowOfCursorLine();
   fw::host::RunUntilIdle();
   EXPECT_TRUE(PopupShown("Is not selected!"));
   EXPECT_NE(TopKind(), "dialog");

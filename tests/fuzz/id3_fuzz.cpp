@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "player/dialogs/track_info.h"
 #include "player/player.h"
 #include "tests/fuzz/fuzz_phone.h"
 

@@ -322,7 +322,7 @@ TEST_F(CounterTest, FileManagerCounterCountsMarks) {
   files.marks[4] = files.marks[7] = files.marks[40] = 1;
   fileList = &files;
   SetLines(0, 12);
-  player::ShowFileManager();
+  player::Program().fileManager.Show();
   Wait(std::chrono::seconds(1));  // its opening animation over
   OpenOtherScreen([](fw::Gui*) {
     static const std::uint8_t black[4] = {0, 0, 0, 100};
@@ -344,7 +344,7 @@ TEST_F(ViewTest, EmptyPlaylistIsReplacedByTheListingOfPlaylistFiles) {
   fs::create_directories(root_ / "0" / "empty");
   player::Program().config.Change(
       [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, "0:\\empty\\"); });
-  player::ShowFileManager();
+  player::Program().fileManager.Show();
   fw::host::RunUntilIdle();
   ASSERT_TRUE(player::Program().fileManager.IsOpen());
   ASSERT_EQ(player::Program().fileManager.EntryCount(), 0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "player/core/lang.h"
-#include "player/dialogs/dialogs_state.h"
+#include "player/dialogs/track_info.h"
 #include "player/program.h"
 #include "player/screen/track_names.h"
 #include "tests/support/test_phone.h"
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKindAndPack, EightBitText, ::testing::ValuesIn(kEi
                          });
 
 std::vector<std::string> recorded;
-void Record(int kind, int, int) {
-  recorded.push_back(std::to_string(kind) + ":" + fw::Utf16ToUtf8(player::info.lineText->text));
+void Record(fw::DialogLineKind kind, const fw::WideString* text, int) {
+  recorded.push_back(std::to_string(static_cast<int>(kind)) + ":" + fw::Utf16ToUtf8(text->text));
 }
 
 class TrackInfoOfOtherTags : public EightBitText {
@@ -136,9 +136,10 @@ TEST_F(TrackInfoOfOtherTags, DialogOpensWithTheOtherTagsFields) {
               std::string::npos);
   }
   recorded.clear();
-  player::BuildInfoLines(player::InfoFieldsOfTags(player::Program().screen.Names().TagsOfLine(
-                             player::Program().playlists.Line(0, 1))),
-                         Record);
+  player::Program().trackInfo.BuildLines(
+      player::InfoFieldsOfTags(
+          player::Program().screen.Names().TagsOfLine(player::Program().playlists.Line(0, 1))),
+      Record);
   const std::string title = fw::Cp1251ToUtf8(player::LangText(player::TextId::Title));
   const std::string artist = fw::Cp1251ToUtf8(player::LangText(player::TextId::Artist));
   EXPECT_EQ(recorded,

@@ -180,7 +180,7 @@ class FormatsAndTags : public TestPhone, public ::testing::WithParamInterface<Fo
   static std::vector<std::string> FileManagerEntries(const char* folder) {
     player::Program().config.Change(
         [&](player::ConfigBlock& block) { fw::StrCpy(block.musicFolder.value, folder); });
-    player::ShowFileManager();
+    player::Program().fileManager.Show();
     fw::host::RunUntilIdle();
     std::vector<std::string> entries;
     const player::FileManager& manager = player::Program().fileManager;

@@ -46,7 +46,7 @@ class CueFileManagerTest : public dialogs_test::DialogsTest {
 };
 
 TEST_F(CueFileManagerTest, ListsCueSheetsAndEnterOnOneAddsItsTracksAndPlaysTheFirst) {
-  player::ShowFileManager();
+  player::Program().fileManager.Show();
   fw::host::RunUntilIdle();
   ASSERT_EQ(TopKind(), "filemanager");
   EXPECT_EQ(Entries(), (Names{"0:\\Music\\Live\\Live.cue", "0:\\Music\\Live\\Live.flac"}));
