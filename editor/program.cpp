@@ -69,18 +69,18 @@ void Unload() {
 }
 
 void OnScreenCreated(fw::Gui* gui) {
-  gui->state = 1;
+  gui->state = fw::GUI_CREATED;
 }
 void OnScreenClosed(fw::Gui* gui) {
-  gui->state = 0;
+  gui->state = fw::GUI_CLOSED;
 }
 void OnScreenFocused(fw::Gui* gui) {
-  gui->state = 2;
+  gui->state = fw::GUI_FOCUSED;
   fw::DisableIdleTimer();
 }
 void OnScreenCovered(fw::Gui* gui) {
-  if (gui->state != 2) return;
-  gui->state = 1;
+  if (gui->state != fw::GUI_FOCUSED) return;
+  gui->state = fw::GUI_CREATED;
   fw::DisableIdleTimer();
 }
 void ReleaseRecord(void* data, fw::FreeFunction freeFn) {

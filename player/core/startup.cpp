@@ -100,7 +100,7 @@ void OnPlayerProcessCreated(fw::ProcessRecord* process) {
   gui->kind = "player";
   gui->pointer = OnPointer;
 
-  process->state = 0;
+  process->state = fw::PROCESS_STATE_RUNNING;
   process->unused = 0;
   // The main screen's rectangle is the whole screen.
   fw::Rect wholeScreen;

@@ -350,7 +350,7 @@ void OpenHelpFor(bool playerScreen) {
   }
   screen->gui.canvas = &screen->canvas;
   screen->gui.methods = &kHelpMethods;
-  screen->gui.flag2 = 2;
+  screen->gui.flag2 = fw::GUI_FLAG2_STANDARD;
   screen->gui.kind = kHelpKind;
   fw::CreateGui(&screen->gui);
 }

@@ -170,21 +170,21 @@ ScreenAction ActionOf(KeyTable table, int key, PressKind kind) {
 }
 
 void OnRedraw(fw::Gui* gui) {
-  if (gui->state == 2) Program().library.Screen().Redraw();
+  if (gui->state == fw::GUI_FOCUSED) Program().library.Screen().Redraw();
 }
 void OnCreate(fw::Gui* gui) {
-  gui->state = 1;
+  gui->state = fw::GUI_CREATED;
 }
 void OnClose(fw::Gui* gui) {
-  gui->state = 0;
+  gui->state = fw::GUI_CLOSED;
   Program().library.Screen().Closed();
 }
 void OnFocus(fw::Gui* gui) {
   fw::DisableIdleTimer();
-  gui->state = 2;
+  gui->state = fw::GUI_FOCUSED;
 }
 void OnUnfocus(fw::Gui* gui) {
-  if (gui->state == 2) gui->state = 1;
+  if (gui->state == fw::GUI_FOCUSED) gui->state = fw::GUI_CREATED;
 }
 int OnKey(fw::Gui*, fw::GuiMessage* message) {
   return Program().library.Screen().Key(message);

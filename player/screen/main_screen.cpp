@@ -169,21 +169,21 @@ void OnRedraw(fw::Gui* /*gui*/) {
 }
 
 void onCreate(fw::Gui* gui) {
-  gui->state = 1;
+  gui->state = fw::GUI_CREATED;
 }
 
 void onClose(fw::Gui* gui) {
-  gui->state = 0;
+  gui->state = fw::GUI_CLOSED;
 }
 
 void onFocus(fw::Gui* gui) {
-  gui->state = 2;
+  gui->state = fw::GUI_FOCUSED;
   fw::DisableIdleTimer();
 }
 
 void onUnfocus(fw::Gui* gui) {
-  if (gui->state != 2) return;
-  gui->state = 1;
+  if (gui->state != fw::GUI_FOCUSED) return;
+  gui->state = fw::GUI_CREATED;
   fw::DisableIdleTimer();
 }
 
