@@ -19,15 +19,16 @@ found=0
 for library in "$@"; do
   [ -f "$library" ] || { echo "no library $library"; exit 2; }
   # objdump -t: "ADDRESS FLAGS SECTION SIZE NAME"; objects (O) in writable data sections. The
-  # compiler's own (exception tables' references, guard variables of the objects themselves) are
-  # set aside: the object a guard belongs to is listed by its own name.
+  # compiler's own (exception tables' references, guard variables of the objects themselves, the
+  # address sanitizer's one-definition markers of constant tables) are set aside: the object a
+  # guard belongs to is listed by its own name.
   objects=$(objdump -tC "$library" |
     awk '$0 ~ / O / {
            for (i = 1; i <= NF; i++) if ($i == "O") break;
            section = $(i + 1);
            if (section !~ /^\.(bss|data|tbss|tdata)/ || section ~ /^\.data\.rel\.ro/) next;
            name = ""; for (j = i + 3; j <= NF; j++) name = name (j > i + 3 ? " " : "") $j;
-           if (name ~ /^\.hidden / || name ~ /^guard variable for /) next;
+           if (name ~ /^\.hidden / || name ~ /^guard variable for / || name ~ /^__odr_asan/) next;
            print name
          }' | sort -u)
   while IFS= read -r name; do
