@@ -1,9 +1,6 @@
-// The player's shared names: the state of every part of the program and the operations that the
-// parts call across folders. Each part keeps its state in one struct instance with default member
-// initialisers, so ResetPlayerState() brings the whole program back to its start state in one
-// step. The members keep the names that the rest of the program and its documentation use. Parts
-// that have their own header (playlist/playlists.h, playlist/playlist_files.h,
-// playback/playback.h) declare what others may call there; this header includes them.
+// A convenience header: the part headers most player sources use, the version, and the reset of
+// the whole program. Each part's own header (listed in program.h) says what others may call; the
+// parts themselves live in the Player object (program.h).
 #pragma once
 
 #include <cstdint>

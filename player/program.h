@@ -64,7 +64,8 @@ class Player {
   SkinsList skinsList;
 };
 
-// The running player (made at the first call and by ResetPlayerState).
+// The running player, made at the first call and kept for the life of the process;
+// ResetPlayerState() brings its parts back to their start state in place.
 Player& Program();
 
 }  // namespace player
